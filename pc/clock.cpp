@@ -1,0 +1,70 @@
+#include "pc/clock.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace pc {
+
+namespace {
+std::int64_t host_ns() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Time Clock::now() {
+    if (mode == ClockMode::realtime) {
+        Time t = host_ns() - host_start_ns;
+        if (t > time) time = t;
+    }
+    return time;
+}
+
+void Clock::spend(Time cost) {
+    if (mode == ClockMode::realtime) {
+        now();
+        return;
+    }
+    advance_to(time + cost);
+}
+
+void Clock::advance_to(Time t) {
+    if (t <= time) return;
+    if (limit > 0 && t > limit) {
+        time = limit;
+        char msg[96];
+        std::snprintf(msg, sizeof msg, "machine time limit of %.3f s reached",
+                      double(limit) / double(ns_per_s));
+        throw WatchdogExpired(msg);
+    }
+    time = t;
+}
+
+Time Clock::next_event() const {
+    return events.empty() ? -1 : events.begin()->first.first;
+}
+
+EventId Clock::schedule_at(Time when, EventFn fn) {
+    EventId id = next_id++;
+    events.emplace(std::make_pair(when, id), std::move(fn));
+    due_of.emplace(id, when);
+    return id;
+}
+
+void Clock::cancel(EventId id) {
+    auto it = due_of.find(id);
+    if (it == due_of.end()) return;
+    events.erase(std::make_pair(it->second, id));
+    due_of.erase(it);
+}
+
+void Clock::run_due() {
+    Time t = now();
+    while (!events.empty() && events.begin()->first.first <= t) {
+        auto node = events.extract(events.begin());
+        due_of.erase(node.key().second);
+        node.mapped()(node.key().first);
+    }
+}
+
+}  // namespace pc

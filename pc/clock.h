@@ -1,0 +1,53 @@
+// Machine time. Every device schedules its events here; the program's own
+// thread runs them at the points where it touches the machine.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace pc {
+
+using Time = std::int64_t;  // machine nanoseconds since boot
+constexpr Time ns_per_us = 1000;
+constexpr Time ns_per_ms = 1000 * ns_per_us;
+constexpr Time ns_per_s = 1000 * ns_per_ms;
+
+enum class ClockMode { headless, realtime };
+
+using EventId = std::uint64_t;
+using EventFn = std::function<void(Time due)>;
+
+// Thrown when a headless run passes its machine-time limit; run_program turns
+// it into a message and an exit status.
+struct WatchdogExpired : std::runtime_error {
+    explicit WatchdogExpired(const std::string& what) : std::runtime_error(what) {}
+};
+
+struct Clock {
+    ClockMode mode = ClockMode::headless;
+    Time time = 0;             // the current machine time
+    Time limit = 0;            // headless watchdog; 0 means none
+    std::int64_t host_start_ns = 0;
+    EventId next_id = 1;
+    std::map<std::pair<Time, EventId>, EventFn> events;
+    std::map<EventId, Time> due_of;  // for cancel
+
+    // The clock of the machine booted now.
+    Time now();
+    // Headless: moves time on by a cost (a port access, a service call).
+    // Realtime: time follows the host clock and costs are what they are.
+    void spend(Time cost);
+    // Moves time forward to t (never back). Headless only.
+    void advance_to(Time t);
+    // The earliest pending event, or -1.
+    Time next_event() const;
+    EventId schedule_at(Time when, EventFn fn);
+    void cancel(EventId id);
+    // Runs every event due at or before now, in time order. Events may
+    // schedule further events; those due already run in the same pass.
+    void run_due();
+};
+
+}  // namespace pc

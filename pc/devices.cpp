@@ -1,0 +1,13 @@
+#include "pc/devices.h"
+
+#include "pc/bios_timer.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+// One line a device, in the order a PC's power-on would set them up.
+void install_devices(Machine& m) {
+    install_bios_timer(m);
+}
+
+}  // namespace pc

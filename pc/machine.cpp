@@ -1,0 +1,314 @@
+#include "pc/machine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "pc/devices.h"
+
+namespace pc {
+
+namespace {
+
+std::unique_ptr<Machine> current;
+
+std::int64_t host_ns() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Restores the interrupt flag and depth however a handler leaves (a return,
+// or a program exit thrown from inside it).
+struct HandlerFrame {
+    Machine& m;
+    bool saved;
+    explicit HandlerFrame(Machine& mm) : m(mm), saved(mm.iflag) {
+        m.iflag = false;
+        ++m.interrupt_depth;
+    }
+    ~HandlerFrame() {
+        --m.interrupt_depth;
+        m.iflag = saved;
+    }
+};
+
+void pump_host(Machine& m) {
+    if (!m.host_pump) return;
+    std::int64_t t = host_ns();
+    if (t - m.last_pump_ns < m.pump_interval_ns) return;
+    m.last_pump_ns = t;
+    m.host_pump();
+}
+
+void deliver(Machine& m) {
+    while (m.iflag) {
+        int v = m.pic.acknowledge();
+        if (v < 0) return;
+        Regs scratch;
+        HandlerFrame frame(m);
+        if (m.vectors[v]) m.vectors[v](scratch);
+    }
+}
+
+// A delivery point.
+void service(Machine& m) {
+    m.clock.run_due();
+    pump_host(m);
+    deliver(m);
+}
+
+}  // namespace
+
+Machine& machine() {
+    if (!current) throw std::logic_error("pc: no machine booted");
+    return *current;
+}
+
+bool machine_booted() { return current != nullptr; }
+
+Machine& boot(const Profile& profile) {
+    shutdown();
+    current = std::make_unique<Machine>();
+    Machine& m = *current;
+    m.profile = profile;
+    m.clock.mode = profile.realtime ? ClockMode::realtime : ClockMode::headless;
+    m.clock.host_start_ns = host_ns();
+    m.clock.limit = (!profile.realtime && profile.time_limit_s > 0)
+                        ? static_cast<Time>(profile.time_limit_s * double(ns_per_s))
+                        : 0;
+    m.port_handlers.push_back({});
+    map_ports(0x20, 0x21, [&m](std::uint16_t p) { return m.pic.read(p); },
+              [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); });
+    map_ports(0xA0, 0xA1, [&m](std::uint16_t p) { return m.pic.read(p); },
+              [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); });
+    map_ports(0x40, 0x43, [&m](std::uint16_t p) { return m.pit.read(p); },
+              [&m](std::uint16_t p, std::uint8_t v) { m.pit.write(p, v); });
+    m.pit.reset();
+    install_devices(m);
+    return m;
+}
+
+void shutdown() {
+    if (!current) return;
+    auto& hooks = current->on_shutdown;
+    while (!hooks.empty()) {
+        auto fn = std::move(hooks.back());
+        hooks.pop_back();
+        fn();
+    }
+    current.reset();
+}
+
+void map_ports(std::uint16_t first, std::uint16_t last, PortReader read, PortWriter write) {
+    Machine& m = machine();
+    m.port_handlers.push_back({std::move(read), std::move(write)});
+    auto index = static_cast<std::uint16_t>(m.port_handlers.size() - 1);
+    for (std::uint32_t p = first; p <= last; ++p) m.port_map[p] = index;
+}
+
+std::uint8_t inp(std::uint16_t port) {
+    Machine& m = machine();
+    m.clock.spend(m.port_cost);
+    service(m);
+    auto& h = m.port_handlers[m.port_map[port]];
+    return h.read ? h.read(port) : 0xFF;
+}
+
+void outp(std::uint16_t port, std::uint8_t value) {
+    Machine& m = machine();
+    m.clock.spend(m.port_cost);
+    auto& h = m.port_handlers[m.port_map[port]];
+    if (h.write) h.write(port, value);
+    service(m);
+}
+
+std::uint16_t inpw(std::uint16_t port) {
+    std::uint8_t lo = inp(port);
+    return static_cast<std::uint16_t>(lo | (inp(static_cast<std::uint16_t>(port + 1)) << 8));
+}
+
+void outpw(std::uint16_t port, std::uint16_t value) {
+    outp(port, static_cast<std::uint8_t>(value));
+    outp(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+}
+
+void set_vector(std::uint8_t n, Vector handler) { machine().vectors[n] = std::move(handler); }
+
+Vector get_vector(std::uint8_t n) { return machine().vectors[n]; }
+
+void int86(std::uint8_t n, Regs& r) {
+    Machine& m = machine();
+    m.clock.spend(m.call_cost);
+    service(m);
+    Vector v = m.vectors[n];  // a copy: the handler may replace its own vector
+    if (v) {
+        HandlerFrame frame(m);
+        v(r);
+    }
+    service(m);
+}
+
+void cli() { machine().iflag = false; }
+
+void sti() {
+    Machine& m = machine();
+    m.iflag = true;
+    deliver(m);
+}
+
+bool interrupts_enabled() { return machine().iflag; }
+
+bool save_flags() { return machine().iflag; }
+
+void restore_flags(bool iflag) {
+    Machine& m = machine();
+    m.iflag = iflag;
+    if (iflag) deliver(m);
+}
+
+void raise_irq(int irq) { machine().pic.raise(irq); }
+
+void lower_irq(int irq) { machine().pic.lower(irq); }
+
+Time now() { return machine().clock.now(); }
+
+void poll() {
+    Machine& m = machine();
+    m.clock.spend(m.poll_cost);
+    service(m);
+}
+
+void halt() {
+    Machine& m = machine();
+    service(m);
+    if (m.iflag && m.pic.pending()) {
+        deliver(m);
+        return;
+    }
+    Clock& c = m.clock;
+    Time next = c.next_event();
+    if (c.mode == ClockMode::headless) {
+        if (next < 0) {
+            throw WatchdogExpired("the machine halted with nothing left to wake it");
+        }
+        c.advance_to(next);
+    } else {
+        // Sleep towards the next event, waking often enough to keep the
+        // host's window and input alive.
+        Time t = c.now();
+        Time wait = next < 0 ? 2 * ns_per_ms : std::min<Time>(next - t, 2 * ns_per_ms);
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+    }
+    service(m);
+}
+
+std::uint8_t* linear(std::uint32_t addr) {
+    Machine& m = machine();
+    if (addr >= ram_size) throw std::out_of_range("pc::linear: address beyond the megabyte");
+    return m.ram.data() + addr;
+}
+
+void map_memory(std::uint32_t first, std::uint32_t last, MemoryAperture* device) {
+    machine().apertures.push_back({first, last, device});
+}
+
+namespace {
+Machine::Aperture* aperture_of(Machine& m, std::uint32_t addr) {
+    for (auto& a : m.apertures)
+        if (addr >= a.first && addr <= a.last) return &a;
+    return nullptr;
+}
+}  // namespace
+
+std::uint8_t mem_read8(std::uint32_t addr) {
+    Machine& m = machine();
+    if (auto* a = aperture_of(m, addr)) return a->device->read8(addr - a->first);
+    return addr < ram_size ? m.ram[addr] : 0xFF;
+}
+
+void mem_write8(std::uint32_t addr, std::uint8_t v) {
+    Machine& m = machine();
+    if (auto* a = aperture_of(m, addr)) return a->device->write8(addr - a->first, v);
+    if (addr < ram_size) m.ram[addr] = v;
+}
+
+std::uint16_t mem_read16(std::uint32_t addr) {
+    return static_cast<std::uint16_t>(mem_read8(addr) | (mem_read8(addr + 1) << 8));
+}
+
+void mem_write16(std::uint32_t addr, std::uint16_t v) {
+    mem_write8(addr, static_cast<std::uint8_t>(v));
+    mem_write8(addr + 1, static_cast<std::uint8_t>(v >> 8));
+}
+
+std::uint32_t mem_read32(std::uint32_t addr) {
+    return mem_read16(addr) | (std::uint32_t(mem_read16(addr + 2)) << 16);
+}
+
+void mem_write32(std::uint32_t addr, std::uint32_t v) {
+    mem_write16(addr, static_cast<std::uint16_t>(v));
+    mem_write16(addr + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+void mem_read(std::uint32_t addr, void* dst, std::size_t n) {
+    Machine& m = machine();
+    auto* out = static_cast<std::uint8_t*>(dst);
+    while (n > 0) {
+        if (auto* a = aperture_of(m, addr)) {
+            std::size_t run = std::min<std::size_t>(n, std::size_t(a->last - addr) + 1);
+            a->device->read_block(addr - a->first, out, run);
+            addr += std::uint32_t(run), out += run, n -= run;
+        } else {
+            *out++ = addr < ram_size ? m.ram[addr] : 0xFF;
+            ++addr, --n;
+        }
+    }
+}
+
+void mem_write(std::uint32_t addr, const void* src, std::size_t n) {
+    Machine& m = machine();
+    auto* in = static_cast<const std::uint8_t*>(src);
+    while (n > 0) {
+        if (auto* a = aperture_of(m, addr)) {
+            std::size_t run = std::min<std::size_t>(n, std::size_t(a->last - addr) + 1);
+            a->device->write_block(addr - a->first, in, run);
+            addr += std::uint32_t(run), in += run, n -= run;
+        } else {
+            if (addr < ram_size) m.ram[addr] = *in;
+            ++in, ++addr, --n;
+        }
+    }
+}
+
+void mem_fill(std::uint32_t addr, std::uint8_t v, std::size_t n) {
+    std::vector<std::uint8_t> block(std::min<std::size_t>(n, 65536), v);
+    while (n > 0) {
+        std::size_t run = std::min(n, block.size());
+        mem_write(addr, block.data(), run);
+        addr += std::uint32_t(run), n -= run;
+    }
+}
+
+namespace {
+std::uint8_t* operand(const Regs& r, std::uint16_t seg, std::uint32_t off, void* flat) {
+    if (r.real_mode) return linear(seg_off(seg, static_cast<std::uint16_t>(off)));
+    return static_cast<std::uint8_t*>(flat);
+}
+}  // namespace
+
+std::uint8_t* ds_dx(const Regs& r) { return operand(r, r.ds, r.d.x(), r.ds_edx); }
+std::uint8_t* es_di(const Regs& r) { return operand(r, r.es, r.edi, r.es_edi); }
+std::uint8_t* ds_si(const Regs& r) { return operand(r, r.ds, r.esi, r.ds_esi); }
+
+void console_write(std::string_view text) {
+    Machine& m = machine();
+    if (m.console_out) {
+        m.console_out(text);
+    } else {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "pc/bios_timer.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+struct MachineTest : ::testing::Test {
+    void SetUp() override {
+        Profile p;
+        p.time_limit_s = 100000;
+        boot(p);
+    }
+    void TearDown() override { shutdown(); }
+
+    // Runs machine time forward with interrupts enabled.
+    static void run_for(Time t) {
+        Time end = now() + t;
+        machine().clock.schedule_at(end, [](Time) {});  // wake exactly at the end
+        while (now() < end) halt();
+    }
+    static void program_channel0(std::uint8_t mode, std::uint16_t divisor) {
+        outp(0x43, static_cast<std::uint8_t>(0x30 | (mode << 1)));
+        outp(0x40, divisor & 0xFF);
+        outp(0x40, divisor >> 8);
+    }
+};
+
+TEST_F(MachineTest, TimerRatesFollowTheDivisor) {
+    struct Case {
+        std::uint16_t divisor;
+        std::uint8_t mode;
+        double per_second;
+    };
+    for (Case c : {Case{11932, 3, 99.998}, Case{11932, 2, 99.998}, Case{0, 3, 18.2065}, Case{1193, 2, 1000.15}}) {
+        SCOPED_TRACE(c.divisor);
+        int count = 0;
+        set_vector(0x08, [&](Regs&) {
+            ++count;
+            outp(0x20, 0x20);
+        });
+        program_channel0(c.mode, c.divisor);
+        run_for(100 * ns_per_s);
+        EXPECT_NEAR(count / 100.0, c.per_second, 0.02);
+    }
+}
+
+TEST_F(MachineTest, BiosTickCountsAndWrapsAtMidnight) {
+    int user_ticks = 0;
+    set_vector(0x1C, [&](Regs&) { ++user_ticks; });
+    run_for(10 * ns_per_s);
+    EXPECT_EQ(bios_tick_count(), 182u);
+    EXPECT_EQ(user_ticks, 182);
+
+    mem_write32(bda_tick_count, bios_ticks_per_day - 2);
+    halt();
+    EXPECT_EQ(bios_tick_count(), bios_ticks_per_day - 1);
+    EXPECT_EQ(mem_read8(bda_midnight_flag), 0);
+    halt();
+    EXPECT_EQ(bios_tick_count(), 0u);
+    EXPECT_EQ(mem_read8(bda_midnight_flag), 1);
+}
+
+TEST_F(MachineTest, InterruptsWaitForTheFlag) {
+    int count = 0;
+    set_vector(0x08, [&](Regs&) {
+        ++count;
+        outp(0x20, 0x20);
+    });
+    cli();
+    Time end = now() + ns_per_s;
+    while (now() < end) halt();  // devices go on, nothing is delivered
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(machine().pic.pending());
+    sti();
+    EXPECT_EQ(count, 1);  // edge-triggered: the held requests are one
+}
+
+TEST_F(MachineTest, HandlersRunWithTheFlagClearAndRestoreIt) {
+    bool flag_in_handler = true;
+    set_vector(0x08, [&](Regs&) {
+        flag_in_handler = interrupts_enabled();
+        outp(0x20, 0x20);
+    });
+    halt();
+    EXPECT_FALSE(flag_in_handler);
+    EXPECT_TRUE(interrupts_enabled());
+}
+
+TEST_F(MachineTest, WithoutEndOfInterruptTheLineStaysBlocked) {
+    int timer = 0;
+    set_vector(0x08, [&](Regs&) { ++timer; });  // forgets the EOI
+    run_for(ns_per_s);
+    EXPECT_EQ(timer, 1);
+    outp(0x20, 0x60);  // specific EOI for line 0
+    run_for(ns_per_s);
+    EXPECT_EQ(timer, 2);
+}
+
+TEST_F(MachineTest, PriorityMaskAndCascade) {
+    std::vector<int> order;
+    for (int v : {0x09, 0x0B, 0x71, 0x77}) {
+        set_vector(static_cast<std::uint8_t>(v), [&order, v](Regs&) {
+            order.push_back(v);
+            if (v >= 0x70) outp(0xA0, 0x20);
+            outp(0x20, 0x20);
+        });
+    }
+    outp(0x21, 0xB8 & ~0x08);  // unmask line 3 too
+    outp(0xA1, static_cast<std::uint8_t>(~0x82));  // lines 9 and 15
+    cli();
+    raise_irq(3);
+    raise_irq(15);
+    raise_irq(1);
+    raise_irq(2);  // the bus brings IRQ 2 in as 9
+    sti();
+    EXPECT_EQ(order, (std::vector<int>{0x09, 0x71, 0x77, 0x0B}));
+
+    order.clear();
+    outp(0x21, 0xFF);
+    raise_irq(1);
+    poll();
+    EXPECT_TRUE(order.empty());
+    outp(0x21, 0xB8);
+    EXPECT_EQ(order, (std::vector<int>{0x09}));
+}
+
+TEST_F(MachineTest, CounterLatchAndReadBack) {
+    cli();
+    program_channel0(2, 10000);
+    Time start = now();
+    outp(0x43, 0x00);  // latch
+    std::uint16_t first = inp(0x40);
+    first |= inp(0x40) << 8;
+    Time elapsed = now() - start;
+    std::int64_t expect = 10000 - (ns_to_pit_ticks(elapsed - 2 * machine().port_cost) % 10000);
+    EXPECT_NEAR(first, expect, 2);
+
+    outp(0x43, 0xE2);  // read-back: latch count and status of channel 0
+    std::uint8_t status = inp(0x40);
+    EXPECT_EQ(status & 0x3F, 0x34);  // lo/hi access, mode 2
+    std::uint16_t second = inp(0x40);
+    second |= inp(0x40) << 8;
+    EXPECT_LT(second, first);
+}
+
+TEST_F(MachineTest, BusyWaitsOnPortsAndHaltLoopsEnd) {
+    int ticks = 0;
+    set_vector(0x08, [&](Regs&) {
+        ++ticks;
+        outp(0x20, 0x20);
+    });
+    while (ticks < 3) inp(0x3DA);  // nothing mapped: reads FFh, still costs time
+    while (ticks < 6) halt();
+    EXPECT_EQ(ticks, 6);
+}
+
+TEST_F(MachineTest, WatchdogEndsARunPastItsLimit) {
+    Profile p;
+    p.time_limit_s = 0.5;
+    boot(p);
+    EXPECT_THROW(
+        while (true) inp(0x60), WatchdogExpired);
+    cli();
+    boot(p);
+    cli();
+    outp(0x43, 0x30);  // channel 0 stopped: nothing will wake the machine
+    EXPECT_THROW(halt(), WatchdogExpired);
+}
+
+TEST_F(MachineTest, SameProgramSameTimes) {
+    auto run = [] {
+        Profile p;
+        boot(p);
+        std::vector<Time> seen;
+        set_vector(0x08, [&](Regs&) {
+            seen.push_back(now());
+            outp(0x20, 0x20);
+        });
+        while (seen.size() < 50) inp(0x61);
+        return seen;
+    };
+    EXPECT_EQ(run(), run());
+}
+
+TEST_F(MachineTest, MemoryApertureAndOperands) {
+    struct Recorder : MemoryAperture {
+        std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(16, 0);
+        std::uint8_t read8(std::uint32_t o) override { return bytes[o]; }
+        void write8(std::uint32_t o, std::uint8_t v) override { bytes[o] = v; }
+    } video;
+    map_memory(0xA0000, 0xA000F, &video);
+    std::uint8_t src[20];
+    for (int i = 0; i < 20; ++i) src[i] = static_cast<std::uint8_t>(i + 1);
+    mem_write(0x9FFFC, src, 20);  // straddles plain memory, the aperture, and beyond
+    EXPECT_EQ(*linear(0x9FFFC), 1);
+    EXPECT_EQ(video.bytes[0], 5);
+    EXPECT_EQ(video.bytes[15], 20);
+    EXPECT_EQ(mem_read32(0xA0000), 0x08070605u);
+
+    Regs r;
+    r.real_mode = true;
+    r.es = 0x1234;
+    r.edi = 0x10;
+    EXPECT_EQ(es_di(r), linear(0x12350));
+    char flat[4];
+    r.real_mode = false;
+    r.es_edi = flat;
+    EXPECT_EQ(es_di(r), reinterpret_cast<std::uint8_t*>(flat));
+}
+
+}  // namespace
+}  // namespace pc

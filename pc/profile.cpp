@@ -1,0 +1,90 @@
+#include "pc/profile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace pc {
+
+namespace {
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+const char* host_env(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+}  // namespace
+
+std::string Profile::get(const std::string& key, const std::string& fallback) const {
+    auto it = settings.find(key);
+    return it == settings.end() ? fallback : it->second;
+}
+
+long Profile::get_int(const std::string& key, long fallback) const {
+    auto it = settings.find(key);
+    if (it == settings.end() || it->second.empty()) return fallback;
+    char* end = nullptr;
+    long v = std::strtol(it->second.c_str(), &end, 0);
+    return (end && *end == '\0') ? v : fallback;
+}
+
+bool Profile::get_bool(const std::string& key, bool fallback) const {
+    auto it = settings.find(key);
+    if (it == settings.end()) return fallback;
+    const std::string& v = it->second;
+    if (v == "1" || v == "yes" || v == "true" || v == "on") return true;
+    if (v == "0" || v == "no" || v == "false" || v == "off") return false;
+    return fallback;
+}
+
+void Profile::parse_settings(const std::string& text) {
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find_first_of(";\n", pos);
+        if (end == std::string::npos) end = text.size();
+        std::string item = trim(text.substr(pos, end - pos));
+        if (!item.empty() && item[0] != '#') {
+            size_t eq = item.find('=');
+            if (eq == std::string::npos) settings[item] = "1";
+            else settings[trim(item.substr(0, eq))] = trim(item.substr(eq + 1));
+        }
+        pos = end + 1;
+    }
+}
+
+Profile Profile::from_environment() {
+    Profile p;
+    const char* host = host_env("PC_HOST");
+    if (host) {
+        p.host = std::strcmp(host, "sdl") == 0 ? HostKind::sdl : HostKind::headless;
+    } else {
+        p.host = host_env("DISPLAY") || host_env("WAYLAND_DISPLAY") ? HostKind::sdl : HostKind::headless;
+    }
+    p.realtime = p.host == HostKind::sdl;
+    if (const char* v = host_env("PC_SCRIPT")) {
+        p.script = v;
+        p.host = HostKind::headless;
+        p.realtime = false;
+    }
+    if (const char* v = host_env("PC_SNAP_DIR")) p.snap_dir = v;
+    if (const char* v = host_env("PC_TIME_LIMIT")) p.time_limit_s = std::atof(v);
+    if (const char* v = host_env("PC_WAV")) p.wav = v;
+    if (const char* v = host_env("PC_PROFILE")) p.parse_settings(v);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        char name[] = "PC_DRIVE_?";
+        name[9] = letter;
+        if (const char* v = host_env(name)) p.drives[letter] = v;
+    }
+    if (!p.drives.count('C')) {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) p.drives['C'] = cwd;
+    }
+    return p;
+}
+
+}  // namespace pc

@@ -1,0 +1,44 @@
+// What the machine has fitted and where its drives point. A person's run
+// takes the defaults, tuned by environment variables; tests build one.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+
+namespace pc {
+
+enum class HostKind { headless, sdl };
+
+struct Profile {
+    HostKind host = HostKind::headless;
+    std::string script;        // PC_SCRIPT: input script (headless)
+    std::string snap_dir;      // PC_SNAP_DIR: where snapshots go
+    double time_limit_s = 0;   // PC_TIME_LIMIT: headless watchdog, 0 none
+    std::string wav;           // PC_WAV: captured sound
+    bool realtime = false;     // machine time follows the host clock
+
+    // Drive letter (upper case) to host directory. C: defaults to the
+    // program's directory.
+    std::map<char, std::string> drives;
+
+    // The machine's own environment, as DOS programs see it.
+    std::map<std::string, std::string> environment;
+
+    // Further settings (video chip, mouse, sound card, ...), from PC_PROFILE
+    // ("key=value" pairs separated by ';' or new lines); see
+    // docs/machine-profile.md for the keys.
+    std::map<std::string, std::string> settings;
+
+    std::string get(const std::string& key, const std::string& fallback = {}) const;
+    long get_int(const std::string& key, long fallback) const;
+    bool get_bool(const std::string& key, bool fallback) const;
+    void set(const std::string& key, const std::string& value) { settings[key] = value; }
+
+    // Adds "key=value;key=value" settings over what is there.
+    void parse_settings(const std::string& text);
+
+    // The profile a person's run takes: defaults, then PC_* variables.
+    static Profile from_environment();
+};
+
+}  // namespace pc
