@@ -1,0 +1,119 @@
+// Writes the park game's disk as a directory:
+//   installer    starts the installer (through its launcher beside the disk)
+//   game.exe     the park game as a self-unpacking archive
+//   dos4gw.exe   a placeholder for the extender, which the machine does not need
+//
+// usage: installer_disk <disk directory> [<park program> <park data directory>]
+//
+// With the park program built, the archive carries it as "park" with every
+// data file of its data directory beside it; without it, a small stand-in set
+// that says so when run. Files are rewritten only when their bytes change, so
+// the build stays quiet.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "sampledata/installer/game_archive_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+// Writes only when the bytes differ; returns whether it wrote.
+bool write_if_changed(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    if (fs::exists(p, ec) && fs::file_size(p, ec) == bytes.size() && read_file(p) == bytes) return false;
+    fs::path tmp = p;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, p);
+    return true;
+}
+
+bool host_executable(const fs::path& p) {
+    auto perms = fs::status(p).permissions();
+    return (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
+}
+
+// The park game's data set as the build wrote it. The directory is also the
+// build's own, so only what a DOS program can name is taken: every path
+// component an 8.3 name (which leaves out the build system's files), no
+// host programs, nothing from test runs.
+void add_data_set(const fs::path& dir, std::vector<game_archive::File>& files) {
+    std::vector<fs::path> found;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        std::string leaf = it->path().filename().string();
+        if (it->is_directory()) {
+            if (!game_archive::component_ok(leaf) || leaf == "Testing") it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || !game_archive::component_ok(leaf) || host_executable(it->path())) continue;
+        found.push_back(fs::relative(it->path(), dir));
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::path& rel : found) {
+        std::string name;
+        for (const fs::path& part : rel) name += (name.empty() ? "" : "\\") + part.string();
+        files.push_back({name, read_file(dir / rel)});
+    }
+}
+
+std::vector<game_archive::File> stand_in_set() {
+    return {
+        {"park", bytes_of("#!/bin/sh\n"
+                          "echo 'Wendmoor is not built yet: this disk carries a stand-in for the park game.'\n")},
+        {"data\\standin.txt", bytes_of("A stand-in for the park game's data set, packed while the game was not built.\r\n")},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: installer_disk <disk directory> [<park program> <park data directory>]\n");
+        return 2;
+    }
+    try {
+        fs::path disk = argv[1];
+        fs::create_directories(disk);
+
+        std::vector<game_archive::File> files;
+        if (argc == 4 && fs::is_regular_file(argv[2]) && fs::is_directory(argv[3])) {
+            files.push_back({"park", read_file(argv[2])});
+            add_data_set(argv[3], files);
+        } else {
+            files = stand_in_set();
+        }
+        write_if_changed(disk / "game.exe", game_archive::write_archive(files));
+        write_if_changed(disk / "dos4gw.exe",
+                         bytes_of("Placeholder for the DOS extender: the machine runs its programs without one.\r\n"));
+        write_if_changed(disk / "installer", bytes_of("#!/bin/sh\n"
+                                                      "# Runs the installer in the terminal with this disk as its\n"
+                                                      "# current directory.\n"
+                                                      "exec \"$(dirname \"$0\")/../launch\" \"$@\"\n"));
+        fs::permissions(disk / "installer", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "installer_disk: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
