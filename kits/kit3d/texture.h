@@ -28,4 +28,8 @@ Texture* texture_next_frame(Texture* t);
 // The first pixel row of the current frame.
 const std::uint8_t* texture_frame_pixels(const Texture* t);
 
+// Hands a raster to the kit as a texture of that name (frames stacked
+// vertically); for the kit's readers and for programs that draw their own.
+Texture* texture_register(const std::string& name, Raster raster, int frames);
+
 }  // namespace kit3d

@@ -1,0 +1,35 @@
+#include "kits/kit3d/light.h"
+
+#include "kits/kit3d/error.h"
+#include "kits/kit3d/state.h"
+
+namespace kit3d {
+
+Light* light_create(int type, Fixed brightness, Vector v) {
+    if (type != light_directional || v == Vector{}) {
+        set_error(error_bad_value);
+        return nullptr;
+    }
+    auto l = std::make_unique<Light>();
+    l->type = type;
+    l->brightness = brightness;
+    l->vector = v;
+    return kit().lights.add(std::move(l));
+}
+
+Light* light_duplicate(const Light* l) {
+    if (!l) return nullptr;
+    return kit().lights.add(std::make_unique<Light>(*l));
+}
+
+void light_destroy(Light* l) {
+    if (!l) return;
+    if (!kit().lights.holds(l)) {
+        set_error(error_bad_value);
+        return;
+    }
+    for (Scene* s : kit().scenes.items) std::erase(s->lights, l);
+    kit().lights.destroy(l);
+}
+
+}  // namespace kit3d
