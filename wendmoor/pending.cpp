@@ -1,0 +1,496 @@
+// Stand-ins for what the park simulation calls and is not built yet. Each
+// keeps the variables its callers read and write and records what was
+// asked, so the program starts, runs its frame loop headless on an empty
+// park and shuts down. Still to come:
+//
+// Presentation and platform layer:
+//  - the loader: files of the load lists (sprites, blocks, pointer, fonts,
+//    requesters, glass table, palette, panels) are not read yet, so nothing
+//    is reported missing and nobody waits for Return; memory blocks are
+//    really taken from the run-time's heap (so a small heap budget reaches
+//    the 640x480 fallback and the shrinking thing table);
+//  - the language file (texts are empty), the sprite information file, the
+//    animation tables and their scaling, the packed-file unpacker;
+//  - video modes, palettes and the DAC, screen buffers, the present (which
+//    here only waits for the next BIOS tick, so frames pace on the machine's
+//    clock), sprites, the park view, particles, weather drawing, fades;
+//  - the mouse driver's event handler and pointer drawing (the stand-in
+//    resets the driver through INT 33h and reports a mouse when it answers);
+//  - the keyboard's key table (the BIOS character stands in for the
+//    translated code);
+//  - the key handler: only F3 and F4 (speed), P (pause) and Esc (plain
+//    pointer; with Alt the main menu) act; the pointer zones, menu bar,
+//    panels, info windows, advisor, marquee, questions and the developer
+//    screen do nothing;
+//  - the main menu: F1, F3, F4 and F5 start, F2 quits; the picture, its
+//    items and the pointer over them are still to come;
+//  - the awards ceremony: only its ledger reset runs at each year end;
+//  - sound (music and effects).
+// Simulation:
+//  - player commands: only 42 (quit) and 90 (go on) act, no network
+//    exchange; the rest of the codes are still to come;
+//  - new park set-up: the records, tables, money and research targets of a
+//    new park, the player's company and its bus; names, the entrance, the
+//    border and road, scattered scenery and the companies' set-up are still
+//    to come;
+//  - saved games (loading returns 0, "file not opened"), NetBIOS (one
+//    machine), the thing update loop, visitor arrival, rivals, share trading
+//    and the computer parks' month.
+#include "wendmoor/pending.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "pc/bios_timer.h"
+#include "pc/crt/crt.h"
+#include "pc/machine.h"
+#include "wendmoor/sim/frame_loop.h"
+#include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/program.h"
+#include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/thing_table.h"
+
+namespace wendmoor {
+
+namespace {
+
+std::unique_ptr<Presentation>& presentation_instance() {
+    static std::unique_ptr<Presentation> p = std::make_unique<Presentation>();
+    return p;
+}
+
+template <class... Args>
+void asked(const char* name, Args... args) {
+    Presentation& ps = presentation();
+    ++ps.call_counts[name];
+    if (!ps.keep_log) return;
+    std::string line = name;
+    line += '(';
+    bool first = true;
+    ((line += (first ? "" : ", ") + std::to_string(args), first = false), ...);
+    line += ')';
+    ps.call_log.push_back(line);
+}
+
+// Scan codes the stand-in key handler and main menu act on.
+constexpr std::uint8_t scan_esc = 0x01;
+constexpr std::uint8_t scan_p = 0x19;
+constexpr std::uint8_t scan_f1 = 0x3B;
+constexpr std::uint8_t scan_f2 = 0x3C;
+constexpr std::uint8_t scan_f3 = 0x3D;
+constexpr std::uint8_t scan_f4 = 0x3E;
+constexpr std::uint8_t scan_f5 = 0x3F;
+constexpr std::uint8_t mod_alt = 4;
+
+constexpr std::uint8_t command_quit = 42;
+constexpr std::uint8_t command_go_on = 90;
+
+}  // namespace
+
+Presentation& presentation() { return *presentation_instance(); }
+
+void presentation_reset() { presentation_instance() = std::make_unique<Presentation>(); }
+
+// ---- loading, files and memory ----
+
+int loadlist_load_entry(LoadListEntry& entry) {
+    asked("loadlist_load_entry");
+    if (entry.name.empty() || entry.name[0] != '*') return 1;  // files: not read yet
+    if (entry.start) return 1;
+    entry.start = static_cast<std::uint8_t*>(pc::crt::calloc(entry.size, 1));
+    if (!entry.start) return 0;
+    entry.length = entry.size;
+    return 1;
+}
+
+int loadlist_load_all(std::vector<LoadListEntry>& list) {
+    asked("loadlist_load_all", int(list.size()));
+    int failures = 0;
+    for (LoadListEntry& e : list)
+        if (!loadlist_load_entry(e)) ++failures;
+    return failures;
+}
+
+void loadlist_free_all(std::vector<LoadListEntry>& list) {
+    asked("loadlist_free_all", int(list.size()));
+    for (LoadListEntry& e : list) {
+        if (e.start) pc::crt::free(e.start);
+        e.start = nullptr;
+        e.length = 0;
+    }
+}
+
+void lang_texts_load() { asked("lang_texts_load", int(program().language)); }
+std::string lang_text_main(int) { return {}; }
+void sprite_inf_apply() { asked("sprite_inf_apply"); }
+
+int dosfile_open(const char* path, int mode) {
+    asked("dosfile_open", mode);
+    if (mode == dosfile_create_mode)
+        return pc::crt::open(path, pc::crt::O_WRONLY | pc::crt::O_CREAT | pc::crt::O_TRUNC | pc::crt::O_BINARY);
+    return pc::crt::open(path, pc::crt::O_RDONLY | pc::crt::O_BINARY);
+}
+
+int dosfile_read(int handle, void* buffer, unsigned bytes) { return pc::crt::read(handle, buffer, bytes); }
+int dosfile_write(int handle, const void* buffer, unsigned bytes) { return pc::crt::write(handle, buffer, bytes); }
+void dosfile_close(int handle) { pc::crt::close(handle); }
+
+void* pool_alloc(std::size_t size) { return pc::crt::calloc(size, 1); }
+void pool_free(void* block) { pc::crt::free(block); }
+
+// ---- video, pointer and drawing ----
+
+void lowres_mode_set(const std::array<std::uint8_t, 768>&) { asked("lowres_mode_set"); }
+void hires_mode_set(const std::array<std::uint8_t, 768>&) { asked("hires_mode_set"); }
+void textmode_restore() { asked("textmode_restore"); }
+void dac_upload_lowres(const std::array<std::uint8_t, 768>&) { asked("dac_upload_lowres"); }
+void dac_upload_hires(const std::array<std::uint8_t, 768>&) { asked("dac_upload_hires"); }
+
+int colour_find_nearest(const std::array<std::uint8_t, 768>& palette, int red, int green, int blue) {
+    int best = 0;
+    long best_distance = -1;
+    for (int i = 0; i < 256; ++i) {
+        const long dr = palette[3 * i] - red, dg = palette[3 * i + 1] - green, db = palette[3 * i + 2] - blue;
+        const long d = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+namespace {
+int pointer_driver_reset() {
+    pc::Regs r;
+    r.real_mode = true;
+    r.a.x(0);
+    pc::int86(0x33, r);
+    presentation().mouse_present = r.a.x() == 0xFFFF;
+    return presentation().mouse_present ? 1 : 0;
+}
+}  // namespace
+
+int pointer_driver_init_lowres() {
+    asked("pointer_driver_init_lowres");
+    return pointer_driver_reset();
+}
+
+int pointer_driver_init_hires() {
+    asked("pointer_driver_init_hires");
+    return pointer_driver_reset();
+}
+
+void pointer_driver_shutdown() { asked("pointer_driver_shutdown"); }
+
+void backbuf_fill_rect_lowres(int x, int y, int w, int h, int colour) { asked("backbuf_fill_rect_lowres", x, y, w, h, colour); }
+void backbuf_fill_rect_hires(int x, int y, int w, int h, int colour) { asked("backbuf_fill_rect_hires", x, y, w, h, colour); }
+
+namespace {
+// The frame's copy to the screen takes its time on the machine: the next
+// BIOS tick stands in for it.
+void present_wait() {
+    if (!pc::machine_booted()) return;
+    const std::uint32_t start = pc::bios_tick_count();
+    const bool flags = pc::save_flags();
+    pc::sti();
+    while (pc::bios_tick_count() == start) pc::halt();
+    pc::restore_flags(flags);
+}
+}  // namespace
+
+void backbuf_present_lowres(int lines) {
+    asked("backbuf_present_lowres", lines);
+    present_wait();
+}
+
+void backbuf_present_hires() {
+    asked("backbuf_present_hires");
+    present_wait();
+}
+
+void sprite_draw_lowres(int x, int y, int entry) { asked("sprite_draw_lowres", x, y, entry); }
+void sprite_draw_hires(int x, int y, int entry) { asked("sprite_draw_hires", x, y, entry); }
+void parkview_draw(int column, int row, int rows) { asked("parkview_draw", column, row, rows); }
+int pointer_shape_of_tool(int) { return 1; }
+int anim_first_frame_width(int) { return 45; }
+void anim_first_frame_width_set(int anim, int width) { asked("anim_first_frame_width_set", anim, width); }
+void anim_tables_scale_double() { asked("anim_tables_scale_double"); }
+void anim_tables_scale_halve() { asked("anim_tables_scale_halve"); }
+void advisor_position_reset() { asked("advisor_position_reset"); }
+void font_line_height_update() { asked("font_line_height_update"); }
+
+// ---- screens and per-frame work ----
+
+void intro_sequence_run() { asked("intro_sequence_run"); }
+
+int keycode_read_translated() {
+    Presentation& ps = presentation();
+    ps.key_scan = 0;
+    ps.key_modifiers = 0;
+    pc::Regs r;
+    r.a.h(0x11);
+    r.zf = true;  // no keyboard service answering means no key
+    pc::int86(0x16, r);
+    if (r.zf) return 0;
+    r = pc::Regs{};
+    r.a.h(0x10);
+    pc::int86(0x16, r);
+    const std::uint8_t scan = r.a.h();
+    const std::uint8_t character = r.a.l();
+    pc::Regs f;
+    f.a.h(0x02);
+    pc::int86(0x16, f);
+    const std::uint8_t shift = f.a.l();
+    ps.key_scan = scan & 0x7F;
+    ps.key_modifiers = std::uint8_t(((shift & 0x03) ? 1 : 0) | ((shift & 0x04) ? 2 : 0) | ((shift & 0x08) ? 4 : 0));
+    return character;
+}
+
+void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan) {
+    Sim& s = sim();
+    Presentation& ps = presentation();
+    switch (scan) {
+    case scan_f3: s.game_speed = std::int16_t(s.game_speed - 1); break;
+    case scan_f4: s.game_speed = std::int16_t(s.game_speed + 1); break;
+    case scan_p: s.game_paused = s.game_paused == 0 ? 1 : 0; break;
+    case scan_esc:
+        ps.tool_mode = 8;
+        if (modifiers & mod_alt) mainmenu_run();
+        break;
+    default: break;
+    }
+}
+
+void zone_dispatch() {}
+void infowin_pointer_handle() {}
+void infowin_draw_all() {}
+void marquee_scroll_draw() {}
+void sell_confirm_ask(std::uint16_t thing) { asked("sell_confirm_ask", int(thing)); }
+void question_box_run(const char*, const char*) { asked("question_box_run"); }
+void particles_frame() {}
+void devinfo_draw() { asked("devinfo_draw"); }
+void palfade_step() {}
+void menubar_pointer_update() {}
+void menubar_draw() {}
+void statusbar_icons_draw(int) {}
+void advisor_update() {}
+void statusbar_layout_for_mode() { asked("statusbar_layout_for_mode"); }
+void menubar_metrics_init() { asked("menubar_metrics_init"); }
+void menubar_bind_values() { asked("menubar_bind_values"); }
+void panel_negotiation_update() {}
+void overview_map_update() {}
+void panel_thing_info_update() {}
+void panel_owned_list_update() {}
+void panel_catalogue_update() {}
+void panel_finance_update() {}
+void report_page_update() {}
+void panel_type_info_update() {}
+void graph_screen_update() {}
+void empty_hook_state50(int) {}
+void empty_hook_state78() {}
+void empty_hook_state82() {}
+void empty_hook_state98() {}
+
+void mainmenu_run() {
+    Sim& s = sim();
+    Presentation& ps = presentation();
+    asked("mainmenu_run");
+    s.redraw_flag = 1;
+    mouse_reinstall(320, 200);
+    program().pointer_sprite = 1;
+    s.screen_state = 80;
+    while (s.screen_state == 80) {
+        input_poll_frame();
+        const std::uint8_t scan = ps.key_scan;
+        if (scan == scan_f1 || scan == scan_f3 || scan == scan_f4 || scan == scan_f5) {
+            savegame_load(0);
+            current_player_record().loan_mode = 2;
+            s.screen_state = 0;
+            s.redraw_flag = 1;
+            break;
+        }
+        if (scan == scan_f2) {
+            s.commands[s.current_player < player_slots ? s.current_player : 0].code = command_quit;
+            s.quit_flag = 1;
+            break;
+        }
+        palfade_step();
+        if (program().display_mode & display_hires) backbuf_present_hires();
+        else backbuf_present_lowres(400);
+    }
+}
+
+void awards_ceremony_run(int screen) {
+    asked("awards_ceremony_run", screen);
+    ledger_month_reset();
+}
+
+void weather_drops_init(int count) { asked("weather_drops_init", count); }
+void weather_drops_update(int, int) {}
+void weather_rain_draw(int, int, int, int, int, int, int) {}
+void palfx_flash(int) {}
+
+void research_menu_entry_disable(int category) {
+    if (category >= 0 && category < 6) presentation().research_menu_disabled[category] = 1;
+}
+
+void research_menu_entries_all_finished() { presentation().research_menu_finished = 1; }
+
+// ---- sound ----
+
+void midimusic_setup() { asked("midimusic_setup", int(program().music_enabled)); }
+void soundfx_setup() { asked("soundfx_setup", int(program().effects_enabled)); }
+void soundfx_shutdown() { asked("soundfx_shutdown"); }
+void midimusic_shutdown() { asked("midimusic_shutdown"); }
+
+// ---- the simulation's pieces still to come ----
+
+void rivals_step() {}
+void shares_trade_step(int) {}
+void computer_park_month(ParkStats&, CompanyRecord&) {}
+void things_update_all(int, int) {}
+void visitors_arrive() {}
+
+void player_select(int player) {
+    Sim& s = sim();
+    if (player < 0 || player >= player_slots) player = 0;
+    s.current_player = std::uint16_t(player);
+    s.commands[player].player = std::uint8_t(player);
+}
+
+void park_new_game(int) {
+    Sim& s = sim();
+    Program& p = program();
+    Presentation& ps = presentation();
+    asked("park_new_game");
+
+    current_player_record() = PlayerRecord{};
+    s.map = {};
+    std::fill(s.things.begin(), s.things.end(), Thing{});
+    s.parks = {};
+
+    const ResearchTotals totals = type_templates_copy(s.types);
+    ps.selected_item = 255;
+    s.game_clock = 0;
+
+    // The player's company as a company template leaves it; the companies'
+    // own set-up is still to come.
+    s.companies = {};
+    for (int i = 0; i < company_count; ++i) {
+        CompanyRecord& c = s.companies[i];
+        c.name_index = std::uint8_t(i);
+        c.park = std::uint16_t(i);
+        c.profile = 255;
+        c.opening_cash = 100000;
+        c.loan = 50000;
+        c.trait_bases.fill(50);
+        c.period = 1000;
+        c.trade_bonus = -1;
+        c.trade_favourite = 255;
+        c.rank_place = 40;
+    }
+    player_select(s.current_player);
+    s.companies[current_company_index()].state = company_local_human;
+    ledger_month_reset();
+
+    ps.tool_mode = 0;
+    s.interest_rate = 140;
+
+    PlayerRecord& pr = current_player_record();
+    ParkStats& park = current_park();
+    CompanyRecord& c = current_company();
+    pr.bus_thing = 0;
+    park.scenery_count = 0;
+    park.land_count = 0;
+    park.entry_price = 50;
+    pr.entry_price = 50;
+    // The figures the tick reads of the player's park, as the companies'
+    // set-up will leave them.
+    park.bus_capacity = bus_capacity_table[0];
+    park.stock_limit = 50;
+    park.shares_free = 10;
+    park.shares_total = 10;
+    park.share_price = 10000;
+    park.share_price_prev = 10000;
+
+    static constexpr std::int32_t start_cash[3] = {200000, 150000, 100000};
+    const int choice = pr.start_cash_choice >= 0 && pr.start_cash_choice < 3 ? pr.start_cash_choice : 0;
+    c.cash = start_cash[choice];
+    if (pr.loan_mode == 2) c.loan = c.cash / 2;
+    c.month_start_cash = c.cash;
+    for (int level = 0; level < 3; ++level) {
+        c.cash_history[level][11] = c.cash;
+        c.place_history[level][11] = std::uint8_t(c.rank_place);
+        c.value_history[level][11] = std::int32_t(park.shares_total) * park.share_price;
+    }
+
+    pr.research_progress = {};
+    park.research_rate = {};
+    pr.research_target = {500000, totals.rides, totals.shops, 100000, totals.scenery, 204800};
+    park.research_spent = 0;
+    park.research_finished_sum = 1;
+    park.research_figure = 1;
+    park.park_open = 0;
+    pr.start_value_a = 16;
+    pr.start_value_b = 20;
+    park.mood_high_limit = 200;
+    park.mood_low_limit = -100;
+    pr.pay_class2 = std::uint16_t(park.entertainer_wage);
+    pr.pay_class22 = park.handyman_wage;
+    pr.pay_class8 = park.mechanic_wage;
+    pr.share_buy_time = -1000;
+    s.redraw_flag = 1;
+
+    if (const int bus = thing_first_free()) {
+        s.things[bus].kind = M_SPARE;
+        s.things[bus].state = 28;
+        pr.bus_thing = std::uint16_t(bus);
+    }
+
+    if (p.cell_width != 0 && p.cell_height != 0) {
+        const int height = (p.display_mode & display_hires) ? 480 : 400;
+        ps.view_origin_column = std::int16_t(32 - (640 / p.cell_width) / 2 + 2);
+        ps.view_origin_row = std::int16_t(64 - (height + p.cell_height - 1) / p.cell_height - 2);
+    }
+    ps.selected_thing = 0;
+    ledger_month_reset();
+    park.promotion_on = 0;
+    park.promotion_start = -1;
+    if (p.network_players != 0) netgame_full_sync();
+}
+
+int savegame_load(int slot) {
+    asked("savegame_load", slot);
+    return 0;
+}
+
+int netbios_start() {
+    asked("netbios_start");
+    return 0;
+}
+
+int netgame_join(int player_count) {
+    asked("netgame_join", player_count);
+    return 0;
+}
+
+void netgame_full_sync() { asked("netgame_full_sync"); }
+
+void player_commands_run() {
+    Sim& s = sim();
+    for (int slot = 0; slot < 4; ++slot) {
+        PlayerCommand& c = s.commands[slot];
+        if (c.code == command_quit) s.quit_flag = 1;
+        else if (c.code == command_go_on) frame_exit_flag_clear();
+        PlayerCommand& last = s.last_commands[slot];
+        last.code = c.code;
+        last.arg1 = c.arg1;
+        last.arg2 = c.arg2;
+        c.code = 0;
+        c.arg1 = 0;
+    }
+}
+
+}  // namespace wendmoor

@@ -1,0 +1,195 @@
+// What the park simulation calls that is not built yet: the presentation and
+// platform layer (loading, files, memory, video, pointer, drawing, screens,
+// sound) and the simulation's own later pieces. pending.cpp says what each
+// stand-in does now and what is still to come.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "wendmoor/sim/startup.h"
+
+namespace wendmoor {
+
+struct ParkStats;
+struct CompanyRecord;
+
+// ---- the presentation layer's plain variables ----
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Presentation {
+    std::array<std::uint8_t, 768> game_palette{};  // "data/mpalette.dat", 6-bit entries
+    std::array<std::uint8_t, 26> interface_colours{};
+
+    // Keyboard bytes of the frame.
+    std::uint8_t key_scan = 0;
+    std::uint8_t key_modifiers = 0;  // 1 Shift, 2 Ctrl, 4 Alt
+    int key_code = 0;
+
+    // The pointer driver's state (written at interrupt time outside demo
+    // mode, by the recording step in demo mode).
+    bool mouse_present = false;
+    std::uint8_t left_latch = 0, right_latch = 0, left_held = 0, right_held = 0;
+    std::int16_t click_x = 0, click_y = 0;
+    std::int16_t mouse_last_x = 0, mouse_last_y = 0;
+    std::int16_t prev_pointer_x = 0, prev_pointer_y = 0;
+    std::uint16_t double_click_countdown = 0;
+    std::uint16_t double_click_time = 0;
+    std::uint8_t drag_start = 0;
+
+    // View, panels and tools.
+    std::int16_t view_origin_column = 0, view_origin_row = 0;
+    std::int16_t view_left_offset = 0;
+    std::uint8_t panel_visibility = 0;  // the menu bar shown
+    Rect park_zone{0, 0, 640, 400};     // pointer zone 29, the park area
+    std::int16_t advisor_message = -1;
+    std::uint8_t blit_flags = 0;
+    std::array<std::uint8_t, 10> infowin_states{};
+    std::uint16_t tool_mode = 0;
+    std::uint16_t selected_thing = 0;
+    std::uint8_t selected_item = 0;
+    std::uint8_t report_picture_flag = 0;
+    std::uint8_t full_redraw = 0;
+    std::array<std::uint8_t, 6> research_menu_disabled{};
+    std::uint8_t research_menu_finished = 0;
+
+    // Sprite tables of the sprite list (sprites, blocks, pointer, font,
+    // requesters) and of the panel list.
+    std::array<SpriteTable, 5> sprite_tables{};
+    SpriteTable panel_table{};
+    std::uint8_t* background_buffer = nullptr;
+
+    // What was asked of the stand-ins: a count per call, and the calls with
+    // their arguments while keep_log is set.
+    std::map<std::string, long> call_counts;
+    std::vector<std::string> call_log;
+    bool keep_log = false;
+};
+
+Presentation& presentation();
+void presentation_reset();
+
+// ---- loading, files and memory ----
+
+struct LoadListEntry {
+    std::string name;         // '*' first: a memory block
+    std::uint32_t size = 0;   // of a memory block
+    std::uint8_t flags = 0;   // 1: in DOS memory
+    std::uint8_t* start = nullptr;
+    std::uint32_t length = 0;
+};
+
+int loadlist_load_all(std::vector<LoadListEntry>& list);
+int loadlist_load_entry(LoadListEntry& entry);
+void loadlist_free_all(std::vector<LoadListEntry>& list);
+void lang_texts_load();
+std::string lang_text_main(int number);
+void sprite_inf_apply();
+
+constexpr int dosfile_read_mode = 514;
+constexpr int dosfile_create_mode = 546;
+int dosfile_open(const char* path, int mode);
+int dosfile_read(int handle, void* buffer, unsigned bytes);
+int dosfile_write(int handle, const void* buffer, unsigned bytes);
+void dosfile_close(int handle);
+
+void* pool_alloc(std::size_t size);
+void pool_free(void* block);
+
+// ---- video, pointer and drawing ----
+
+void lowres_mode_set(const std::array<std::uint8_t, 768>& palette);
+void hires_mode_set(const std::array<std::uint8_t, 768>& palette);
+void textmode_restore();
+void dac_upload_lowres(const std::array<std::uint8_t, 768>& palette);
+void dac_upload_hires(const std::array<std::uint8_t, 768>& palette);
+int colour_find_nearest(const std::array<std::uint8_t, 768>& palette, int red, int green, int blue);
+int pointer_driver_init_lowres();
+int pointer_driver_init_hires();
+void pointer_driver_shutdown();
+void backbuf_fill_rect_lowres(int x, int y, int w, int h, int colour);
+void backbuf_fill_rect_hires(int x, int y, int w, int h, int colour);
+void backbuf_present_lowres(int lines);
+void backbuf_present_hires();
+void sprite_draw_lowres(int x, int y, int entry);
+void sprite_draw_hires(int x, int y, int entry);
+void parkview_draw(int column, int row, int rows);
+int pointer_shape_of_tool(int tool_mode);
+int anim_first_frame_width(int anim);
+void anim_first_frame_width_set(int anim, int width);
+void anim_tables_scale_double();
+void anim_tables_scale_halve();
+void advisor_position_reset();
+void font_line_height_update();
+
+// ---- screens and per-frame work ----
+
+void intro_sequence_run();
+int keycode_read_translated();
+void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan);
+void zone_dispatch();
+void infowin_pointer_handle();
+void infowin_draw_all();
+void marquee_scroll_draw();
+void sell_confirm_ask(std::uint16_t thing);
+void question_box_run(const char* text, const char* title);
+void particles_frame();
+void devinfo_draw();
+void palfade_step();
+void menubar_pointer_update();
+void menubar_draw();
+void statusbar_icons_draw(int which);
+void advisor_update();
+void statusbar_layout_for_mode();
+void menubar_metrics_init();
+void menubar_bind_values();
+void panel_negotiation_update();
+void overview_map_update();
+void panel_thing_info_update();
+void panel_owned_list_update();
+void panel_catalogue_update();
+void panel_finance_update();
+void report_page_update();
+void panel_type_info_update();
+void mainmenu_run();
+void graph_screen_update();
+void empty_hook_state50(int argument);
+void empty_hook_state78();
+void empty_hook_state82();
+void empty_hook_state98();
+void awards_ceremony_run(int screen);
+void weather_drops_init(int count);
+void weather_drops_update(int count, int slant);
+void weather_rain_draw(int count, int length, int slant, int flash_rate, int a, int b, int c);
+void palfx_flash(int amount);
+void research_menu_entry_disable(int category);
+void research_menu_entries_all_finished();
+
+// ---- sound ----
+
+void midimusic_setup();
+void soundfx_setup();
+void soundfx_shutdown();
+void midimusic_shutdown();
+
+// ---- the simulation's pieces still to come ----
+
+void rivals_step();
+void shares_trade_step(int company);
+void computer_park_month(ParkStats& park, CompanyRecord& company);
+void things_update_all(int first, int end);
+void visitors_arrive();
+void park_new_game(int with_scenery);
+void player_select(int player);
+int savegame_load(int slot);
+int netbios_start();
+int netgame_join(int player_count);
+void netgame_full_sync();
+void player_commands_run();
+
+}  // namespace wendmoor

@@ -1,0 +1,124 @@
+#include "wendmoor/sim/demo_input.h"
+
+#include "pc/crt/crt.h"
+#include "pc/machine.h"
+#include "wendmoor/pending.h"
+#include "wendmoor/sim/program.h"
+
+namespace wendmoor {
+
+const RecordCodec<DemoInputRecord>& demo_input_record_codec() {
+    static const RecordCodec<DemoInputRecord> codec{demo_record_size,
+                                                    {
+                                                        field("scan", 0, &DemoInputRecord::scan),
+                                                        field("buttons", 1, &DemoInputRecord::buttons),
+                                                        field("x", 2, &DemoInputRecord::x),
+                                                        field("y", 4, &DemoInputRecord::y),
+                                                    }};
+    return codec;
+}
+
+DemoInputRecord demo_record_pack(std::uint8_t scan, std::uint8_t modifiers, std::uint8_t buttons, int x, int y) {
+    DemoInputRecord r;
+    r.scan = scan;
+    r.buttons = std::uint8_t((buttons & 3) | ((modifiers & 7) << 2));
+    r.x = std::uint16_t(x & 0x3FF);
+    r.y = std::uint16_t(y & 0x1FF);
+    return r;
+}
+
+namespace {
+
+void button_edge(bool down, std::uint8_t& latch, std::uint8_t& held) {
+    Presentation& ps = presentation();
+    if (down) {
+        if (!latch && !held) {
+            latch = 1;
+            ps.click_x = program().pointer_x;
+            ps.click_y = program().pointer_y;
+        }
+        held = 1;
+    } else {
+        held = 0;
+    }
+}
+
+}  // namespace
+
+void demo_input_frame() {
+    Program& p = program();
+    Presentation& ps = presentation();
+    // The count never passes the last slot, so the record written or read
+    // here always lies inside the buffer.
+    const std::size_t at = std::size_t(p.record_count) * demo_record_size;
+    std::uint8_t buttons = 0;
+    if (p.demo_mode & demo_record) {
+        pc::Regs r;
+        r.a.x(3);
+        pc::int86(0x33, r);
+        p.pointer_x = std::int16_t(r.c.x());
+        p.pointer_y = std::int16_t(r.d.x());
+        buttons = std::uint8_t(r.b.x() & 3);
+        if (p.record_buffer) {
+            const DemoInputRecord rec = demo_record_pack(ps.key_scan, ps.key_modifiers, buttons, p.pointer_x, p.pointer_y);
+            record_write(demo_input_record_codec(), rec, p.record_buffer + at);
+        }
+    } else if (p.record_buffer) {
+        DemoInputRecord rec;
+        record_read(demo_input_record_codec(), rec, p.record_buffer + at);
+        p.pointer_x = std::int16_t(rec.x & 0x3FF);
+        p.pointer_y = std::int16_t(rec.y & 0x1FF);
+        buttons = rec.buttons & 3;
+        ps.key_scan = rec.scan;
+        ps.key_modifiers = std::uint8_t((rec.buttons >> 2) & 7);
+    } else {
+        // No buffer: nothing recorded to play, an idle pointer at (0, 0).
+        p.pointer_x = 0;
+        p.pointer_y = 0;
+        ps.key_scan = 0;
+        ps.key_modifiers = 0;
+    }
+    button_edge(buttons & 1, ps.left_latch, ps.left_held);
+    button_edge(buttons & 2, ps.right_latch, ps.right_held);
+    if (p.record_count < demo_record_frames) ++p.record_count;
+    if (p.pointer_sprite >= 0) {
+        if (p.display_mode & display_hires) sprite_draw_hires(p.pointer_x, p.pointer_y, p.pointer_sprite);
+        else sprite_draw_lowres(p.pointer_x, p.pointer_y, p.pointer_sprite);
+    }
+}
+
+void demo_buffer_open() {
+    Program& p = program();
+    p.record_count = 0;
+    p.record_buffer = static_cast<std::uint8_t*>(pool_alloc(demo_buffer_size));
+    if (!p.record_buffer) {
+        pc::crt::printf("record buffer %d", int(demo_buffer_size));
+        return;
+    }
+    if (p.demo_mode & demo_play_back) {
+        const int h = dosfile_open(demo_file_name, dosfile_read_mode);
+        if (h >= 0) {
+            dosfile_read(h, p.record_buffer, unsigned(demo_buffer_size));
+            dosfile_close(h);
+        }
+    }
+}
+
+void demo_buffer_close() {
+    Program& p = program();
+    if (!p.record_buffer) return;
+    // Only a recording writes the file: a play back leaves it as it was, so
+    // the same recording can be played again (and a failed or shortened
+    // play back cannot cut it down).
+    if (p.demo_mode & demo_record) {
+        const int h = dosfile_open(demo_file_name, dosfile_create_mode);
+        if (h >= 0) {
+            dosfile_write(h, p.record_buffer, unsigned(std::size_t(p.record_count) * demo_record_size));
+            dosfile_close(h);
+        }
+    }
+    pool_free(p.record_buffer);
+    p.record_buffer = nullptr;
+}
+
+}  // namespace wendmoor

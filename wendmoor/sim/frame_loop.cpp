@@ -1,0 +1,259 @@
+#include "wendmoor/sim/frame_loop.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "wendmoor/pending.h"
+#include "wendmoor/sim/end_info.h"
+#include "wendmoor/sim/park_tick.h"
+#include "wendmoor/sim/program.h"
+#include "wendmoor/sim/sim_random.h"
+#include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/startup.h"
+
+namespace wendmoor {
+
+namespace {
+
+constexpr std::uint8_t colour_table[interface_colour_count][3] = {
+    {63, 63, 63}, {0, 0, 0},    {0, 0, 16},   {0, 63, 0},   {0, 48, 0},   {63, 48, 23}, {25, 10, 0},
+    {63, 26, 7},  {63, 23, 23}, {63, 0, 0},   {63, 0, 63},  {63, 23, 63}, {48, 0, 0},   {47, 63, 63},
+    {25, 44, 63}, {16, 31, 54}, {63, 63, 38}, {63, 51, 31}, {56, 32, 15}, {63, 48, 0},  {25, 25, 30},
+    {63, 63, 34}, {21, 21, 21}, {16, 40, 9},  {18, 34, 58}, {42, 62, 63},
+};
+constexpr int shading_colour = 1;  // black
+
+// Copies the language text of each row's type number into its text area.
+template <class Row, std::size_t N>
+void names_from_texts(std::array<Row, N>& rows) {
+    for (int i = 0; i < type_rows_used(rows); ++i) {
+        const std::string text = lang_text_main(rows[i].type);
+        rows[i].name.fill(0);
+        std::memcpy(rows[i].name.data(), text.data(), std::min(text.size(), rows[i].name.size() - 1));
+    }
+}
+
+void pointer_shape_standard() { program().pointer_sprite = pointer_shape_of_tool(0); }
+
+// The screen-state handlers. A state not listed here (or above 98) has none.
+struct StateHandler {
+    std::uint16_t state;
+    void (*handler)();
+};
+
+void state_none() {}
+void state_standard_pointer() { pointer_shape_standard(); }
+void state_negotiation() { pointer_shape_standard(); panel_negotiation_update(); }
+void state_overview() { pointer_shape_standard(); overview_map_update(); }
+void state_thing_info() { pointer_shape_standard(); panel_thing_info_update(); }
+void state_owned_list() { pointer_shape_standard(); panel_owned_list_update(); }
+void state_catalogue() { pointer_shape_standard(); panel_catalogue_update(); }
+void state_finance() { pointer_shape_standard(); panel_finance_update(); }
+void state_report() { pointer_shape_standard(); report_page_update(); }
+void state_type_info() { panel_type_info_update(); }
+void state_main_menu() { mainmenu_run(); }
+void state_graph() { graph_screen_update(); }
+void state_empty_50() { pointer_shape_standard(); empty_hook_state50(0); }
+void state_empty_78() { empty_hook_state78(); }
+void state_empty_82() { empty_hook_state82(); }
+void state_empty_90() { empty_hook_state90(); }
+void state_empty_98() { empty_hook_state98(); }
+
+constexpr StateHandler state_handlers[31] = {
+    {0, park_view_handler},      {74, park_view_handler},      {86, park_view_handler},
+    {8, state_negotiation},      {10, state_standard_pointer}, {18, state_overview},
+    {20, state_thing_info},      {22, state_thing_info},       {28, state_thing_info},
+    {35, state_thing_info},      {66, state_thing_info},       {96, state_thing_info},
+    {30, state_owned_list},      {32, state_owned_list},       {34, state_owned_list},
+    {54, state_catalogue},       {58, state_catalogue},        {60, state_catalogue},
+    {62, state_catalogue},       {56, state_finance},          {64, state_report},
+    {72, state_type_info},       {80, state_main_menu},        {94, state_graph},
+    {50, state_empty_50},        {68, state_none},             {76, state_none},
+    {78, state_empty_78},        {82, state_empty_82},         {90, state_empty_90},
+    {98, state_empty_98},
+};
+
+void screen_state_dispatch() {
+    const std::uint16_t state = sim().screen_state;
+    if (state > 98) return;
+    for (const StateHandler& h : state_handlers)
+        if (h.state == state) {
+            h.handler();
+            return;
+        }
+}
+
+void deferred_call_run() {
+    DeferredCall& d = sim().deferred_call;
+    const DeferredCall call = d;
+    d = DeferredCall{};
+    if (call.kind == DeferredCall::key_handler) hotkey_dispatch(call.modifiers, call.scan);
+    else if (call.kind == DeferredCall::routine && call.fn) call.fn(call.arg);
+}
+
+void weather_draw() {
+    const WeatherState& w = sim().weather;
+    switch (w.kind) {
+    case 1: weather_rain_draw(180, 6, w.slant, 0, 0, 0, 0); break;
+    case 2: weather_drops_update(360, w.slant); break;
+    case 4: weather_rain_draw(180, 6, w.slant, 50, 1, 2, 150); break;
+    case 8: palfx_flash(10); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void empty_hook_state90() {}
+
+void quit_cancel() { sim().quit_flag = 0; }
+void frame_exit_flag_clear() { quit_cancel(); }
+
+int frame_tick_count() {
+    Sim& s = sim();
+    if (s.game_speed >= 0) return int(std::uint16_t(s.game_speed + 1));
+    s.slow_tick_counter = std::uint8_t(s.slow_tick_counter + 1);
+    if (s.game_speed + int(s.slow_tick_counter) == 0) {
+        s.slow_tick_counter = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int park_view_tick_count() {
+    Sim& s = sim();
+    if (s.game_speed >= 0) return int(std::uint16_t(s.game_speed + 1));
+    // -speed is at least 1 here, so the remainder is always defined.
+    return s.game_clock % std::uint32_t(-int(s.game_speed)) == 0 ? 1 : 0;
+}
+
+void park_session_setup() {
+    Sim& s = sim();
+    Program& p = program();
+    Presentation& ps = presentation();
+
+    s.random_seed = sim_random_start_seed;
+    mouse_position_set(320, 200);
+    if (p.network_players != 0) {
+        netbios_start();
+        s.current_player = std::uint16_t(netgame_join(p.network_players));
+    }
+    s.screen_state = 80;
+    mouse_position_set(320, 200);
+
+    TypeTables& t = type_templates();
+    for (int i = 0; i < type_rows_used(t.rides); ++i) {
+        RideType& r = t.rides[i];
+        const std::string text = lang_text_main(r.type);
+        r.name.fill(0);
+        std::memcpy(r.name.data(), text.data(), std::min(text.size(), r.name.size() - 1));
+        if (anim_first_frame_width(r.icon_anim) < 45) anim_first_frame_width_set(r.icon_anim, 255);
+    }
+    names_from_texts(t.shops);
+    names_from_texts(t.staff);
+    names_from_texts(t.scenery);
+
+    for (int i = 0; i < interface_colour_count; ++i)
+        ps.interface_colours[i] = std::uint8_t(
+            colour_find_nearest(ps.game_palette, colour_table[i][0], colour_table[i][1], colour_table[i][2]));
+
+    current_player_record().rival_count = company_count;
+    ps.double_click_time = 10;
+    ps.panel_visibility = 2;
+    statusbar_layout_for_mode();
+    ps.advisor_message = -1;
+    ps.blit_flags = 0;
+    s.game_speed = 0;
+    display_mode_switch(p.display_mode);
+
+    // The table's end; a smaller table than the program asks for ends at
+    // its own last record.
+    const int allocated_end = p.thing_records - 1;
+    s.thing_end = std::max(0, std::min(thing_table_end, allocated_end));
+
+    ps.infowin_states.fill(2);
+    s.game_clock = 1;
+    s.quit_flag = 0;
+    s.redraw_flag = 1;
+    s.yearly_company_count = company_count;
+
+    park_new_game(0);
+    weather_drops_init(360);
+    if (p.load_slot != 0) savegame_load(int(p.load_slot) - 1);
+
+    menubar_bind_values();
+    menubar_metrics_init();
+    ps.view_left_offset = std::int16_t(-(int(p.cell_width) * 3 / 4));
+    current_player_record().loan_mode = 2;
+}
+
+void park_view_handler() {
+    Sim& s = sim();
+    Program& p = program();
+    Presentation& ps = presentation();
+
+    p.pointer_sprite = pointer_shape_of_tool(ps.tool_mode);
+    parkview_redraw();
+    if (ps.panel_visibility != 0) {
+        menubar_draw();
+        statusbar_icons_draw(0);
+        advisor_update();
+    }
+    if (s.game_clock < 500) marquee_scroll_draw();
+    if (s.screen_state == 74) sell_confirm_ask(ps.selected_thing);
+    if (s.screen_state == 86) question_box_run(current_player_record().message.data(), nullptr);
+
+    infowin_pointer_handle();
+    weather_draw();
+    infowin_draw_all();
+    hotkey_dispatch(ps.key_modifiers, ps.key_scan);
+    if (!ps.left_held) ps.drag_start = 0;
+    zone_dispatch();
+
+    if (p.network_players == 1 && s.screen_state == 0 && !s.game_paused) {
+        for (int n = park_view_tick_count(); n > 0; --n) park_tick_run();
+    }
+
+    if (current_park().promotion_on != 0) {
+        ps.blit_flags = 4;
+        const Rect r = ps.panel_visibility != 0 ? ps.park_zone : Rect{0, 0, 640, 400};
+        if (p.display_mode & display_hires) backbuf_fill_rect_hires(r.x, r.y, r.w, r.h, ps.interface_colours[shading_colour]);
+        else backbuf_fill_rect_lowres(r.x, r.y, r.w, r.h, ps.interface_colours[shading_colour]);
+        particles_frame();
+        ps.blit_flags = 0;
+    }
+}
+
+void park_frame() {
+    Sim& s = sim();
+    Program& p = program();
+    Presentation& ps = presentation();
+
+    input_poll_frame();
+    menubar_pointer_update();
+
+    const bool ticks_stopped = s.game_paused || (s.screen_state != 0 && p.network_players == 1);
+    if (!ticks_stopped) {
+        for (int n = frame_tick_count(); n > 0; --n) park_tick_run();
+    }
+
+    if (p.warp_x >= 0 && p.warp_y >= 0) mouse_position_set(p.warp_x, p.pointer_y);
+    screen_state_dispatch();
+    if (p.debug_level == 2) devinfo_draw();
+    deferred_call_run();
+    player_commands_run();
+    palfade_step();
+    if (p.display_mode & display_hires) backbuf_present_hires();
+    else backbuf_present_lowres(400);
+    ps.prev_pointer_x = p.pointer_x;
+    ps.prev_pointer_y = p.pointer_y;
+}
+
+void park_frame_loop() {
+    park_session_setup();
+    while (sim().quit_flag == 0) park_frame();
+    end_info_write();
+}
+
+}  // namespace wendmoor

@@ -1,0 +1,35 @@
+// The game set-up, the frame loop and the screen states it dispatches.
+#pragma once
+#include <cstdint>
+
+namespace wendmoor {
+
+// Runs the game set-up, then frames until the quit flag is set, then
+// writes END.INF.
+void park_frame_loop();
+// The game set-up before the first frame.
+void park_session_setup();
+// One frame of the loop.
+void park_frame();
+
+// The ticks a frame runs at the current speed (for a negative speed this
+// steps the slow-tick counter).
+int frame_tick_count();
+// The second batch of ticks the park view runs in a one-machine network
+// game.
+int park_view_tick_count();
+
+// The park-view handler (screen states 0, 74 and 86).
+void park_view_handler();
+
+// Quit flag back to 0 (command 90, a ride, the network's time check).
+void quit_cancel();
+void frame_exit_flag_clear();
+
+// The empty handler of screen state 90.
+void empty_hook_state90();
+
+// The interface colours the set-up picks from the palette, in order.
+constexpr int interface_colour_count = 26;
+
+}  // namespace wendmoor

@@ -1,0 +1,15 @@
+#include "wendmoor/sim/park_map.h"
+
+namespace wendmoor {
+
+const RecordCodec<MapCell>& map_cell_codec() {
+    static const RecordCodec<MapCell> codec{map_cell_size,
+                                            {
+                                                field("first", 0, &MapCell::first),
+                                                field("tile", 2, &MapCell::tile),
+                                                field("flags", 3, &MapCell::flags),
+                                            }};
+    return codec;
+}
+
+}  // namespace wendmoor

@@ -1,0 +1,133 @@
+// The statistics record of each of the forty parks: tuning figures, counts,
+// the year's money totals, the share block and the averages of the things
+// on the map. Saved and sent whole.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "wendmoor/sim/player_record.h"
+#include "wendmoor/sim/record_codec.h"
+
+namespace wendmoor {
+
+constexpr int park_count = 40;
+constexpr std::size_t park_stats_size = 574;
+constexpr int bus_levels = 20;
+
+// Visitors per bus by bus level.
+extern const std::array<std::uint8_t, bus_levels> bus_capacity_table;
+
+struct ParkStats {
+    std::int16_t mood_high_limit = 0;     // 0
+    std::int16_t mood_low_limit = 0;      // 2
+    std::uint16_t appeal_factor = 0;      // 4
+    std::uint16_t price_tolerance = 0;    // 6
+    std::uint16_t ride_mood_factor = 0;   // 8
+    std::uint8_t need_penalty = 0;        // 10
+    std::uint16_t litter_penalty = 0;     // 11
+    std::uint16_t crowd_factor = 0;       // 13
+    std::uint8_t plan_ride_type = 0;      // 15
+    std::int32_t plan_time = 0;           // 16
+    std::int32_t plan_budget = 0;         // 20
+    std::uint8_t park_open = 0;           // 24
+    std::int32_t history_value = 0;       // 25
+    std::uint16_t entry_price = 0;        // 29
+    std::int16_t visitors_in_park = 0;    // 31
+    std::int8_t rank_bonus = 0;           // 33
+    std::int32_t gate_takings = 0;        // 34
+    std::int32_t shop_takings = 0;        // 38
+    std::uint16_t visitors_this_year = 0;  // 42
+    std::int32_t ride_bonus_total = 0;    // 44
+    std::int32_t staff_costs = 0;         // 48
+    std::int32_t leaving_mood_total = 0;  // 52
+    std::uint8_t last_arrivals = 0;       // 56
+    std::uint8_t bus_capacity = 0;        // 57
+    std::uint8_t bus_level = 0;           // 58
+    std::uint8_t bus_research_level = 0;  // 59
+    std::int16_t stock_limit = 0;         // 60
+    std::uint8_t research_counter = 0;    // 62
+    std::uint8_t research_level = 0;      // 63
+    std::array<std::uint8_t, 2> spare_64{};
+    std::uint8_t bus_capacity_avg = 0;    // 66
+    std::array<std::uint8_t, 10> spare_67{};
+    std::int16_t shares_outside = 0;      // 77
+    std::int16_t shares_own = 0;          // 79
+    std::int16_t shares_free = 0;         // 81
+    std::uint16_t shares_total = 0;       // 83
+    std::array<std::uint8_t, 2> spare_85{};
+    std::int32_t share_price = 0;         // 87
+    std::int32_t share_price_prev = 0;    // 91
+    std::int32_t market_value_high = 0;   // 95
+    std::int32_t market_value_low = 0;    // 99
+    std::uint8_t promotion_on = 0;        // 103
+    std::int32_t promotion_start = 0;     // 104
+    std::int16_t scenery_count = 0;       // 108
+    std::int16_t land_count = 0;          // 110
+    std::int16_t litter_count = 0;        // 112
+    std::uint8_t ride_count = 0;          // 114
+    std::uint8_t feature_count = 0;       // 115
+    std::int32_t feature_uses = 0;        // 116
+    std::int32_t ride_appeal_total = 0;   // 120
+    std::int16_t ride_capacity_total = 0;  // 124
+    std::int16_t appeal_avg = 0;          // 126
+    std::uint8_t speed_avg = 0;           // 128
+    std::int16_t wear_limit_avg = 0;      // 129
+    std::int16_t cycle_length_avg = 0;    // 131
+    std::int32_t wear_avg = 0;            // 133
+    std::int32_t repair_counter = 0;      // 137
+    std::int16_t wreck_count = 0;         // 141
+    std::int16_t accident_count = 0;      // 143
+    std::int16_t most_worn_ride = 0;      // 145
+    std::uint8_t coaster_size = 0;        // 147 (255 at set-up)
+    std::uint8_t byte_148 = 0;            // 148 (255 at set-up)
+    std::uint8_t byte_149 = 0;            // 149 (255 at set-up)
+    std::int32_t mood_total = 0;          // 150
+    std::int32_t mood_avg = 0;            // 154
+    std::int16_t food_level_avg = 0;      // 158
+    std::int16_t drink_level_avg = 0;     // 160
+    std::uint32_t money_avg = 0;          // 162
+    std::uint32_t time_in_park_avg = 0;   // 166
+    std::int32_t fatigue_avg = 0;         // 170
+    std::int16_t staff_count = 0;         // 174
+    std::int16_t staff_dismissed = 0;     // 176
+    std::int32_t value_178 = 0;           // 178
+    std::int16_t pay_attitude_a = 0;      // 182
+    std::int16_t mechanic_count = 0;      // 184
+    std::uint16_t mechanic_wage = 0;      // 186
+    std::int16_t handyman_count = 0;      // 188
+    std::uint16_t handyman_wage = 0;      // 190
+    std::int16_t entertainer_count = 0;   // 192
+    std::uint32_t entertainer_wage = 0;   // 194
+    std::array<std::uint8_t, 6> spare_198{};
+    std::uint8_t shop_count = 0;          // 204
+    std::int32_t value_205 = 0;           // 205
+    std::int16_t pay_attitude_b = 0;      // 209
+    std::uint8_t service_shop_count = 0;  // 211
+    std::uint16_t service_price_avg = 0;  // 212
+    std::uint16_t service_base_price_avg = 0;  // 214
+    std::uint8_t food_shop_count = 0;     // 216
+    std::int16_t food_need_a_avg = 0;     // 217
+    std::int16_t food_need_b_avg = 0;     // 219
+    std::uint16_t food_price_avg = 0;     // 221
+    std::uint16_t food_base_price_avg = 0;  // 223
+    std::uint8_t drink_shop_count = 0;    // 225
+    std::int16_t drink_need_a_avg = 0;    // 226
+    std::int16_t drink_need_b_avg = 0;    // 228
+    std::uint16_t drink_price_avg = 0;    // 230
+    std::uint16_t drink_base_price_avg = 0;  // 232
+    std::uint8_t chance_shop_count = 0;   // 234
+    std::uint32_t game_value_total = 0;   // 235
+    std::uint16_t game_value_avg = 0;     // 239
+    std::uint8_t win_chance_avg = 0;      // 241
+    std::uint16_t prize_avg = 0;          // 242
+    std::uint16_t chance_price_avg = 0;   // 244
+    std::int16_t research_finished_sum = 0;  // 246
+    std::int16_t research_figure = 0;     // 248 the figure beside it
+    std::array<std::int16_t, research_categories> research_rate{};    // 250
+    std::array<std::int16_t, research_categories> research_points{};  // 262
+    std::int32_t research_spent = 0;      // 274
+    std::array<std::uint8_t, 296> spare_278{};
+};
+const RecordCodec<ParkStats>& park_stats_codec();
+
+}  // namespace wendmoor

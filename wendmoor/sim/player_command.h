@@ -1,0 +1,22 @@
+// The command record every input turns into: one per player slot, run once
+// a frame on every networked machine.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "wendmoor/sim/record_codec.h"
+
+namespace wendmoor {
+
+constexpr std::size_t player_command_size = 14;
+
+struct PlayerCommand {
+    std::array<std::uint8_t, 8> carried{};  // 0 not read by the commands; kept in saves and packets
+    std::uint8_t player = 0;                // 8
+    std::uint8_t code = 0;                  // 9 0 none
+    std::uint16_t arg1 = 0;                 // 10 a cell for the building commands
+    std::uint16_t arg2 = 0;                 // 12
+};
+const RecordCodec<PlayerCommand>& player_command_codec();
+
+}  // namespace wendmoor

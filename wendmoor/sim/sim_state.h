@@ -1,0 +1,96 @@
+// The park simulation's state: the map, the thing table, the records of the
+// players, companies and parks, the type tables and the loop's plain
+// globals. One aggregate, so a test starts from a fresh one.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "wendmoor/sim/company_record.h"
+#include "wendmoor/sim/park_map.h"
+#include "wendmoor/sim/park_stats.h"
+#include "wendmoor/sim/player_command.h"
+#include "wendmoor/sim/player_record.h"
+#include "wendmoor/sim/stock_orders.h"
+#include "wendmoor/sim/thing.h"
+#include "wendmoor/sim/type_tables.h"
+
+namespace wendmoor {
+
+constexpr int thing_capacity = 1200;   // records of the table, record 0 unused
+constexpr int thing_table_end = 1199;  // the game set-up puts the end here
+constexpr std::uint32_t ticks_per_month = 1000;
+constexpr std::uint32_t ticks_per_year = 12000;
+
+// Weather kinds: 1 streaks, 2 drops, 4 streaks with flashes, 8 bright sun.
+struct WeatherState {
+    std::uint8_t kind = 0;
+    std::int8_t slant = 0;      // -3..3
+    std::uint32_t start_time = 0;
+    std::uint8_t spells = 0;    // spells started in this run
+    std::uint16_t anim_counter = 0;
+};
+
+// A routine the menu bar or a panel asks the frame loop to run once.
+struct DeferredCall {
+    enum Kind : std::uint8_t { none, key_handler, routine };
+    Kind kind = none;
+    void (*fn)(std::uint16_t) = nullptr;
+    std::uint16_t arg = 0;
+    std::uint8_t modifiers = 0;  // for the key handler
+    std::uint8_t scan = 0;
+};
+
+struct Sim {
+    std::vector<Thing> things = std::vector<Thing>(thing_capacity);
+    int thing_end = thing_table_end;  // loops over things run from 1 to here
+    std::array<MapCell, map_cells> map{};
+    std::array<CompanyRecord, company_count> companies{};
+    std::array<ParkStats, park_count> parks{};
+    std::array<PlayerRecord, player_slots> players{};
+    std::array<PlayerCommand, player_slots> commands{};
+    std::array<PlayerCommand, player_slots> last_commands{};
+    TypeTables types{};
+    PendingOrders orders = pending_orders_initial();
+
+    std::uint32_t game_clock = 0;
+    std::uint32_t random_seed = 0;
+    std::uint16_t current_player = 0;
+
+    // Loop control.
+    std::uint16_t quit_flag = 0;
+    std::uint8_t game_paused = 0;
+    std::int16_t game_speed = 0;
+    std::uint8_t slow_tick_counter = 0;
+    std::uint16_t screen_state = 0;
+    std::uint16_t redraw_flag = 0;
+    DeferredCall deferred_call{};
+
+    WeatherState weather{};
+    std::uint16_t slow_anim_counter = 0;  // every 16 ticks; the renderer reads it
+    std::int16_t interest_rate = 0;
+    std::uint16_t yearly_company_count = 0;
+
+    // Research: the cost of the cheapest next item per category (shown by
+    // the screens) and the news flag for a newly available type.
+    std::array<std::int32_t, research_categories> research_next_cost{};
+    std::uint8_t research_news = 0;
+};
+
+Sim& sim();
+// A fresh simulation state (tests, and the program's start).
+void sim_reset();
+
+// The records of the current player. An index out of its table (a corrupt
+// saved game, a bad peer) falls back to record 0 rather than reading past
+// the table.
+PlayerRecord& current_player_record();
+CompanyRecord& current_company();
+ParkStats& current_park();
+int current_company_index();
+int current_park_index();
+
+// A thing by index, or nullptr for 0 and anything outside the table.
+Thing* thing_at(long index);
+
+}  // namespace wendmoor

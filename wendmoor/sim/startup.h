@@ -1,0 +1,52 @@
+// The park program's entry point, its start-up and shut-down, the per-frame
+// input poll, the mouse-driver calls and the switch between the two display
+// resolutions.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace wendmoor {
+
+int wendmoor_main(int argc, char** argv);
+
+void park_startup();
+void park_shutdown();
+void park_data_free();
+void park_sound_start();
+void park_sound_stop();
+
+// Called first in every frame.
+void input_poll_frame();
+
+void mouse_position_set(int x, int y);
+void mouse_ranges_set(int x1, int x2, int y1, int y2);
+void mouse_hardware_reset();
+void mouse_reinstall(int x, int y);
+
+void display_mode_switch(std::uint16_t mode);
+
+// A sprite table: 6-byte entries (offset, width, height) into the sprite
+// file loaded at base.
+struct SpriteTabEntry {
+    std::uint32_t offset = 0;
+    std::uint8_t width = 0;
+    std::uint8_t height = 0;
+};
+struct SpriteTable {
+    std::vector<SpriteTabEntry> entries;
+    std::uint32_t base = 0;  // where the table's sprite file was loaded
+};
+
+// Relocates entries [first, last) against base; in 320x200 also doubles
+// their sizes. An offset already at or above base stays as it is, so a
+// second call does not move it again.
+void sprite_tab_relocate(SpriteTable& table, std::size_t first, std::size_t last, std::uint32_t base);
+// Halves the sizes of entries [first, last) while the mode is 320x200.
+void sprite_tab_halve(SpriteTable& table, std::size_t first, std::size_t last);
+void sprite_tabs_relocate_all();
+void sprite_tabs_halve_all();
+
+// Draws the park view from the view origin with as many rows as fit.
+void parkview_redraw();
+
+}  // namespace wendmoor
