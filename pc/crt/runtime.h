@@ -1,0 +1,74 @@
+// The run-time's own state on a booted machine. Shared by the files of
+// pc/crt; programs see only crt.h.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/crt/crt.h"
+
+namespace pc::crt {
+
+
+// What the run-time knows of a handle beyond what DOS knows.
+struct HandleMode {
+    bool text = false;
+    bool append = false;
+};
+
+struct FILE {
+    int handle = -1;
+    bool readable = false, writable = false, append = false, text = true;
+    bool eof = false, error = false;
+    bool standard = false;           // one of the three standard streams
+    std::vector<std::uint8_t> buf;   // raw file bytes, not translated
+    size_t pos = 0, len = 0;         // reading: next byte and bytes held
+    long buf_start = 0;              // reading: file position of buf[0]
+    bool writing = false;            // buf holds bytes still to be written
+    int pushed = -1;                 // ungetc
+};
+
+struct Runtime {
+    std::vector<std::function<void()>> exit_list;
+    bool exiting = false;
+    std::map<std::string, std::string> environment;  // names as set, looked up without regard to case
+    std::string getenv_result;
+    RandGenerator rand;
+    std::array<HandleMode, 256> handles{};
+    std::vector<std::unique_ptr<FILE>> files;
+    FILE* std_streams[3] = {nullptr, nullptr, nullptr};
+    HardErrorHandler harderr;
+    Time start_time = 0;
+    int pending_scan = -1;          // getch: the second half of an extended key
+
+    std::size_t heap_budget = 0;
+    std::size_t heap_used = 0;
+    int fail_allocations = 0;
+    std::uint32_t generation = 0;   // blocks from an earlier machine are not counted
+};
+
+// The machine's run-time, or a bare one when no machine is booted (so
+// rand and the heap work in unit tests of pure code).
+Runtime& runtime();
+
+// errno from a DOS error code; both are kept.
+void set_dos_error(unsigned dos_error);
+int fail_errno(int e);  // sets errno, returns -1
+
+// Raw DOS handle calls (no text translation).
+int dos_read(int handle, void* buf, unsigned n);
+int dos_write(int handle, const void* buf, unsigned n);
+long dos_seek(int handle, long offset, int whence);
+
+// Formats as vsnprintf does, into a string.
+std::string format(const char* fmt, va_list ap);
+
+void flush_all_streams();
+void close_all_streams();
+
+}  // namespace pc::crt

@@ -1,0 +1,49 @@
+// The console device: text goes to the host's console and, when a video
+// BIOS is fitted, through its teletype so that it shows on the screen as
+// on a PC; keys come from the BIOS keyboard.
+#include "pc/dos/state.h"
+#include "pc/machine.h"
+
+namespace pc::dos {
+
+void console_out(std::string_view bytes) {
+    if (bytes.empty()) return;
+    // The host console takes a bare line feed for a new line.
+    std::string host;
+    host.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        host += bytes[i];
+    }
+    console_write(host);
+    if (!get_vector(0x10)) return;
+    for (char c : bytes) {
+        Regs r;
+        r.a.h(0x0E);
+        r.a.l(static_cast<std::uint8_t>(c));
+        r.b.x(0x0007);
+        int86(0x10, r);
+    }
+}
+
+bool keyboard_fitted() { return static_cast<bool>(get_vector(0x16)); }
+
+bool key_waiting() {
+    if (!keyboard_fitted()) return false;
+    Regs r;
+    r.a.x(0x1100);
+    r.zf = true;
+    int86(0x16, r);
+    return !r.zf;
+}
+
+std::uint16_t key_wait() {
+    if (!keyboard_fitted()) return 0;
+    while (!key_waiting()) halt();
+    Regs r;
+    r.a.x(0x1000);
+    int86(0x16, r);
+    return r.a.x();
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,132 @@
+// DOS on the machine: the interrupt 21h services, drives mapped onto host
+// directories, file handles, find first/next, the memory arena below
+// 640 KB, the calendar and the critical-error path through interrupt 24h.
+// Programs reach all of this through int86(0x21, ...) or the run-time
+// (pc/crt); tests and the command interpreter use the functions below.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos/names.h"
+
+namespace pc {
+struct Machine;
+struct Regs;
+}  // namespace pc
+
+namespace pc::dos {
+
+// DOS error codes (AX with carry set).
+enum Error : std::uint16_t {
+    ok = 0,
+    invalid_function = 0x01,
+    file_not_found = 0x02,
+    path_not_found = 0x03,
+    too_many_open_files = 0x04,
+    access_denied = 0x05,
+    invalid_handle = 0x06,
+    insufficient_memory = 0x08,
+    invalid_block = 0x09,
+    invalid_data = 0x0D,
+    invalid_drive = 0x0F,
+    remove_current_directory = 0x10,
+    not_same_device = 0x11,
+    no_more_files = 0x12,
+    file_exists = 0x50,
+    fail_on_int24 = 0x53,
+};
+
+// A DOS path resolved onto its drive's host directory.
+struct Resolved {
+    char drive = 0;          // 'A'..'Z'
+    std::string dos_path;    // canonical: "C:\DIR\FILE.TXT", the root "C:\"
+    std::string host_path;   // the entry, or where a new entry would go
+    std::string name;        // the last component in 8.3 form ("" for the root)
+    bool exists = false;
+    bool is_dir = false;
+    Device device = Device::none;
+};
+
+// Resolves a path given by a program (either separator, any case, drive
+// letters, "." and ".."). The parent directory must exist; the last
+// component need not. Returns 0 or a DOS error (path_not_found).
+std::uint16_t resolve(std::string_view path, Resolved& out);
+
+// One entry of a host directory as DOS lists it.
+struct DirEntry {
+    std::string name;       // 8.3, upper case
+    std::string host_path;
+    bool is_dir = false;
+    std::uint32_t size = 0;
+    std::uint8_t attrib = 0;
+    std::uint16_t time = 0, date = 0;  // DOS packed form
+};
+// The visible entries of a resolved directory, sorted by name.
+std::vector<DirEntry> list_directory(const std::string& host_dir);
+
+// --- drives ---
+// The host directory a drive letter maps to, or "" when none.
+std::string drive_root(char letter);
+bool drive_valid(char letter);
+char current_drive();  // 'A'..'Z'
+// The current directory of a drive without drive and leading backslash
+// ("WMDEMO\DATA"; "" at the root).
+std::string current_directory(char letter);
+
+// --- memory below 640 KB, in paragraphs (also DPMI 0100h-0102h) ---
+std::uint16_t mem_alloc(std::uint16_t paragraphs, std::uint16_t& segment, std::uint16_t& largest);
+std::uint16_t mem_free(std::uint16_t segment);
+std::uint16_t mem_resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t& largest);
+std::uint16_t mem_largest();
+
+// --- the calendar: a fixed start (profile dos.date, dos.time) plus machine time ---
+struct DateTime {
+    int year = 1995, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0, hundredths = 0;
+    int day_of_week = 0;  // 0 Sunday
+};
+DateTime local_time();
+std::int64_t seconds_since_1970();  // on the machine's calendar
+std::uint16_t pack_date(const DateTime& t);
+std::uint16_t pack_time(const DateTime& t);
+
+// --- critical errors (interrupt 24h), injected by tests ---
+enum class Access { any, read, write };
+struct CriticalError {
+    char drive = 'A';
+    std::string path;       // a DOS path prefix such as "C:\DATA\LEVEL.DAT"; "" any path on the drive
+    std::uint8_t code = 2;  // the error code in DI: 2 drive not ready, 0Bh read fault, ...
+    Access access = Access::any;
+    int times = -1;         // how often it fires; -1 every time
+};
+void inject_critical_error(const CriticalError& e);
+void clear_critical_errors();
+// Called by the services before they touch a drive: raises interrupt 24h
+// for an injected error and follows the handler's answer (ignore, retry,
+// abort, fail). Returns 0 to go on or fail_on_int24.
+std::uint16_t critical_check(char drive, const std::string& dos_path, Access access);
+
+// --- the console device ---
+// Text for the console: reaches pc::console_write (CR LF as a new line)
+// and the BIOS teletype when a video BIOS is fitted.
+void console_out(std::string_view bytes);
+// Keys through the BIOS keyboard (interrupt 16h); without one, no key ever comes.
+bool keyboard_fitted();
+bool key_waiting();
+// Waits for a key; AH scan code, AL character. 0 when no keyboard is fitted.
+std::uint16_t key_wait();
+
+// The int 21h dispatcher (fitted at boot).
+void int21(Regs& r);
+// Fits DOS to a booted machine: state, vectors 21h, 24h, 2Fh (and 67h
+// when EMS is fitted), the real-mode vector table.
+void install_dos(Machine& m);
+
+// Bumped by every change DOS makes to a directory (find next re-reads a
+// directory when it moved on).
+std::uint64_t directory_generation();
+
+}  // namespace pc::dos

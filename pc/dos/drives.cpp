@@ -1,0 +1,201 @@
+// Drive letters mapped onto host directories, and DOS paths resolved onto
+// them. A path never leaves its drive: ".." stops at the root, names are
+// matched case-insensitively against the host entries that are valid 8.3
+// names, and a host link that points outside the drive is not there.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "pc/dos/state.h"
+#include "pc/machine.h"
+
+namespace pc::dos {
+
+State& state() {
+    State* s = find_device<State>();
+    if (!s) throw std::logic_error("pc: DOS is not fitted to this machine");
+    return *s;
+}
+
+void touch() { ++state().generation; }
+
+std::uint64_t directory_generation() { return state().generation; }
+
+namespace {
+
+std::string real_path(const std::string& p) {
+    char buf[PATH_MAX];
+    if (!::realpath(p.c_str(), buf)) return {};
+    return buf;
+}
+
+bool inside(const std::string& path, const std::string& root) {
+    if (path == root) return true;
+    if (root == "/") return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+}
+
+std::vector<std::string> split_dos(std::string_view s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == '\\' || c == '/') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+}  // namespace
+
+std::string drive_root(char letter) {
+    letter = upper(letter);
+    auto& roots = state().roots;
+    auto it = roots.find(letter);
+    return it == roots.end() ? std::string() : it->second;
+}
+
+bool drive_valid(char letter) { return !drive_root(letter).empty(); }
+
+char current_drive() { return state().drive; }
+
+std::string current_directory(char letter) {
+    auto& cwd = state().cwd;
+    auto it = cwd.find(upper(letter));
+    return it == cwd.end() ? std::string() : it->second;
+}
+
+std::vector<DirEntry> list_directory(const std::string& host_dir) {
+    State& s = state();
+    std::vector<std::pair<std::string, DirEntry>> found;  // host name, entry
+    DIR* d = ::opendir(host_dir.c_str());
+    if (!d) return {};
+    std::string root;  // the drive's real root, needed only for links
+    while (dirent* e = ::readdir(d)) {
+        std::string host = e->d_name;
+        if (host == "." || host == "..") continue;
+        auto name = host_name(host);
+        if (!name) continue;
+        std::string full = host_dir + "/" + host;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            std::string target = real_path(full);
+            if (target.empty()) continue;
+            // Confinement: the link must stay under the real root of some
+            // mapped drive that holds this directory.
+            bool ok = false;
+            for (auto& [letter, r] : s.roots) {
+                std::string rr = real_path(r);
+                if (!rr.empty() && inside(host_dir, rr) && inside(target, rr)) ok = true;
+            }
+            if (!ok) continue;
+            full = target;
+            if (::stat(full.c_str(), &st) != 0) continue;
+        }
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        DirEntry entry;
+        entry.name = *name;
+        entry.host_path = full;
+        entry.is_dir = S_ISDIR(st.st_mode);
+        entry.size = entry.is_dir ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(st.st_size, 0x7FFFFFFF));
+        auto over = s.attributes.find(full);
+        std::uint8_t extra = over != s.attributes.end() ? over->second : (entry.is_dir ? 0x00 : 0x20);
+        entry.attrib = static_cast<std::uint8_t>(extra | (entry.is_dir ? 0x10 : 0) | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
+        dos_stamp(st.st_mtime, entry.time, entry.date);
+        found.emplace_back(host, std::move(entry));
+    }
+    ::closedir(d);
+    // Two host names for one DOS name ("a.txt" and "A.TXT"): the first in
+    // byte order is the one DOS sees.
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<DirEntry> out;
+    for (auto& [host, entry] : found) {
+        bool dup = false;
+        for (auto& o : out)
+            if (o.name == entry.name) dup = true;
+        if (!dup) out.push_back(std::move(entry));
+    }
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    return out;
+}
+
+std::uint16_t resolve(std::string_view path, Resolved& out) {
+    State& s = state();
+    out = Resolved{};
+    if (path.empty()) return path_not_found;
+    char drive = s.drive;
+    size_t i = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        drive = upper(path[0]);
+        if (drive < 'A' || drive > 'Z') return path_not_found;
+        i = 2;
+    }
+    std::string root = drive_root(drive);
+    if (root.empty()) return path_not_found;
+    std::string host = real_path(root);
+    if (host.empty()) return path_not_found;
+
+    std::string_view rest = path.substr(i);
+    std::vector<std::string> comps;
+    bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+    if (!absolute) comps = split_dos(current_directory(drive));
+    for (const std::string& tok : split_dos(rest)) {
+        if (tok == ".") continue;
+        if (tok == "..") {
+            if (!comps.empty()) comps.pop_back();
+            continue;
+        }
+        auto n = program_name(tok);
+        if (!n) return path_not_found;
+        comps.push_back(*n);
+    }
+
+    out.drive = drive;
+    out.dos_path = std::string(1, drive) + ":\\";
+    for (size_t k = 0; k < comps.size(); ++k) out.dos_path += (k ? "\\" : "") + comps[k];
+    if (comps.empty()) {
+        out.exists = out.is_dir = true;
+        out.host_path = host;
+        return ok;
+    }
+    for (size_t k = 0; k < comps.size(); ++k) {
+        bool last = k + 1 == comps.size();
+        if (last) {
+            out.name = comps[k];
+            Device dev = device_of(comps[k]);
+            if (dev != Device::none) {
+                out.device = dev;
+                out.exists = true;
+                return ok;
+            }
+        }
+        const DirEntry* hit = nullptr;
+        auto entries = list_directory(host);
+        for (auto& e : entries)
+            if (e.name == comps[k]) hit = &e;
+        if (!last) {
+            if (!hit || !hit->is_dir) return path_not_found;
+            host = hit->host_path;
+            continue;
+        }
+        if (hit) {
+            out.exists = true;
+            out.is_dir = hit->is_dir;
+            out.host_path = hit->host_path;
+        } else {
+            out.host_path = host + "/" + comps[k];
+        }
+    }
+    return ok;
+}
+
+}  // namespace pc::dos

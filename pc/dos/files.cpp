@@ -1,0 +1,443 @@
+// DOS file handles over host files, and the services that act on names.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "pc/dos/services.h"
+#include "pc/dos/state.h"
+#include "pc/machine.h"
+
+namespace pc::dos {
+
+State::~State() {
+    for (auto& h : handles)
+        if (h.used && h.fd >= 0) ::close(h.fd);
+}
+
+namespace {
+
+OpenFile* handle_of(std::uint16_t h) {
+    auto& hs = state().handles;
+    if (h >= hs.size() || !hs[h].used) return nullptr;
+    return &hs[h];
+}
+
+std::uint16_t take_handle(OpenFile f, std::uint16_t& handle) {
+    auto& hs = state().handles;
+    for (std::uint16_t i = 0; i < hs.size(); ++i) {
+        if (!hs[i].used) {
+            f.used = true;
+            hs[i] = std::move(f);
+            handle = i;
+            return ok;
+        }
+    }
+    if (f.fd >= 0) ::close(f.fd);
+    return too_many_open_files;
+}
+
+std::uint16_t host_error(int e) {
+    switch (e) {
+    case ENOENT: return file_not_found;
+    case ENOTDIR: return path_not_found;
+    case EMFILE:
+    case ENFILE: return too_many_open_files;
+    default: return access_denied;
+    }
+}
+
+bool read_only(const std::string& host) {
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+// The printer spool: text sent to PRN is appended to a host file.
+void spool(std::string_view bytes) {
+    const std::string& file = state().printer;
+    if (file.empty()) return;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t w = ::write(fd, bytes.data(), bytes.size());
+    (void)w;
+    ::close(fd);
+}
+
+// Cooked console input: a line typed with echo, ended by Enter, handed
+// out as it is asked for, CR LF included.
+std::uint32_t console_read(std::uint8_t* buf, std::uint32_t n) {
+    State& s = state();
+    if (s.console_line.empty()) {
+        if (!keyboard_fitted()) return 0;
+        std::string line;
+        for (;;) {
+            std::uint16_t k = key_wait();
+            char c = static_cast<char>(k & 0xFF);
+            if (k == 0) return 0;
+            if (c == '\r') break;
+            if (c == '\b') {
+                if (!line.empty()) {
+                    line.pop_back();
+                    console_out("\b \b");
+                }
+                continue;
+            }
+            if (c == 0 || static_cast<unsigned char>(c) == 0xE0) continue;  // cursor and function keys
+            if (line.size() >= 126) continue;
+            line += c;
+            console_out(std::string_view(&c, 1));
+        }
+        console_out("\r\n");
+        s.console_line = line + "\r\n";
+    }
+    std::uint32_t take = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(s.console_line.size()));
+    std::copy_n(s.console_line.begin(), take, buf);
+    s.console_line.erase(0, take);
+    return take;
+}
+
+}  // namespace
+
+std::uint16_t file_open(std::string_view path, std::uint8_t access, std::uint16_t& handle) {
+    access &= 0x07;
+    if (access > 2) return 0x0C;  // invalid access code
+    Resolved r;
+    if (auto e = resolve(path, r)) return e;
+    if (r.device != Device::none) {
+        OpenFile f;
+        f.device = r.device;
+        f.access = access;
+        f.drive = r.drive;
+        f.dos_path = r.dos_path;
+        return take_handle(std::move(f), handle);
+    }
+    if (auto e = critical_check(r.drive, r.dos_path, Access::any)) return e;
+    if (!r.exists) return file_not_found;
+    if (r.is_dir) return access_denied;
+    if (access != 0 && read_only(r.host_path)) return access_denied;
+    int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(r.host_path.c_str(), flags);
+    if (fd < 0) return host_error(errno);
+    OpenFile f;
+    f.fd = fd;
+    f.access = access;
+    f.drive = r.drive;
+    f.dos_path = r.dos_path;
+    f.host_path = r.host_path;
+    return take_handle(std::move(f), handle);
+}
+
+std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must_be_new, std::uint16_t& handle) {
+    if (attrib & 0x18) return access_denied;  // no volume labels or directories through here
+    Resolved r;
+    if (auto e = resolve(path, r)) return e;
+    if (r.device != Device::none) {
+        if (must_be_new) return file_exists;
+        return file_open(path, 2, handle);
+    }
+    if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
+    if (r.exists && must_be_new) return file_exists;
+    if (r.exists && (r.is_dir || read_only(r.host_path))) return access_denied;
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | (r.exists ? O_TRUNC : O_EXCL);
+    int fd = ::open(r.host_path.c_str(), flags, 0644);
+    if (fd < 0) return host_error(errno);
+    State& s = state();
+    s.attributes.erase(r.host_path);
+    std::uint8_t extra = static_cast<std::uint8_t>((attrib & 0x06) | 0x20);
+    if (extra != 0x20) s.attributes[r.host_path] = extra;
+    if (attrib & 0x01) ::fchmod(fd, 0444);
+    touch();
+    OpenFile f;
+    f.fd = fd;
+    f.access = 2;
+    f.drive = r.drive;
+    f.dos_path = r.dos_path;
+    f.host_path = r.host_path;
+    return take_handle(std::move(f), handle);
+}
+
+std::uint16_t file_close(std::uint16_t handle) {
+    OpenFile* f = handle_of(handle);
+    if (!f) return invalid_handle;
+    if (f->fd >= 0) ::close(f->fd);
+    *f = OpenFile{};
+    return ok;
+}
+
+std::uint16_t file_read(std::uint16_t handle, std::uint8_t* buf, std::uint32_t n, std::uint32_t& done) {
+    done = 0;
+    OpenFile* f = handle_of(handle);
+    if (!f) return invalid_handle;
+    if (f->access == 1) return access_denied;
+    switch (f->device) {
+    case Device::con: done = console_read(buf, n); return ok;
+    case Device::nul:
+    case Device::prn:
+    case Device::aux: return ok;
+    case Device::none: break;
+    }
+    if (auto e = critical_check(f->drive, f->dos_path, Access::read)) return e;
+    f = handle_of(handle);  // the handler may have closed files
+    if (!f) return invalid_handle;
+    while (done < n) {
+        ssize_t got = ::read(f->fd, buf + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return access_denied;
+        }
+        if (got == 0) break;
+        done += static_cast<std::uint32_t>(got);
+    }
+    return ok;
+}
+
+std::uint16_t file_write(std::uint16_t handle, const std::uint8_t* buf, std::uint32_t n, std::uint32_t& done) {
+    done = 0;
+    OpenFile* f = handle_of(handle);
+    if (!f) return invalid_handle;
+    if (f->access == 0) return access_denied;
+    switch (f->device) {
+    case Device::con: console_out(std::string_view(reinterpret_cast<const char*>(buf), n)); done = n; return ok;
+    case Device::prn: spool(std::string_view(reinterpret_cast<const char*>(buf), n)); done = n; return ok;
+    case Device::nul:
+    case Device::aux: done = n; return ok;
+    case Device::none: break;
+    }
+    if (auto e = critical_check(f->drive, f->dos_path, Access::write)) return e;
+    f = handle_of(handle);
+    if (!f) return invalid_handle;
+    touch();
+    if (n == 0) {
+        off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
+        if (pos < 0 || ::ftruncate(f->fd, pos) != 0) return access_denied;
+        return ok;
+    }
+    while (done < n) {
+        ssize_t put = ::write(f->fd, buf + done, n - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EFBIG) break;  // a full disk writes short, without an error
+            return access_denied;
+        }
+        done += static_cast<std::uint32_t>(put);
+    }
+    return ok;
+}
+
+std::uint16_t file_seek(std::uint16_t handle, std::int32_t offset, int whence, std::uint32_t& position) {
+    OpenFile* f = handle_of(handle);
+    if (!f) return invalid_handle;
+    if (whence < 0 || whence > 2) return invalid_function;
+    if (f->fd < 0) {
+        position = 0;
+        return ok;
+    }
+    off_t base = 0;
+    if (whence == 1) base = ::lseek(f->fd, 0, SEEK_CUR);
+    if (whence == 2) base = ::lseek(f->fd, 0, SEEK_END);
+    off_t target = base + offset;
+    if (target < 0 || target > 0xFFFFFFFFLL) return invalid_function;
+    off_t got = ::lseek(f->fd, target, SEEK_SET);
+    if (got < 0) return invalid_function;
+    position = static_cast<std::uint32_t>(got);
+    return ok;
+}
+
+std::uint16_t handle_info(std::uint16_t handle, std::uint16_t& info) {
+    OpenFile* f = handle_of(handle);
+    if (!f) return invalid_handle;
+    switch (f->device) {
+    case Device::con: info = handle == 0 ? 0x80D1 : 0x80D2; break;  // device, console in or out
+    case Device::nul: info = 0x8084; break;
+    case Device::prn:
+    case Device::aux: info = 0x8080; break;
+    case Device::none: info = static_cast<std::uint16_t>((f->drive - 'A') & 0x3F); break;
+    }
+    return ok;
+}
+
+std::uint16_t handle_stamp(std::uint16_t handle, bool set, std::uint16_t& time, std::uint16_t& date) {
+    OpenFile* f = handle_of(handle);
+    if (!f) return invalid_handle;
+    if (f->fd < 0) {
+        time = date = 0;
+        return ok;
+    }
+    if (set) {
+        int y = 1980 + (date >> 9), mo = (date >> 5) & 15, d = date & 31;
+        int h = time >> 11, mi = (time >> 5) & 63, sec = (time & 31) * 2;
+        std::int64_t secs = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + sec;
+        struct timespec ts[2];
+        ts[0].tv_sec = ts[1].tv_sec = static_cast<time_t>(secs);
+        ts[0].tv_nsec = ts[1].tv_nsec = 0;
+        ::futimens(f->fd, ts);
+        touch();
+        return ok;
+    }
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0) return access_denied;
+    dos_stamp(st.st_mtime, time, date);
+    return ok;
+}
+
+std::uint16_t handle_duplicate(std::uint16_t handle, std::uint16_t& copy) {
+    OpenFile* f = handle_of(handle);
+    if (!f) return invalid_handle;
+    OpenFile c = *f;
+    if (c.fd >= 0) {
+        c.fd = ::fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+        if (c.fd < 0) return too_many_open_files;
+    }
+    return take_handle(std::move(c), copy);
+}
+
+std::uint16_t file_delete(std::string_view path) {
+    Resolved r;
+    if (auto e = resolve(path, r)) return e;
+    if (has_wildcards(r.name)) return file_not_found;
+    if (r.device != Device::none) return access_denied;
+    if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
+    if (!r.exists) return file_not_found;
+    if (r.is_dir || read_only(r.host_path)) return access_denied;
+    if (::unlink(r.host_path.c_str()) != 0) return host_error(errno);
+    state().attributes.erase(r.host_path);
+    touch();
+    return ok;
+}
+
+std::uint16_t file_rename(std::string_view from, std::string_view to) {
+    Resolved a, b;
+    if (auto e = resolve(from, a)) return e;
+    if (auto e = resolve(to, b)) return e;
+    if (a.device != Device::none || b.device != Device::none) return access_denied;
+    if (a.drive != b.drive) return not_same_device;
+    if (auto e = critical_check(a.drive, a.dos_path, Access::write)) return e;
+    if (!a.exists) return file_not_found;
+    if (b.exists) return access_denied;
+    if (a.is_dir) {
+        // Directories are renamed in place only.
+        auto parent = [](const std::string& p) { return p.substr(0, p.rfind('\\')); };
+        if (parent(a.dos_path) != parent(b.dos_path)) return access_denied;
+    }
+    if (::rename(a.host_path.c_str(), b.host_path.c_str()) != 0) return host_error(errno);
+    State& s = state();
+    auto it = s.attributes.find(a.host_path);
+    if (it != s.attributes.end()) {
+        s.attributes[b.host_path] = it->second;
+        s.attributes.erase(a.host_path);
+    }
+    touch();
+    return ok;
+}
+
+std::uint16_t get_attributes(std::string_view path, std::uint16_t& attrib) {
+    Resolved r;
+    if (auto e = resolve(path, r)) return e;
+    if (r.device != Device::none) return file_not_found;
+    if (auto e = critical_check(r.drive, r.dos_path, Access::any)) return e;
+    if (!r.exists) return file_not_found;
+    if (r.name.empty()) return file_not_found;  // the root has no entry
+    size_t cut = r.host_path.rfind('/');
+    for (auto& e : list_directory(r.host_path.substr(0, cut))) {
+        if (e.host_path == r.host_path) {
+            attrib = e.attrib;
+            return ok;
+        }
+    }
+    attrib = r.is_dir ? 0x10 : 0x20;
+    return ok;
+}
+
+std::uint16_t set_attributes(std::string_view path, std::uint16_t attrib) {
+    Resolved r;
+    if (auto e = resolve(path, r)) return e;
+    if (r.device != Device::none) return file_not_found;
+    if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
+    if (!r.exists || r.name.empty()) return file_not_found;
+    if ((attrib & 0x08) || ((attrib & 0x10) && !r.is_dir)) return access_denied;
+    struct stat st;
+    if (::stat(r.host_path.c_str(), &st) != 0) return file_not_found;
+    mode_t mode = st.st_mode & 07777;
+    mode = (attrib & 0x01) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+    if (::chmod(r.host_path.c_str(), mode) != 0) return access_denied;
+    std::uint8_t extra = static_cast<std::uint8_t>(attrib & 0x26);
+    State& s = state();
+    if (extra == (r.is_dir ? 0 : 0x20)) s.attributes.erase(r.host_path);
+    else s.attributes[r.host_path] = extra;
+    touch();
+    return ok;
+}
+
+std::uint16_t make_directory(std::string_view path) {
+    Resolved r;
+    if (auto e = resolve(path, r)) return e;
+    if (r.name.empty() || r.device != Device::none) return access_denied;
+    if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
+    if (r.exists) return access_denied;
+    if (::mkdir(r.host_path.c_str(), 0755) != 0) return errno == ENOENT ? path_not_found : access_denied;
+    touch();
+    return ok;
+}
+
+std::uint16_t remove_directory(std::string_view path) {
+    Resolved r;
+    if (auto e = resolve(path, r)) return e;
+    if (r.name.empty() || r.device != Device::none) return access_denied;
+    if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
+    if (!r.exists || !r.is_dir) return path_not_found;
+    std::string cwd = std::string(1, r.drive) + ":\\" + current_directory(r.drive);
+    if (cwd == r.dos_path) return remove_current_directory;
+    if (::rmdir(r.host_path.c_str()) != 0) return access_denied;
+    state().attributes.erase(r.host_path);
+    touch();
+    return ok;
+}
+
+std::uint16_t change_directory(std::string_view path) {
+    Resolved r;
+    if (auto e = resolve(path, r)) return e;
+    if (auto e = critical_check(r.drive, r.dos_path, Access::any)) return e;
+    if (!r.exists || !r.is_dir) return path_not_found;
+    state().cwd[r.drive] = r.dos_path.substr(3);
+    return ok;
+}
+
+std::uint8_t select_drive(std::uint8_t drive) {
+    State& s = state();
+    char letter = static_cast<char>('A' + drive);
+    if (drive < 26 && drive_valid(letter)) s.drive = letter;
+    char last = 'E';  // LASTDRIVE: at least E, else the last mapped letter
+    for (auto& [l, root] : s.roots) last = std::max(last, l);
+    return static_cast<std::uint8_t>(last - 'A' + 1);
+}
+
+std::uint16_t disk_free(std::uint8_t drive, DiskFree& out) {
+    char letter = drive == 0 ? current_drive() : static_cast<char>('A' + drive - 1);
+    if (drive > 26 || !drive_valid(letter)) return invalid_drive;
+    if (auto e = critical_check(letter, std::string(1, letter) + ":\\", Access::any)) return e;
+    std::uint64_t total = 0, avail = 0;
+    struct statvfs vs;
+    if (::statvfs(drive_root(letter).c_str(), &vs) == 0) {
+        total = std::uint64_t(vs.f_blocks) * vs.f_frsize;
+        avail = std::uint64_t(vs.f_bavail) * vs.f_frsize;
+    }
+    long fixed = machine().profile.get_int("dos.disk_free", -1);
+    if (fixed >= 0) {
+        avail = static_cast<std::uint64_t>(fixed);
+        total = std::max(total, avail);
+    }
+    // 32 KB clusters of 512-byte sectors, at most 65535 of them: what DOS
+    // shows of a 2 GB disk.
+    constexpr std::uint64_t cluster = 64 * 512;
+    out.sectors_per_cluster = 64;
+    out.bytes_per_sector = 512;
+    out.total_clusters = static_cast<std::uint16_t>(std::min<std::uint64_t>(total / cluster, 0xFFFF));
+    out.free_clusters = static_cast<std::uint16_t>(std::min<std::uint64_t>(avail / cluster, out.total_clusters));
+    return ok;
+}
+
+}  // namespace pc::dos

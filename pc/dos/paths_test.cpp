@@ -1,0 +1,117 @@
+// DOS paths on mapped drives: case, separators, drive letters, "..",
+// 8.3 matching, names the host has that DOS cannot see, and links that
+// would lead off the drive.
+#include <gtest/gtest.h>
+
+#include "pc/dos/drive_fixture.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/services.h"
+
+namespace pc::dos {
+namespace {
+
+struct PathTest : testing::DriveFixture {};
+
+TEST_F(PathTest, ResolvesOntoTheDrivesHostTree) {
+    put(c / "Data" / "level1.dat", "x");
+    put(c / "README.TXT", "x");
+    put(d / "saves" / "game1.gam", "x");
+    put(c / "averylongname.txt", "x");   // not 8.3: DOS cannot see it
+    put(c / "two.dots.txt", "x");
+    put(c / "toolong.text", "x");
+
+    struct Case {
+        const char* path;
+        std::uint16_t error;
+        bool exists;
+        const char* dos_path;
+    };
+    const Case cases[] = {
+        {"DATA\\LEVEL1.DAT", ok, true, "C:\\DATA\\LEVEL1.DAT"},
+        {"data/level1.dat", ok, true, "C:\\DATA\\LEVEL1.DAT"},
+        {"c:\\Data\\Level1.Dat", ok, true, "C:\\DATA\\LEVEL1.DAT"},
+        {"readme.txt", ok, true, "C:\\README.TXT"},
+        {"d:saves\\GAME1.GAM", ok, true, "D:\\SAVES\\GAME1.GAM"},
+        {"DATA\\..\\README.TXT", ok, true, "C:\\README.TXT"},
+        {"..\\..\\..\\README.TXT", ok, true, "C:\\README.TXT"},  // ".." stops at the root
+        {"\\..\\etc\\passwd", path_not_found, false, ""},
+        {"C:\\DATA\\.\\LEVEL1.DAT", ok, true, "C:\\DATA\\LEVEL1.DAT"},
+        {"averylongname.txt", ok, false, "C:\\AVERYLON.TXT"},     // cut to 8.3, and not there
+        {"TOOLONG.TEXT", ok, false, "C:\\TOOLONG.TEX"},
+        {"NEW.DAT", ok, false, "C:\\NEW.DAT"},
+        {"NOSUCH\\NEW.DAT", path_not_found, false, ""},
+        {"README.TXT\\X", path_not_found, false, ""},
+        {"Q:\\X", path_not_found, false, ""},                    // an unmapped drive
+        {"A<B.TXT", path_not_found, false, ""},
+        {"", path_not_found, false, ""},
+        {"C:\\", ok, true, "C:\\"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.path);
+        Resolved r;
+        EXPECT_EQ(resolve(t.path, r), t.error);
+        if (t.error != ok) continue;
+        EXPECT_EQ(r.exists, t.exists);
+        EXPECT_EQ(r.dos_path, t.dos_path);
+    }
+}
+
+TEST_F(PathTest, NewFilesAreCreatedUpperCaseAndFoundInAnyCase) {
+    std::uint16_t h = 0;
+    ASSERT_EQ(file_create("data.sav", 0, false, h), ok);
+    ASSERT_EQ(file_close(h), ok);
+    EXPECT_TRUE(std::filesystem::exists(c / "DATA.SAV"));
+    ASSERT_EQ(make_directory("d:\\newdir"), ok);
+    EXPECT_TRUE(std::filesystem::is_directory(d / "NEWDIR"));
+    ASSERT_EQ(file_open("Data.Sav", 0, h), ok);
+    EXPECT_EQ(file_close(h), ok);
+}
+
+TEST_F(PathTest, HostLinksLeadingOffTheDriveAreNotThere) {
+    put(base / "outside" / "SECRET.TXT", "secret");
+    put(c / "INSIDE" / "OK.TXT", "ok");
+    std::filesystem::create_directory_symlink(base / "outside", c / "OUT");
+    std::filesystem::create_symlink(base / "outside" / "SECRET.TXT", c / "LINK.TXT");
+    std::filesystem::create_directory_symlink(c / "INSIDE", c / "ALIAS");
+
+    Resolved r;
+    EXPECT_EQ(resolve("OUT\\SECRET.TXT", r), path_not_found);
+    ASSERT_EQ(resolve("LINK.TXT", r), ok);
+    EXPECT_FALSE(r.exists);
+    ASSERT_EQ(resolve("ALIAS\\OK.TXT", r), ok);  // a link within the drive is followed
+    EXPECT_TRUE(r.exists);
+
+    // Creating a file where the hidden link lies must not write through it.
+    std::uint16_t h = 0;
+    EXPECT_NE(file_create("LINK.TXT", 0, false, h), ok);
+    EXPECT_EQ(get(base / "outside" / "SECRET.TXT"), "secret");
+}
+
+TEST_F(PathTest, CurrentDirectoryIsKeptPerDrive) {
+    put(c / "GAME" / "SUB" / "F.TXT", "x");
+    put(d / "OTHER" / "G.TXT", "x");
+    ASSERT_EQ(change_directory("\\GAME"), ok);
+    ASSERT_EQ(change_directory("D:OTHER"), ok);
+    EXPECT_EQ(current_drive(), 'C');
+    EXPECT_EQ(current_directory('C'), "GAME");
+    EXPECT_EQ(current_directory('D'), "OTHER");
+    Resolved r;
+    ASSERT_EQ(resolve("SUB\\F.TXT", r), ok);
+    EXPECT_TRUE(r.exists);
+    ASSERT_EQ(resolve("D:G.TXT", r), ok);
+    EXPECT_TRUE(r.exists);
+    EXPECT_EQ(change_directory("NOWHERE"), path_not_found);
+    EXPECT_EQ(current_directory('C'), "GAME");
+
+    // Selecting a drive that is not mapped changes nothing.
+    select_drive(3);  // D:
+    EXPECT_EQ(current_drive(), 'D');
+    select_drive(16);  // Q:
+    EXPECT_EQ(current_drive(), 'D');
+    DiskFree f;
+    EXPECT_EQ(disk_free(17, f), invalid_drive);
+    EXPECT_EQ(disk_free(3, f), ok);
+}
+
+}  // namespace
+}  // namespace pc::dos

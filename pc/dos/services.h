@@ -1,0 +1,46 @@
+// The DOS services behind interrupt 21h, as plain functions. Each returns
+// 0 or a DOS error code. Used by the dispatcher and by the tests of pc/dos.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "pc/dos/dos.h"
+
+namespace pc::dos {
+
+// --- handles ---
+std::uint16_t file_open(std::string_view path, std::uint8_t access, std::uint16_t& handle);
+std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must_be_new, std::uint16_t& handle);
+std::uint16_t file_close(std::uint16_t handle);
+std::uint16_t file_read(std::uint16_t handle, std::uint8_t* buf, std::uint32_t n, std::uint32_t& done);
+// n = 0 truncates or extends the file to the current position, as DOS does.
+std::uint16_t file_write(std::uint16_t handle, const std::uint8_t* buf, std::uint32_t n, std::uint32_t& done);
+std::uint16_t file_seek(std::uint16_t handle, std::int32_t offset, int whence, std::uint32_t& position);
+// IOCTL 00h: device information word.
+std::uint16_t handle_info(std::uint16_t handle, std::uint16_t& info);
+std::uint16_t handle_stamp(std::uint16_t handle, bool set, std::uint16_t& time, std::uint16_t& date);
+std::uint16_t handle_duplicate(std::uint16_t handle, std::uint16_t& copy);
+
+// --- names ---
+std::uint16_t file_delete(std::string_view path);
+std::uint16_t file_rename(std::string_view from, std::string_view to);
+std::uint16_t get_attributes(std::string_view path, std::uint16_t& attrib);
+std::uint16_t set_attributes(std::string_view path, std::uint16_t attrib);
+std::uint16_t make_directory(std::string_view path);
+std::uint16_t remove_directory(std::string_view path);
+std::uint16_t change_directory(std::string_view path);
+
+// --- drives ---
+// drive: 0 A, 1 B, ...; returns the number of drive letters.
+std::uint8_t select_drive(std::uint8_t drive);
+struct DiskFree {
+    std::uint16_t sectors_per_cluster = 0, free_clusters = 0, bytes_per_sector = 0, total_clusters = 0;
+};
+// drive: 0 current, 1 A, ...
+std::uint16_t disk_free(std::uint8_t drive, DiskFree& out);
+
+// --- find first/next on a 43-byte disk transfer area ---
+std::uint16_t find_first(std::string_view pattern, std::uint16_t attrib, std::uint8_t* dta);
+std::uint16_t find_next(std::uint8_t* dta);
+
+}  // namespace pc::dos

@@ -1,0 +1,89 @@
+// DOS's own state on a booted machine (one per machine). Shared by the
+// files of pc/dos; nothing outside pc/dos reaches into it.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/dos/dos.h"
+
+namespace pc::dos {
+
+struct OpenFile {
+    bool used = false;
+    Device device = Device::none;
+    int fd = -1;
+    std::uint8_t access = 0;  // 0 read, 1 write, 2 read and write
+    char drive = 0;
+    std::string dos_path;
+    std::string host_path;
+};
+
+// One block of the arena: a header paragraph, then `size` paragraphs.
+struct MemBlock {
+    std::uint16_t header = 0;
+    std::uint16_t size = 0;
+    bool free = true;
+    std::uint16_t segment() const { return static_cast<std::uint16_t>(header + 1); }
+};
+
+struct SearchDir {
+    std::string host_dir;
+    char drive = 0;
+};
+
+struct State {
+    std::map<char, std::string> roots;   // drive letter -> host directory
+    char drive = 'C';
+    std::map<char, std::string> cwd;     // "DIR\SUB", "" at the root
+    std::vector<OpenFile> handles;
+
+    // The disk transfer area: a flat pointer, and its real-mode address
+    // when a real-mode caller set it.
+    std::uint8_t* dta = nullptr;
+    std::uint16_t dta_segment = 0, dta_offset = 0;
+
+    std::vector<SearchDir> search_dirs;   // find first/next keeps an index here
+    int listing_dir = -1;                 // the directory listed last for find next
+    std::uint64_t listing_generation = 0;
+    std::vector<DirEntry> listing;
+
+    // Hidden, system and archive bits DOS was asked to keep (host files
+    // have no such bits); read-only is the host's write permission.
+    std::map<std::string, std::uint8_t> attributes;
+
+    std::vector<MemBlock> arena;
+    std::vector<CriticalError> critical;
+
+    std::int64_t calendar_base_ns = 0;    // the calendar at machine time 0, ns since 1970
+    std::uint8_t version_major = 6, version_minor = 22;
+    std::string printer;                  // host spool file for PRN
+    std::uint64_t generation = 1;
+
+    int pending_scan = -1;                // direct console input: the second byte of an extended key
+    std::string console_line;             // cooked console input not yet read
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
+};
+
+State& state();
+
+// Fixed places in the DOS area of low memory (segment 0050h).
+constexpr std::uint16_t dos_segment = 0x0050;
+constexpr std::uint16_t indos_offset = 0x0020;
+constexpr std::uint16_t critical_header_offset = 0x0030;  // a device header for int 24h
+
+
+// Days since 1970-01-01 and back (proleptic Gregorian).
+std::int64_t days_from_civil(int y, int m, int d);
+void civil_from_days(std::int64_t days, int& y, int& m, int& d);
+// A host file time (seconds since 1970) in DOS packed form.
+void dos_stamp(std::int64_t seconds, std::uint16_t& time, std::uint16_t& date);
+
+void touch();  // a directory changed
+
+}  // namespace pc::dos

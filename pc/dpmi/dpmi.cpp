@@ -1,0 +1,427 @@
+// Interrupt 31h: the DPMI host the programs find behind the extender.
+// Descriptors are kept so that a caller's sequence of allocate, set base,
+// limit and rights, alias and free succeeds and reads back what it set;
+// memory itself is the machine's flat memory and conventional megabyte.
+#include "pc/dpmi/dpmi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "pc/crt/crt.h"
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
+
+namespace pc::dpmi {
+
+void int2f(Regs& r);  // multiplex.cpp
+void int67(Regs& r);
+void fit_ems(Machine& m);
+
+namespace {
+
+constexpr std::uint16_t error_unsupported = 0x8001;
+constexpr std::uint16_t error_descriptor_unavailable = 0x8011;
+constexpr std::uint16_t error_invalid_value = 0x8021;
+constexpr std::uint16_t error_invalid_selector = 0x8022;
+constexpr std::uint16_t error_invalid_linear = 0x8025;
+
+constexpr size_t max_descriptors = 8192;
+constexpr std::uint32_t token_base = 0x00100000;  // far handler offsets
+
+struct Host {
+    std::vector<Descriptor> table;   // index = selector >> 3
+    std::vector<bool> used;
+    std::map<std::uint16_t, std::uint16_t> real_segments;  // 0002h: segment -> selector
+    std::map<std::uint16_t, std::uint16_t> dos_blocks;     // selector -> segment
+    std::vector<Vector> handlers;                          // far handler tokens
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> locks;
+    int fail_locks = 0;
+    long lock_fail_after = -1;
+    long locks_granted = 0;
+    std::map<int, std::pair<std::uint16_t, std::uint32_t>> exceptions;
+};
+
+Host& host() {
+    Host* h = find_device<Host>();
+    if (!h) throw std::logic_error("pc: no DPMI host on this machine");
+    return *h;
+}
+
+Descriptor* slot(std::uint16_t sel) {
+    Host& h = host();
+    size_t i = sel >> 3;
+    if ((sel & 4) == 0 || i >= h.table.size() || !h.used[i]) return nullptr;
+    return &h.table[i];
+}
+
+int allocate(int count) {
+    Host& h = host();
+    for (size_t i = 1; i + static_cast<size_t>(count) <= max_descriptors; ++i) {
+        bool free = true;
+        for (size_t k = 0; k < static_cast<size_t>(count) && free; ++k)
+            free = i + k >= h.used.size() || !h.used[i + k];
+        if (!free) continue;
+        if (h.table.size() < i + static_cast<size_t>(count)) {
+            h.table.resize(i + static_cast<size_t>(count));
+            h.used.resize(i + static_cast<size_t>(count));
+        }
+        for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
+            h.table[i + k] = Descriptor{};
+            h.used[i + k] = true;
+        }
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::uint16_t selector_of(int index) { return static_cast<std::uint16_t>((index << 3) | 7); }
+
+void free_selector(std::uint16_t sel) {
+    Host& h = host();
+    h.used[sel >> 3] = false;
+    for (auto it = h.real_segments.begin(); it != h.real_segments.end();)
+        it = it->second == sel ? h.real_segments.erase(it) : std::next(it);
+}
+
+void fail(Regs& r, std::uint16_t code) {
+    r.cf = true;
+    r.a.x(code);
+}
+
+std::uint32_t pair32(std::uint16_t hi, std::uint16_t lo) { return (std::uint32_t(hi) << 16) | lo; }
+
+// The 8-byte descriptor as the processor holds it (000Bh, 000Ch).
+void encode(const Descriptor& d, std::uint8_t* p) {
+    std::uint32_t limit = d.limit;
+    std::uint8_t ext = d.extended & 0xF0;
+    if (limit > 0xFFFFF) {
+        limit >>= 12;
+        ext |= 0x80;
+    }
+    p[0] = static_cast<std::uint8_t>(limit);
+    p[1] = static_cast<std::uint8_t>(limit >> 8);
+    p[2] = static_cast<std::uint8_t>(d.base);
+    p[3] = static_cast<std::uint8_t>(d.base >> 8);
+    p[4] = static_cast<std::uint8_t>(d.base >> 16);
+    p[5] = d.rights;
+    p[6] = static_cast<std::uint8_t>(ext | ((limit >> 16) & 0x0F));
+    p[7] = static_cast<std::uint8_t>(d.base >> 24);
+}
+
+Descriptor decode(const std::uint8_t* p) {
+    Descriptor d;
+    d.limit = p[0] | (p[1] << 8) | (std::uint32_t(p[6] & 0x0F) << 16);
+    if (p[6] & 0x80) d.limit = (d.limit << 12) | 0xFFF;
+    d.base = p[2] | (p[3] << 8) | (std::uint32_t(p[4]) << 16) | (std::uint32_t(p[7]) << 24);
+    d.rights = p[5];
+    d.extended = p[6] & 0x70;
+    return d;
+}
+
+bool rights_ok(std::uint8_t rights) {
+    // Present or not, ring 3, a code or data segment.
+    return (rights & 0x60) == 0x60 && (rights & 0x10);
+}
+
+std::uint16_t new_dos_selector(std::uint16_t segment, std::uint16_t paragraphs) {
+    int i = allocate(1);
+    if (i < 0) return 0;
+    Host& h = host();
+    h.table[static_cast<size_t>(i)].base = std::uint32_t(segment) * 16;
+    h.table[static_cast<size_t>(i)].limit = std::uint32_t(paragraphs) * 16 - 1;
+    std::uint16_t sel = selector_of(i);
+    h.dos_blocks[sel] = segment;
+    return sel;
+}
+
+void simulate_real_mode_interrupt(Regs& r) {
+    std::uint8_t* s = es_di(r);
+    if (!s) return fail(r, error_invalid_value);
+    auto get32 = [&](int o) { std::uint32_t v; std::memcpy(&v, s + o, 4); return v; };
+    auto get16 = [&](int o) { return static_cast<std::uint16_t>(s[o] | (s[o + 1] << 8)); };
+    auto put32 = [&](int o, std::uint32_t v) { std::memcpy(s + o, &v, 4); };
+    auto put16 = [&](int o, std::uint16_t v) { s[o] = static_cast<std::uint8_t>(v); s[o + 1] = static_cast<std::uint8_t>(v >> 8); };
+    Regs rm;
+    rm.real_mode = true;
+    rm.edi = get32(rmcs::edi);
+    rm.esi = get32(rmcs::esi);
+    rm.ebp = get32(rmcs::ebp);
+    rm.b.e = get32(rmcs::ebx);
+    rm.d.e = get32(rmcs::edx);
+    rm.c.e = get32(rmcs::ecx);
+    rm.a.e = get32(rmcs::eax);
+    std::uint16_t flags = get16(rmcs::flags);
+    rm.cf = flags & 0x0001;
+    rm.zf = flags & 0x0040;
+    rm.es = get16(rmcs::es);
+    rm.ds = get16(rmcs::ds);
+    int86(r.b.l(), rm);
+    put32(rmcs::edi, rm.edi);
+    put32(rmcs::esi, rm.esi);
+    put32(rmcs::ebp, rm.ebp);
+    put32(rmcs::ebx, rm.b.e);
+    put32(rmcs::edx, rm.d.e);
+    put32(rmcs::ecx, rm.c.e);
+    put32(rmcs::eax, rm.a.e);
+    flags = static_cast<std::uint16_t>((flags & ~0x0041) | (rm.cf ? 0x0001 : 0) | (rm.zf ? 0x0040 : 0));
+    put16(rmcs::flags, flags);
+    put16(rmcs::es, rm.es);
+    put16(rmcs::ds, rm.ds);
+    r.cf = false;
+}
+
+void free_memory_information(Regs& r) {
+    std::uint8_t* p = es_di(r);
+    if (!p) return fail(r, error_invalid_value);
+    std::memset(p, 0xFF, 0x30);
+    long budget = machine().profile.get_int("dpmi.free_memory", -1);
+    std::uint32_t largest = budget >= 0 ? static_cast<std::uint32_t>(budget)
+                                        : static_cast<std::uint32_t>(std::min<std::size_t>(crt::heap_available(), 0xFFFFF000u));
+    std::uint32_t pages = largest / 4096;
+    std::uint32_t v[] = {largest, pages, pages, pages + 256, pages + 256, pages, pages + 256, pages + 256, 0};
+    std::memcpy(p, v, sizeof v);
+    r.cf = false;
+}
+
+void lock(Regs& r, bool unlock) {
+    Host& h = host();
+    std::uint32_t addr = pair32(r.b.x(), r.c.x());
+    std::uint32_t size = pair32(r.si(), r.di());
+    if (unlock) {
+        auto it = std::find(h.locks.begin(), h.locks.end(), std::make_pair(addr, size));
+        if (it != h.locks.end()) h.locks.erase(it);
+        r.cf = false;
+        return;
+    }
+    bool refuse = h.fail_locks > 0 || (h.lock_fail_after >= 0 && h.locks_granted >= h.lock_fail_after);
+    if (h.fail_locks > 0) --h.fail_locks;
+    if (refuse) return fail(r, error_invalid_linear);
+    ++h.locks_granted;
+    h.locks.emplace_back(addr, size);
+    r.cf = false;
+}
+
+}  // namespace
+
+FarHandler far_handler(Vector handler) {
+    if (!handler) return {};
+    Host& h = host();
+    h.handlers.push_back(std::move(handler));
+    return {code_selector, token_base + static_cast<std::uint32_t>(h.handlers.size() - 1) * 16};
+}
+
+bool handler_at(std::uint16_t selector, std::uint32_t offset, Vector& out) {
+    if (selector == 0 && offset == 0) {
+        out = nullptr;
+        return true;
+    }
+    Host& h = host();
+    if (selector != code_selector || offset < token_base || (offset - token_base) % 16) return false;
+    size_t i = (offset - token_base) / 16;
+    if (i >= h.handlers.size()) return false;
+    out = h.handlers[i];
+    return true;
+}
+
+const Descriptor* descriptor(std::uint16_t selector) { return slot(selector); }
+
+int locked_regions() { return static_cast<int>(host().locks.size()); }
+
+void fail_next_locks(int n) { host().fail_locks = n; }
+
+void int31(Regs& r) {
+    Host& h = host();
+    r.cf = false;
+    switch (r.a.x()) {
+    case 0x0000: {  // allocate descriptors
+        int n = std::max<int>(1, r.c.x());
+        int i = allocate(n);
+        if (i < 0) return fail(r, error_descriptor_unavailable);
+        r.a.x(selector_of(i));
+        break;
+    }
+    case 0x0001: {  // free descriptor
+        if (!slot(r.b.x()) || r.b.x() == code_selector || r.b.x() == data_selector) return fail(r, error_invalid_selector);
+        free_selector(r.b.x());
+        break;
+    }
+    case 0x0002: {  // segment to descriptor
+        auto it = h.real_segments.find(r.b.x());
+        if (it != h.real_segments.end()) {
+            r.a.x(it->second);
+            break;
+        }
+        int i = allocate(1);
+        if (i < 0) return fail(r, error_descriptor_unavailable);
+        h.table[static_cast<size_t>(i)].base = std::uint32_t(r.b.x()) * 16;
+        h.table[static_cast<size_t>(i)].limit = 0xFFFF;
+        h.table[static_cast<size_t>(i)].extended = 0;
+        h.real_segments[r.b.x()] = selector_of(i);
+        r.a.x(selector_of(i));
+        break;
+    }
+    case 0x0003: r.a.x(8); break;
+    case 0x0004:
+    case 0x0005: break;  // lock and unlock a selector's memory: nothing moves here
+    case 0x0006: {
+        const Descriptor* d = slot(r.b.x());
+        if (!d) return fail(r, error_invalid_selector);
+        r.c.x(static_cast<std::uint16_t>(d->base >> 16));
+        r.d.x(static_cast<std::uint16_t>(d->base));
+        break;
+    }
+    case 0x0007: {
+        Descriptor* d = slot(r.b.x());
+        if (!d) return fail(r, error_invalid_selector);
+        d->base = pair32(r.c.x(), r.d.x());
+        break;
+    }
+    case 0x0008: {
+        Descriptor* d = slot(r.b.x());
+        if (!d) return fail(r, error_invalid_selector);
+        std::uint32_t limit = pair32(r.c.x(), r.d.x());
+        if (limit > 0xFFFFF && (limit & 0xFFF) != 0xFFF) return fail(r, error_invalid_value);
+        d->limit = limit;
+        break;
+    }
+    case 0x0009: {
+        Descriptor* d = slot(r.b.x());
+        if (!d) return fail(r, error_invalid_selector);
+        if (!rights_ok(r.c.l())) return fail(r, error_invalid_value);
+        d->rights = r.c.l();
+        d->extended = r.c.h() & 0x70;
+        break;
+    }
+    case 0x000A: {  // alias: a data descriptor over a code segment
+        const Descriptor* d = slot(r.b.x());
+        if (!d) return fail(r, error_invalid_selector);
+        Descriptor copy = *d;
+        int i = allocate(1);
+        if (i < 0) return fail(r, error_descriptor_unavailable);
+        copy.rights = static_cast<std::uint8_t>((copy.rights & 0xF0) | 0x02);
+        host().table[static_cast<size_t>(i)] = copy;
+        r.a.x(selector_of(i));
+        break;
+    }
+    case 0x000B: {
+        const Descriptor* d = slot(r.b.x());
+        std::uint8_t* p = es_di(r);
+        if (!d) return fail(r, error_invalid_selector);
+        if (!p) return fail(r, error_invalid_value);
+        encode(*d, p);
+        break;
+    }
+    case 0x000C: {
+        Descriptor* d = slot(r.b.x());
+        std::uint8_t* p = es_di(r);
+        if (!d) return fail(r, error_invalid_selector);
+        if (!p) return fail(r, error_invalid_value);
+        Descriptor nd = decode(p);
+        if (!rights_ok(nd.rights)) return fail(r, error_invalid_value);
+        *d = nd;
+        break;
+    }
+    case 0x0100: {
+        std::uint16_t seg = 0, largest = 0;
+        if (dos::mem_alloc(r.b.x(), seg, largest)) {
+            r.b.x(largest);
+            return fail(r, 0x0008);
+        }
+        std::uint16_t sel = new_dos_selector(seg, r.b.x());
+        if (!sel) {
+            dos::mem_free(seg);
+            return fail(r, error_descriptor_unavailable);
+        }
+        r.a.x(seg);
+        r.d.x(sel);
+        break;
+    }
+    case 0x0101: {
+        auto it = h.dos_blocks.find(r.d.x());
+        if (it == h.dos_blocks.end()) return fail(r, error_invalid_selector);
+        dos::mem_free(it->second);
+        free_selector(it->first);
+        h.dos_blocks.erase(it);
+        break;
+    }
+    case 0x0102: {
+        auto it = h.dos_blocks.find(r.d.x());
+        if (it == h.dos_blocks.end()) return fail(r, error_invalid_selector);
+        std::uint16_t largest = 0;
+        if (dos::mem_resize(it->second, r.b.x(), largest)) {
+            r.b.x(largest);
+            return fail(r, 0x0008);
+        }
+        slot(it->first)->limit = std::uint32_t(r.b.x()) * 16 - 1;
+        break;
+    }
+    case 0x0200: {
+        std::uint32_t a = std::uint32_t(r.b.l()) * 4;
+        r.d.x(mem_read16(a));
+        r.c.x(mem_read16(a + 2));
+        break;
+    }
+    case 0x0201: {
+        std::uint32_t a = std::uint32_t(r.b.l()) * 4;
+        mem_write16(a, r.d.x());
+        mem_write16(a + 2, r.c.x());
+        break;
+    }
+    case 0x0202: {
+        auto it = h.exceptions.find(r.b.l());
+        r.c.x(it == h.exceptions.end() ? 0 : it->second.first);
+        r.d.e = it == h.exceptions.end() ? 0 : it->second.second;
+        break;
+    }
+    case 0x0203:
+        if (r.b.l() > 0x1F) return fail(r, error_invalid_value);
+        h.exceptions[r.b.l()] = {r.c.x(), r.d.e};
+        break;
+    case 0x0204: {
+        FarHandler f = far_handler(get_vector(r.b.l()));
+        r.c.x(f.selector);
+        r.d.e = f.offset;
+        break;
+    }
+    case 0x0205: {
+        Vector v;
+        if (!handler_at(r.c.x(), r.d.e, v)) return fail(r, error_invalid_selector);
+        set_vector(r.b.l(), std::move(v));
+        break;
+    }
+    case 0x0300: simulate_real_mode_interrupt(r); break;
+    case 0x0400:
+        r.a.x(0x005A);  // version 0.90
+        r.b.x(0x0001);  // a 32-bit host
+        r.c.l(4);       // a 486
+        r.d.h(0x08);    // master PIC base
+        r.d.l(0x70);    // slave PIC base
+        break;
+    case 0x0500: free_memory_information(r); break;
+    case 0x0600: lock(r, false); break;
+    case 0x0601: lock(r, true); break;
+    case 0x0604: r.b.x(0); r.c.x(4096); break;  // page size
+    default: return fail(r, error_unsupported);
+    }
+}
+
+void install_dpmi(Machine& m) {
+    Host& h = add_device<Host>();
+    h.lock_fail_after = m.profile.get_int("dpmi.lock_fail_after", -1);
+    // The program's flat code and data segments.
+    h.table.resize(3);
+    h.used.assign(3, false);
+    for (std::uint16_t sel : {code_selector, data_selector}) {
+        size_t i = sel >> 3;
+        h.used[i] = true;
+        h.table[i] = Descriptor{0, 0xFFFFFFFF, static_cast<std::uint8_t>(sel == code_selector ? 0xFA : 0xF2), 0x40};
+    }
+    m.vectors[0x31] = int31;
+    m.vectors[0x2F] = int2f;
+    fit_ems(m);
+}
+
+}  // namespace pc::dpmi

@@ -1,0 +1,26 @@
+// Pieces the interpreter's files share.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::shell {
+
+// Arguments split as COMMAND.COM splits them (blanks, commas, semicolons,
+// equals signs); switches ("/B") come apart from the names they touch.
+struct Arguments {
+    std::vector<std::string> names;
+    std::vector<std::string> switches;
+};
+Arguments split_arguments(std::string_view text);
+
+// A built-in command; false when the word is none.
+bool run_builtin(const std::string& word, std::string_view rest, int& status);
+
+// Runs one line; depth counts nested batch files.
+int run_line(std::string_view line, int depth);
+
+// Output as COMMAND.COM's: through the run-time's console.
+void say(const std::string& text);
+
+}  // namespace pc::shell
