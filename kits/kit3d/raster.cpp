@@ -82,7 +82,10 @@ bool raster_convert(const DecodedPicture& p, int depth, unsigned flags, Raster* 
             std::uint8_t idx = p.pixels[i];
             const auto& e = p.palette[idx];
             c = rgb565(e[0], e[1], e[2]);
-            if (idx != 0 && c == 0) c = 1;  // only entry 0 may be see-through
+            if (idx == 0)
+                c = 0;  // entry 0 is see-through, whatever its colour
+            else if (c == 0)
+                c = 1;  // and nothing else is
         } else if (p.kind == DecodedPicture::rgb565) {
             c = std::uint16_t(p.pixels[i * 2] | (p.pixels[i * 2 + 1] << 8));
         } else {
