@@ -4,16 +4,28 @@
 #include "pc/crt/crt.h"
 #include "pc/dos/dos.h"
 #include "pc/dpmi/dpmi.h"
+#include "pc/host/audio.h"
+#include "pc/input/bios_keyboard.h"
+#include "pc/input/gameport.h"
+#include "pc/input/keyboard.h"
+#include "pc/input/mouse.h"
 #include "pc/machine.h"
+#include "pc/video/vga.h"
 
 namespace pc {
 
 // One line a device, in the order a PC's power-on would set them up.
 void install_devices(Machine& m) {
     install_bios_timer(m);
+    install_video(m);
+    install_keyboard_controller(m);
+    install_bios_keyboard(m);
+    install_gameport(m);
+    install_audio(m);
     dos::install_dos(m);
     dpmi::install_dpmi(m);
     crt::install_runtime(m);
+    install_mouse(m);
 }
 
 }  // namespace pc

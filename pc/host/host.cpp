@@ -1,11 +1,33 @@
 #include "pc/host/host.h"
 
+#include <cstdio>
+#include <string_view>
+
+#include "pc/host/sdl_host.h"
 #include "pc/machine.h"
+#include "pc/video/video_bios.h"
 
 namespace pc {
 
-void start_host(Machine&) {
-    // Console text goes to stdout by default; nothing else is hosted yet.
+void start_host(Machine& m) {
+    // Console text goes to stdout and, in a text mode, onto the screen.
+    m.console_out = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        video_console_write(text);
+    };
+    if (m.profile.host == HostKind::sdl) {
+        if (start_sdl_host(m)) return;
+        std::fprintf(stderr, "pc: no window can be opened; running in the terminal\n");
+        m.profile.realtime = false;
+    }
+    start_headless_host(m);
 }
+
+#ifndef PC_HAVE_SDL
+bool start_sdl_host(Machine&) { return false; }
+bool sdl_window_snapshot(ScreenImage&) { return false; }
+void sdl_window_close() {}
+#endif
 
 }  // namespace pc

@@ -1,9 +1,12 @@
-// The host a machine shows itself through: headless (scripted input,
-// snapshots, stdout) or a window.
+// The host a machine shows itself through: headless (scripted or terminal
+// input, snapshots, stdout) or a window.
 #pragma once
 
 namespace pc {
 struct Machine;
-// Starts the host that the machine's profile asks for.
+// Starts the host that the machine's profile asks for; a window that cannot
+// be opened leaves the machine headless.
 void start_host(Machine& m);
+// The headless host alone (scripts, terminal keys, PC_WAV).
+void start_headless_host(Machine& m);
 }  // namespace pc

@@ -1,0 +1,44 @@
+// The headless host: a script's events on the machine clock, or the
+// terminal's keys when there is no script; sound to PC_WAV.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "pc/host/audio.h"
+#include "pc/host/host.h"
+#include "pc/host/terminal.h"
+#include "pc/input/script.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+void start_headless_host(Machine& m) {
+    const Profile& p = m.profile;
+    if (!p.script.empty()) {
+        std::ifstream in(p.script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "pc: cannot read the input script %s\n", p.script.c_str());
+            throw ProgramExit{2};
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        try {
+            load_script_text(text.str());
+        } catch (const ScriptError& e) {
+            std::fprintf(stderr, "pc: %s: %s\n", p.script.c_str(), e.what());
+            throw ProgramExit{2};
+        }
+    } else if (terminal_input_start()) {
+        m.host_pump = [] { terminal_input_poll(); };
+        m.on_shutdown.push_back([] { terminal_input_stop(); });
+    }
+    if (!p.wav.empty()) {
+        std::string path = p.wav;
+        m.on_shutdown.push_back([path] {
+            audio_flush(machine().clock.now());
+            if (!write_wav(path, audio_captured())) std::fprintf(stderr, "pc: cannot write %s\n", path.c_str());
+        });
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,264 @@
+// The windowed host: the current mode shown palette-converted and scaled
+// by a whole factor with the 4:3 shape of the DOS screen, host keys as
+// set-1 scan codes, host mouse motion as mickeys, sound through SDL's
+// audio queue. Closing the window sends Esc; a program still running two
+// seconds later is ended through its exit path.
+#include "pc/host/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "pc/host/audio.h"
+#include "pc/input/keyboard.h"
+#include "pc/input/mouse.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr std::int64_t present_interval_ns = 16 * 1000 * 1000;
+constexpr std::int64_t close_grace_ns = 2000LL * 1000 * 1000;
+constexpr std::uint32_t max_queued_audio = audio_rate * 4 / 2;  // half a second of stereo 16-bit
+
+std::int64_t host_ns() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct KeyMap {
+    SDL_Scancode sdl;
+    std::uint8_t code;
+    bool extended;
+};
+
+constexpr KeyMap key_map[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01, false},     {SDL_SCANCODE_1, 0x02, false},
+    {SDL_SCANCODE_2, 0x03, false},          {SDL_SCANCODE_3, 0x04, false},
+    {SDL_SCANCODE_4, 0x05, false},          {SDL_SCANCODE_5, 0x06, false},
+    {SDL_SCANCODE_6, 0x07, false},          {SDL_SCANCODE_7, 0x08, false},
+    {SDL_SCANCODE_8, 0x09, false},          {SDL_SCANCODE_9, 0x0A, false},
+    {SDL_SCANCODE_0, 0x0B, false},          {SDL_SCANCODE_MINUS, 0x0C, false},
+    {SDL_SCANCODE_EQUALS, 0x0D, false},     {SDL_SCANCODE_BACKSPACE, 0x0E, false},
+    {SDL_SCANCODE_TAB, 0x0F, false},        {SDL_SCANCODE_Q, 0x10, false},
+    {SDL_SCANCODE_W, 0x11, false},          {SDL_SCANCODE_E, 0x12, false},
+    {SDL_SCANCODE_R, 0x13, false},          {SDL_SCANCODE_T, 0x14, false},
+    {SDL_SCANCODE_Y, 0x15, false},          {SDL_SCANCODE_U, 0x16, false},
+    {SDL_SCANCODE_I, 0x17, false},          {SDL_SCANCODE_O, 0x18, false},
+    {SDL_SCANCODE_P, 0x19, false},          {SDL_SCANCODE_LEFTBRACKET, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, false}, {SDL_SCANCODE_RETURN, 0x1C, false},
+    {SDL_SCANCODE_LCTRL, 0x1D, false},      {SDL_SCANCODE_A, 0x1E, false},
+    {SDL_SCANCODE_S, 0x1F, false},          {SDL_SCANCODE_D, 0x20, false},
+    {SDL_SCANCODE_F, 0x21, false},          {SDL_SCANCODE_G, 0x22, false},
+    {SDL_SCANCODE_H, 0x23, false},          {SDL_SCANCODE_J, 0x24, false},
+    {SDL_SCANCODE_K, 0x25, false},          {SDL_SCANCODE_L, 0x26, false},
+    {SDL_SCANCODE_SEMICOLON, 0x27, false},  {SDL_SCANCODE_APOSTROPHE, 0x28, false},
+    {SDL_SCANCODE_GRAVE, 0x29, false},      {SDL_SCANCODE_LSHIFT, 0x2A, false},
+    {SDL_SCANCODE_BACKSLASH, 0x2B, false},  {SDL_SCANCODE_Z, 0x2C, false},
+    {SDL_SCANCODE_X, 0x2D, false},          {SDL_SCANCODE_C, 0x2E, false},
+    {SDL_SCANCODE_V, 0x2F, false},          {SDL_SCANCODE_B, 0x30, false},
+    {SDL_SCANCODE_N, 0x31, false},          {SDL_SCANCODE_M, 0x32, false},
+    {SDL_SCANCODE_COMMA, 0x33, false},      {SDL_SCANCODE_PERIOD, 0x34, false},
+    {SDL_SCANCODE_SLASH, 0x35, false},      {SDL_SCANCODE_RSHIFT, 0x36, false},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37, false}, {SDL_SCANCODE_LALT, 0x38, false},
+    {SDL_SCANCODE_SPACE, 0x39, false},      {SDL_SCANCODE_CAPSLOCK, 0x3A, false},
+    {SDL_SCANCODE_F1, 0x3B, false},         {SDL_SCANCODE_F2, 0x3C, false},
+    {SDL_SCANCODE_F3, 0x3D, false},         {SDL_SCANCODE_F4, 0x3E, false},
+    {SDL_SCANCODE_F5, 0x3F, false},         {SDL_SCANCODE_F6, 0x40, false},
+    {SDL_SCANCODE_F7, 0x41, false},         {SDL_SCANCODE_F8, 0x42, false},
+    {SDL_SCANCODE_F9, 0x43, false},         {SDL_SCANCODE_F10, 0x44, false},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, false}, {SDL_SCANCODE_SCROLLLOCK, 0x46, false},
+    {SDL_SCANCODE_KP_7, 0x47, false},       {SDL_SCANCODE_KP_8, 0x48, false},
+    {SDL_SCANCODE_KP_9, 0x49, false},       {SDL_SCANCODE_KP_MINUS, 0x4A, false},
+    {SDL_SCANCODE_KP_4, 0x4B, false},       {SDL_SCANCODE_KP_5, 0x4C, false},
+    {SDL_SCANCODE_KP_6, 0x4D, false},       {SDL_SCANCODE_KP_PLUS, 0x4E, false},
+    {SDL_SCANCODE_KP_1, 0x4F, false},       {SDL_SCANCODE_KP_2, 0x50, false},
+    {SDL_SCANCODE_KP_3, 0x51, false},       {SDL_SCANCODE_KP_0, 0x52, false},
+    {SDL_SCANCODE_KP_PERIOD, 0x53, false},  {SDL_SCANCODE_F11, 0x57, false},
+    {SDL_SCANCODE_F12, 0x58, false},        {SDL_SCANCODE_KP_ENTER, 0x1C, true},
+    {SDL_SCANCODE_RCTRL, 0x1D, true},       {SDL_SCANCODE_KP_DIVIDE, 0x35, true},
+    {SDL_SCANCODE_RALT, 0x38, true},        {SDL_SCANCODE_HOME, 0x47, true},
+    {SDL_SCANCODE_UP, 0x48, true},          {SDL_SCANCODE_PAGEUP, 0x49, true},
+    {SDL_SCANCODE_LEFT, 0x4B, true},        {SDL_SCANCODE_RIGHT, 0x4D, true},
+    {SDL_SCANCODE_END, 0x4F, true},         {SDL_SCANCODE_DOWN, 0x50, true},
+    {SDL_SCANCODE_PAGEDOWN, 0x51, true},    {SDL_SCANCODE_INSERT, 0x52, true},
+    {SDL_SCANCODE_DELETE, 0x53, true},
+};
+
+struct SdlHost {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int tex_w = 0, tex_h = 0;
+    int win_w = 0, win_h = 0;
+    SDL_AudioDeviceID audio = 0;
+    std::int64_t last_present = 0;
+    std::int64_t close_at = 0;  // when the window was closed; 0 while open
+    unsigned buttons = 0;
+    double motion_x = 0, motion_y = 0;  // screen pixels not yet sent as mickeys
+
+    ~SdlHost() {
+        if (audio) SDL_CloseAudioDevice(audio);
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    // Draws the screen into the back buffer at the window's size.
+    void draw() {
+        ScreenImage img = capture_screen();
+        if (img.width <= 0 || img.height <= 0) return;
+        if (img.width != tex_w || img.height != tex_h || !texture) {
+            if (texture) SDL_DestroyTexture(texture);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        img.width, img.height);
+            tex_w = img.width, tex_h = img.height;
+            // A whole multiple of the mode's width, shown at 4:3.
+            int factor = std::max(1, 960 / img.width);
+            int w = img.width * factor, h = w * 3 / 4;
+            if (w != win_w || h != win_h) {
+                SDL_SetWindowSize(window, w, h);
+                win_w = w, win_h = h;
+            }
+        }
+        if (!texture) return;
+        SDL_UpdateTexture(texture, nullptr, img.rgb.data(), img.width * 4);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    }
+
+    void close_requested() {
+        if (close_at) return;
+        close_at = host_ns();
+        key_event(0x01, true);
+        key_event(0x01, false);
+    }
+
+    void motion(int xrel, int yrel) {
+        if (tex_w <= 0 || win_w <= 0) return;
+        int sx, sy;
+        mouse_pixel_scale(sx, sy);
+        // Mickeys at the driver's default ratio (8 across, 16 down per 8 pixels).
+        motion_x += double(xrel) * tex_w / win_w * sx;
+        motion_y += double(yrel) * tex_h / win_h * sy * 2;
+        int mx = static_cast<int>(motion_x), my = static_cast<int>(motion_y);
+        motion_x -= mx, motion_y -= my;
+        mouse_motion(mx, my);
+    }
+
+    void pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: close_requested(); break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested();
+                    break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    if (e.key.repeat) break;  // the keyboard repeats by itself
+                    for (const auto& k : key_map) {
+                        if (k.sdl == e.key.keysym.scancode) {
+                            key_event(k.code, e.type == SDL_KEYDOWN, k.extended);
+                            break;
+                        }
+                    }
+                    break;
+                case SDL_MOUSEMOTION: motion(e.motion.xrel, e.motion.yrel); break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP: {
+                    unsigned bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                                   : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                   : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                          : 0;
+                    if (!bit) break;
+                    buttons = e.type == SDL_MOUSEBUTTONDOWN ? (buttons | bit) : (buttons & ~bit);
+                    mouse_buttons(buttons);
+                    break;
+                }
+                default: break;
+            }
+        }
+        std::int64_t t = host_ns();
+        if (t - last_present >= present_interval_ns) {
+            last_present = t;
+            draw();
+            SDL_RenderPresent(renderer);
+        }
+        if (close_at && t - close_at > close_grace_ns) {
+            close_at = t;  // once
+            throw ProgramExit{0};
+        }
+    }
+};
+
+SdlHost* current = nullptr;
+
+}  // namespace
+
+bool start_sdl_host(Machine& m) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    auto host = std::make_shared<SdlHost>();
+    host->window = SDL_CreateWindow("dosfive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+    if (host->window) host->renderer = SDL_CreateRenderer(host->window, -1, 0);
+    if (!host->renderer) return false;  // the host's destructor closes what was opened
+    host->win_w = 640, host->win_h = 480;
+    SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointers
+
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = audio_rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        host->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (host->audio) {
+            SDL_PauseAudioDevice(host->audio, 0);
+            SDL_AudioDeviceID dev = host->audio;
+            audio_set_sink([dev](const std::int16_t* frames, std::size_t count) {
+                if (SDL_GetQueuedAudioSize(dev) > max_queued_audio) return;  // behind: drop rather than lag
+                SDL_QueueAudio(dev, frames, std::uint32_t(count * 4));
+            });
+        }
+    }
+
+    current = host.get();
+    m.host_pump = [host] { host->pump(); };
+    m.on_shutdown.push_back([host]() mutable {
+        audio_set_sink(nullptr);
+        current = nullptr;
+        machine().host_pump = nullptr;
+        host.reset();
+    });
+    host->draw();
+    SDL_RenderPresent(host->renderer);
+    return true;
+}
+
+bool sdl_window_snapshot(ScreenImage& out) {
+    if (!current) return false;
+    current->draw();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(current->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    out.width = w, out.height = h;
+    out.rgb.assign(std::size_t(w) * std::size_t(h), 0);
+    bool ok = SDL_RenderReadPixels(current->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.rgb.data(), w * 4) == 0;
+    SDL_RenderPresent(current->renderer);
+    for (auto& p : out.rgb) p &= 0xFFFFFF;
+    return ok;
+}
+
+void sdl_window_close() {
+    if (!current) return;
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace pc

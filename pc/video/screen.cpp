@@ -1,0 +1,158 @@
+#include "pc/video/screen.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+#include "pc/video/font8x16.h"
+#include "pc/video/vga.h"
+
+namespace pc {
+
+namespace {
+
+void capture_svga(const Vga& v, ScreenImage& img) {
+    const VesaMode& m = *v.svga;
+    img.width = m.width;
+    img.height = m.height;
+    img.rgb.assign(std::size_t(m.width) * std::size_t(m.height), 0);
+    std::size_t pitch = std::size_t(m.bytes_per_line());
+    for (int y = 0; y < m.height; ++y) {
+        const std::uint8_t* row = &v.vram[std::size_t(y) * pitch];
+        std::uint32_t* out = &img.rgb[std::size_t(y) * std::size_t(m.width)];
+        if (m.bits == 8) {
+            for (int x = 0; x < m.width; ++x) out[x] = v.dac_rgb(row[x] & v.pel_mask);
+            continue;
+        }
+        for (int x = 0; x < m.width; ++x) {
+            unsigned p = row[x * 2] | (row[x * 2 + 1] << 8);
+            unsigned r, g, b;
+            if (m.bits == 15) {
+                r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+                g = (g << 3) | (g >> 2);
+            } else {
+                r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+                g = (g << 2) | (g >> 4);
+            }
+            r = (r << 3) | (r >> 2);
+            b = (b << 3) | (b >> 2);
+            out[x] = (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+void capture_text(const Vga& v, ScreenImage& img) {
+    int cols = v.display_width_chars();
+    int cell_h = (v.crtc[0x09] & 0x1F) + 1;
+    int rows = v.display_scanlines() / cell_h;
+    img.width = cols * 8;
+    img.height = rows * cell_h;
+    img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
+    std::uint32_t start = v.start_address();
+    std::uint32_t step = v.crtc[0x13] * 2u;
+    bool blink = v.attr[0x10] & 0x08;
+    std::uint32_t cursor = (std::uint32_t(v.crtc[0x0E]) << 8) | v.crtc[0x0F];
+    bool cursor_on = !(v.crtc[0x0A] & 0x20);
+    int cursor_top = v.crtc[0x0A] & 0x1F, cursor_bottom = v.crtc[0x0B] & 0x1F;
+    auto colour = [&](int index) { return v.dac_rgb(static_cast<std::uint8_t>((v.attr[index] & 0x3F) & v.pel_mask)); };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            std::uint32_t cell = (start + std::uint32_t(r) * step + std::uint32_t(c)) & 0x3FFF;
+            std::uint8_t ch = v.vram[cell * 2];
+            std::uint8_t at = v.vram[cell * 2 + 1];
+            std::uint32_t fg = colour(at & 0x0F);
+            std::uint32_t bg = colour(blink ? (at >> 4) & 7 : at >> 4);
+            const std::uint8_t* glyph = font8x16_glyph(ch);
+            bool has_cursor = cursor_on && cell == cursor;
+            for (int y = 0; y < cell_h; ++y) {
+                std::uint8_t bits = glyph[y * 16 / cell_h];
+                if (has_cursor && y >= cursor_top && y <= cursor_bottom) bits = 0xFF;
+                std::uint32_t* out = &img.rgb[std::size_t(r * cell_h + y) * std::size_t(img.width) + std::size_t(c * 8)];
+                for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
+            }
+        }
+    }
+}
+
+void capture_256(const Vga& v, ScreenImage& img) {
+    img.width = v.display_width_chars() * 4;
+    int repeat = v.scanlines_per_row();
+    int shown = repeat >= 2 ? 2 : 1;
+    img.height = v.display_scanlines() / shown;
+    img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
+    std::uint32_t start = v.start_address();
+    std::uint32_t step = v.line_step();
+    for (int y = 0; y < img.height; ++y) {
+        std::uint32_t row = std::uint32_t(y * shown / repeat);
+        std::uint32_t base = start + row * step;
+        std::uint32_t* out = &img.rgb[std::size_t(y) * std::size_t(img.width)];
+        for (int x = 0; x < img.width; ++x) {
+            std::size_t cellpos = ((base + std::uint32_t(x >> 2)) & 0xFFFF) * 4u + std::size_t(x & 3);
+            out[x] = v.dac_rgb(v.vram[cellpos] & v.pel_mask);
+        }
+    }
+}
+
+}  // namespace
+
+ScreenImage capture_screen() {
+    ScreenImage img;
+    Vga* v = vga();
+    if (!v) return img;
+    if (v->svga) capture_svga(*v, img);
+    else if (v->text_mode()) capture_text(*v, img);
+    else if (v->attr[0x10] & 0x40) capture_256(*v, img);
+    else {
+        // Modes of fewer colours are not offered: the screen shows nothing.
+        img.width = v->display_width_chars() * 8;
+        img.height = v->display_scanlines();
+        img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
+    }
+    if (v->screen_off()) std::fill(img.rgb.begin(), img.rgb.end(), 0);
+    return img;
+}
+
+void screen_size(int& width, int& height) {
+    width = height = 0;
+    Vga* v = vga();
+    if (!v) return;
+    if (v->svga) {
+        width = v->svga->width;
+        height = v->svga->height;
+    } else if (v->text_mode()) {
+        int cell_h = (v->crtc[0x09] & 0x1F) + 1;
+        width = v->display_width_chars() * 8;
+        height = v->display_scanlines() / cell_h * cell_h;
+    } else if (v->attr[0x10] & 0x40) {
+        width = v->display_width_chars() * 4;
+        height = v->display_scanlines() / (v->scanlines_per_row() >= 2 ? 2 : 1);
+    } else {
+        width = v->display_width_chars() * 8;
+        height = v->display_scanlines();
+    }
+}
+
+bool write_png(const ScreenImage& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgb.size() != std::size_t(image.width) * std::size_t(image.height))
+        return false;
+    std::vector<std::uint8_t> bytes(image.rgb.size() * 3);
+    for (std::size_t i = 0; i < image.rgb.size(); ++i) {
+        bytes[i * 3 + 0] = static_cast<std::uint8_t>(image.rgb[i] >> 16);
+        bytes[i * 3 + 1] = static_cast<std::uint8_t>(image.rgb[i] >> 8);
+        bytes[i * 3 + 2] = static_cast<std::uint8_t>(image.rgb[i]);
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr)) {
+        png_image_free(&png);
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pc

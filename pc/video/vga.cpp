@@ -1,0 +1,521 @@
+#include "pc/video/vga.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/video/video_bios.h"
+
+namespace pc {
+
+namespace {
+
+constexpr double clock_25mhz = 25.175e6;
+constexpr double clock_28mhz = 28.322e6;
+
+constexpr std::uint8_t mode13_crtc[25] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
+                                          0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x31, 0x9C, 0x8E,
+                                          0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
+constexpr std::uint8_t text_crtc[25] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00,
+                                        0x4F, 0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
+                                        0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
+
+std::uint8_t alu(std::uint8_t v, std::uint8_t latch, int op) {
+    switch (op) {
+        case 1: return v & latch;
+        case 2: return v | latch;
+        case 3: return v ^ latch;
+        default: return v;
+    }
+}
+
+std::uint8_t ror8(std::uint8_t v, int n) {
+    n &= 7;
+    return n ? static_cast<std::uint8_t>((v >> n) | (v << (8 - n))) : v;
+}
+
+// The text modes' DAC: the 64 colours of the attribute palette.
+void text_palette(std::array<std::uint8_t, 768>& dac) {
+    dac.fill(0);
+    for (int i = 0; i < 64; ++i) {
+        auto level = [i](int hi, int lo) {
+            return static_cast<std::uint8_t>(((i >> hi) & 1) * 42 + ((i >> lo) & 1) * 21);
+        };
+        dac[i * 3 + 0] = level(2, 5);
+        dac[i * 3 + 1] = level(1, 4);
+        dac[i * 3 + 2] = level(0, 3);
+    }
+}
+
+// Mode 13h's DAC after a mode set: 16 standard colours, 16 greys, then
+// rings of 24 hues at three brightnesses and three saturations.
+void default_256_palette(std::array<std::uint8_t, 768>& dac) {
+    dac.fill(0);
+    static const std::uint8_t base[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    for (int i = 0; i < 16; ++i) std::memcpy(&dac[i * 3], base[i], 3);
+    static const std::uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    for (int i = 0; i < 16; ++i) dac[(16 + i) * 3] = dac[(16 + i) * 3 + 1] = dac[(16 + i) * 3 + 2] = greys[i];
+    int entry = 32;
+    static const int highs[3] = {63, 28, 16};
+    for (int hi : highs) {
+        for (int sat = 0; sat < 3; ++sat) {
+            int lo = sat == 0 ? 0 : sat == 1 ? hi / 2 : hi * 5 / 7;
+            auto ramp = [&](int k) { return lo + (hi - lo) * k / 4; };
+            for (int h = 0; h < 24; ++h) {
+                int seg = h / 4, k = h % 4;
+                int r, g, b;
+                switch (seg) {
+                    case 0: r = ramp(k), g = lo, b = hi; break;       // blue to magenta
+                    case 1: r = hi, g = lo, b = ramp(4 - k); break;   // magenta to red
+                    case 2: r = hi, g = ramp(k), b = lo; break;       // red to yellow
+                    case 3: r = ramp(4 - k), g = hi, b = lo; break;   // yellow to green
+                    case 4: r = lo, g = hi, b = ramp(k); break;       // green to cyan
+                    default: r = lo, g = ramp(4 - k), b = hi; break;  // cyan to blue
+                }
+                dac[entry * 3 + 0] = static_cast<std::uint8_t>(r);
+                dac[entry * 3 + 1] = static_cast<std::uint8_t>(g);
+                dac[entry * 3 + 2] = static_cast<std::uint8_t>(b);
+                ++entry;
+            }
+        }
+    }
+}
+
+Vga* current_vga() { return machine_booted() ? find_device<Vga>() : nullptr; }
+
+bool timing_register(std::uint8_t index) {
+    return index <= 0x07 || (index >= 0x10 && index <= 0x12) || index == 0x15 || index == 0x16;
+}
+
+}  // namespace
+
+Vga* vga() { return current_vga(); }
+
+// --- geometry ---
+
+int Vga::display_scanlines() const {
+    return (crtc[0x12] | ((crtc[0x07] & 0x02) << 7) | ((crtc[0x07] & 0x40) << 3)) + 1;
+}
+
+int Vga::vertical_total() const {
+    return (crtc[0x06] | ((crtc[0x07] & 0x01) << 8) | ((crtc[0x07] & 0x20) << 4)) + 2;
+}
+
+int Vga::retrace_start_line() const {
+    return crtc[0x10] | ((crtc[0x07] & 0x04) << 6) | ((crtc[0x07] & 0x80) << 2);
+}
+
+int Vga::retrace_lines() const {
+    int n = ((crtc[0x11] & 0x0F) - (retrace_start_line() & 0x0F)) & 0x0F;
+    return n == 0 ? 16 : n;
+}
+
+int Vga::scanlines_per_row() const {
+    return ((crtc[0x09] & 0x1F) + 1) * ((crtc[0x09] & 0x80) ? 2 : 1);
+}
+
+// --- timing ---
+
+Time Vga::nominal_frame_length() const {
+    if (refresh_override_hz > 0) return static_cast<Time>(double(ns_per_s) / refresh_override_hz);
+    if (svga) return static_cast<Time>(double(ns_per_s) / (svga->height >= 480 ? 59.94 : 70.086));
+    int htotal = crtc[0x00] + 5;
+    int dots = (seq[1] & 0x01) ? 8 : 9;
+    if (seq[1] & 0x08) dots *= 2;
+    double clock = ((misc >> 2) & 3) == 1 ? clock_28mhz : clock_25mhz;
+    int vtotal = vertical_total();
+    if (htotal < 10 || vtotal < 100) return static_cast<Time>(double(ns_per_s) / 70.086);
+    return static_cast<Time>(double(htotal) * dots * vtotal / clock * double(ns_per_s));
+}
+
+void Vga::timing_changed() {
+    Time nominal = nominal_frame_length();
+    if (frame_length != 0 && nominal == frame_length && retrace_jitter == 0) return;
+    frame_origin = machine_booted() ? machine().clock.now() : 0;
+    frame_length = nominal;
+}
+
+void Vga::advance_frames(Time t) {
+    if (t < frame_origin + frame_length) return;
+    Time nominal = nominal_frame_length();
+    if (retrace_jitter == 0 || t - frame_origin > 1000 * frame_length) {
+        frame_origin += ((t - frame_origin) / frame_length) * frame_length;
+        if (retrace_jitter == 0) return;
+    }
+    while (t >= frame_origin + frame_length) {
+        frame_origin += frame_length;
+        // xorshift: the unstable machine's frames wander, the same on every run
+        jitter_seed ^= jitter_seed << 13;
+        jitter_seed ^= jitter_seed >> 7;
+        jitter_seed ^= jitter_seed << 17;
+        Time span = 2 * retrace_jitter + 1;
+        frame_length = nominal - retrace_jitter + static_cast<Time>(jitter_seed % std::uint64_t(span));
+    }
+}
+
+std::uint8_t Vga::input_status(Time t) {
+    if (frame_length <= 0) timing_changed();
+    advance_frames(t);
+    int vtotal, vdisplay, vrs, vlen;
+    double hdisplay_fraction;
+    if (svga) {
+        vdisplay = svga->height < 400 ? svga->height * 2 : svga->height;
+        vtotal = vdisplay >= 480 ? 525 : 449;
+        vrs = vdisplay + (vdisplay >= 480 ? 10 : 12);
+        vlen = 2;
+        hdisplay_fraction = 0.8;
+    } else {
+        vtotal = std::max(vertical_total(), 2);
+        vdisplay = display_scanlines();
+        vrs = retrace_start_line();
+        vlen = retrace_lines();
+        hdisplay_fraction = double(crtc[0x01] + 1) / double(crtc[0x00] + 5);
+    }
+    double line_ns = double(frame_length) / vtotal;
+    double pos = double(t - frame_origin);
+    int line = static_cast<int>(pos / line_ns);
+    double in_line = pos - line * line_ns;
+    int from_start = ((line - vrs) % vtotal + vtotal) % vtotal;
+    bool retrace = from_start < vlen;
+    bool display = line < vdisplay && in_line < line_ns * hdisplay_fraction;
+    return static_cast<std::uint8_t>((retrace ? 0x08 : 0) | (display ? 0 : 0x01));
+}
+
+// --- DAC ---
+
+std::uint32_t Vga::dac_rgb(std::uint8_t index) const {
+    const std::uint8_t* e = &dac[index * 3];
+    auto up = [](std::uint8_t c) { return std::uint32_t((c << 2) | (c >> 4)); };
+    return (up(e[0]) << 16) | (up(e[1]) << 8) | up(e[2]);
+}
+
+// --- ports ---
+
+std::uint8_t Vga::read_port(std::uint16_t port) {
+    bool colour = misc & 1;
+    if ((port >= 0x3B0 && port <= 0x3BF && colour) || (port >= 0x3D0 && port <= 0x3DF && !colour)) return 0xFF;
+    switch (port) {
+        case 0x3C0: return static_cast<std::uint8_t>(attr_index | (attr_pas ? 0x20 : 0));
+        case 0x3C1: return attr_index < attr.size() ? attr[attr_index] : 0x00;
+        case 0x3C2: return 0x10;
+        case 0x3C3: return 0x01;
+        case 0x3C4: return seq_index;
+        case 0x3C5: return seq_index <= 4 ? seq[seq_index] : chip_seq_read(*this, seq_index);
+        case 0x3C6: return pel_mask;
+        case 0x3C7: return dac_reading ? 0x03 : 0x00;
+        case 0x3C8: return dac_write_index;
+        case 0x3C9: {
+            std::uint8_t v = dac[dac_read_index * 3 + dac_read_step];
+            if (++dac_read_step == 3) {
+                dac_read_step = 0;
+                ++dac_read_index;
+            }
+            return v;
+        }
+        case 0x3CA: return feature;
+        case 0x3CC: return misc;
+        case 0x3CD: return chip_3cd_read(*this);
+        case 0x3CE: return gc_index;
+        case 0x3CF: return gc_index <= 8 ? gc[gc_index] : chip_gc_read(*this, gc_index);
+        case 0x3B4:
+        case 0x3D4: return crtc_index;
+        case 0x3B5:
+        case 0x3D5: return crtc_index <= 0x18 ? crtc[crtc_index] : chip_crtc_read(*this, crtc_index);
+        case 0x3BA:
+        case 0x3DA:
+            attr_flipflop = false;
+            return input_status(machine().clock.now());
+        default: return 0xFF;
+    }
+}
+
+void Vga::write_port(std::uint16_t port, std::uint8_t value) {
+    bool colour = misc & 1;
+    if ((port >= 0x3B0 && port <= 0x3BF && colour) || (port >= 0x3D0 && port <= 0x3DF && !colour)) return;
+    switch (port) {
+        case 0x3C0:
+            if (!attr_flipflop) {
+                attr_index = value & 0x1F;
+                attr_pas = value & 0x20;
+            } else if (attr_index < attr.size()) {
+                attr[attr_index] = value;
+            }
+            attr_flipflop = !attr_flipflop;
+            return;
+        case 0x3C2:
+            misc = value;
+            timing_changed();
+            return;
+        case 0x3C4: seq_index = value; return;
+        case 0x3C5:
+            if (seq_index <= 4) {
+                seq[seq_index] = value;
+                if (seq_index == 1) timing_changed();
+            } else {
+                chip_seq_write(*this, seq_index, value);
+            }
+            return;
+        case 0x3C6: pel_mask = value; return;
+        case 0x3C7:
+            dac_read_index = value;
+            dac_read_step = 0;
+            dac_reading = true;
+            return;
+        case 0x3C8:
+            dac_write_index = value;
+            dac_write_step = 0;
+            dac_reading = false;
+            return;
+        case 0x3C9:
+            dac_pending[dac_write_step] = value & 0x3F;  // the DAC keeps six bits
+            if (++dac_write_step == 3) {
+                std::memcpy(&dac[dac_write_index * 3], dac_pending.data(), 3);
+                dac_write_step = 0;
+                ++dac_write_index;
+            }
+            return;
+        case 0x3CD: chip_3cd_write(*this, value); return;
+        case 0x3CE: gc_index = value; return;
+        case 0x3CF:
+            if (gc_index <= 8) gc[gc_index] = value;
+            else chip_gc_write(*this, gc_index, value);
+            return;
+        case 0x3B4:
+        case 0x3D4: crtc_index = value; return;
+        case 0x3B5:
+        case 0x3D5: {
+            std::uint8_t i = crtc_index;
+            if (i > 0x18) {
+                chip_crtc_write(*this, i, value);
+                return;
+            }
+            if ((crtc[0x11] & 0x80) && i <= 0x07) {
+                // Write-protected: only the line compare bit of 07h goes through.
+                if (i != 0x07) return;
+                value = static_cast<std::uint8_t>((crtc[0x07] & ~0x10) | (value & 0x10));
+            }
+            crtc[i] = value;
+            if (timing_register(i)) timing_changed();
+            return;
+        }
+        case 0x3BA:
+        case 0x3DA: feature = value; return;
+        default: return;
+    }
+}
+
+// --- memory ---
+
+std::int64_t Vga::map_offset(std::uint32_t offset) const {
+    if (svga) {
+        if (offset >= 0x10000) return -1;  // the window is 64 KB: nothing spills past it
+        std::uint64_t a = std::uint64_t(window_pos) * std::uint64_t(vesa_granularity_kb) * 1024 + offset;
+        return a < vram.size() ? std::int64_t(a) : -1;
+    }
+    switch ((gc[6] >> 2) & 3) {
+        case 0: return offset;
+        case 1: return offset < 0x10000 ? std::int64_t(offset) : -1;
+        case 2: return offset >= 0x10000 && offset < 0x18000 ? std::int64_t(offset - 0x10000) : -1;
+        default: return offset >= 0x18000 ? std::int64_t(offset - 0x18000) : -1;
+    }
+}
+
+std::uint8_t Vga::read_planar(std::uint32_t o) {
+    o &= 0xFFFF;
+    std::memcpy(latch.data(), &vram[std::size_t(o) * 4], 4);
+    if (!(gc[5] & 0x08)) return latch[gc[4] & 3];
+    // Colour compare: a bit is set where every plane that counts matches.
+    std::uint8_t result = 0xFF;
+    for (int p = 0; p < 4; ++p) {
+        if (!(gc[7] & (1 << p))) continue;
+        result &= (gc[2] & (1 << p)) ? latch[p] : static_cast<std::uint8_t>(~latch[p]);
+    }
+    return result;
+}
+
+void Vga::write_planar(std::uint32_t o, std::uint8_t value) {
+    o &= 0xFFFF;
+    int mode = gc[5] & 3;
+    int op = (gc[3] >> 3) & 3;
+    std::uint8_t mask = gc[8];
+    std::uint8_t data = ror8(value, gc[3] & 7);
+    std::uint8_t* cell = &vram[std::size_t(o) * 4];
+    for (int p = 0; p < 4; ++p) {
+        if (!(seq[2] & (1 << p))) continue;
+        std::uint8_t bit = static_cast<std::uint8_t>(1 << p);
+        std::uint8_t v;
+        switch (mode) {
+            case 0:
+                v = (gc[1] & bit) ? ((gc[0] & bit) ? 0xFF : 0x00) : data;
+                v = alu(v, latch[p], op);
+                v = static_cast<std::uint8_t>((v & mask) | (latch[p] & ~mask));
+                break;
+            case 1: v = latch[p]; break;
+            case 2:
+                v = (value & bit) ? 0xFF : 0x00;
+                v = alu(v, latch[p], op);
+                v = static_cast<std::uint8_t>((v & mask) | (latch[p] & ~mask));
+                break;
+            default: {
+                std::uint8_t m = data & mask;
+                v = alu((gc[0] & bit) ? 0xFF : 0x00, latch[p], op);
+                v = static_cast<std::uint8_t>((v & m) | (latch[p] & ~m));
+                break;
+            }
+        }
+        cell[p] = v;
+    }
+}
+
+std::uint8_t Vga::read8(std::uint32_t offset) {
+    std::int64_t a = map_offset(offset);
+    if (a < 0) return 0xFF;
+    if (svga || text_mode()) return std::size_t(a) < vram.size() ? vram[std::size_t(a)] : 0xFF;
+    if (chain4()) {
+        std::size_t base = std::size_t(a) & 0xFFFC;
+        std::memcpy(latch.data(), &vram[base], 4);
+        return vram[std::size_t(a) & 0xFFFF];
+    }
+    return read_planar(std::uint32_t(a));
+}
+
+void Vga::write8(std::uint32_t offset, std::uint8_t value) {
+    std::int64_t a = map_offset(offset);
+    if (a < 0) return;
+    if (svga || text_mode()) {
+        if (std::size_t(a) < vram.size()) vram[std::size_t(a)] = value;
+        return;
+    }
+    if (chain4()) {
+        std::size_t i = std::size_t(a) & 0xFFFF;
+        int plane = int(i & 3);
+        if (!(seq[2] & (1 << plane))) return;
+        if ((gc[5] & 3) == 0 && gc[1] == 0 && gc[3] == 0 && gc[8] == 0xFF) {
+            vram[i] = value;
+            return;
+        }
+        // The write logic acts on the one plane chain-4 selects.
+        std::uint8_t saved_mask = seq[2];
+        seq[2] = static_cast<std::uint8_t>(1 << plane);
+        write_planar(std::uint32_t(i >> 2), value);  // plane offset i >> 2 is this byte's cell
+        seq[2] = saved_mask;
+        return;
+    }
+    write_planar(std::uint32_t(a), value);
+}
+
+void Vga::read_block(std::uint32_t offset, std::uint8_t* dst, std::size_t n) {
+    bool linear = svga || text_mode() || chain4();
+    if (!linear) {
+        MemoryAperture::read_block(offset, dst, n);
+        return;
+    }
+    while (n > 0) {
+        std::int64_t a = map_offset(offset);
+        if (a < 0) {
+            *dst++ = 0xFF;
+            ++offset, --n;
+            continue;
+        }
+        // The run that stays inside the mapped range and inside memory.
+        std::size_t room;
+        if (svga) room = 0x10000 - offset;
+        else if (chain4() && !text_mode()) room = 0x10000 - (std::size_t(a) & 0xFFFF);
+        else room = vram.size() - std::size_t(a);
+        room = std::min({room, n, vram.size() - std::size_t(a)});
+        if (room == 0) room = 1;
+        if (chain4() && !svga && !text_mode()) {
+            std::size_t i = std::size_t(a) & 0xFFFF;
+            std::memcpy(dst, &vram[i], room);
+            std::memcpy(latch.data(), &vram[(i + room - 1) & 0xFFFC], 4);
+        } else {
+            std::memcpy(dst, &vram[std::size_t(a)], room);
+        }
+        dst += room, offset += std::uint32_t(room), n -= room;
+    }
+}
+
+void Vga::write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t n) {
+    bool plain_chain4 = !svga && !text_mode() && chain4() && seq[2] == 0x0F && (gc[5] & 3) == 0 &&
+                        gc[1] == 0 && gc[3] == 0 && gc[8] == 0xFF;
+    if (!(svga || text_mode() || plain_chain4)) {
+        MemoryAperture::write_block(offset, src, n);
+        return;
+    }
+    while (n > 0) {
+        std::int64_t a = map_offset(offset);
+        if (a < 0) {
+            if (svga) return;  // past the window's end: the rest goes nowhere
+            ++src, ++offset, --n;
+            continue;
+        }
+        std::size_t room;
+        if (svga) room = 0x10000 - offset;
+        else if (plain_chain4) room = 0x10000 - (std::size_t(a) & 0xFFFF);
+        else room = vram.size() - std::size_t(a);
+        room = std::min({room, n, vram.size() - std::size_t(a)});
+        if (room == 0) return;
+        std::size_t i = plain_chain4 ? (std::size_t(a) & 0xFFFF) : std::size_t(a);
+        std::memcpy(&vram[i], src, room);
+        src += room, offset += std::uint32_t(room), n -= room;
+    }
+}
+
+// --- register sets of the BIOS modes ---
+
+void Vga::load_text_mode() {
+    svga = nullptr;
+    misc = 0x67;
+    static const std::uint8_t s[5] = {0x03, 0x00, 0x03, 0x00, 0x02};
+    static const std::uint8_t g[9] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF};
+    static const std::uint8_t a[21] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
+                                       0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00};
+    std::memcpy(seq.data(), s, 5);
+    std::memcpy(gc.data(), g, 9);
+    std::memcpy(attr.data(), a, 21);
+    std::fill(crtc.begin(), crtc.begin() + 25, 0);
+    std::memcpy(crtc.data(), text_crtc, 25);
+    attr_pas = true;
+    pel_mask = 0xFF;
+    text_palette(dac);
+    timing_changed();
+}
+
+void Vga::load_mode13() {
+    svga = nullptr;
+    misc = 0x63;
+    static const std::uint8_t s[5] = {0x03, 0x01, 0x0F, 0x00, 0x0E};
+    static const std::uint8_t g[9] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF};
+    std::memcpy(seq.data(), s, 5);
+    std::memcpy(gc.data(), g, 9);
+    for (int i = 0; i < 16; ++i) attr[i] = static_cast<std::uint8_t>(i);
+    attr[0x10] = 0x41, attr[0x11] = 0x00, attr[0x12] = 0x0F, attr[0x13] = 0x00, attr[0x14] = 0x00;
+    std::fill(crtc.begin(), crtc.begin() + 25, 0);
+    std::memcpy(crtc.data(), mode13_crtc, 25);
+    attr_pas = true;
+    pel_mask = 0xFF;
+    default_256_palette(dac);
+    timing_changed();
+}
+
+const VesaMode* Vga::find_vesa_mode(std::uint16_t number) const {
+    for (const auto& m : vesa_modes)
+        if (m.number == number) return &m;
+    return nullptr;
+}
+
+bool Vga::set_vesa_mode(std::uint16_t number, bool clear) {
+    const VesaMode* m = find_vesa_mode(number);
+    if (!m || !vesa_mode_fits(*m)) return false;
+    load_mode13();  // the standard registers stay as a 256-colour mode has them
+    svga = m;
+    bios_mode = number;
+    window_pos = 0;
+    if (clear) std::fill(vram.begin(), vram.end(), 0);
+    timing_changed();
+    return true;
+}
+
+}  // namespace pc
