@@ -14,7 +14,6 @@
 #include "pc/input/script.h"
 #include "pc/machine.h"
 #include "pc/run.h"
-#include "pc/shell/archive_runner.h"
 #include "sampledata/installer/game_archive_writer.h"
 
 namespace installer {
@@ -68,7 +67,6 @@ RunSetup* the_run = nullptr;
 
 int installer_under_test(int, char**) {
     pc::machine().console_out = [](std::string_view t) { the_run->console += t; };
-    pc::shell::install_archive_runner(pc::machine());
     // As a person would start it: "A:" at the prompt, then "installer".
     unsigned drives = 0;
     pc::crt::_dos_setdrive(1, &drives);

@@ -10,6 +10,7 @@
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
 #include "pc/machine.h"
+#include "pc/shell/archive_runner.h"
 #include "pc/video/vga.h"
 
 namespace pc {
@@ -25,6 +26,7 @@ void install_devices(Machine& m) {
     dos::install_dos(m);
     dpmi::install_dpmi(m);
     crt::install_runtime(m);
+    shell::install_archive_runner(m);
     install_mouse(m);
 }
 

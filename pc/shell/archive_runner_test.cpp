@@ -142,7 +142,6 @@ struct GameArchiveRun : ::testing::Test {
         p.drives['C'] = root.string();
         boot(p);
         machine().console_out = [this](std::string_view t) { console += t; };
-        install_archive_runner(machine());
     }
     void TearDown() override {
         shutdown();
