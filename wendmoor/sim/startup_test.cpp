@@ -1,0 +1,244 @@
+// The park program as a whole: its switches, the start-up's fallbacks, the
+// input recording and its play back, and a year of an empty park ending
+// with END.INF.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "sampledata/wendmoor/recording_writer.h"
+#include "wendmoor/pending.h"
+#include "wendmoor/sim/demo_input.h"
+#include "wendmoor/sim/end_info.h"
+#include "wendmoor/sim/frame_loop.h"
+#include "wendmoor/sim/program.h"
+#include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/startup.h"
+#include "wendmoor/sim/switches.h"
+
+namespace wendmoor {
+namespace {
+
+TEST(Switches, Table) {
+    struct Case {
+        std::vector<const char*> args;
+        int demo, effects, music, language, network, slot, debug;
+    };
+    const Case cases[] = {
+        {{}, 0, 1, 1, 0, 0, 0, 0},
+        {{"-R"}, 1, 1, 1, 0, 0, 0, 0},
+        {{"/r"}, 1, 1, 1, 0, 0, 0, 0},
+        {{"-RP"}, 2, 1, 1, 0, 0, 0, 0},
+        {{"-P", "-r"}, 1, 1, 1, 0, 0, 0, 0},
+        {{"-SD"}, 0, 0, 0, 0, 0, 0, 1},
+        {{"-s"}, 0, 0, 1, 0, 0, 0, 0},
+        {{"-LS"}, 0, 1, 1, 3, 0, 0, 0},  // S is the language's letter, not a switch
+        {{"-lg"}, 0, 1, 1, 1, 0, 0, 0},
+        {{"-L9"}, 0, 1, 1, 9, 0, 0, 0},
+        {{"-LX"}, 0, 1, 1, 0, 0, 0, 0},
+        {{"-L"}, 0, 1, 1, 0, 0, 0, 0},
+        {{"-M2S"}, 0, 0, 0, 0, 2, 0, 0},
+        {{"-M"}, 0, 1, 1, 0, 0, 0, 0},
+        {{"-M300"}, 0, 1, 1, 0, 44, 0, 0},  // kept in a byte
+        {{"-N3"}, 0, 1, 1, 0, 0, 3, 0},
+        {{"-N0"}, 0, 1, 1, 0, 0, 0, 0},
+        {{"-n12d"}, 0, 1, 1, 0, 0, 12, 1},
+        {{"R", "x-D", "-?"}, 0, 1, 1, 0, 0, 0, 0},  // not switches, or unknown letters
+    };
+    for (const Case& c : cases) {
+        program_reset();
+        std::vector<const char*> argv = {"WENDMOOR"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        switches_read(int(argv.size()), argv.data());
+        const Program& p = program();
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(p.demo_mode, c.demo) << what;
+        EXPECT_EQ(p.effects_enabled, c.effects) << what;
+        EXPECT_EQ(p.music_enabled, c.music) << what;
+        EXPECT_EQ(p.language, c.language) << what;
+        EXPECT_EQ(p.network_players, c.network) << what;
+        EXPECT_EQ(p.load_slot, c.slot) << what;
+        EXPECT_EQ(p.debug_level, c.debug) << what;
+    }
+}
+
+// A machine whose C: is a fresh directory.
+class ParkProgram : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    std::string console;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/wendmoor-test-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        boot({});
+    }
+    void TearDown() override {
+        pc::shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void boot(const std::vector<std::pair<std::string, std::string>>& settings) {
+        if (pc::machine_booted()) pc::shutdown();
+        pc::Profile p;
+        p.time_limit_s = 100000;
+        p.drives['C'] = dir.string();
+        for (const auto& [k, v] : settings) p.set(k, v);
+        pc::boot(p);
+        pc::machine().console_out = [this](std::string_view s) { console += s; };
+    }
+    int run(std::vector<const char*> args) {
+        args.insert(args.begin(), "WENDMOOR");
+        return wendmoor_main(int(args.size()), const_cast<char**>(args.data()));
+    }
+    std::vector<std::uint8_t> file(const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    void put(const char* name, const std::vector<std::uint8_t>& bytes) {
+        ASSERT_TRUE(sampledata::wendmoor::write_file((dir / name).string(), bytes));
+    }
+};
+
+TEST_F(ParkProgram, AYearOfAnEmptyParkPlayedBackEndsWithTheSameEndInfoEveryTime) {
+    const auto recording = sampledata::wendmoor::recording_bytes(sampledata::wendmoor::demo_year_frames());
+    put("RECORD.GAM", recording);
+
+    ASSERT_EQ(run({"-P"}), 0);
+    EXPECT_GE(sim().game_clock, 12000u);
+    EXPECT_LT(sim().game_clock, 13000u);
+    EXPECT_EQ(sim().quit_flag, 1);
+    const auto first = file("END.INF");
+    ASSERT_EQ(first.size(), 20u);
+    // A year of interest on the template loan (50000 at 140/16384 a month)
+    // from the 200000 a new park starts with; nothing else in the park.
+    const auto values = end_info_values();
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 200000 - 12 * 427);
+    EXPECT_EQ(values[2], 0);
+    EXPECT_EQ(first[4] | first[5] << 8 | first[6] << 16 | first[7] << 24, 200000 - 12 * 427);
+    EXPECT_EQ(presentation().call_counts["awards_ceremony_run"], 1);
+
+    // Playing back leaves the recording as it was, so it plays again alike.
+    EXPECT_EQ(file("RECORD.GAM"), recording);
+    boot({});
+    ASSERT_EQ(run({"-P"}), 0);
+    EXPECT_EQ(file("END.INF"), first);
+    EXPECT_EQ(file("RECORD.GAM"), recording);
+}
+
+TEST_F(ParkProgram, RecordingMoreFramesThanTheFileHoldsKeepsTheFirst3999) {
+    program_reset();
+    wendmoor::Program& p = program();
+    presentation_reset();
+    p.demo_mode = demo_record;
+    // A mouse that moves one step a frame with the left button held every
+    // tenth frame.
+    int calls = 0;
+    pc::set_vector(0x33, [&](pc::Regs& r) {
+        if (r.a.x() != 3) return;
+        ++calls;
+        r.c.x(std::uint16_t(calls % 700));
+        r.d.x(std::uint16_t(calls % 450));
+        r.b.x(calls % 10 == 0 ? 1 : 0);
+    });
+    demo_buffer_open();
+    ASSERT_NE(p.record_buffer, nullptr);
+    for (int frame = 1; frame <= 4500; ++frame) {
+        presentation().key_scan = std::uint8_t(frame % 7 == 0 ? 0x3E : 0);
+        presentation().key_modifiers = std::uint8_t(frame % 7 == 0 ? 4 : 0);
+        demo_input_frame();
+    }
+    EXPECT_EQ(p.record_count, 3999);
+    demo_buffer_close();
+    const auto bytes = file("RECORD.GAM");
+    ASSERT_EQ(bytes.size(), 3999u * 6);
+    for (int frame : {1, 7, 10, 699, 700, 3999}) {
+        const std::uint8_t* r = bytes.data() + (frame - 1) * 6;
+        EXPECT_EQ(r[0], frame % 7 == 0 ? 0x3E : 0) << frame;
+        EXPECT_EQ(r[1], (frame % 10 == 0 ? 1 : 0) | (frame % 7 == 0 ? 4 << 2 : 0)) << frame;
+        EXPECT_EQ(r[2] | r[3] << 8, frame % 700) << frame;
+        EXPECT_EQ(r[4] | r[5] << 8, frame % 450) << frame;
+    }
+}
+
+TEST_F(ParkProgram, APlayedBackClickLatchesOnceHoweverLongTheButtonIsHeld) {
+    std::vector<sampledata::wendmoor::DemoFrame> frames(8, {0, 0, 1, 700, 450});
+    frames[0].buttons = 0;
+    frames[7].buttons = 0;
+    put("RECORD.GAM", sampledata::wendmoor::recording_bytes(frames));
+    program_reset();
+    presentation_reset();
+    program().demo_mode = demo_play_back;
+    demo_buffer_open();
+    Presentation& ps = presentation();
+    int latches = 0;
+    for (int i = 0; i < 8; ++i) {
+        demo_input_frame();
+        if (ps.left_latch) {
+            ++latches;
+            EXPECT_EQ(ps.click_x, 700);
+            EXPECT_EQ(ps.click_y, 450);
+            ps.left_latch = 0;  // the frame's pointer work takes the click
+        }
+        EXPECT_EQ(ps.left_held, (i >= 1 && i < 7) ? 1 : 0) << i;
+    }
+    EXPECT_EQ(latches, 1);
+    // Past the end of the recording: idle, at (0, 0), no keys.
+    for (int i = 0; i < 5000; ++i) demo_input_frame();
+    EXPECT_EQ(program().pointer_x, 0);
+    EXPECT_EQ(ps.key_scan, 0);
+    demo_buffer_close();
+    EXPECT_EQ(file("RECORD.GAM").size(), 48u);  // play back never writes it
+}
+
+TEST_F(ParkProgram, PlayingBackWithoutARecordingIdlesAndWritesNothing) {
+    program_reset();
+    presentation_reset();
+    program().demo_mode = demo_play_back;
+    demo_buffer_open();
+    demo_input_frame();
+    EXPECT_EQ(program().pointer_x, 0);
+    demo_buffer_close();
+    EXPECT_FALSE(std::filesystem::exists(dir / "RECORD.GAM"));
+}
+
+TEST_F(ParkProgram, TooLittleMemoryForTheHiresScreenFallsBackToLowres) {
+    // Enough for everything but the 614400-byte work screen.
+    boot({{"heap.budget", "500000"}});
+    program_reset();
+    sim_reset();
+    presentation_reset();
+    program().demo_mode = demo_record;
+    park_startup();
+    EXPECT_EQ(program().hires_available, 1);
+    EXPECT_NE(console.find("failed to allocate 614400 hires screen, trying lowres 128000\n"), std::string::npos);
+    EXPECT_EQ(program().thing_records, 1200);
+    park_shutdown();
+    park_data_free();
+}
+
+TEST_F(ParkProgram, TheThingTableShrinksUntilItFitsAndTheLoopsEndAtItsLastRecord) {
+    // The lowres screen, the map and the companies fit; of the thing table
+    // only what is left, so the recording buffer finds no room either.
+    boot({{"heap.budget", std::to_string(128000 + 16384 + 23440 + 400 * 250 + 1000)}});
+    program_reset();
+    sim_reset();
+    presentation_reset();
+    program().demo_mode = demo_record;
+    park_startup();
+    EXPECT_EQ(program().thing_records, 400);
+    EXPECT_EQ(program().record_buffer, nullptr);
+    EXPECT_NE(console.find("record buffer 24000"), std::string::npos);
+    park_session_setup();
+    EXPECT_EQ(sim().thing_end, 399);
+    park_shutdown();
+    park_data_free();
+}
+
+}  // namespace
+}  // namespace wendmoor
