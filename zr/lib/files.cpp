@@ -1,0 +1,162 @@
+#include "zr/lib/files.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "pc/crt/crt.h"
+#include "zr/lib/data_trailer.h"
+
+namespace zr {
+
+FileState files;
+
+std::int32_t no_data_file_routine(std::uint8_t*, std::int32_t) { return 0; }
+
+namespace {
+
+// Closes the file however the load ends.
+struct OpenFile {
+    pc::crt::FILE* f;
+    ~OpenFile() {
+        if (f) pc::crt::fclose(f);
+    }
+};
+
+// Opens and measures a file; leaves it positioned at its start.
+LibErrorCode open_measured(const char* name, const char* mode, OpenFile& file, long& size) {
+    file.f = pc::crt::fopen(name, mode);
+    if (!file.f) return err::file_open;
+    if (pc::crt::fseek(file.f, 0, 2) != 0) return err::file_seek;
+    size = pc::crt::ftell(file.f);
+    if (size < 0) return err::file_tell;
+    if (pc::crt::fseek(file.f, 0, 0) != 0) return err::file_seek;
+    return err::none;
+}
+
+LibErrorCode load_into(const char* name, std::uint8_t* destination, std::size_t capacity) {
+    OpenFile file{nullptr};
+    long size = 0;
+    // Read-only data files are common on a distribution disk: open for
+    // reading only.
+    if (LibErrorCode e = open_measured(name, "rb", file, size)) return e;
+    if (static_cast<unsigned long>(size) > capacity || size > INT32_MAX) return err::file_overflow;
+    std::size_t count = size > 0 ? pc::crt::fread(destination, 1, static_cast<std::size_t>(size), file.f) : 0;
+    files.last_loaded_size = static_cast<std::int32_t>(count);
+    if (count < static_cast<std::size_t>(size)) return err::file_read;
+    std::int32_t trailer = files.data_file_routine(destination, files.last_loaded_size);
+    if (trailer < 0 || trailer > files.last_loaded_size) return err::file_read;
+    files.last_loaded_size -= trailer;
+    return err::none;
+}
+
+std::uint32_t get32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+void put32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+LibErrorCode file_size(const char* name) {
+    files.last_file_name = name;
+    OpenFile file{nullptr};
+    long size = 0;
+    if (LibErrorCode e = open_measured(name, "rb", file, size)) return e;
+    files.found_size = static_cast<std::int32_t>(std::min<long>(size, INT32_MAX));
+    return err::none;
+}
+
+LibErrorCode load_file(const char* name, std::uint8_t* destination, std::size_t capacity) {
+    ++files.bound_check;
+    files.last_file_name = name;
+    files.last_loaded_size = 0;
+    LibErrorCode code = load_into(name, destination, capacity);
+    files.bound_check = -1;
+    return code;
+}
+
+LibErrorCode load_file_next(const char* name) {
+    std::uint8_t* at = files.arena_pointer;
+    if (!at) {
+        // No arena has been set: there is nowhere to load to.
+        files.last_file_name = name;
+        files.last_loaded_size = 0;
+        return err::file_overflow;
+    }
+    std::size_t room = files.arena_end && at < files.arena_end ? static_cast<std::size_t>(files.arena_end - at) : 0;
+    --files.bound_check;
+    LibErrorCode code = load_file(name, at, room);
+    auto address = reinterpret_cast<std::uintptr_t>(at);
+    std::uintptr_t next = (address + static_cast<std::uintptr_t>(files.last_loaded_size) + 3) & ~std::uintptr_t{3};
+    files.arena_pointer = at + (next - address);
+    return code;
+}
+
+LibErrorCode save_file(const char* name, const void* data, std::int32_t size) {
+    files.last_file_name = name;
+    OpenFile file{pc::crt::fopen(name, "w+b")};
+    if (!file.f) return err::file_open;
+    if (pc::crt::fseek(file.f, 0, 0) != 0) return err::file_seek;
+    std::size_t want = size > 0 ? static_cast<std::size_t>(size) : 0;
+    std::size_t count = want ? pc::crt::fwrite(data, 1, want, file.f) : 0;
+    files.saved_size = static_cast<std::int32_t>(count);
+    if (count < want) return err::file_write;
+    return err::none;
+}
+
+std::int32_t descramble_data_file(std::uint8_t* buffer, std::int32_t size) {
+    using namespace trailer;
+    files.check_word = 0;
+    files.trailer_size = 0;
+    files.kind = -1;
+    if (size < static_cast<std::int32_t>(tag_size)) return -1;
+    const std::uint8_t* tag = buffer + size - tag_size;
+    auto is = [&](const Tag& t) { return std::memcmp(tag, t.data(), tag_size) == 0; };
+
+    std::uint32_t key;
+    std::uint32_t sum;
+    std::size_t dwords;
+    std::int32_t trailer_bytes;
+    if (is(tag_cod0) || is(tag_cod1)) {
+        trailer_bytes = long_size;
+        if (size < trailer_bytes) return -1;
+        const std::uint8_t* t = buffer + size - long_size;
+        files.kind = 1;
+        files.check_word = get16(t);
+        key = long_key_start(get32(t + 2));
+        sum = long_sum_start;
+        dwords = static_cast<std::size_t>(size - trailer_bytes) >> 2;
+    } else if (is(tag_cod2)) {
+        trailer_bytes = short_size;
+        if (size < trailer_bytes) return -1;
+        const std::uint8_t* t = buffer + size - short_size;
+        files.kind = 2;
+        files.check_word = get16(t);
+        key = short_key_start(get16(t + 2));
+        sum = 0;
+        dwords = std::min<std::size_t>(static_cast<std::size_t>(size - trailer_bytes), short_limit) >> 2;
+    } else {
+        return -1;
+    }
+    files.trailer_size = trailer_bytes;
+
+    for (std::size_t i = 0; i < dwords; ++i) {
+        std::uint8_t* p = buffer + 4 * i;
+        std::uint32_t v = get32(p) ^ key;
+        put32(p, v);
+        sum ^= v;
+        key = std::rotl(key, step_rol);
+    }
+    files.check_word = static_cast<std::uint16_t>(files.check_word ^ (sum & 0xFFFF) ^ (sum >> 16));
+    return files.check_word == 0 ? trailer_bytes : -1;
+}
+
+std::int32_t reset_trailer_size() {
+    files.trailer_size = 0;
+    return 0;
+}
+
+}  // namespace zr
