@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +263,34 @@ TEST_F(InstallerRun, AFailedDeleteIsReported) {
     EXPECT_EQ(run.console, intro + drive_prompt + installing('C') + unpacked + "Access denied - GAME.EXE\n" +
                                " Cannot delete game.exe in C:\\wmdemo\n");
     EXPECT_EQ(tree(disk), disk_files);
+}
+
+// The disk the build wrote: installed, then its park program started on
+// the host as a person would start it.
+TEST_F(InstallerRun, TheBuiltDiskInstallsAParkThatStarts) {
+    const fs::path built = fs::current_path() / "disk";
+    if (!fs::exists(built / "game.exe")) GTEST_SKIP() << "no disk in " << built;
+    for (const char* f : {"game.exe", "dos4gw.exe"})
+        fs::copy_file(built / f, disk / f, fs::copy_options::overwrite_existing);
+    start("key y\nkey enter\n");
+    ASSERT_EQ(status, 0) << run.console;
+    const fs::path dir = c / "WMDEMO";
+    ASSERT_TRUE(fs::is_regular_file(dir / "PARK"));
+    EXPECT_FALSE(fs::exists(dir / "GAME.EXE"));
+
+    fs::permissions(dir / "PARK", fs::perms::owner_exec, fs::perm_options::add);
+    const fs::path out = root / "park.out";
+    std::string command = "cd '" + dir.string() +
+                          "' && env -u PC_DRIVE_C -u PC_SCRIPT -u PC_PROFILE PC_HOST=headless PC_TIME_LIMIT=5 "
+                          // what a run cut short by the time limit still holds is no fault here
+                          "ASAN_OPTIONS=detect_leaks=0 "
+                          "./PARK </dev/null >'" + out.string() + "' 2>&1";
+    int rc = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    // The stand-in says what it is and ends; the park game runs until the
+    // machine's time limit ends it.
+    const int watchdog = 124;
+    EXPECT_TRUE(WEXITSTATUS(rc) == 0 || WEXITSTATUS(rc) == watchdog) << WEXITSTATUS(rc) << ": " << read(out);
 }
 
 }  // namespace
