@@ -86,6 +86,15 @@ void fail_dos_function(std::uint8_t function, std::uint16_t error) {
     });
 }
 
+// Puts a key code (scan code << 8 | character) into the BIOS buffer, as
+// int 16h function 05h stores a keystroke.
+void store_key(std::uint16_t code) {
+    pc::Regs r;
+    r.a.h(0x05);
+    r.c.x(code);
+    pc::int86(0x16, r);
+}
+
 const std::string intro =
     "\n Kestrune Productions Ltd.\n Wendmoor Demo Disk"
     "\n This install will create a directory called wmdemo \n on the entered drive"
@@ -154,7 +163,16 @@ struct InstallerRun : ::testing::Test {
 };
 
 TEST_F(InstallerRun, ScriptedDialogues) {
-    enum class Disk { normal, installed_before, no_game_exe, no_dos4gw, truncated_archive, chdir_fails, drive_stays };
+    enum class Disk {
+        normal,
+        installed_before,
+        no_game_exe,
+        no_dos4gw,
+        truncated_archive,
+        chdir_fails,
+        drive_stays,
+        keys_stored,  // "y" and the code 114 Enter, in the BIOS buffer before the dialogue
+    };
     struct Case {
         const char* what;
         Disk disk;
@@ -169,6 +187,10 @@ TEST_F(InstallerRun, ScriptedDialogues) {
          intro + drive_prompt + installing('C') + unpacked + complete, 0, installed, {}},
         {"Y then D installs to D:", Disk::normal,
          "key y\nkey d\n", intro + drive_prompt + installing('D') + unpacked + complete, 0, {}, installed},
+        {"Shift+Y is Y", Disk::normal, "down lshift\nkey y\nup lshift\nkey enter\n",
+         intro + drive_prompt + installing('C') + unpacked + complete, 0, installed, {}},
+        {"scan code 114 is Enter as well", Disk::keys_stored, "",
+         intro + drive_prompt + installing('C') + unpacked + complete, 0, installed, {}},
         {"a digit is an invalid drive", Disk::normal, "key y\nkey 1\n",
          intro + drive_prompt + "Invalid drive quitting...\n", 1, {}, {}},
         {"Esc is an apostrophe, an invalid drive", Disk::normal, "key y\nkey esc\n",
@@ -226,6 +248,12 @@ TEST_F(InstallerRun, ScriptedDialogues) {
             break;
         case Disk::truncated_archive: fs::resize_file(disk / "game.exe", fs::file_size(disk / "game.exe") - 1); break;
         case Disk::chdir_fails: run.before_main = [] { fail_dos_function(0x3B, 3); }; break;
+        case Disk::keys_stored:
+            run.before_main = [] {
+                store_key(0x1579);
+                store_key(0x720D);
+            };
+            break;
         case Disk::drive_stays:
             run.before_main = [] {
                 pc::Vector dos = pc::get_vector(0x21);

@@ -19,6 +19,7 @@ for wm in "$c"/[Ww][Mm][Dd][Ee][Mm][Oo] "$d"/[Ww][Mm][Dd][Ee][Mm][Oo]; do
     echo
     echo "The park game is in $wm; to start it:"
     echo "  cd '$wm' && ./$(basename "$park")"
+    [ $status -eq 0 ] || echo "(To install it again, remove $wm first.)"
   done
 done
 exit $status
