@@ -1,0 +1,411 @@
+// What is still to come, each stood in for here by the smallest honest
+// behaviour until its part is built:
+//
+// - memory, files and fatal exit: the allocator goes straight to the
+//   run-time's heap; the program directory is the drive the program runs
+//   from; the fatal exit prints its message and ends with code 1 (no
+//   clean-ups are registered yet);
+// - the sound library: no sound is played, no configuration is needed;
+// - video driver, drawing, palettes, mouse and keyboard: nothing is drawn,
+//   no input is taken; a driver is reported so the game can run headless;
+// - the toolkit's look, message boxes, progress window, file selector:
+//   message boxes note their text and answer O.K./Yes (or the next queued
+//   answer); the file selector is cancelled;
+// - map views: no view is registered, so nothing is redrawn; markers and
+//   highlights are kept in the cell words as the views would keep them;
+// - every screen (title menu, new-game set-up, identity, intro, Venice hub,
+//   movement, den, market, options, library, mercenaries, unit purchase,
+//   popularity, church, Doge's palace, trade orders, budget, message
+//   reader, elections, history and graphs): the title menu starts one new
+//   game and then quits; the set-up gives every seat to the computer; a
+//   human turn goes straight to its end;
+// - saved games and game options: nothing is saved or loaded;
+// - the serial link and modem play: there is no modem;
+// - the computer players: a computer seat ends its turn at once;
+// - the world generator: no random world is made;
+// - politics, church, den, popularity: their per-turn steps change nothing;
+//   nobody is Doge;
+// - mercenaries and wars: none are loaded, and the game goes on without
+//   them;
+// - calamities, plague and relics: nothing strikes, no relic exists;
+// - the group pop-up and the worth of a family: the worth is its money;
+// - the end of the game: the per-turn rating, the end when the last turn
+//   is played, and the reset that frees the world;
+// - groups and units, routes, movement and the city economy: no group is
+//   created, no route is found, and the markets keep the map's values.
+#include "pirovane/pending.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "pc/crt/crt.h"
+#include "pirovane/world/citylist.h"
+#include "pirovane/world/economy.h"
+#include "pirovane/world/gamestate.h"
+#include "pirovane/world/groups.h"
+#include "pirovane/world/mapgrid.h"
+#include "pirovane/world/movement.h"
+#include "pirovane/world/msgqueue.h"
+#include "pirovane/world/route.h"
+
+namespace pirovane {
+
+std::vector<std::string>* pending_call_log = nullptr;
+
+namespace {
+void note(const char* name) {
+    if (pending_call_log) pending_call_log->push_back(name);
+}
+}  // namespace
+
+std::vector<int> screen_results;
+
+namespace {
+int screen(const char* name, int fallback) {
+    note(name);
+    if (screen_results.empty()) return fallback;
+    int r = screen_results.front();
+    screen_results.erase(screen_results.begin());
+    return r;
+}
+char exe_dir[144] = "C:";
+}  // namespace
+
+// ---- memory, files and fatal exit ----
+void* heap_alloc_retry(std::size_t bytes) { return pc::crt::malloc(bytes); }
+void mem_delete(void* p) {
+    if (p) pc::crt::free(p);
+}
+
+void path_init(char** argv) {
+    // The program path's directory: up to its last backslash, or its drive.
+    const char* path = argv && argv[0] ? argv[0] : "";
+    const char* cut = std::strrchr(path, '\\');
+    if (!cut && path[0] && path[1] == ':') cut = path + 2;
+    if (cut) std::snprintf(exe_dir, sizeof exe_dir, "%.*s", int(cut - path), path);
+    else std::snprintf(exe_dir, sizeof exe_dir, "C:");
+    pc::crt::chdir(exe_dir[2] ? exe_dir : "\\");
+}
+
+void path_chdir_exe() { note("path_chdir_exe"); }
+
+const char* path_in_exe_dir(const char* name) {
+    static char joined[144];
+    if (name[0] == '\\' || (name[0] && name[1] == ':')) return name;
+    std::size_t n = std::strlen(exe_dir);
+    bool slash = n && exe_dir[n - 1] == '\\';
+    std::snprintf(joined, sizeof joined, "%s%s%s", exe_dir, slash ? "" : "\\", name);
+    return joined;
+}
+
+bool file_read_exact(const char* name, void* buffer, std::size_t count) {
+    File* f = pc::crt::fopen(path_in_exe_dir(name), "rb");
+    if (!f) return false;
+    std::size_t got = pc::crt::fread(buffer, 1, count, f);
+    pc::crt::fclose(f);
+    return got == count;
+}
+
+void fatal_exit(const char* format, ...) {
+    char message[128];
+    if (!format) {
+        std::snprintf(message, sizeof message, "Critical Memory Error!");
+    } else {
+        va_list ap;
+        va_start(ap, format);
+        std::vsnprintf(message, sizeof message, format, ap);
+        va_end(ap);
+    }
+    pc::crt::printf("%s\n", message);
+    pc::crt::exit(1);
+}
+
+// ---- sound library ----
+std::int32_t snd_music_on = 0;
+std::int32_t snd_effects_on = 0;
+void snd_config_ensure(int) {}
+void snd_digital_start() {}
+void snd_music_start() {}
+int snd_wave_play(const char*, int, int, int) { return -1; }
+int snd_cache_play(const char*, int, int, int) { return -1; }
+void snd_song_stop() {}
+
+// ---- video, drawing, palette, input ----
+int video_detect(int) { return 1; }
+int video_init(int, const char*) { return 0; }
+int current_font_height() { return 16; }
+void screen_clear() {}
+void line_draw(int, int, int, int, int) {}
+void image_put_masked(const std::uint8_t*, int, int, int, int) {}
+std::uint8_t game_palette[768];
+std::uint8_t grey_remap_table[256];
+void palette_load(const char*, std::uint8_t*) {}
+void palette_set(const std::uint8_t*) {}
+void palette_shade_table(const std::uint8_t*, std::uint8_t* table, int) {
+    for (int i = 0; i < 256; ++i) table[i] = std::uint8_t(i);
+}
+int input_init(int, int) { return 1; }
+int mouse_set_move_mask(int) { return 0; }
+void mouse_show() {}
+void mouse_hide() {}
+
+// ---- toolkit look, message boxes, progress window, file selector ----
+const char* gui_button_font = nullptr;
+const char* gui_picture_prefix = nullptr;
+int gui_hotkey_colour = 0;
+int gui_text_colour = 0;
+int gui_label_colours[2] = {0, 0};
+int gui_back_colour = 0;
+int gui_bevel_light = 0;
+int gui_bevel_corner = 0;
+int gui_bevel_dark = 0;
+void (*gui_open_hook)(int*, int*, int*, int*) = nullptr;
+void (*gui_frame_painter)(int, int, int, int) = nullptr;
+void msgbox_set_icon_size(int, int) {}
+void music_window_open() {}
+std::vector<std::string> msgbox_shown;
+std::vector<int> msgbox_answers;
+
+int msgbox_show(void*, int, const char* text) {
+    msgbox_shown.push_back(text);
+    if (msgbox_answers.empty()) return 1;
+    int answer = msgbox_answers.front();
+    msgbox_answers.erase(msgbox_answers.begin());
+    return answer;
+}
+
+int filesel_run(void*, const char*, char* name_buffer, int) {
+    if (name_buffer) name_buffer[0] = '\0';
+    return 0;
+}
+void progress_open(void*, const char*, unsigned) {}
+void progress_update(unsigned) {}
+
+// ---- map views ----
+void map_views_cell_refresh(int, int, int) {}
+void map_views_flush_dirty() {}
+
+void map_views_redraw_marked(int) {
+    for (int x = 0; x < world.width; ++x) {
+        for (int y = 0; y < world.height; ++y) {
+            std::uint32_t v = *grid_cell(world.terrain, x, y);
+            if (v & (cell_marker | cell_highlight)) map_cell_set(x, y, v & ~0x00FF8000u, 0, 0);
+        }
+    }
+}
+
+void map_cell_highlight(int x, int y, int) {
+    std::uint32_t* cell = grid_cell(world.terrain, x, y);
+    if (cell) map_cell_set(x, y, *cell | cell_highlight, 0, 0);
+}
+
+void map_cell_marker_set(int x, int y, std::uint32_t marker_bits, int direction, int) {
+    std::uint32_t* cell = grid_cell(world.terrain, x, y);
+    if (!cell) return;
+    std::uint32_t marker = (marker_bits | std::uint32_t(direction) << 16) & cell_marker_value;
+    map_cell_set(x, y, (*cell & ~0x00FF0000u) | marker | cell_marker, 0, 0);
+}
+
+void map_view_group_draw(GroupRecord*, MapView*, int) {}
+void group_step_slide(GroupRecord*, MapView*, int, int, bool, int) {}
+void world_map_dialog_run() { note("world_map_dialog_run"); }
+void group_mode_box_draw(GroupRecord*, int, int) {}
+
+// ---- screens ----
+void coin_pictures_load() {}
+void intro_run() {}
+
+int title_menu_run() {
+    static int games = 0;
+    note("title_menu_run");
+    return games++ == 0 ? 1001 : 0;
+}
+
+int new_game_players_run() {
+    note("new_game_players_run");
+    for (int p = 0; p < 5; ++p) {
+        FamilyRecord& f = game.families[p];
+        f = FamilyRecord{};
+        f.type = 3;
+        f.start_option = 1;
+        f.money = 1000;
+        f.popularity = 40;
+        std::snprintf(f.name, sizeof f.name, "Player %d", p + 1);
+        std::memset(f.ratings, 255, 100);
+    }
+    game.settings = GameSettingsRecord{1, 1, 0, 15};
+    game.security = SecurityBlock{};
+    return 1;
+}
+
+void player_identity_run() { note("player_identity_run"); }
+int venice_hub_run() { return screen("venice_hub_run", 1000); }
+int movement_screen_run() { return screen("movement_screen_run", 1016); }
+int den_screen_run() { return screen("den_screen_run", 1100); }
+int market_screen_run() { return screen("market_screen_run", 1); }
+int options_menu_run() { return screen("options_menu_run", 1100); }
+int library_menu_run() { return screen("library_menu_run", 1100); }
+int merc_screen_run(int) { return screen("merc_screen_run", 1100); }
+int unit_purchase_screen_run() { return screen("unit_purchase_screen_run", 0); }
+int popularity_screen_run() { return screen("popularity_screen_run", 0); }
+int church_screen_run() { return screen("church_screen_run", 1); }
+int doge_palace_run() { return screen("doge_palace_run", 1100); }
+int trade_orders_screen_run() { return screen("trade_orders_screen_run", 1100); }
+int budget_screen_run() { return screen("budget_screen_run", 1016); }
+void msg_read_all(int) { note("msg_read_all"); }
+void papal_election_run() { note("papal_election_run"); }
+void doge_election_tie_check() { note("doge_election_tie_check"); }
+int politics_positions_check(int) { return 1; }
+int history_name_select_run(char* name_buffer) {
+    if (name_buffer) name_buffer[0] = '\0';
+    return 0;
+}
+void player_graph_screen_run(const char*, int) {}
+int group_trade_orders_check(GroupRecord*) { return 0; }
+
+// ---- saved games and game options ----
+int game_save(void*, int) { note("game_save"); return 0; }
+int savegame_load_pick(void*) { return 0; }
+char* savegame_temp_name(char* buffer, int) {
+    std::snprintf(buffer, 144, "%s", path_in_exe_dir("TMP00000.GAM"));
+    return buffer;
+}
+
+// ---- serial link and modem play ----
+void modem_hang_up() { game.modem_game = 0; }
+int modem_menu_run() { return 1004; }
+void modem_game_send() {}
+int modem_game_receive() { fatal_exit("Critical Error receiving..."); }
+int modem_turn_send() { return 1; }
+int modem_turn_receive() { return 1; }
+void modem_error_exit() { fatal_exit("Modem Err."); }
+void modem_player_ask() {}
+int gamefile_pack(const char*, const char*) { return 1; }
+int modem_file_transfer(const char*, int, int) { return 0; }
+
+// ---- computer players ----
+std::function<void()> ai_turn_driver;
+void ai_turn_run() {
+    note("ai_turn_run");
+    if (ai_turn_driver) ai_turn_driver();
+}
+void ai_route_matrix_free() {}
+
+// ---- world generator ----
+int world_generate_ask() { return 0; }
+
+// ---- politics ----
+std::uint8_t politics_block[84];
+void politics_init() {
+    note("politics_init");
+    std::memset(politics_block, 0, sizeof politics_block);
+    politics_block[8] = 4;  // no Doge
+    politics_block[10] = 3;
+}
+void senate_loyalty_drift() { note("senate_loyalty_drift"); }
+void politics_turn_update() { note("politics_turn_update"); }
+
+// ---- church ----
+void church_new_game_init() { note("church_new_game_init"); }
+void cardinals_turn_update() { note("cardinals_turn_update"); }
+void church_turn_update() { note("church_turn_update"); }
+void church_crusade_group_forget(GroupRecord*) { note("church_crusade_group_forget"); }
+
+// ---- den, popularity ----
+std::int32_t den_fee_quotes[3];
+void popularity_turn_start() { note("popularity_turn_start"); }
+
+// ---- mercenaries and wars ----
+int mercs_load() { return 1; }
+void mercs_turn_march() { note("mercs_turn_march"); }
+int merc_group_check(GroupRecord*) { return 0; }
+void merc_group_lost(GroupRecord*) { note("merc_group_lost"); }
+int wars_load() { return 1; }
+void wars_turn_step() { note("wars_turn_step"); }
+int war_of_group(GroupRecord*) { return 0; }
+void war_group_forget(GroupRecord*) { note("war_group_forget"); }
+
+// ---- calamities, plague and relics ----
+void threat_map_init() { note("threat_map_init"); }
+void pirates_turn_step() { note("pirates_turn_step"); }
+void citylist_plague_step(CityList*) { note("citylist_plague_step"); }
+int movement_calamity_check(GroupRecord*) { return 0; }
+int relics_load(void*, int) { return 0; }
+
+// ---- group pop-up and worth ----
+void group_popup_forget(GroupRecord*) {}
+std::int32_t player_worth(int player) { return player >= 0 && player < 4 ? game.families[player].money : 0; }
+
+// ---- end of game ----
+namespace {
+int game_length_index() {
+    switch (game.settings.game_length) {
+        case 15: return 5;
+        case 30: return 4;
+        case 60: return 3;
+        case 100: return 2;
+        case 150: return 1;
+        default: return 0;
+    }
+}
+}  // namespace
+
+int turn_rating(int player, std::int32_t worth) {
+    static const int divisor[6] = {10000, 7000, 4000, 1800, 600, 150};
+    const FamilyRecord& f = game.families[player];
+    int m = 100 + 10 * (f.start_option - 1) + 5 * (game.settings.storms - 1) + 10 * (game.settings.pirates - 1);
+    for (int q = 0; q < 4; ++q) {
+        int type = game.families[q].type;
+        m += type == player_human ? 0 : 5 * (type - 3);
+    }
+    std::int64_t r = std::int64_t(worth) * m / 100 / divisor[game_length_index()];
+    return int(r > 150 ? 150 : r);
+}
+
+int game_end_test() {
+    note("game_end_test");
+    if (std::int16_t(game.game_turn) <= game.settings.game_length) return 0;
+    game.game_turn &= 0x3FF;
+    game_reset();
+    return 1;
+}
+
+void game_reset() {
+    note("game_reset");
+    citylist_delete(game.city_list);
+    game.city_list = nullptr;
+    msg_free_all();
+    ai_route_matrix_free();
+    groups_free_all();
+    game.selected_group = nullptr;
+    for (auto& f : game.families) f = FamilyRecord{};
+    std::memset(politics_block, 0, sizeof politics_block);
+    std::snprintf(game.game_file_name, sizeof game.game_file_name, "*.gam");
+}
+
+// ---- groups and units, routes, movement, economy ----
+void* unit_alloc() { return heap_alloc_retry(sizeof(UnitRecord)); }
+void* group_alloc() { return heap_alloc_retry(sizeof(GroupRecord)); }
+UnitRecord* unit_init(void* memory, int type, int owner) {
+    std::memset(memory, 0, sizeof(UnitRecord));
+    auto* u = static_cast<UnitRecord*>(memory);
+    u->type = std::uint8_t(type);
+    u->owner = std::uint8_t(owner);
+    return u;
+}
+GroupRecord* group_create(void* memory, UnitRecord* unit, int, int) {
+    mem_delete(unit);
+    mem_delete(memory);
+    return nullptr;
+}
+void groups_free_all() {}
+GroupRecord* group_next_of_player(int, GroupRecord*) { return nullptr; }
+void groups_begin_turn() {}
+int map_route_cost(int x1, int y1, int x2, int y2, int) { return x1 == x2 && y1 == y2 ? 0 : 255; }
+void citylist_new_game_market(CityList*) {}
+void citylist_market_step(CityList*) { note("citylist_market_step"); }
+void citylist_warehouses_step(CityList*) { note("citylist_warehouses_step"); }
+
+}  // namespace pirovane

@@ -1,0 +1,200 @@
+// Functions of parts of the game that are not built yet, each as an honest,
+// minimal stand-in under its own name (see pending.cpp for the list of what
+// is still to come). Real code calls them exactly as it will call the real
+// ones; each goes away when its part arrives.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pirovane/world/binio.h"
+
+namespace pirovane {
+
+struct GroupRecord;
+struct CityRecord;
+struct CityList;
+struct MapView;
+
+// While set, every stand-in notes its name here when it is called, so that
+// a headless run can show which rules ran and in which order.
+extern std::vector<std::string>* pending_call_log;
+
+// ---- memory, files and fatal exit ----
+void* heap_alloc_retry(std::size_t bytes);
+void mem_delete(void* p);
+void path_init(char** argv);
+void path_chdir_exe();
+const char* path_in_exe_dir(const char* name);
+bool file_read_exact(const char* name, void* buffer, std::size_t count);
+[[noreturn]] void fatal_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- sound library ----
+extern std::int32_t snd_music_on;
+extern std::int32_t snd_effects_on;
+void snd_config_ensure(int force);
+void snd_digital_start();
+void snd_music_start();
+int snd_wave_play(const char* name, int flags, int level, int pan);
+int snd_cache_play(const char* name, int flags, int level, int pan);
+void snd_song_stop();
+
+// ---- video, drawing, palette, input ----
+int video_detect(int mode);
+int video_init(int index, const char* font_name);
+int current_font_height();
+void screen_clear();
+void line_draw(int x1, int y1, int x2, int y2, int colour);
+void image_put_masked(const std::uint8_t* pixels, int x, int y, int width, int height);
+extern std::uint8_t game_palette[768];
+void palette_load(const char* name, std::uint8_t* palette);
+void palette_set(const std::uint8_t* palette);
+void palette_shade_table(const std::uint8_t* palette, std::uint8_t* table, int level);
+extern std::uint8_t grey_remap_table[256];
+int input_init(int devices, int mouse_bytes);
+int mouse_set_move_mask(int mask);
+void mouse_show();
+void mouse_hide();
+
+// ---- toolkit look, message boxes, progress window, file selector ----
+extern const char* gui_button_font;
+extern const char* gui_picture_prefix;
+extern int gui_hotkey_colour;
+extern int gui_text_colour;
+extern int gui_label_colours[2];
+extern int gui_back_colour;
+extern int gui_bevel_light;
+extern int gui_bevel_corner;
+extern int gui_bevel_dark;
+extern void (*gui_open_hook)(int*, int*, int*, int*);
+extern void (*gui_frame_painter)(int, int, int, int);
+void msgbox_set_icon_size(int width, int height);
+// The music window: a hidden control whose handler is the music picker,
+// woken by a toolkit timer every 300 ticks.
+void music_window_open();
+int msgbox_show(void* parent, int type, const char* text);
+int filesel_run(void* parent, const char* pattern, char* name_buffer, int save);
+void progress_open(void* parent, const char* message, unsigned total);
+void progress_update(unsigned done);
+// Message boxes have no screen yet: what they showed is noted here, and
+// their answers come from this queue (O.K. / Yes when it is empty).
+extern std::vector<std::string> msgbox_shown;
+extern std::vector<int> msgbox_answers;
+
+// ---- map views ----
+// Redraws a map cell in every registered map view.
+void map_views_cell_refresh(int x, int y, int now);
+void map_views_flush_dirty();
+void map_views_redraw_marked(int now);
+void map_cell_highlight(int x, int y, int now);
+void map_cell_marker_set(int x, int y, std::uint32_t marker_bits, int direction, int now);
+void map_view_group_draw(GroupRecord* group, MapView* view, int force);
+// The sliding icon of an animated step (old cell to the group's new cell).
+void group_step_slide(GroupRecord* group, MapView* view, int old_x, int old_y, bool old_water, int watcher);
+// The full-screen world map dialog of the hub.
+void world_map_dialog_run();
+// The group mode box of the movement screens.
+void group_mode_box_draw(GroupRecord* group, int x, int y);
+
+// ---- screens ----
+// The hub's screens have no screen yet: each answers the next result queued
+// here, or its own fixed answer when the queue is empty.
+extern std::vector<int> screen_results;
+void coin_pictures_load();
+void intro_run();
+int title_menu_run();
+int new_game_players_run();
+void player_identity_run();
+int venice_hub_run();
+int movement_screen_run();
+int den_screen_run();
+int market_screen_run();
+int options_menu_run();
+int library_menu_run();
+int merc_screen_run(int mode);
+int unit_purchase_screen_run();
+int popularity_screen_run();
+int church_screen_run();
+int doge_palace_run();
+int trade_orders_screen_run();
+int budget_screen_run();
+void msg_read_all(int start);
+void papal_election_run();
+void doge_election_tie_check();
+int politics_positions_check(int show);
+int history_name_select_run(char* name_buffer);
+void player_graph_screen_run(const char* name, int lengths);
+int group_trade_orders_check(GroupRecord* group);
+
+// ---- saved games and game options ----
+int game_save(void* parent, int mode);
+int savegame_load_pick(void* parent);
+char* savegame_temp_name(char* buffer, int in_program_dir);
+
+// ---- serial link and modem play ----
+void modem_hang_up();
+int modem_menu_run();
+void modem_game_send();
+int modem_game_receive();
+int modem_turn_send();
+int modem_turn_receive();
+[[noreturn]] void modem_error_exit();
+void modem_player_ask();
+int gamefile_pack(const char* source, const char* destination);
+int modem_file_transfer(const char* path, int mode, int final_state);
+
+// ---- computer players ----
+void ai_turn_run();
+void ai_route_matrix_free();
+// Until the computer players arrive, a test may drive a computer seat's
+// turn through this (the stand-in turn otherwise ends at once).
+extern std::function<void()> ai_turn_driver;
+
+// ---- world generator ----
+int world_generate_ask();
+
+// ---- politics ----
+extern std::uint8_t politics_block[84];
+void politics_init();
+void senate_loyalty_drift();
+void politics_turn_update();
+
+// ---- church ----
+void church_new_game_init();
+void cardinals_turn_update();
+void church_turn_update();
+void church_crusade_group_forget(GroupRecord* group);
+
+// ---- den, popularity ----
+extern std::int32_t den_fee_quotes[3];
+void popularity_turn_start();
+
+// ---- mercenaries and wars ----
+int mercs_load();
+void mercs_turn_march();
+int merc_group_check(GroupRecord* group);
+void merc_group_lost(GroupRecord* group);
+int wars_load();
+void wars_turn_step();
+int war_of_group(GroupRecord* group);
+void war_group_forget(GroupRecord* group);
+
+// ---- calamities, plague and relics ----
+void threat_map_init();
+void pirates_turn_step();
+void citylist_plague_step(CityList* list);
+int movement_calamity_check(GroupRecord* group);
+int relics_load(void* record, int index);
+
+// ---- group pop-up and worth ----
+void group_popup_forget(GroupRecord* group);
+std::int32_t player_worth(int player);
+
+// ---- end of game ----
+int turn_rating(int player, std::int32_t worth);
+int game_end_test();
+void game_reset();
+
+}  // namespace pirovane

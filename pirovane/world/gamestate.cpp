@@ -1,0 +1,81 @@
+#include "pirovane/world/gamestate.h"
+
+#include <cstdlib>
+
+#include "pc/bios_timer.h"
+#include "pc/crt/crt.h"
+#include "pc/machine.h"
+#include "pirovane/pending.h"
+#include "pirovane/world/mapgrid.h"
+
+namespace pirovane {
+
+GameState game;
+
+void game_state_reset() { game = GameState{}; }
+
+int turn_number() { return game.game_turn & 0x3FF; }
+
+const Codec<FamilyRecord>& family_codec() {
+    static const Codec<FamilyRecord> codec = {
+        field(0, 1, &FamilyRecord::ratings),
+        field(192, 1, &FamilyRecord::type),
+        field(193, 1, &FamilyRecord::start_option),
+        field(194, 4, &FamilyRecord::money),
+        field(198, 1, &FamilyRecord::popularity),
+        field(199, 1, &FamilyRecord::bribes),
+        field(200, 1, &FamilyRecord::villa_level),
+        field(201, 1, &FamilyRecord::cardinals),
+        field(202, 4, &FamilyRecord::road_money),
+        field(206, 1, &FamilyRecord::name),
+        field(221, 1, &FamilyRecord::crest),
+        field(222, 1, &FamilyRecord::turn_flags),
+        field(223, 1, &FamilyRecord::money_warning),
+    };
+    return codec;
+}
+
+void memory_error_notice() {
+    msgbox_show(nullptr, 1, "Non-critical memory error,\ntask not completed.  Recommend\nimmediate save & exit.");
+}
+
+int player_popularity_change(int player, int amount) {
+    if (player < 0 || player > 3) return 0;
+    FamilyRecord& f = game.families[player];
+    int p = f.popularity;
+    int s = amount < 0 ? -1 : 1;
+    // Losses weigh more on a popular family, gains more on an unpopular one.
+    int e = amount > 0 ? amount * 100 / (p + 50) : amount * (p + 50) / 100;
+    if (e < 0 && p + e < 5) e = 5 - p;
+    if (e > 0 && p + e > 95) e = 95 - p;
+    int t = e / 3;
+    // e - t + s is never 0: it has the sign of s whenever e is 0.
+    int change = t + s * (pc::crt::rand() % (e - t + s));
+    f.popularity = std::uint8_t(p + change);
+    return change;
+}
+
+void pause_start(std::uint32_t ticks) {
+    game.pause_started = pc::bios_tick_count();
+    game.pause_length = ticks;
+    game.pause_running = true;
+}
+
+void pause_wait() {
+    if (!game.pause_running) return;
+    for (;;) {
+        std::int64_t d = std::int64_t(pc::bios_tick_count()) - std::int64_t(game.pause_started);
+        if (std::llabs(d) >= std::int64_t(game.pause_length)) break;
+        pc::halt();
+    }
+    game.pause_running = false;
+}
+
+int map_width_get() { return world.width; }
+int map_height_get() { return world.height; }
+
+bool player_is_human(int player) {
+    return player >= 0 && player <= 3 && game.families[player].type == player_human;
+}
+
+}  // namespace pirovane

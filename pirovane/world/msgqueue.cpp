@@ -1,0 +1,99 @@
+#include "pirovane/world/msgqueue.h"
+
+#include <cstring>
+#include <new>
+
+#include "pirovane/pending.h"
+#include "pirovane/world/gamestate.h"
+
+namespace pirovane {
+
+EventMessage* msg_queue = nullptr;
+
+void msg_post(int recipients, int subject, int type, const char* text, int length, std::int32_t value) {
+    int n = 0;
+    if (text) n = length == -1 ? int(std::strlen(text)) + 1 : length;
+    // The length is one byte: a longer text is cut rather than wrapped.
+    if (n < 0) n = 0;
+    if (n > 255) n = 255;
+    void* block = heap_alloc_retry(sizeof(EventMessage) + std::size_t(n) + 1);
+    if (!block) {
+        memory_error_notice();
+        return;
+    }
+    std::memset(block, 0, sizeof(EventMessage) + std::size_t(n) + 1);
+    auto* m = new (block) EventMessage{};
+    m->type = std::uint8_t(type);
+    m->subject = std::uint8_t(subject);
+    m->bits = std::uint8_t(recipients);
+    m->text_length = std::uint8_t(n);
+    m->value = value;
+    m->next = nullptr;
+    m->text = reinterpret_cast<char*>(m + 1);
+    if (n) std::memcpy(m->text, text, std::size_t(n));
+    m->text[n] = '\0';
+    EventMessage** tail = &msg_queue;
+    while (*tail) tail = &(*tail)->next;
+    *tail = m;
+}
+
+void msg_purge_read() {
+    int p = game.current_player;
+    if (p < 0 || p > 3) return;
+    std::uint8_t both = std::uint8_t((1 << p) | (1 << (4 + p)));
+    EventMessage** link = &msg_queue;
+    while (*link) {
+        EventMessage* m = *link;
+        if ((m->bits & both) == both) m->bits &= std::uint8_t(~both);
+        if (m->bits == 0) {
+            *link = m->next;
+            mem_delete(m);
+        } else {
+            link = &m->next;
+        }
+    }
+}
+
+void msg_free_all() {
+    while (msg_queue) {
+        EventMessage* m = msg_queue;
+        msg_queue = m->next;
+        mem_delete(m);
+    }
+}
+
+int msg_write_file(File* f) {
+    int failures = 0;
+    for (EventMessage* m = msg_queue; m; m = m->next) {
+        failures += bin_write_u8(m->type, f);
+        failures += bin_write_u8(m->subject, f);
+        failures += bin_write_u8(m->bits, f);
+        failures += bin_write_u8(m->text_length, f);
+        failures += bin_write_u32(std::uint32_t(m->value), f);
+        if (m->text_length) failures += bin_write_bytes(m->text, m->text_length, f);
+    }
+    failures += bin_write_u8(255, f);
+    return failures;
+}
+
+int msg_read_file(File* f) {
+    int failures = 0;
+    for (;;) {
+        std::uint8_t type = 0, subject = 0, bits = 0, length = 0;
+        std::uint32_t value = 0;
+        if (bin_read_u8(&type, f)) return failures + 1;  // the file ended before the end byte
+        if (type == 255) return failures;
+        int got = bin_read_u8(&subject, f) + bin_read_u8(&bits, f) + bin_read_u8(&length, f) + bin_read_u32(&value, f);
+        char text[256];
+        if (length) got += bin_read_bytes(text, length, f);
+        if (got) return failures + got;  // a short record: nothing more can be trusted
+        if (type > 42) {
+            // No reader knows such a message; the load fails, nothing is posted.
+            ++failures;
+            continue;
+        }
+        msg_post(bits, subject, type, length ? text : nullptr, length, std::int32_t(value));
+    }
+}
+
+}  // namespace pirovane

@@ -1,0 +1,123 @@
+#include "pirovane/world/msgqueue.h"
+
+#include <string>
+#include <vector>
+
+#include "pirovane/world/world_fixture.h"
+
+namespace pirovane {
+namespace {
+
+struct MessageQueueTest : testing::WorldFixture {
+    std::vector<EventMessage*> all() {
+        std::vector<EventMessage*> v;
+        for (EventMessage* m = msg_queue; m; m = m->next) v.push_back(m);
+        return v;
+    }
+};
+
+TEST_F(MessageQueueTest, PostingFillsAndAppends) {
+    msg_post(0x05, 2, 17, "Genoa", -1, 1234);
+    msg_post(0x0F, 1, 3, nullptr, 0, 0);
+    msg_post(0x01, 0, 9, "abcdef", 3, -5);
+    auto v = all();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0]->type, 17);
+    EXPECT_EQ(v[0]->subject, 2);
+    EXPECT_EQ(v[0]->bits, 0x05);
+    EXPECT_EQ(v[0]->text_length, 6);  // counts the terminator
+    EXPECT_STREQ(v[0]->text, "Genoa");
+    EXPECT_EQ(v[0]->value, 1234);
+    EXPECT_EQ(v[1]->text_length, 0);
+    EXPECT_STREQ(v[1]->text, "");
+    EXPECT_EQ(v[2]->text_length, 3);
+    EXPECT_STREQ(v[2]->text, "abc");  // zero-terminated even so
+    EXPECT_EQ(v[2]->value, -5);
+}
+
+TEST_F(MessageQueueTest, PurgeFollowsTheReadMarks) {
+    msg_post(0x00, 0, 1, nullptr, 0, 0);         // no recipient: goes at the next purge
+    msg_post(0x05 | 0x10, 0, 2, "x", -1, 0);     // to 0 and 2, read by 0
+    msg_post(0x01, 0, 3, nullptr, 0, 0);         // to 0, unread
+    game.current_player = 0;
+    msg_purge_read();
+    auto v = all();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]->type, 2);
+    EXPECT_EQ(v[0]->bits, 0x04);  // only player 2's bit is left
+    EXPECT_EQ(v[1]->type, 3);     // an unread message survives
+    game.current_player = 2;
+    msg_purge_read();
+    EXPECT_EQ(all().size(), 2u);  // player 2 has not read it yet
+    v[0]->bits |= 0x40;
+    msg_purge_read();
+    v = all();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]->type, 3);
+    msg_free_all();
+    EXPECT_EQ(msg_queue, nullptr);
+}
+
+TEST_F(MessageQueueTest, FileRoundTripKeepsOrderBitsAndTexts) {
+    msg_post(0x13, 1, 18, "Ragusa", -1, 7);
+    msg_post(0x0F, 2, 3, nullptr, 0, 0);
+    msg_post(0x08, 5, 42, "A longer text than eighty characters, so that the reader cannot keep it "
+                          "in a small buffer of its own.", -1, -99);
+    {
+        testing::OpenFile f("MSG.BIN", "wb");
+        EXPECT_EQ(msg_write_file(f), 0);
+    }
+    Bytes file = get("MSG.BIN");
+    EXPECT_EQ(file.back(), 255);
+    EXPECT_EQ(file[0], 18);
+    EXPECT_EQ(file[3], 7);  // "Ragusa" and its terminator
+    msg_free_all();
+    {
+        testing::OpenFile f("MSG.BIN", "rb");
+        EXPECT_EQ(msg_read_file(f), 0);
+    }
+    auto v = all();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0]->type, 18);
+    EXPECT_EQ(v[0]->bits, 0x13);
+    EXPECT_STREQ(v[0]->text, "Ragusa");
+    EXPECT_EQ(v[0]->value, 7);
+    EXPECT_EQ(v[1]->text_length, 0);
+    EXPECT_EQ(v[1]->subject, 2);
+    EXPECT_EQ(v[2]->type, 42);
+    EXPECT_EQ(v[2]->value, -99);
+    EXPECT_EQ(std::string(v[2]->text).substr(0, 13), "A longer text");
+}
+
+TEST_F(MessageQueueTest, EmptyQueueIsTheEndByteAlone) {
+    {
+        testing::OpenFile f("MSG.BIN", "wb");
+        EXPECT_EQ(msg_write_file(f), 0);
+    }
+    EXPECT_EQ(get("MSG.BIN"), Bytes{255});
+}
+
+TEST_F(MessageQueueTest, BrokenFilesFailWithoutReadingOn) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::size_t posted;
+    };
+    const Case cases[] = {
+        {"no end byte", {3, 0, 1, 0, 0, 0, 0, 0}, 1},
+        {"record cut short", {3, 0, 1, 4, 0, 0, 0, 0, 'a', 'b'}, 0},
+        {"unknown type", {77, 0, 1, 0, 0, 0, 0, 0, 255}, 0},
+        {"empty file", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        msg_free_all();
+        put("BAD.BIN", c.bytes);
+        testing::OpenFile f("BAD.BIN", "rb");
+        EXPECT_GT(msg_read_file(f), 0);
+        EXPECT_EQ(all().size(), c.posted);
+    }
+}
+
+}  // namespace
+}  // namespace pirovane

@@ -1,0 +1,252 @@
+#include "pirovane/world/turnloop.h"
+
+#include "pc/crt/crt.h"
+#include "pirovane/pending.h"
+#include "pirovane/world/citylist.h"
+#include "pirovane/world/economy.h"
+#include "pirovane/world/gamestate.h"
+#include "pirovane/world/groups.h"
+#include "pirovane/world/mapgrid.h"
+#include "pirovane/world/movement.h"
+#include "pirovane/world/msgqueue.h"
+
+namespace pirovane {
+
+TurnLoopState turn_state;
+
+namespace {
+
+int hub_movement() {
+    int r = movement_screen_run();
+    // Screens opened from the movement screen return to it.
+    if (r != 0 && r != 1100) turn_state.back_code = 1000;
+    return r;
+}
+
+int hub_den() { return den_screen_run(); }
+
+int hub_bazaar() {
+    GroupRecord* aside = game.selected_group;
+    game.selected_group = nullptr;
+    game.market_city = citylist_find_by_name(game.city_list, "Venice");
+    int r = 1100;
+    if (game.market_city) r = market_screen_run();
+    game.selected_group = aside;
+    game.market_city = nullptr;
+    return r;
+}
+
+int hub_options() {
+    int r = options_menu_run();
+    return r == 1100 ? 1000 : r;
+}
+
+int hub_library() { return library_menu_run(); }
+int hub_mercenaries() { return merc_screen_run(0); }
+
+int hub_unit_purchase() {
+    int r = unit_purchase_screen_run();
+    return r ? r : 1000;
+}
+
+int hub_popularity() { return popularity_screen_run(); }
+int hub_church() { return church_screen_run(); }
+int hub_palace() { return doge_palace_run(); }
+
+int hub_world_map() {
+    snd_wave_play("S\\MAP.WAV", 0x800, 0, 64);
+    world_map_dialog_run();
+    return 1100;
+}
+
+int hub_nothing() { return 1000; }
+int hub_group_market() { return market_screen_run(); }
+int hub_trade_orders() { return trade_orders_screen_run(); }
+int hub_end_of_turn() { return end_of_turn_checks(); }
+
+// 1013 and 1015 leave the hub loop before the table is consulted.
+int hub_unused() { return 1000; }
+
+int (*const hub_table[17])() = {
+    hub_movement, hub_den,     hub_bazaar,        hub_options,       hub_library,  hub_mercenaries,
+    hub_unit_purchase,         hub_popularity,    hub_church,        hub_palace,   hub_world_map,
+    hub_nothing,  hub_group_market, hub_unused,   hub_trade_orders,  hub_unused,   hub_end_of_turn,
+};
+
+enum class HubExit { turn_over, restart, leave };
+
+HubExit hub_loop() {
+    std::int32_t& hub = turn_state.hub_code;
+    std::int32_t& back = turn_state.back_code;
+    while (hub != 1016 && hub != 1020) {
+        if (hub == 1100) {
+            hub = back;
+            back = 1100;
+            if (hub == 1100) hub = venice_hub_run();
+        }
+        if (hub < 1000 || hub > 1016) hub = 1000;
+        if (hub == 1013) return HubExit::restart;
+        if (hub == 1015) return HubExit::leave;
+        hub = hub_dispatch(hub);
+        if (hub == 1016) {
+            hub = budget_screen_run();
+            if (hub == 0) hub = 1000;
+        }
+    }
+    return HubExit::turn_over;
+}
+
+void play_throat() { snd_wave_play("S\\THROAT.WAV", 0x800, 0, 64); }
+
+// Returns false when the game was reset for the play-by-mail end.
+bool turn_begin() {
+    int cp = game.current_player;
+    map_explored_view_set(cp);
+    groups_begin_turn();
+    if (turn_state.hub_code == 1020 && game_save(nullptr, 0)) {
+        if (msgbox_show(nullptr, 3, "Send game file\nnow via modem?") == 1) {
+            char temp[144];
+            savegame_temp_name(temp, 1);
+            if (gamefile_pack(game.game_file_name, temp) == 0) {
+                game.modem_transfer_running = 1;
+                snd_song_stop();
+                modem_file_transfer(temp, 0, 13);
+                game.modem_transfer_running = 0;
+                pc::crt::remove(temp);
+            }
+        }
+        game_reset();
+        return false;
+    }
+    if (game.auto_save && turn_state.human_turn_ended) game_save(nullptr, 1);
+    return true;
+}
+
+// Returns false when the other machine ended the game.
+bool modem_exchange() {
+    int cp = game.current_player;
+    if (!game.modem_game || (cp != 0 && cp != 2) || cp == game.modem_local_seat) return true;
+    screen_clear();
+    palette_set(game_palette);
+    if (modem_turn_send()) modem_error_exit();
+    if (!player_is_human(game.modem_local_seat)) {
+        modem_hang_up();
+        fatal_exit("Not a modem game.");
+    }
+    if (modem_turn_receive()) modem_error_exit();
+    if ((game.game_turn & 0x400) && game_end_test()) return false;
+    if (!player_is_human(2 - game.modem_local_seat)) modem_hang_up();
+    return true;
+}
+
+}  // namespace
+
+int hub_dispatch(int code) {
+    if (code < 1000 || code > 1016) code = 1000;
+    return hub_table[code - 1000]();
+}
+
+int end_of_turn_checks() {
+    if (group_next_of_player(1, nullptr)) {
+        play_throat();
+        if (msgbox_show(nullptr, 3, "You still have units to move!\nDo you wish to skip them?") != 1) return 1000;
+    }
+    int cp = game.current_player;
+    int doge = politics_block[8];
+    int since_election = politics_block[9];
+    int tax_pending = politics_block[10] >> 4;
+    if (doge != cp) return 1016;
+    if (tax_pending == 0) {
+        play_throat();
+        msgbox_show(nullptr, 1, since_election == 0 ? "You skipped setting\nnew political positions!"
+                                                    : "You skipped the Budget!");
+        return 1009;
+    }
+    if (since_election == 0 && !politics_positions_check(0)) {
+        play_throat();
+        msgbox_show(nullptr, 1, "Political positions were\nnot assigned properly!");
+        politics_positions_check(1);
+        return 1009;
+    }
+    return 1016;
+}
+
+void player_turn_end() {
+    int cp = game.current_player;
+    msg_purge_read();
+    pirates_turn_step();
+    senate_loyalty_drift();
+    for (auto& quote : den_fee_quotes) quote = 0;
+    popularity_turn_start();
+    cardinals_turn_update();
+    citylist_market_step(game.city_list);
+    FamilyRecord& f = game.families[cp];
+    f.road_money = 0;
+    f.turn_flags = 0;
+    int t = turn_number();
+    // A turn word from a damaged saved game must not write outside the table.
+    if (t >= 1 && t <= 192) f.ratings[t - 1] = std::uint8_t(turn_rating(cp, player_worth(cp)));
+}
+
+bool next_player() {
+    for (;;) {
+        ++game.current_player;
+        if (game.current_player >= player_count) {
+            game.current_player = 0;
+            ++game.game_turn;
+            if (game_end_test()) return false;
+            politics_turn_update();
+            mercs_turn_march();
+            church_turn_update();
+            citylist_plague_step(game.city_list);
+            wars_turn_step();
+        }
+        if (game.families[game.current_player].type != player_out) return true;
+    }
+}
+
+void turn_loop(TurnEntry entry) {
+    for (;;) {
+        if (entry == TurnEntry::begin && !turn_begin()) return;
+        entry = TurnEntry::begin;
+        if (!modem_exchange()) return;
+        int cp = game.current_player;
+        snd_music_on = game.music_switch ? game.player_music_on[cp] : 0;
+        snd_effects_on = game.digital_switch ? game.player_sound_on[cp] : 0;
+        map_explored_view_set(cp);
+        turn_state.hub_code = 1100;
+        if (!player_is_human(cp)) {
+            ai_turn_run();
+            turn_state.human_turn_ended = false;
+        } else {
+            screen_clear();
+            game.quit_position_level = 0;
+            game.message_song_playing = 0;
+            player_identity_run();
+            turn_state.back_code = 1100;
+            turn_state.hub_code = 1000;
+            msg_read_all(1);
+            papal_election_run();
+            doge_election_tie_check();
+            HubExit exit = hub_loop();
+            if (exit == HubExit::restart) {
+                entry = TurnEntry::start;
+                continue;
+            }
+            if (exit == HubExit::leave) {
+                game_reset();
+                return;
+            }
+            if (game.quit_position_level != 0) {
+                msg_post(0x0F, cp, 3, nullptr, 0, 0);
+                game.families[cp].type = std::int8_t(game.quit_position_level);
+            }
+            turn_state.human_turn_ended = true;
+        }
+        player_turn_end();
+        if (!next_player()) return;
+        citylist_warehouses_step(game.city_list);
+    }
+}
+
+}  // namespace pirovane
