@@ -245,7 +245,10 @@ Camera* camera_clear(Camera* c) {
 
 Camera* camera_show_image(Camera* c) {
     if (!valid(c)) return nullptr;
-    if (!screen_show(c->raster, c->viewport)) return nullptr;
+    if (!screen_show(c->raster, c->viewport)) {
+        set_error(error_not_open);
+        return nullptr;
+    }
     return c;
 }
 

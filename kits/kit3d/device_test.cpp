@@ -236,8 +236,12 @@ TEST_F(DeviceTest, CloseFreesEverythingAndRestoresText) {
     EXPECT_EQ(pc::vga()->bios_mode, 3);
     EXPECT_TRUE(kit().cameras.items.empty());
     EXPECT_TRUE(kit().matrices.items.empty());
-    long count[1];
-    EXPECT_FALSE(device_control(control_pointer, std::span<long>(count, 1)));
+    long pointer[3];
+    EXPECT_FALSE(device_control(control_pointer, pointer));
+    EXPECT_EQ(last_error(), error_not_open);
+    Camera* cam = camera_create(10, 10);
+    EXPECT_EQ(camera_show_image(cam), nullptr);
+    EXPECT_EQ(last_error(), error_not_open);
 }
 
 }  // namespace
