@@ -166,6 +166,8 @@ void clear_memory(std::uint32_t address, std::uint32_t length) {
 void move_vga_memory(std::uint32_t source, std::uint32_t destination, std::uint32_t length) {
     if (length == 0) return;
     if (in_vga(source) && in_vga(destination) && planar()) {
+        // All four planes, whatever the last pixel left in the map mask.
+        set_map_mask(0x0F);
         set_gc_mode(0x41);
         latched_copy(source, destination, length);
         return;

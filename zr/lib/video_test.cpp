@@ -312,6 +312,48 @@ TEST_F(VideoTest, ASnapshotOfAnUnchainedModeShowsExactlyThePixelsDrawn) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(VideoTest, TheFrameTimerMeasuresEachNewMode) {
+    ASSERT_EQ(detect_vbl(), -1);
+    ASSERT_EQ(Init_vbl_manager(4), 0u);
+    struct Case {
+        std::int32_t id;
+        double hz;
+    };
+    for (Case c : {Case{2, 59.94}, Case{1, 70.09}, Case{6, 59.94}, Case{5, 70.09}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(Init_vm(c.id), 0u);
+        ASSERT_TRUE(vbl_manager_installed());
+        EXPECT_NEAR(double(vbl.frame_period), 1193182.0 / c.hz, 8.0);
+        EXPECT_EQ(wait_vbl(0), 1);
+    }
+}
+
+TEST_F(VideoTest, VideoMemoryMovesLikeMemoryMoves) {
+    ASSERT_EQ(Init_vm(0), 0u);
+    std::uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+    move_vga_memory(bytes, 0xA0000, 16);
+    move_vga_memory(0xA0000, 0xA0004, 8);  // overlapping upwards
+    std::uint8_t got[16];
+    pc::mem_read(0xA0000, got, 16);
+    const std::uint8_t up[16] = {1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16};
+    EXPECT_EQ(std::memcmp(got, up, 16), 0);
+    move_vga_memory(0xA0004, 0xA0000, 8);  // and back down
+    pc::mem_read(0xA0000, got, 8);
+    const std::uint8_t down[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(std::memcmp(got, down, 8), 0);
+    clear_memory(0xA0000, 6);
+    EXPECT_EQ(pc::mem_read8(0xA0005), 0);
+    EXPECT_EQ(pc::mem_read8(0xA0006), 7);
+
+    // Unchained: each byte moves four pixels through the latches.
+    ASSERT_EQ(Init_vm(1), 0u);
+    draw_on_displayed();
+    for (int x = 0; x < 16; ++x) put_pixel(x, 0, static_cast<std::uint8_t>(0x40 + x));
+    move_vga_memory(0xA0000, 0xA0001, 3);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(get_pixel(x, 0), 0x40 + (x < 4 ? x : x - 4)) << x;
+}
+
 TEST_F(VideoTest, TheStartModeComesBackAtExit) {
     ASSERT_EQ(Init_vm(5), 0u);
     EXPECT_FALSE(vga().text_mode());
