@@ -215,8 +215,9 @@ void map_memory(std::uint32_t first, std::uint32_t last, MemoryAperture* device)
 
 namespace {
 Machine::Aperture* aperture_of(Machine& m, std::uint32_t addr) {
-    for (auto& a : m.apertures)
-        if (addr >= a.first && addr <= a.last) return &a;
+    // The window mapped last wins, as a card's window shadows what is under it.
+    for (auto it = m.apertures.rbegin(); it != m.apertures.rend(); ++it)
+        if (addr >= it->first && addr <= it->last) return &*it;
     return nullptr;
 }
 }  // namespace

@@ -223,7 +223,7 @@ std::size_t fread(void* buf, std::size_t size, std::size_t count, FILE* f) {
         f->pushed = -1;
     }
     size_t held = std::min(f->len - f->pos, want - done);
-    std::memcpy(out + done, f->buf.data() + f->pos, held);
+    if (held > 0) std::memcpy(out + done, f->buf.data() + f->pos, held);
     f->pos += held;
     done += held;
     if (done < want && want - done >= buffer_size) {
