@@ -121,7 +121,7 @@ bool check_game_archive(const std::vector<std::uint8_t>& image, std::vector<Arch
     }
 
     std::uint64_t offset = data_start;
-    std::set<std::string> names;  // upper case: DOS names ignore it
+    std::set<std::string> names, files;  // upper case: DOS names ignore it
     for (std::uint32_t i = 0; i < h.file_count; ++i) {
         ga::Entry e = ga::decode(ga::entry_fields(), image.data() + ga::header_size + i * ga::entry_size);
         ArchiveItem item;
@@ -134,7 +134,8 @@ bool check_game_archive(const std::vector<std::uint8_t>& image, std::vector<Arch
             error = "unsafe file name " + printable(item.name);
             return false;
         }
-        if (offset + e.size > total) {
+        item.is_dir = ga::is_directory_name(item.name);
+        if (offset + e.size > total || (item.is_dir && e.size != 0)) {
             error = damaged;
             return false;
         }
@@ -145,10 +146,12 @@ bool check_game_archive(const std::vector<std::uint8_t>& image, std::vector<Arch
             error = damaged;
             return false;
         }
-        if (!names.insert(upper(item.name)).second) {
+        std::string key = upper(join(item.parts, item.parts.size()));
+        if (!names.insert(key).second) {
             error = damaged;
             return false;
         }
+        if (!item.is_dir) files.insert(key);
         items.push_back(std::move(item));
     }
     if (offset != total) {
@@ -158,7 +161,7 @@ bool check_game_archive(const std::vector<std::uint8_t>& image, std::vector<Arch
     // A file where another entry needs a directory.
     for (const ArchiveItem& item : items)
         for (std::size_t n = 1; n < item.parts.size(); ++n)
-            if (names.count(upper(join(item.parts, n)))) {
+            if (files.count(upper(join(item.parts, n)))) {
                 error = damaged;
                 return false;
             }
@@ -175,17 +178,20 @@ int run_game_archive(const std::string& program, const std::string& path) {
     // Nothing is overwritten: every name must be free, every directory on
     // the way either there already or free to make.
     for (const ArchiveItem& item : items) {
-        for (std::size_t n = 1; n < item.parts.size(); ++n) {
+        std::size_t dirs = item.is_dir ? item.parts.size() : item.parts.size() - 1;
+        for (std::size_t n = 1; n <= dirs; ++n) {
             bool is_dir = false;
             std::string dir = join(item.parts, n);
             if (exists(dir, &is_dir) && !is_dir) return refuse(program, dir + " already exists");
         }
-        if (exists(item.name)) return refuse(program, item.name + " already exists");
+        if (!item.is_dir && exists(item.name)) return refuse(program, item.name + " already exists");
     }
 
     Made made;
+    unsigned file_count = 0;
     for (const ArchiveItem& item : items) {
-        for (std::size_t n = 1; n < item.parts.size(); ++n) {
+        std::size_t dirs = item.is_dir ? item.parts.size() : item.parts.size() - 1;
+        for (std::size_t n = 1; n <= dirs; ++n) {
             std::string dir = join(item.parts, n);
             if (exists(dir)) continue;
             if (crt::mkdir(dir.c_str()) != 0) {
@@ -194,13 +200,15 @@ int run_game_archive(const std::string& program, const std::string& path) {
             }
             made.dirs.push_back(dir);
         }
+        if (item.is_dir) continue;
+        ++file_count;
         made.files.push_back(item.name);
         if (!write_whole(item.name, image.data() + item.offset, item.size)) {
             made.undo();
             return refuse(program, "cannot write " + item.name);
         }
     }
-    crt::printf("%s: %u files unpacked\n", program.c_str(), static_cast<unsigned>(items.size()));
+    crt::printf("%s: %u files unpacked\n", program.c_str(), file_count);
     return 0;
 }
 

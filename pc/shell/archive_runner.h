@@ -21,8 +21,9 @@ void install_archive_runner(Machine& m);
 bool is_game_archive(const std::uint8_t* head, std::size_t n);
 
 struct ArchiveItem {
-    std::string name;                // as stored: "data\lang0-0.dat"
+    std::string name;                // as stored: "data\lang0-0.dat", "save\"
     std::vector<std::string> parts;  // its components
+    bool is_dir = false;             // a directory entry (its name ends in a backslash)
     std::size_t offset = 0;          // of its bytes in the image
     std::uint32_t size = 0;
 };

@@ -25,6 +25,7 @@ std::vector<ga::File> sample_files() {
     return {{"park", bytes("the park program")},
             {"data\\lang0-0.dat", bytes("language file")},
             {"data\\snd\\snds0-0.dat", bytes("")},
+            {"save\\", {}},
             {"readme.txt", bytes("read me")}};
 }
 
@@ -54,6 +55,8 @@ TEST(GameArchiveFormat, WriterRefusesWhatAnUnpackerWould) {
         EXPECT_THROW(ga::write_archive({{name, {}}}), std::invalid_argument) << name;
     }
     EXPECT_THROW(ga::write_archive({{"park", {}}, {"PARK", {}}}), std::invalid_argument);
+    EXPECT_THROW(ga::write_archive({{"park", {}}, {"PARK\\", {}}}), std::invalid_argument);
+    EXPECT_THROW(ga::write_archive({{"save\\", bytes("x")}}), std::invalid_argument);
 }
 
 TEST(GameArchiveCheck, TakesAWholeArchive) {
@@ -70,6 +73,9 @@ TEST(GameArchiveCheck, TakesAWholeArchive) {
                   files[i].bytes);
     }
     EXPECT_EQ(items[2].parts, (std::vector<std::string>{"data", "snd", "snds0-0.dat"}));
+    EXPECT_FALSE(items[2].is_dir);
+    EXPECT_EQ(items[3].parts, std::vector<std::string>{"save"});
+    EXPECT_TRUE(items[3].is_dir);
 }
 
 TEST(GameArchiveCheck, RefusesTruncatedDamagedAndUnsafeArchives) {
@@ -104,6 +110,9 @@ TEST(GameArchiveCheck, RefusesTruncatedDamagedAndUnsafeArchives) {
          damaged},
         {"one name twice", named(3, "PARK"), damaged},
         {"a file where a directory is", named(0, "DATA"), damaged},
+        {"a file and a directory of one name", named(2, "PARK\\"), damaged},
+        {"a directory with bytes", named(0, "park\\"), damaged},
+        {"a directory of no name", named(3, "\\"), "unsafe file name \\"},
         {"parent directory", named(0, "..\\park"), "unsafe file name ..\\park"},
         {"parent inside", named(1, "data\\..\\..\\x"), "unsafe file name data\\..\\..\\x"},
         {"a drive", named(0, "c:park"), "unsafe file name c:park"},
@@ -169,7 +178,7 @@ TEST_F(GameArchiveRun, UnpacksEveryFileThroughTheInterpreter) {
     EXPECT_EQ(crt::system("game.exe\n"), 0);
     EXPECT_EQ(console, "game.exe: 4 files unpacked\n");
     EXPECT_EQ(tree(), (std::set<std::string>{"GAME.EXE", "PARK", "DATA", "DATA/LANG0-0.DAT", "DATA/SND",
-                                             "DATA/SND/SNDS0-0.DAT", "README.TXT"}));
+                                             "DATA/SND/SNDS0-0.DAT", "README.TXT", "SAVE"}));
     EXPECT_EQ(read("PARK"), "the park program");
     EXPECT_EQ(read("DATA/LANG0-0.DAT"), "language file");
     EXPECT_EQ(read("DATA/SND/SNDS0-0.DAT"), "");
@@ -206,6 +215,7 @@ TEST_F(GameArchiveRun, RefusesWithoutWritingAnything) {
         {"unsafe", unsafe, {}, "game.exe: unsafe file name ..\\outside, nothing unpacked\n"},
         {"a file is there", good, {"README.TXT"}, "game.exe: readme.txt already exists, nothing unpacked\n"},
         {"a file where a directory goes", good, {"DATA"}, "game.exe: data already exists, nothing unpacked\n"},
+        {"a file where an empty directory goes", good, {"SAVE"}, "game.exe: save already exists, nothing unpacked\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,8 +237,8 @@ TEST_F(GameArchiveRun, RefusesWithoutWritingAnything) {
 
 TEST_F(GameArchiveRun, AFailedWriteTakesBackWhatWasMade) {
     put("GAME.EXE", ga::write_archive(sample_files()));
-    // The disk fills up at the last file: DATA\SND\SNDS0-0.DAT is empty,
-    // so the third write call is README.TXT's.
+    // The disk fills up at the last file, after every directory was made:
+    // DATA\SND\SNDS0-0.DAT is empty, so the third write call is README.TXT's.
     int writes = 0;
     Vector dos = get_vector(0x21);
     set_vector(0x21, [dos, &writes](Regs& r) {

@@ -151,10 +151,16 @@ inline bool component_ok(std::string_view c) {
     return !is_device_name(base);
 }
 
-// Splits a name into its components; empty when the name breaks the rules.
+// A name ending in a backslash stands for a directory (an entry of size 0):
+// an empty directory belongs to a data set as much as a file does.
+inline bool is_directory_name(std::string_view name) { return !name.empty() && name.back() == '\\'; }
+
+// Splits a name into its components (a directory's without its final
+// backslash); empty when the name breaks the rules.
 inline std::vector<std::string> split_name(std::string_view name) {
     std::vector<std::string> parts;
     if (name.empty() || name.size() > max_name_length) return {};
+    if (is_directory_name(name)) name.remove_suffix(1);
     std::size_t start = 0;
     while (true) {
         std::size_t bs = name.find('\\', start);

@@ -12,7 +12,7 @@
 namespace game_archive {
 
 struct File {
-    std::string name;  // relative DOS path, e.g. "DATA\\LANG0-0.DAT"
+    std::string name;  // relative DOS path, e.g. "DATA\\LANG0-0.DAT"; "SAVE\\" a directory
     std::vector<std::uint8_t> bytes;
 };
 
@@ -24,8 +24,11 @@ inline std::vector<std::uint8_t> write_archive(const std::vector<File>& files) {
     std::vector<std::string> seen;
     for (const File& f : files) {
         if (!name_ok(f.name)) throw std::invalid_argument("game archive: bad file name " + f.name);
+        if (is_directory_name(f.name) && !f.bytes.empty())
+            throw std::invalid_argument("game archive: directory " + f.name + " with bytes");
         std::string up;
         for (char c : f.name) up += (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+        if (is_directory_name(up)) up.pop_back();
         for (const std::string& s : seen)
             if (s == up) throw std::invalid_argument("game archive: " + f.name + " twice");
         seen.push_back(up);

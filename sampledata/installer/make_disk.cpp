@@ -56,23 +56,27 @@ bool host_executable(const fs::path& p) {
 // The park game's data set as the build wrote it. The directory is also the
 // build's own, so only what a DOS program can name is taken: every path
 // component an 8.3 name (which leaves out the build system's files), no
-// host programs, nothing from test runs.
+// host programs, nothing from test runs. Directories go in as well, so
+// that an empty one (where the game keeps its saved games) is there after
+// unpacking.
 void add_data_set(const fs::path& dir, std::vector<game_archive::File>& files) {
-    std::vector<fs::path> found;
+    std::vector<std::pair<fs::path, bool>> found;  // relative path, is a directory
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
         std::string leaf = it->path().filename().string();
         if (it->is_directory()) {
             if (!game_archive::component_ok(leaf) || leaf == "Testing") it.disable_recursion_pending();
+            else found.push_back({fs::relative(it->path(), dir), true});
             continue;
         }
         if (!it->is_regular_file() || !game_archive::component_ok(leaf) || host_executable(it->path())) continue;
-        found.push_back(fs::relative(it->path(), dir));
+        found.push_back({fs::relative(it->path(), dir), false});
     }
     std::sort(found.begin(), found.end());
-    for (const fs::path& rel : found) {
+    for (const auto& [rel, is_dir] : found) {
         std::string name;
         for (const fs::path& part : rel) name += (name.empty() ? "" : "\\") + part.string();
-        files.push_back({name, read_file(dir / rel)});
+        if (is_dir) files.push_back({name + "\\", {}});
+        else files.push_back({name, read_file(dir / rel)});
     }
 }
 
@@ -80,6 +84,7 @@ std::vector<game_archive::File> stand_in_set() {
     return {
         {"park", bytes_of("#!/bin/sh\n"
                           "echo 'Wendmoor is not built yet: this disk carries a stand-in for the park game.'\n")},
+        {"data\\", {}},
         {"data\\standin.txt", bytes_of("A stand-in for the park game's data set, packed while the game was not built.\r\n")},
     };
 }
