@@ -246,7 +246,8 @@ Camera* camera_clear(Camera* c) {
 Camera* camera_show_image(Camera* c) {
     if (!valid(c)) return nullptr;
     if (!screen_show(c->raster, c->viewport)) {
-        set_error(error_not_open);
+        // A camera made before the device opened may be of another depth.
+        set_error(kit().open ? error_bad_value : error_not_open);
         return nullptr;
     }
     return c;
