@@ -133,10 +133,10 @@ int installer_main() {
     pc::crt::printf(" Directory %c:\\wmdemo created\n", s.drive_letter);
 
     pc::crt::printf(" copying game.exe to  %c:\\wmdemo \n", s.drive_letter);
-    std::snprintf(s.command, sizeof s.command, "copy game.exe %s\n", s.path);
+    std::snprintf(s.command, sizeof s.command, "copy game.exe %.15s\n", s.path);
     run_command("copy game.exe to");
 
-    std::snprintf(s.command, sizeof s.command, "copy dos4gw.exe %s\n", s.path);
+    std::snprintf(s.command, sizeof s.command, "copy dos4gw.exe %.15s\n", s.path);
     pc::crt::printf(" copying dos4gw.exe to  %c:\\wmdemo \n", s.drive_letter);
     run_command("copy dos4gw.exe to");
 
