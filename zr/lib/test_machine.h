@@ -10,8 +10,11 @@
 
 #include "pc/machine.h"
 #include "zr/lib/files.h"
+#include "zr/lib/joystick.h"
+#include "zr/lib/keyboard.h"
 #include "zr/lib/lib_error.h"
 #include "zr/lib/memory.h"
+#include "zr/lib/mouse.h"
 #include "zr/lib/random.h"
 #include "zr/lib/system_info.h"
 #include "zr/lib/vbl.h"
@@ -27,6 +30,10 @@ inline void reset_library() {
     system_info = SystemInfo{};
     vbl = VblState{};
     video = VideoState{};
+    keyb = KeybState{};
+    mouse = MouseState{};
+    joystick = JoystickState{};
+    no_real_mode_code = 0;
     no_real_mode_frames = 0;
 }
 
