@@ -102,10 +102,11 @@ void restore_bios_locks() {
 
 const std::array<std::uint8_t, 128> key_table = key_table_data;
 
-// Entries 0-7 toggle their debug bit, entry 8 all eight.
+// Entries 0-7 toggle their debug bit, entry 8 all eight. No code holds P
+// or S: in play those keys pause the game and switch the sound.
 const std::uint32_t hidden_code_table[hidden_code_count] = {
-    hidden_code("SPELLS"), hidden_code("WARP"), hidden_code("PILOT"), hidden_code("LIVES"),
-    hidden_code("TIMING"), 0xFFFFFFFFu,        0xFFFFFFFFu,         0xFFFFFFFFu,
+    hidden_code("MAGIC"), hidden_code("NEXT"), hidden_code("AUTO"), hidden_code("LIFE"),
+    hidden_code("TIMING"), 0xFFFFFFFFu,       0xFFFFFFFFu,       0xFFFFFFFFu,
     hidden_code("ZRDEBUG"),
 };
 

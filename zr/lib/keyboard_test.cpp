@@ -241,15 +241,21 @@ TEST_F(KeybTest, TheLampsFollowTheLockKeysAndTheBiosGetsThemBackAtExit) {
 
 TEST_F(KeybTest, HiddenCodesToggleTheDebugBits) {
     keyb.options = keyb_option::hidden_codes;
-    // The game's layout types S P E L L S with these keys, then Enter.
-    script("key s\nkey p\nkey e\nkey l\nkey l\nkey s\nkey enter");
-    frames_for(1600);
+    // On the game's layout these keys type M A G I C, then Enter.
+    script("key semicolon\nkey q\nkey g\nkey i\nkey c\nkey enter");
+    frames_for(1400);
     EXPECT_EQ(keyb.debug_flags, 0x01);
     EXPECT_EQ(keyb.hidden_total, 0u);
     // Again: off. A word that is no code changes nothing.
-    script("key s\nkey p\nkey e\nkey l\nkey l\nkey s\nkey enter\nkey a\nkey b\nkey enter");
-    frames_for(2200);
+    script("key semicolon\nkey q\nkey g\nkey i\nkey c\nkey enter\nkey a\nkey b\nkey enter");
+    frames_for(2000);
     EXPECT_EQ(keyb.debug_flags, 0x00);
+    // All eight at once, with the pause keys and hidden codes both on as in play.
+    keyb.options |= keyb_option::p_to_pause | keyb_option::hold_to_pause;
+    script("key w\nkey r\nkey d\nkey e\nkey b\nkey u\nkey g\nkey enter");
+    frames_for(1800);
+    EXPECT_EQ(keyb.debug_flags, 0xFF);
+    EXPECT_EQ(calls.pauses, 0);
 }
 
 TEST_F(KeybTest, KeysDoNotReachTheBiosUntilTheManagerIsRemoved) {
