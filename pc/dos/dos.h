@@ -125,8 +125,4 @@ void int21(Regs& r);
 // when EMS is fitted), the real-mode vector table.
 void install_dos(Machine& m);
 
-// Bumped by every change DOS makes to a directory (find next re-reads a
-// directory when it moved on).
-std::uint64_t directory_generation();
-
 }  // namespace pc::dos

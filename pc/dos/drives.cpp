@@ -21,10 +21,6 @@ State& state() {
     return *s;
 }
 
-void touch() { ++state().generation; }
-
-std::uint64_t directory_generation() { return state().generation; }
-
 namespace {
 
 std::string real_path(const std::string& p) {

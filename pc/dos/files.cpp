@@ -150,7 +150,6 @@ std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must
     std::uint8_t extra = static_cast<std::uint8_t>((attrib & 0x06) | 0x20);
     if (extra != 0x20) s.attributes[r.host_path] = extra;
     if (attrib & 0x01) ::fchmod(fd, 0444);
-    touch();
     OpenFile f;
     f.fd = fd;
     f.access = 2;
@@ -210,7 +209,6 @@ std::uint16_t file_write(std::uint16_t handle, const std::uint8_t* buf, std::uin
     if (auto e = critical_check(f->drive, f->dos_path, Access::write)) return e;
     f = handle_of(handle);
     if (!f) return invalid_handle;
-    touch();
     if (n == 0) {
         off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
         if (pos < 0 || ::ftruncate(f->fd, pos) != 0) return access_denied;
@@ -275,7 +273,6 @@ std::uint16_t handle_stamp(std::uint16_t handle, bool set, std::uint16_t& time, 
         ts[0].tv_sec = ts[1].tv_sec = static_cast<time_t>(secs);
         ts[0].tv_nsec = ts[1].tv_nsec = 0;
         ::futimens(f->fd, ts);
-        touch();
         return ok;
     }
     struct stat st;
@@ -295,6 +292,21 @@ std::uint16_t handle_duplicate(std::uint16_t handle, std::uint16_t& copy) {
     return take_handle(std::move(c), copy);
 }
 
+std::uint16_t handle_force(std::uint16_t handle, std::uint16_t target) {
+    OpenFile* f = handle_of(handle);
+    auto& hs = state().handles;
+    if (!f || target >= hs.size()) return invalid_handle;
+    if (handle == target) return ok;
+    OpenFile c = *f;
+    if (c.fd >= 0) {
+        c.fd = ::fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+        if (c.fd < 0) return too_many_open_files;
+    }
+    if (hs[target].used && hs[target].fd >= 0) ::close(hs[target].fd);
+    hs[target] = std::move(c);
+    return ok;
+}
+
 std::uint16_t file_delete(std::string_view path) {
     Resolved r;
     if (auto e = resolve(path, r)) return e;
@@ -305,7 +317,6 @@ std::uint16_t file_delete(std::string_view path) {
     if (r.is_dir || read_only(r.host_path)) return access_denied;
     if (::unlink(r.host_path.c_str()) != 0) return host_error(errno);
     state().attributes.erase(r.host_path);
-    touch();
     return ok;
 }
 
@@ -330,7 +341,6 @@ std::uint16_t file_rename(std::string_view from, std::string_view to) {
         s.attributes[b.host_path] = it->second;
         s.attributes.erase(a.host_path);
     }
-    touch();
     return ok;
 }
 
@@ -368,7 +378,6 @@ std::uint16_t set_attributes(std::string_view path, std::uint16_t attrib) {
     State& s = state();
     if (extra == (r.is_dir ? 0 : 0x20)) s.attributes.erase(r.host_path);
     else s.attributes[r.host_path] = extra;
-    touch();
     return ok;
 }
 
@@ -379,7 +388,6 @@ std::uint16_t make_directory(std::string_view path) {
     if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
     if (r.exists) return access_denied;
     if (::mkdir(r.host_path.c_str(), 0755) != 0) return errno == ENOENT ? path_not_found : access_denied;
-    touch();
     return ok;
 }
 
@@ -393,7 +401,6 @@ std::uint16_t remove_directory(std::string_view path) {
     if (cwd == r.dos_path) return remove_current_directory;
     if (::rmdir(r.host_path.c_str()) != 0) return access_denied;
     state().attributes.erase(r.host_path);
-    touch();
     return ok;
 }
 

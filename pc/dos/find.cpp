@@ -2,6 +2,8 @@
 // caller's disk transfer area, as on DOS: the drive, the pattern in
 // directory form, the attribute, the index of the next entry and which
 // directory is searched. Entries come in name order, so a search is stable.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "pc/dos/services.h"
@@ -31,27 +33,25 @@ bool attribute_match(std::uint8_t have, std::uint16_t wanted) {
     return (have & 0x16 & ~wanted) == 0;
 }
 
-const std::vector<DirEntry>& listing_of(int dir) {
-    State& s = state();
-    if (s.listing_dir != dir || s.listing_generation != s.generation) {
-        const SearchDir& sd = s.search_dirs[static_cast<size_t>(dir)];
-        s.listing = list_directory(sd.host_dir);
-        // A directory below the root lists "." and ".." first.
-        std::string root;
-        Resolved rr;
-        if (resolve(std::string(1, sd.drive) + ":\\", rr) == ok && rr.host_path != sd.host_dir) {
-            DirEntry dot;
-            dot.name = ".";
-            dot.is_dir = true;
-            dot.attrib = 0x10;
-            DirEntry dotdot = dot;
-            dotdot.name = "..";
-            s.listing.insert(s.listing.begin(), {dot, dotdot});
-        }
-        s.listing_dir = dir;
-        s.listing_generation = s.generation;
+std::vector<DirEntry> read_listing(const SearchDir& sd) {
+    std::vector<DirEntry> out = list_directory(sd.host_dir);
+    // A directory below the root lists "." and ".." first.
+    Resolved root;
+    if (resolve(std::string(1, sd.drive) + ":\\", root) == ok && root.host_path != sd.host_dir) {
+        DirEntry dot;
+        dot.name = ".";
+        dot.is_dir = true;
+        dot.attrib = 0x10;
+        DirEntry dotdot = dot;
+        dotdot.name = "..";
+        out.insert(out.begin(), {dot, dotdot});
     }
-    return s.listing;
+    return out;
+}
+
+bool still_there(const DirEntry& e) {
+    struct stat st;
+    return e.host_path.empty() || ::lstat(e.host_path.c_str(), &st) == 0;
 }
 
 std::uint16_t search(std::uint8_t* dta) {
@@ -62,10 +62,12 @@ std::uint16_t search(std::uint8_t* dta) {
     std::memcpy(pattern.data(), dta + dta_pattern, 11);
     std::uint16_t wanted = dta[dta_attrib_wanted];
     std::uint16_t index = static_cast<std::uint16_t>(dta[dta_index] | (dta[dta_index + 1] << 8));
-    const auto& entries = listing_of(static_cast<int>(dir));
+    auto it = s.listings.find(dir);
+    if (it == s.listings.end()) it = s.listings.emplace(dir, read_listing(s.search_dirs[dir])).first;
+    const auto& entries = it->second;
     for (size_t i = index; i < entries.size(); ++i) {
         const DirEntry& e = entries[i];
-        if (!attribute_match(e.attrib, wanted) || !fcb_match(pattern, to_fcb(e.name))) continue;
+        if (!attribute_match(e.attrib, wanted) || !fcb_match(pattern, to_fcb(e.name)) || !still_there(e)) continue;
         put16(dta + dta_index, static_cast<std::uint16_t>(i + 1));
         dta[dta_attrib] = e.attrib;
         put16(dta + dta_time, e.time);
@@ -113,7 +115,7 @@ std::uint16_t find_first(std::string_view pattern, std::uint16_t attrib, std::ui
     std::uint32_t id = 0;
     while (id < s.search_dirs.size() && s.search_dirs[id].host_dir != r.host_path) ++id;
     if (id == s.search_dirs.size()) s.search_dirs.push_back({r.host_path, r.drive});
-    s.listing_dir = -1;  // a new search reads the directory afresh
+    s.listings[id] = read_listing(s.search_dirs[id]);  // a new search reads the directory afresh
 
     FcbName fcb = name_part.empty() ? FcbName{} : pattern_fcb(name_part);
     if (name_part.empty()) fcb.fill('\0');  // "DIR\" finds nothing

@@ -298,6 +298,7 @@ void int21(Regs& r) {
         if (!e) r.a.e = h;
         break;
     }
+    case 0x46: result(r, handle_force(r.b.x(), r.c.x())); break;
     case 0x47: {
         char letter = r.d.l() == 0 ? s.drive : static_cast<char>('A' + r.d.l() - 1);
         if (r.d.l() > 26 || !drive_valid(letter)) {

@@ -37,7 +37,11 @@ void split(std::vector<MemBlock>& a, size_t i, std::uint16_t size) {
     tail.size = static_cast<std::uint16_t>(rest - 1);
     tail.free = true;
     a.insert(a.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
-    merge_free(a);
+    // The new free block joins a free one behind it.
+    if (i + 2 < a.size() && a[i + 2].free) {
+        a[i + 1].size = static_cast<std::uint16_t>(a[i + 1].size + 1 + a[i + 2].size);
+        a.erase(a.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    }
 }
 
 int block_at(std::uint16_t segment) {

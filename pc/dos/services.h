@@ -20,6 +20,8 @@ std::uint16_t file_seek(std::uint16_t handle, std::int32_t offset, int whence, s
 std::uint16_t handle_info(std::uint16_t handle, std::uint16_t& info);
 std::uint16_t handle_stamp(std::uint16_t handle, bool set, std::uint16_t& time, std::uint16_t& date);
 std::uint16_t handle_duplicate(std::uint16_t handle, std::uint16_t& copy);
+// 46h: makes `target` a second handle of `handle`'s file (closing what it was).
+std::uint16_t handle_force(std::uint16_t handle, std::uint16_t target);
 
 // --- names ---
 std::uint16_t file_delete(std::string_view path);

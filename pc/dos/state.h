@@ -45,9 +45,9 @@ struct State {
     std::uint16_t dta_segment = 0, dta_offset = 0;
 
     std::vector<SearchDir> search_dirs;   // find first/next keeps an index here
-    int listing_dir = -1;                 // the directory listed last for find next
-    std::uint64_t listing_generation = 0;
-    std::vector<DirEntry> listing;
+    // What find first saw of each searched directory: find next walks this,
+    // so that deleting the entry just found skips nothing.
+    std::map<std::uint32_t, std::vector<DirEntry>> listings;
 
     // Hidden, system and archive bits DOS was asked to keep (host files
     // have no such bits); read-only is the host's write permission.
@@ -59,7 +59,6 @@ struct State {
     std::int64_t calendar_base_ns = 0;    // the calendar at machine time 0, ns since 1970
     std::uint8_t version_major = 6, version_minor = 22;
     std::string printer;                  // host spool file for PRN
-    std::uint64_t generation = 1;
 
     int pending_scan = -1;                // direct console input: the second byte of an extended key
     std::string console_line;             // cooked console input not yet read
@@ -84,6 +83,5 @@ void civil_from_days(std::int64_t days, int& y, int& m, int& d);
 // A host file time (seconds since 1970) in DOS packed form.
 void dos_stamp(std::int64_t seconds, std::uint16_t& time, std::uint16_t& date);
 
-void touch();  // a directory changed
 
 }  // namespace pc::dos

@@ -6,6 +6,7 @@
 
 #include "pc/crt/crt.h"
 #include "pc/dos/dos.h"
+#include "pc/machine.h"
 #include "pc/shell/commands.h"
 #include "pc/shell/runners.h"
 
@@ -226,8 +227,91 @@ Arguments split_arguments(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// A handle of the run-time pointed at a file for the length of one
+// command ("> NUL", ">> LOG.TXT", "< ANSWERS.TXT").
+struct Redirection {
+    int handle = -1, saved = -1;
+    ~Redirection() {
+        if (saved < 0) return;
+        Regs r;
+        r.a.h(0x46);
+        r.b.x(static_cast<std::uint16_t>(saved));
+        r.c.x(static_cast<std::uint16_t>(handle));
+        int86(0x21, r);
+        crt::close(saved);
+    }
+};
+
+bool redirect(Redirection& red, int handle, const std::string& file, int flags) {
+    int h = crt::open(file.c_str(), flags);
+    if (h < 0) return false;
+    if (flags & crt::O_APPEND) crt::lseek(h, 0, 2);
+    Regs dup;
+    dup.a.h(0x45);
+    dup.b.x(static_cast<std::uint16_t>(handle));
+    int86(0x21, dup);
+    if (dup.cf) {
+        crt::close(h);
+        return false;
+    }
+    Regs force;
+    force.a.h(0x46);
+    force.b.x(static_cast<std::uint16_t>(h));
+    force.c.x(static_cast<std::uint16_t>(handle));
+    int86(0x21, force);
+    crt::close(h);
+    red.handle = handle;
+    red.saved = dup.a.x();
+    return true;
+}
+
+// Takes "> file", ">> file" and "< file" out of a line.
+bool take_redirections(std::string& line, std::string& out, bool& append, std::string& in) {
+    for (size_t i = 0; i < line.size();) {
+        char c = line[i];
+        if (c != '>' && c != '<') {
+            ++i;
+            continue;
+        }
+        size_t start = i++;
+        bool twice = c == '>' && i < line.size() && line[i] == '>';
+        if (twice) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t name = i;
+        while (i < line.size() && !separator(line[i]) && line[i] != '>' && line[i] != '<') ++i;
+        if (name == i) return false;
+        (c == '>' ? out : in) = line.substr(name, i - name);
+        if (c == '>') append = twice;
+        line.erase(start, i - start);
+        i = start;
+    }
+    return true;
+}
+
+}  // namespace
+
 int run_line(std::string_view text, int depth) {
     std::string line = trim(text);
+    if (line.empty()) return 0;
+    std::string out_file, in_file;
+    bool append = false;
+    if (!take_redirections(line, out_file, append, in_file)) {
+        say("Syntax error\n");
+        return 1;
+    }
+    Redirection to, from;
+    if (!in_file.empty() && !redirect(from, 0, in_file, crt::O_RDONLY | crt::O_BINARY)) {
+        say("File not found\n");
+        return 1;
+    }
+    if (!out_file.empty() &&
+        !redirect(to, 1, out_file, crt::O_WRONLY | crt::O_CREAT | crt::O_BINARY | (append ? crt::O_APPEND : crt::O_TRUNC))) {
+        say("File creation error\n");
+        return 1;
+    }
+    line = trim(line);
     if (line.empty()) return 0;
     // The command word ends at a blank, a switch or a separator; "cd.." and
     // "echo." end it at the dot as well.

@@ -1,0 +1,192 @@
+// Files through the run-time: handle and stream calls meet the same bytes,
+// text mode translates line ends both ways, binary mode does not.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "pc/crt/crt.h"
+#include "pc/dos/drive_fixture.h"
+
+namespace pc::crt {
+namespace {
+
+struct FilesTest : testing::DriveFixture {};
+
+TEST_F(FilesTest, TextAndBinaryModesOnHandlesAndStreams) {
+    struct Case {
+        const char* name;
+        int open_mode;           // for the handle write
+        const char* write_text;  // what the program writes
+        const char* on_disk;     // what the host file holds
+    };
+    const Case cases[] = {
+        {"TEXT.TXT", O_TEXT, "one\ntwo\n", "one\r\ntwo\r\n"},
+        {"BIN.DAT", O_BINARY, "one\ntwo\n", "one\ntwo\n"},
+        {"DEFAULT.TXT", 0, "a\nb", "a\r\nb"},  // text unless told otherwise
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        int h = open(t.name, O_WRONLY | O_CREAT | O_TRUNC | t.open_mode);
+        ASSERT_GE(h, 0);
+        ASSERT_EQ(write(h, t.write_text, static_cast<unsigned>(std::strlen(t.write_text))),
+                  static_cast<int>(std::strlen(t.write_text)));
+        ASSERT_EQ(close(h), 0);
+        EXPECT_EQ(get(c / t.name), t.on_disk);
+
+        // Read back as text through a stream, and as bytes through a handle.
+        FILE* f = fopen(t.name, "r");
+        ASSERT_NE(f, nullptr);
+        char line[64];
+        std::string text;
+        while (fgets(line, sizeof line, f)) text += line;
+        EXPECT_TRUE(feof(f));
+        fclose(f);
+        std::string expect_text = t.on_disk;
+        for (size_t p; (p = expect_text.find("\r\n")) != std::string::npos;) expect_text.erase(p, 1);
+        EXPECT_EQ(text, expect_text);
+
+        h = open(t.name, O_RDONLY | O_BINARY);
+        char raw[64] = {};
+        int n = read(h, raw, sizeof raw);
+        EXPECT_EQ(std::string(raw, n > 0 ? static_cast<size_t>(n) : 0), t.on_disk);
+        EXPECT_EQ(eof(h), 1);
+        close(h);
+    }
+}
+
+TEST_F(FilesTest, TextReadingEdgeCases) {
+    put(c / "EDGES.TXT", std::string("a\rb\r\n\r\nc\r\nlast\x1Atrailing"));
+    // Handle reads in small pieces still join CR LF split across reads.
+    int h = open("EDGES.TXT", O_RDONLY | O_TEXT);
+    ASSERT_GE(h, 0);
+    std::string got;
+    char buf[3];
+    for (int n; (n = read(h, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    EXPECT_EQ(got, "a\rb\n\nc\nlast");
+    close(h);
+
+    FILE* f = fopen("EDGES.TXT", "rt");
+    ASSERT_NE(f, nullptr);
+    std::string s;
+    for (int ch; (ch = fgetc(f)) != -1;) s += static_cast<char>(ch);
+    EXPECT_EQ(s, "a\rb\n\nc\nlast");
+    // Positions are true file positions even in text mode.
+    ASSERT_EQ(fseek(f, 5, 0), 0);
+    EXPECT_EQ(fgetc(f), '\n');
+    EXPECT_EQ(ftell(f), 7);
+    fclose(f);
+}
+
+TEST_F(FilesTest, StreamsMixReadsWritesAndSeeks) {
+    FILE* f = fopen("MIX.DAT", "w+b");
+    ASSERT_NE(f, nullptr);
+    std::string big(10000, 'x');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+    ASSERT_EQ(fwrite(big.data(), 1, big.size(), f), big.size());
+    EXPECT_EQ(ftell(f), 10000);
+    ASSERT_EQ(fseek(f, 100, 0), 0);
+    EXPECT_EQ(fgetc(f), 'a' + 100 % 26);
+    ASSERT_EQ(fputc('#', f), '#');  // after a read, a write goes where the read stopped
+    EXPECT_EQ(ftell(f), 102);
+    rewind(f);
+    std::string back(10000, '\0');
+    ASSERT_EQ(fread(back.data(), 1, back.size(), f), back.size());
+    big[101] = '#';
+    EXPECT_EQ(back, big);
+    EXPECT_EQ(fread(back.data(), 1, 1, f), 0u);
+    EXPECT_TRUE(feof(f));
+    ASSERT_EQ(fclose(f), 0);
+    EXPECT_EQ(get(c / "MIX.DAT"), big);
+
+    // Append always writes at the end.
+    FILE* a = fopen("MIX.DAT", "ab");
+    fseek(a, 0, 0);
+    fputs("END", a);
+    fclose(a);
+    EXPECT_EQ(get(c / "MIX.DAT").substr(10000), "END");
+
+    // Read-only streams refuse writes; missing files are not found.
+    FILE* r = fopen("MIX.DAT", "rb");
+    EXPECT_EQ(fputc('x', r), -1);
+    EXPECT_TRUE(ferror(r));
+    fclose(r);
+    EXPECT_EQ(fopen("NOSUCH.DAT", "rb"), nullptr);
+    EXPECT_EQ(errno_value, enoent);
+}
+
+TEST_F(FilesTest, FormattedInputAndOutput) {
+    FILE* f = fopen("LEVEL.CFG", "w");
+    fprintf(f, "%d %d\n-7 0x1F name:%s\n3.5\n", 12, 345, "Novice");
+    fclose(f);
+    EXPECT_EQ(get(c / "LEVEL.CFG"), "12 345\r\n-7 0x1F name:Novice\r\n3.5\r\n");
+    f = fopen("LEVEL.CFG", "r");
+    int a = 0, b = 0, neg = 0;
+    unsigned hex = 0;
+    char name[16] = {};
+    double x = 0;
+    EXPECT_EQ(fscanf(f, "%d %d", &a, &b), 2);
+    EXPECT_EQ(fscanf(f, "%d %i name:%15s %lf", &neg, &hex, name, &x), 4);
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, 345);
+    EXPECT_EQ(neg, -7);
+    EXPECT_EQ(hex, 31u);
+    EXPECT_STREQ(name, "Novice");
+    EXPECT_DOUBLE_EQ(x, 3.5);
+    EXPECT_EQ(fscanf(f, "%d", &a), -1);
+    fclose(f);
+}
+
+TEST_F(FilesTest, NamesDirectoriesAndAttributes) {
+    ASSERT_EQ(mkdir("SAVE"), 0);
+    EXPECT_EQ(mkdir("save"), -1);
+    EXPECT_EQ(errno_value, eacces);
+    ASSERT_EQ(chdir("save"), 0);
+    char cwd[80];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_STREQ(cwd, "C:\\SAVE");
+    FILE* f = fopen("game1.g0", "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(c / "SAVE" / "GAME1.G0"));
+    EXPECT_EQ(rename("GAME1.G0", "D:\\GAME1.G0"), -1);
+    EXPECT_EQ(errno_value, exdev);
+    ASSERT_EQ(rename("GAME1.G0", "..\\OLD.G0"), 0);
+    ASSERT_EQ(chdir(".."), 0);
+    EXPECT_EQ(rmdir("SAVE"), 0);
+
+    ASSERT_EQ(_dos_setfileattr("OLD.G0", 0x01), 0u);
+    EXPECT_EQ(access("OLD.G0", 2), -1);
+    EXPECT_EQ(open("OLD.G0", O_WRONLY), -1);
+    EXPECT_EQ(remove("OLD.G0"), -1);
+    unsigned attrib = 0;
+    ASSERT_EQ(_dos_getfileattr("OLD.G0", &attrib), 0u);
+    EXPECT_EQ(attrib & 0x01, 0x01u);
+    ASSERT_EQ(_dos_setfileattr("OLD.G0", 0x20), 0u);
+    EXPECT_EQ(remove("OLD.G0"), 0);
+    EXPECT_EQ(_dos_getfileattr("OLD.G0", &attrib), 2u);
+
+    find_t ft;
+    put(c / "Merc1.STS", "1");
+    put(c / "MERC2.STS", "22");
+    ASSERT_EQ(_dos_findfirst("merc*.sts", 0, &ft), 0u);
+    EXPECT_STREQ(ft.name, "MERC1.STS");
+    ASSERT_EQ(_dos_findnext(&ft), 0u);
+    EXPECT_STREQ(ft.name, "MERC2.STS");
+    EXPECT_EQ(ft.size, 2u);
+    EXPECT_EQ(_dos_findnext(&ft), 0x12u);
+
+    unsigned drive = 0, total = 0;
+    _dos_setdrive(4, &total);
+    _dos_getdrive(&drive);
+    EXPECT_EQ(drive, 4u);
+    EXPECT_GE(total, 5u);
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_STREQ(cwd, "D:\\");
+    diskfree_t df;
+    EXPECT_EQ(_dos_getdiskfree(0, &df), 0u);
+    EXPECT_EQ(df.bytes_per_sector, 512u);
+    EXPECT_NE(_dos_getdiskfree(20, &df), 0u);
+}
+
+}  // namespace
+}  // namespace pc::crt

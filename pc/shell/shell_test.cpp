@@ -1,0 +1,136 @@
+// The command interpreter through system(): built-ins with their DOS
+// messages, runners that make files runnable, batch files, and commands
+// nobody knows.
+#include <gtest/gtest.h>
+
+#include "pc/crt/crt.h"
+#include "pc/dos/drive_fixture.h"
+#include "pc/shell/shell.h"
+
+namespace pc::shell {
+namespace {
+
+struct ShellTest : testing::DriveFixture {
+    std::string console;
+    void SetUp() override {
+        DriveFixture::SetUp();
+        machine().console_out = [this](std::string_view s) { console += s; };
+    }
+    int run(const char* command) {
+        console.clear();
+        return crt::system(command);
+    }
+};
+
+TEST_F(ShellTest, CopyAndDelAsTheInstallerUsesThem) {
+    put(c / "game.exe", "archive bytes");
+    put(c / "DOS4GW.EXE", "extender");
+    ASSERT_EQ(crt::mkdir("D:\\wmdemo"), 0);
+
+    struct Case {
+        const char* command;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"copy game.exe D:\\wmdemo\n", 0, "        1 file(s) copied\n"},
+        {"COPY dos4gw.exe d:\\WMDEMO", 0, "        1 file(s) copied\n"},
+        {"copy missing.exe D:\\wmdemo\n", 1, "File not found - MISSING.EXE\n        0 file(s) copied\n"},
+        {"copy *.exe d:\\", 0, "DOS4GW.EXE\nGAME.EXE\n        2 file(s) copied\n"},
+        {"copy game.exe game.exe", 1, "File cannot be copied onto itself\n        0 file(s) copied\n"},
+        {"copy game.exe NOWHERE\\X.EXE", 1, "Invalid directory\n        0 file(s) copied\n"},
+        {"copy", 1, "Required parameter missing\n"},
+        {"del d:\\wmdemo\\game.exe", 0, ""},
+        {"del d:\\wmdemo\\game.exe", 1, "File not found\n"},
+        {"del d:*.exe", 0, ""},
+        {"gamex", 1, "Bad command or file name\n"},
+        {"readme.txt", 1, "Bad command or file name\n"},
+        {"", 0, ""},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.command);
+        EXPECT_EQ(run(t.command), t.status);
+        EXPECT_EQ(console, t.output);
+    }
+    EXPECT_EQ(get(d / "WMDEMO" / "DOS4GW.EXE"), "extender");
+    EXPECT_FALSE(std::filesystem::exists(d / "WMDEMO" / "GAME.EXE"));
+    EXPECT_FALSE(std::filesystem::exists(d / "GAME.EXE"));
+    EXPECT_EQ(get(c / "game.exe"), "archive bytes");  // the source stays as it was
+}
+
+TEST_F(ShellTest, RunnersMakeFilesRunnable) {
+    put(c / "WMDEMO" / "GAME.EXE", std::string("PK-SELF\x01", 8) + "payload");
+    put(c / "OTHER.EXE", "MZ plain program");
+    std::vector<std::string> seen;
+    register_runner(
+        "self-unpacking archive",
+        [](const Program& p) { return p.head.size() >= 7 && std::string(p.head.begin(), p.head.begin() + 7) == "PK-SELF"; },
+        [&](const Invocation& inv) {
+            seen.push_back(inv.program.path + "|" + inv.arguments);
+            return 0;
+        });
+    register_runner(
+        "netbios", [](const Program& p) { return p.path.empty() && crt::getenv("COMSPEC") && p.command == "netbios"; },
+        [&](const Invocation&) {
+            seen.push_back("netbios");
+            return 5;
+        });
+
+    ASSERT_EQ(crt::chdir("WMDEMO"), 0);
+    EXPECT_EQ(run("game.exe\n"), 0);
+    EXPECT_EQ(run("GAME -d x"), 0);  // found without its extension
+    EXPECT_EQ(run("netbios"), 5);
+    EXPECT_EQ(run("..\\OTHER.EXE"), 1);  // a file nobody can run
+    EXPECT_EQ(console, "Bad command or file name\n");
+    EXPECT_EQ(seen, (std::vector<std::string>{"C:\\WMDEMO\\GAME.EXE|", "C:\\WMDEMO\\GAME.EXE|-d x", "netbios"}));
+
+    // Along PATH from elsewhere, and through spawn.
+    ASSERT_EQ(crt::putenv("PATH=C:\\BIN;C:\\WMDEMO"), 0);
+    ASSERT_EQ(crt::chdir("\\"), 0);
+    EXPECT_EQ(run("game"), 0);
+    EXPECT_EQ(crt::spawnl(crt::P_WAIT, "WMDEMO\\GAME.EXE", "GAME.EXE", "a", "b", nullptr), 0);
+    EXPECT_EQ(seen.back(), "C:\\WMDEMO\\GAME.EXE|a b");
+    EXPECT_EQ(crt::spawnl(crt::P_WAIT, "NOSUCH.EXE", "NOSUCH.EXE", nullptr), -1);
+
+    unregister_runner("self-unpacking archive");
+    unregister_runner("netbios");
+    EXPECT_EQ(run("WMDEMO\\GAME.EXE"), 1);
+}
+
+TEST_F(ShellTest, BatchFilesRunTheirLines) {
+    put(c / "ORDER.TXT", "Order form\r\n");
+    put(c / "PRINTORD.BAT", "@echo off\r\nrem print the order form\r\ncopy order.txt prn > nul\r\necho Printed %1\r\n");
+    ASSERT_EQ(crt::spawnl(crt::P_WAIT, "printord.bat", "printord.bat", "form", nullptr), 0);
+    EXPECT_NE(console.find("Printed form\n"), std::string::npos);
+    EXPECT_EQ(get(c / "PRINTER.OUT"), "Order form\r\n");
+
+    EXPECT_EQ(run("echo hello > out.txt"), 0);
+    EXPECT_EQ(run("type missing.txt >>out.txt"), 1);
+    EXPECT_EQ(console, "");
+    EXPECT_EQ(get(c / "OUT.TXT"), "hello\r\nFile not found - MISSING.TXT\r\n");
+    EXPECT_EQ(run("echo back on the console"), 0);
+    EXPECT_EQ(console, "back on the console\n");
+}
+
+TEST_F(ShellTest, DirectoriesAndDrives) {
+    EXPECT_EQ(run("md d:\\new"), 0);
+    EXPECT_EQ(run("md d:\\new"), 1);
+    EXPECT_EQ(console, "Unable to create directory\n");
+    EXPECT_EQ(run("d:"), 0);
+    EXPECT_EQ(run("cd new"), 0);
+    EXPECT_EQ(run("cd"), 0);
+    EXPECT_EQ(console, "D:\\NEW\n");
+    EXPECT_EQ(run("cd.."), 0);
+    EXPECT_EQ(run("cd nowhere"), 1);
+    EXPECT_EQ(console, "Invalid directory\n");
+    EXPECT_EQ(run("rd new"), 0);
+    EXPECT_EQ(run("q:"), 1);
+    EXPECT_EQ(console, "Invalid drive specification\n");
+
+    ASSERT_EQ(crt::putenv("COMSPEC="), 0);
+    EXPECT_EQ(crt::system("cd"), -1);
+    EXPECT_EQ(crt::system(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace pc::shell
