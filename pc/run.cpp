@@ -1,20 +1,44 @@
 #include "pc/run.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "pc/crt/crt.h"
+#include "pc/dos/dos.h"
 #include "pc/host/host.h"
 #include "pc/machine.h"
 
 namespace pc {
+
+namespace {
+
+// A DOS program finds its own full DOS path in argv[0] ("C:\PIROVANE.EXE"):
+// the host's program name, upper case, in the root of the start drive.
+std::string dos_program_path(const char* host_path) {
+    std::string name = host_path ? host_path : "PROGRAM";
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    name = dos::upper(name.substr(0, 8));
+    if (name.empty()) name = "PROGRAM";
+    return std::string(1, dos::current_drive()) + ":\\" + name + ".EXE";
+}
+
+}  // namespace
 
 int run_program(const Profile& profile, int (*main_fn)(int, char**), int argc, char** argv) {
     int status = 0;
     try {
         Machine& m = boot(profile);
         start_host(m);
+        std::vector<std::string> args(argv, argv + argc);
+        if (args.empty()) args.emplace_back();
+        args[0] = dos_program_path(argc > 0 ? argv[0] : nullptr);
+        std::vector<char*> dos_argv;
+        for (auto& a : args) dos_argv.push_back(a.data());
+        dos_argv.push_back(nullptr);
         try {
-            status = main_fn(argc, argv) & 0xFF;
+            status = main_fn(static_cast<int>(args.size()), dos_argv.data()) & 0xFF;
             // Returning from main leaves as exit does: the exit list runs.
             crt::run_exit_list();
         } catch (const ProgramExit& e) {

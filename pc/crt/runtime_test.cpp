@@ -52,7 +52,11 @@ std::vector<std::string> exit_log;
 int exit_main_status = 0;
 bool exit_main_calls_exit = false;
 
-int exit_main(int, char**) {
+std::string exit_main_argv;
+
+int exit_main(int argc, char** argv) {
+    exit_main_argv.clear();
+    for (int i = 0; i < argc; ++i) exit_main_argv += std::string(i ? " " : "") + argv[i];
     atexit([] { exit_log.push_back("first"); });
     atexit_fn([] { exit_log.push_back("second"); });
     atexit_fn([] {
@@ -79,10 +83,12 @@ TEST_F(RuntimeTest, ExitListRunsInReverseOnceAndTheStatusComesBack) {
         exit_main_status = c.main_returns;
         exit_main_calls_exit = c.calls_exit;
         Profile p;
-        char name[] = "prog";
-        char* argv[] = {name, nullptr};
-        EXPECT_EQ(run_program(p, exit_main, 1, argv), c.status);
+        char name[] = "/work/build/installer";
+        char arg[] = "-hires";
+        char* argv[] = {name, arg, nullptr};
+        EXPECT_EQ(run_program(p, exit_main, 2, argv), c.status);
         EXPECT_EQ(exit_log, (std::vector<std::string>{"third", "second", "first"}));
+        EXPECT_EQ(exit_main_argv, "C:\\INSTALLE.EXE -hires");
     }
     boot(Profile{});
 }
