@@ -1,5 +1,6 @@
 #include "pc/host/terminal.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <termios.h>
@@ -7,6 +8,7 @@
 
 #include "pc/input/bios_keyboard.h"
 #include "pc/input/keyboard.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -28,11 +30,25 @@ void on_signal(int sig) {
     std::raise(sig);
 }
 
+// Keys typed (or pasted) in one burst go to the keyboard one after another,
+// as fast as a typist, so that its small buffer never overflows.
+constexpr Time key_spacing = 20 * ns_per_ms;
+struct TerminalKeys {
+    Time next = 0;  // when the keyboard is free for the next key
+};
+
 void tap(std::uint8_t sc, bool ext = false, std::uint8_t modifier = 0) {
-    if (modifier) key_event(modifier, true);
-    key_event(sc, true, ext);
-    key_event(sc, false, ext);
-    if (modifier) key_event(modifier, false);
+    Clock& clock = machine().clock;
+    TerminalKeys* keys = find_device<TerminalKeys>();
+    if (!keys) keys = &add_device<TerminalKeys>();
+    Time at = std::max(clock.now(), keys->next);
+    keys->next = at + key_spacing;
+    clock.schedule_at(at, [sc, ext, modifier](Time) {
+        if (modifier) key_event(modifier, true);
+        key_event(sc, true, ext);
+        key_event(sc, false, ext);
+        if (modifier) key_event(modifier, false);
+    });
 }
 
 void send_char(unsigned char c) {

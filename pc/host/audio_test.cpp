@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "pc/host/audio.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+struct AudioTest : ::testing::Test {
+    void SetUp() override {
+        Profile p;
+        p.time_limit_s = 1000;
+        boot(p);
+    }
+    void TearDown() override { shutdown(); }
+    static void run_for(Time t) {
+        Time end = now() + t;
+        machine().clock.schedule_at(end, [](Time) {});
+        while (now() < end) halt();
+    }
+};
+
+// A device that plays a constant level from when it starts, rendering
+// lazily up to whatever time it is asked for.
+struct Tone {
+    std::int16_t level;
+    Time start;
+    std::int64_t next = -1;  // frame number still to render
+    static std::int64_t frame_at(Time t) { return (t / ns_per_s) * audio_rate + (t % ns_per_s) * audio_rate / ns_per_s; }
+    static Time time_of(std::int64_t n) { return (n * ns_per_s + audio_rate - 1) / audio_rate; }
+    void render(Time until) {
+        if (next < 0) next = frame_at(start);
+        for (; time_of(next + 1) <= until; ++next) {
+            std::int16_t frame[2] = {level, static_cast<std::int16_t>(-level)};
+            audio_mix(time_of(next), frame, 1);
+        }
+    }
+};
+
+TEST_F(AudioTest, SourcesAreMixedInMachineTime) {
+    Tone a{1000, now()};
+    int ia = audio_add_source([&a](Time t) { a.render(t); });
+    run_for(100 * ns_per_ms);
+    Tone b{30000, now()};
+    int ib = audio_add_source([&b](Time t) { b.render(t); });
+    run_for(100 * ns_per_ms);
+    audio_remove_source(ia);
+    audio_remove_source(ib);
+    audio_flush(now());
+    const auto& out = audio_captured();
+    ASSERT_GE(out.size(), std::size_t(2 * audio_rate / 5 - 8));
+    EXPECT_LE(out.size(), std::size_t(2 * audio_rate / 5 + 8));
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[1], -1000);
+    std::size_t late = out.size() - 20;
+    EXPECT_EQ(out[late & ~std::size_t(1)], 31000);   // both, left
+    EXPECT_EQ(out[late | 1], -31000);                // right
+    // A sum beyond 16 bits saturates.
+    Tone c{30000, now()};
+    int ic = audio_add_source([&c](Time t) { c.render(t); });
+    Tone d{30000, now()};
+    int id = audio_add_source([&d](Time t) { d.render(t); });
+    run_for(10 * ns_per_ms);
+    audio_remove_source(ic);
+    audio_remove_source(id);
+    audio_flush(now());
+    EXPECT_EQ(audio_captured()[audio_captured().size() - 2], 32767);
+    EXPECT_EQ(audio_captured().back(), -32768);
+}
+
+TEST_F(AudioTest, WavFileLayout) {
+    auto path = std::filesystem::temp_directory_path() / "pc_audio_test.wav";
+    std::vector<std::int16_t> frames = {1, -1, 0x1234, -2};
+    ASSERT_TRUE(write_wav(path.string(), frames));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    ASSERT_EQ(b.size(), 44u + 8u);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(b[4], 44);  // 36 + 8 data bytes
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(b[22], 2);                   // channels
+    EXPECT_EQ(b[24] | (b[25] << 8), 44100 & 0xFFFF);
+    EXPECT_EQ(b[34], 16);                  // bits
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    EXPECT_EQ(b[40], 8);
+    EXPECT_EQ(b[44], 1);
+    EXPECT_EQ(b[46], 0xFF);
+    EXPECT_EQ(b[48], 0x34);
+    EXPECT_EQ(b[49], 0x12);
+}
+
+}  // namespace
+}  // namespace pc
