@@ -69,45 +69,69 @@ std::string current_directory(char letter) {
     return it == cwd.end() ? std::string() : it->second;
 }
 
-std::vector<DirEntry> list_directory(const std::string& host_dir) {
+namespace {
+
+// One host entry as DOS sees it; false when DOS cannot see it (not an 8.3
+// name, not a file or directory, or a link that leads off the drive).
+bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry& entry) {
     State& s = state();
+    auto name = host_name(host);
+    if (!name) return false;
+    std::string full = host_dir + "/" + host;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        std::string target = real_path(full);
+        if (target.empty()) return false;
+        // The link must stay under the real root of a mapped drive that
+        // holds this directory.
+        bool ok = false;
+        for (auto& [letter, r] : s.roots) {
+            std::string rr = real_path(r);
+            if (!rr.empty() && inside(host_dir, rr) && inside(target, rr)) ok = true;
+        }
+        if (!ok) return false;
+        full = target;
+        if (::stat(full.c_str(), &st) != 0) return false;
+    }
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
+    entry = DirEntry{};
+    entry.name = *name;
+    entry.host_path = full;
+    entry.is_dir = S_ISDIR(st.st_mode);
+    entry.size = entry.is_dir ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(st.st_size, 0x7FFFFFFF));
+    auto over = s.attributes.find(full);
+    std::uint8_t extra = over != s.attributes.end() ? over->second : (entry.is_dir ? 0x00 : 0x20);
+    entry.attrib = static_cast<std::uint8_t>(extra | (entry.is_dir ? 0x10 : 0) | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
+    dos_stamp(st.st_mtime, entry.time, entry.date);
+    return true;
+}
+
+// The entry of one 8.3 name in a host directory. The all-capitals spelling,
+// when the host has it, comes first in byte order of all spellings and is
+// the one DOS sees, so it is tried before the directory is read.
+bool find_entry(const std::string& host_dir, const std::string& name, DirEntry& out) {
+    if (probe_entry(host_dir, name, out)) return true;
+    for (auto& e : list_directory(host_dir)) {
+        if (e.name == name) {
+            out = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<DirEntry> list_directory(const std::string& host_dir) {
     std::vector<std::pair<std::string, DirEntry>> found;  // host name, entry
     DIR* d = ::opendir(host_dir.c_str());
     if (!d) return {};
-    std::string root;  // the drive's real root, needed only for links
     while (dirent* e = ::readdir(d)) {
         std::string host = e->d_name;
         if (host == "." || host == "..") continue;
-        auto name = host_name(host);
-        if (!name) continue;
-        std::string full = host_dir + "/" + host;
-        struct stat st;
-        if (::lstat(full.c_str(), &st) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-            std::string target = real_path(full);
-            if (target.empty()) continue;
-            // Confinement: the link must stay under the real root of some
-            // mapped drive that holds this directory.
-            bool ok = false;
-            for (auto& [letter, r] : s.roots) {
-                std::string rr = real_path(r);
-                if (!rr.empty() && inside(host_dir, rr) && inside(target, rr)) ok = true;
-            }
-            if (!ok) continue;
-            full = target;
-            if (::stat(full.c_str(), &st) != 0) continue;
-        }
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
         DirEntry entry;
-        entry.name = *name;
-        entry.host_path = full;
-        entry.is_dir = S_ISDIR(st.st_mode);
-        entry.size = entry.is_dir ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(st.st_size, 0x7FFFFFFF));
-        auto over = s.attributes.find(full);
-        std::uint8_t extra = over != s.attributes.end() ? over->second : (entry.is_dir ? 0x00 : 0x20);
-        entry.attrib = static_cast<std::uint8_t>(extra | (entry.is_dir ? 0x10 : 0) | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
-        dos_stamp(st.st_mtime, entry.time, entry.date);
-        found.emplace_back(host, std::move(entry));
+        if (probe_entry(host_dir, host, entry)) found.emplace_back(host, std::move(entry));
     }
     ::closedir(d);
     // Two host names for one DOS name ("a.txt" and "A.TXT"): the first in
@@ -115,10 +139,8 @@ std::vector<DirEntry> list_directory(const std::string& host_dir) {
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<DirEntry> out;
     for (auto& [host, entry] : found) {
-        bool dup = false;
-        for (auto& o : out)
-            if (o.name == entry.name) dup = true;
-        if (!dup) out.push_back(std::move(entry));
+        if (!out.empty() && std::any_of(out.begin(), out.end(), [&](auto& o) { return o.name == entry.name; })) continue;
+        out.push_back(std::move(entry));
     }
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
     return out;
@@ -174,19 +196,17 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
                 return ok;
             }
         }
-        const DirEntry* hit = nullptr;
-        auto entries = list_directory(host);
-        for (auto& e : entries)
-            if (e.name == comps[k]) hit = &e;
+        DirEntry hit;
+        bool found = find_entry(host, comps[k], hit);
         if (!last) {
-            if (!hit || !hit->is_dir) return path_not_found;
-            host = hit->host_path;
+            if (!found || !hit.is_dir) return path_not_found;
+            host = hit.host_path;
             continue;
         }
-        if (hit) {
+        if (found) {
             out.exists = true;
-            out.is_dir = hit->is_dir;
-            out.host_path = hit->host_path;
+            out.is_dir = hit.is_dir;
+            out.host_path = hit.host_path;
         } else {
             out.host_path = host + "/" + comps[k];
         }

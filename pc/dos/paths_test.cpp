@@ -67,6 +67,24 @@ TEST_F(PathTest, NewFilesAreCreatedUpperCaseAndFoundInAnyCase) {
     EXPECT_EQ(file_close(h), ok);
 }
 
+TEST_F(PathTest, TwoHostSpellingsOfOneNameShowAsOne) {
+    put(c / "dup.txt", "lower");
+    put(c / "DUP.TXT", "upper");
+    put(c / "Mixed.Txt", "mixed");
+    put(c / "mixed.txt", "lower mixed");
+    auto entries = list_directory(c.string());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "DUP.TXT");
+    EXPECT_EQ(entries[1].name, "MIXED.TXT");
+    // The spelling first in byte order is the one DOS sees.
+    Resolved r;
+    ASSERT_EQ(resolve("dup.txt", r), ok);
+    EXPECT_EQ(get(r.host_path), "upper");
+    ASSERT_EQ(resolve("MIXED.TXT", r), ok);
+    EXPECT_EQ(get(r.host_path), "mixed");
+    EXPECT_EQ(entries[1].host_path, r.host_path);
+}
+
 TEST_F(PathTest, HostLinksLeadingOffTheDriveAreNotThere) {
     put(base / "outside" / "SECRET.TXT", "secret");
     put(c / "INSIDE" / "OK.TXT", "ok");
