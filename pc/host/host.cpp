@@ -19,7 +19,6 @@ void start_host(Machine& m) {
     if (m.profile.host == HostKind::sdl) {
         if (start_sdl_host(m)) return;
         std::fprintf(stderr, "pc: no window can be opened; running in the terminal\n");
-        m.profile.realtime = false;
     }
     start_headless_host(m);
 }

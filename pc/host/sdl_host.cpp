@@ -2,7 +2,7 @@
 // by a whole factor with the 4:3 shape of the DOS screen, host keys as
 // set-1 scan codes, host mouse motion as mickeys, sound through SDL's
 // audio queue. Closing the window sends Esc; a program still running two
-// seconds later is ended through its exit path.
+// seconds later is ended through the run-time's exit.
 #include "pc/host/sdl_host.h"
 
 #include <SDL.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "pc/crt/crt.h"
 #include "pc/host/audio.h"
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
@@ -99,7 +100,6 @@ struct SdlHost {
     std::int64_t last_present = 0;
     std::int64_t close_at = 0;  // when the window was closed; 0 while open
     unsigned buttons = 0;
-    double motion_x = 0, motion_y = 0;  // screen pixels not yet sent as mickeys
 
     ~SdlHost() {
         if (audio) SDL_CloseAudioDevice(audio);
@@ -140,17 +140,9 @@ struct SdlHost {
         key_event(0x01, false);
     }
 
-    void motion(int xrel, int yrel) {
-        if (tex_w <= 0 || win_w <= 0) return;
-        int sx, sy;
-        mouse_pixel_scale(sx, sy);
-        // Mickeys at the driver's default ratio (8 across, 16 down per 8 pixels).
-        motion_x += double(xrel) * tex_w / win_w * sx;
-        motion_y += double(yrel) * tex_h / win_h * sy * 2;
-        int mx = static_cast<int>(motion_x), my = static_cast<int>(motion_y);
-        motion_x -= mx, motion_y -= my;
-        mouse_motion(mx, my);
-    }
+    // The host mouse's counts are the mickeys: how far the pointer goes for
+    // them is the program's choice (ranges, mickey ratio), as on DOS.
+    void motion(int xrel, int yrel) { mouse_motion(xrel, yrel); }
 
     void pump() {
         SDL_Event e;
@@ -193,7 +185,7 @@ struct SdlHost {
         }
         if (close_at && t - close_at > close_grace_ns) {
             close_at = t;  // once
-            throw ProgramExit{0};
+            crt::exit(0);  // the program's exit list runs, then ProgramExit ends it
         }
     }
 };
