@@ -44,7 +44,7 @@ void capture_svga(const Vga& v, ScreenImage& img) {
 void capture_text(const Vga& v, ScreenImage& img) {
     int cols = v.display_width_chars();
     int cell_h = (v.crtc[0x09] & 0x1F) + 1;
-    int rows = v.display_scanlines() / cell_h;
+    int rows = v.visible_scanlines() / cell_h;
     img.width = cols * 8;
     img.height = rows * cell_h;
     img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
@@ -78,7 +78,7 @@ void capture_256(const Vga& v, ScreenImage& img) {
     img.width = v.display_width_chars() * 4;
     int repeat = v.scanlines_per_row();
     int shown = repeat >= 2 ? 2 : 1;
-    img.height = v.display_scanlines() / shown;
+    img.height = v.visible_scanlines() / shown;
     img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
     std::uint32_t start = v.start_address();
     std::uint32_t step = v.line_step();
@@ -105,7 +105,7 @@ ScreenImage capture_screen() {
     else {
         // Modes of fewer colours are not offered: the screen shows nothing.
         img.width = v->display_width_chars() * 8;
-        img.height = v->display_scanlines();
+        img.height = v->visible_scanlines();
         img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
     }
     if (v->screen_off()) std::fill(img.rgb.begin(), img.rgb.end(), 0);
@@ -122,13 +122,13 @@ void screen_size(int& width, int& height) {
     } else if (v->text_mode()) {
         int cell_h = (v->crtc[0x09] & 0x1F) + 1;
         width = v->display_width_chars() * 8;
-        height = v->display_scanlines() / cell_h * cell_h;
+        height = v->visible_scanlines() / cell_h * cell_h;
     } else if (v->attr[0x10] & 0x40) {
         width = v->display_width_chars() * 4;
-        height = v->display_scanlines() / (v->scanlines_per_row() >= 2 ? 2 : 1);
+        height = v->visible_scanlines() / (v->scanlines_per_row() >= 2 ? 2 : 1);
     } else {
         width = v->display_width_chars() * 8;
-        height = v->display_scanlines();
+        height = v->visible_scanlines();
     }
 }
 

@@ -99,6 +99,11 @@ int Vga::display_scanlines() const {
     return (crtc[0x12] | ((crtc[0x07] & 0x02) << 7) | ((crtc[0x07] & 0x40) << 3)) + 1;
 }
 
+int Vga::visible_scanlines() const {
+    int blank = (crtc[0x15] | ((crtc[0x07] & 0x08) << 5) | ((crtc[0x09] & 0x20) << 4)) + 1;
+    return std::min(display_scanlines(), blank);
+}
+
 int Vga::vertical_total() const {
     return (crtc[0x06] | ((crtc[0x07] & 0x01) << 8) | ((crtc[0x07] & 0x20) << 4)) + 2;
 }

@@ -94,6 +94,9 @@ struct Vga : MemoryAperture {
     std::uint16_t crtc_port() const { return (misc & 1) ? 0x3D4 : 0x3B4; }
     int display_width_chars() const { return crtc[1] + 1; }
     int display_scanlines() const;
+    // The lines shown: the display end, or the start of vertical blanking
+    // when that comes first.
+    int visible_scanlines() const;
     int vertical_total() const;
     int retrace_start_line() const;
     int retrace_lines() const;
