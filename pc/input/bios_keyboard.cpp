@@ -298,6 +298,7 @@ bool scancode_for_char(char c, std::uint8_t& scancode, bool& shift) {
 
 void bios_keyboard_irq(Regs&) {
     handle_byte(inp(0x60));
+    update_leds();  // the lights follow the lock bits, whoever changed them
     outp(0x20, 0x20);
 }
 
