@@ -17,8 +17,9 @@
 //   movement, den, market, options, library, mercenaries, unit purchase,
 //   popularity, church, Doge's palace, trade orders, budget, message
 //   reader, elections, history and graphs): the title menu starts one new
-//   game and then quits; the set-up gives every seat to the computer; a
-//   human turn goes straight to its end;
+//   game and then quits; the set-up gives every seat to the computer; the
+//   hub's screens answer a fixed code (or the next queued one), so a human
+//   turn goes straight to its end;
 // - saved games and game options: nothing is saved or loaded;
 // - the serial link and modem play: there is no modem;
 // - the computer players: a computer seat ends its turn at once;
@@ -31,8 +32,10 @@
 // - the group pop-up and the worth of a family: the worth is its money;
 // - the end of the game: the per-turn rating, the end when the last turn
 //   is played, and the reset that frees the world;
-// - groups and units, routes, movement and the city economy: no group is
-//   created, no route is found, and the markets keep the map's values.
+// - drawing of units, groups and their markers, and the animated step of a
+//   group sliding between two cells: nothing is drawn;
+// - the timer's polled callbacks: there are none to run;
+// - trade-order checks of the market screens: no group waits for orders.
 #include "pirovane/pending.h"
 
 #include <cstdarg>
@@ -42,13 +45,10 @@
 
 #include "pc/crt/crt.h"
 #include "pirovane/world/citylist.h"
-#include "pirovane/world/economy.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/movement.h"
 #include "pirovane/world/msgqueue.h"
-#include "pirovane/world/route.h"
 
 namespace pirovane {
 
@@ -131,6 +131,9 @@ void snd_music_start() {}
 int snd_wave_play(const char*, int, int, int) { return -1; }
 int snd_cache_play(const char*, int, int, int) { return -1; }
 void snd_song_stop() {}
+
+// ---- timer ----
+void poll_callbacks_pump() {}
 
 // ---- video, drawing, palette, input ----
 int video_detect(int) { return 1; }
@@ -384,28 +387,5 @@ void game_reset() {
     std::memset(politics_block, 0, sizeof politics_block);
     std::snprintf(game.game_file_name, sizeof game.game_file_name, "*.gam");
 }
-
-// ---- groups and units, routes, movement, economy ----
-void* unit_alloc() { return heap_alloc_retry(sizeof(UnitRecord)); }
-void* group_alloc() { return heap_alloc_retry(sizeof(GroupRecord)); }
-UnitRecord* unit_init(void* memory, int type, int owner) {
-    std::memset(memory, 0, sizeof(UnitRecord));
-    auto* u = static_cast<UnitRecord*>(memory);
-    u->type = std::uint8_t(type);
-    u->owner = std::uint8_t(owner);
-    return u;
-}
-GroupRecord* group_create(void* memory, UnitRecord* unit, int, int) {
-    mem_delete(unit);
-    mem_delete(memory);
-    return nullptr;
-}
-void groups_free_all() {}
-GroupRecord* group_next_of_player(int, GroupRecord*) { return nullptr; }
-void groups_begin_turn() {}
-int map_route_cost(int x1, int y1, int x2, int y2, int) { return x1 == x2 && y1 == y2 ? 0 : 255; }
-void citylist_new_game_market(CityList*) {}
-void citylist_market_step(CityList*) { note("citylist_market_step"); }
-void citylist_warehouses_step(CityList*) { note("citylist_warehouses_step"); }
 
 }  // namespace pirovane

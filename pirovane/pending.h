@@ -41,6 +41,9 @@ int snd_wave_play(const char* name, int flags, int level, int pan);
 int snd_cache_play(const char* name, int flags, int level, int pan);
 void snd_song_stop();
 
+// ---- timer ----
+void poll_callbacks_pump();
+
 // ---- video, drawing, palette, input ----
 int video_detect(int mode);
 int video_init(int index, const char* font_name);

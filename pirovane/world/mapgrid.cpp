@@ -6,6 +6,7 @@
 
 #include "pirovane/pending.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/route.h"
 #include "pirovane/world/tiles.h"
 
 namespace pirovane {
@@ -122,6 +123,8 @@ void map_grids_free() {
 
 void map_grids_create(int width, int height, int wrap_x, int wrap_y) {
     map_grids_free();
+    // A flood kept from the last world knows nothing of this one.
+    route_cache_reset(0);
     world.width = std::int16_t(width);
     world.height = std::int16_t(height);
     world.wrap_x = std::uint16_t(wrap_x ? 1 : 0);

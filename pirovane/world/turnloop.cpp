@@ -75,10 +75,13 @@ int (*const hub_table[17])() = {
 
 enum class HubExit { turn_over, restart, leave };
 
+// A screen that ends the turn answers 1016; that code is dispatched to the
+// end-of-turn checks, and only when they pass does the budget screen run
+// and end the turn.
 HubExit hub_loop() {
     std::int32_t& hub = turn_state.hub_code;
     std::int32_t& back = turn_state.back_code;
-    while (hub != 1016 && hub != 1020) {
+    for (;;) {
         if (hub == 1100) {
             hub = back;
             back = 1100;
@@ -87,13 +90,13 @@ HubExit hub_loop() {
         if (hub < 1000 || hub > 1016) hub = 1000;
         if (hub == 1013) return HubExit::restart;
         if (hub == 1015) return HubExit::leave;
+        bool ending = hub == 1016;
         hub = hub_dispatch(hub);
-        if (hub == 1016) {
-            hub = budget_screen_run();
-            if (hub == 0) hub = 1000;
-        }
+        if (!ending || hub != 1016) continue;
+        hub = budget_screen_run();
+        if (hub == 0) hub = 1000;
+        if (hub == 1016 || hub == 1020) return HubExit::turn_over;
     }
-    return HubExit::turn_over;
 }
 
 void play_throat() { snd_wave_play("S\\THROAT.WAV", 0x800, 0, 64); }

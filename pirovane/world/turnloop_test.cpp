@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "pirovane/world/movement.h"
 #include "pirovane/world/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 
@@ -124,9 +125,11 @@ TEST_F(TurnLoopTest, HumanTurnRunsTheHubUntilTheBudgetEndsIt) {
     new_game(1);
     game.families[0].type = player_human;
     // movement -> palace, whose "back" returns to the movement screen; then
-    // the hub, "nothing", the movement screen again, the budget.
+    // the hub, "nothing", the movement screen again, which ends the turn:
+    // the checks (groups left to move: skip them), the budget.
     screen_results = {1009, 1100, 1100, 1011, 1016, 1016};
     turn_loop(TurnEntry::begin);
+    EXPECT_EQ(msgbox_shown, std::vector<std::string>{"You still have units to move!\nDo you wish to skip them?"});
     EXPECT_EQ(only({"player_identity_run", "msg_read_all", "papal_election_run", "doge_election_tie_check",
                     "movement_screen_run", "doge_palace_run", "venice_hub_run", "budget_screen_run", "ai_turn_run"}),
               (std::vector<std::string>{"player_identity_run", "msg_read_all", "papal_election_run",
@@ -143,6 +146,29 @@ TEST_F(TurnLoopTest, AutomaticSaveFollowsAHumanTurnOnly) {
     turn_loop(TurnEntry::begin);
     // Once at the start of player 1's turn in each of the two turns.
     EXPECT_EQ(std::count(log.begin(), log.end(), "game_save"), 2);
+}
+
+TEST_F(TurnLoopTest, EndOfTurnWithGroupsStillToMove) {
+    new_game(15);
+    game.current_player = 1;
+    groups_begin_turn();  // the starting groups get their points
+    msgbox_answers = {0};  // No: back to the movement screen
+    EXPECT_EQ(end_of_turn_checks(), 1000);
+    EXPECT_EQ(msgbox_shown.back(), "You still have units to move!\nDo you wish to skip them?");
+    msgbox_answers = {1};
+    EXPECT_EQ(end_of_turn_checks(), 1016);
+    // Through the hub loop: the movement screen ends the turn, the checks
+    // send it back, the second time the player skips the groups.
+    game.families[1].type = player_human;
+    game.families[2].type = player_out;
+    game.families[3].type = player_out;
+    game.settings.game_length = 1;
+    msgbox_answers = {0, 1};
+    screen_results = {1016, 1016, 1016};
+    log.clear();
+    turn_loop(TurnEntry::start);
+    EXPECT_EQ(only({"movement_screen_run", "budget_screen_run"}),
+              (std::vector<std::string>{"movement_screen_run", "movement_screen_run", "budget_screen_run"}));
 }
 
 TEST_F(TurnLoopTest, EndOfTurnChecksForTheDoge) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +74,51 @@ struct WorldFixture : ::testing::Test {
         std::ifstream in(dir / name, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
+    // A world drawn in letters, one string a row: '.' open land, '~' sea,
+    // 'f' forest, 'd' desert, 'h' hill, 'M' mountain, 'R' large river, 'r'
+    // small river, 'm' mouth, '=' road on open land, 'C' a city on open land
+    // (open to every player). Every cell is explored by every player and no
+    // viewer is set.
+    void letters(const std::vector<std::string>& rows, bool wrap_x = false, bool wrap_y = false) {
+        int h = int(rows.size()), w = int(rows[0].size());
+        map_grids_create(w, h, wrap_x, wrap_y);
+        citylist_delete(game.city_list);
+        game.city_list = citylist_new();
+        citylist_create(game.city_list, 10);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t v = kind_open_land;
+                switch (rows[std::size_t(y)][std::size_t(x)]) {
+                    case '~': v = kind_sea; break;
+                    case 'f': v = kind_forest; break;
+                    case 'd': v = kind_desert; break;
+                    case 'h': v = kind_hill; break;
+                    case 'M': v = kind_mountain; break;
+                    case 'R': v = kind_large_river; break;
+                    case 'r': v = kind_small_river; break;
+                    case 'm': v = kind_mouth; break;
+                    case '=': v = kind_open_land | cell_road; break;
+                    case 'C': {
+                        v = kind_open_land | cell_city;
+                        CityRecord c{};
+                        c.x = std::int16_t(x);
+                        c.y = std::int16_t(y);
+                        std::snprintf(c.name, sizeof c.name, "C%d,%d", x & 255, y & 255);
+                        for (auto& o : c.open_to) o = 1;
+                        c.holder = 6;
+                        for (auto& hire : c.hire) hire = 255;
+                        citylist_add(game.city_list, c);
+                        break;
+                    }
+                    default: break;
+                }
+                map_cell_set(x, y, v | 0x0F000000u, 0, 0);
+            }
+        }
+        map_retile_all(0);
+        world.viewer = 255;
+    }
+
     // The program's end code of a call that goes through the fatal exit.
     template <class F>
     int exit_code(F&& f) {
