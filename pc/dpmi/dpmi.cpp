@@ -16,7 +16,7 @@
 
 namespace pc::dpmi {
 
-void int2f(Regs& r);  // multiplex.cpp
+bool int2f(Regs& r);  // multiplex.cpp
 void int67(Regs& r);
 void fit_ems(Machine& m);
 
@@ -420,7 +420,10 @@ void install_dpmi(Machine& m) {
         h.table[i] = Descriptor{0, 0xFFFFFFFF, static_cast<std::uint8_t>(sel == code_selector ? 0xFA : 0xF2), 0x40};
     }
     m.vectors[0x31] = int31;
-    m.vectors[0x2F] = int2f;
+    // A driver fitted earlier keeps the multiplex functions that are not ours.
+    m.vectors[0x2F] = [before = m.vectors[0x2F]](Regs& r) {
+        if (!int2f(r) && before) before(r);
+    };
     fit_ems(m);
 }
 

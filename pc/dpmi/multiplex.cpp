@@ -1,8 +1,8 @@
 // What the multiplex interrupt (2Fh) and the expanded-memory interrupt
 // (67h) answer on this machine: a DPMI host is always there; an XMS driver
 // by default; Windows in enhanced mode and an EMS driver only when the
-// profile says so. Other 2Fh functions pass through untouched, so that a
-// resident driver's model can chain in front.
+// profile says so. Other 2Fh functions go on to a driver fitted before
+// DOS; a resident driver's model fitted later chains in front.
 #include <cstdio>
 #include <cstring>
 
@@ -37,7 +37,8 @@ WindowsVersion windows() {
 
 }  // namespace
 
-void int2f(Regs& r) {
+// True when the function is one this machine answers.
+bool int2f(Regs& r) {
     const Profile& p = machine().profile;
     switch (r.a.x()) {
     case 0x1600: {  // Windows enhanced mode installation check
@@ -68,8 +69,9 @@ void int2f(Regs& r) {
             r.b.x(0xFF54);
         }
         break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 void int67(Regs& r) {
