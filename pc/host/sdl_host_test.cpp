@@ -63,8 +63,12 @@ TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
         for (int x = 0; x < 160; ++x) mem_write8(0xA0000 + std::uint32_t(y * 320 + x), 1);
     for (int y = 50; y < 70; ++y)
         for (int x = 100; x < 120; ++x) mem_write8(0xA0000 + std::uint32_t(y * 320 + x), 2);
-    for (int i = 0; i < 50; ++i) poll();
-    ASSERT_TRUE(sdl_window_snapshot(shot));
+    // The window takes the mode's size when the display server gets to it.
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(sdl_window_snapshot(shot));
+        if (shot.width == 960 && shot.height == 720) break;
+        halt();
+    }
     ASSERT_TRUE(write_png(shot, shot_path));
     // 320 pixels three times over, shown 4:3.
     EXPECT_EQ(shot.width, 960);
