@@ -76,12 +76,10 @@ constexpr std::uint16_t dos_segment = 0x0050;
 constexpr std::uint16_t indos_offset = 0x0020;
 constexpr std::uint16_t critical_header_offset = 0x0030;  // a device header for int 24h
 
-
 // Days since 1970-01-01 and back (proleptic Gregorian).
 std::int64_t days_from_civil(int y, int m, int d);
 void civil_from_days(std::int64_t days, int& y, int& m, int& d);
 // A host file time (seconds since 1970) in DOS packed form.
 void dos_stamp(std::int64_t seconds, std::uint16_t& time, std::uint16_t& date);
-
 
 }  // namespace pc::dos
