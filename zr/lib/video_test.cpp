@@ -55,7 +55,8 @@ TEST_F(VideoTest, EachModeHasItsPagesAndScreen) {
         // screen stays 320 by 200.
         {10, {0, 65536, 131072, 196608}, 320, 200, 0x280000, 1},
         {11, {0, 65536, 131072, 196608}, 320, 200, 0x280000, 1},
-        {12, {0, 65536, 131072, 196608}, 320, 200, 0x280000, 1},
+        // Mode 12 blanks its last eight lines: 192 are seen.
+        {12, {0, 65536, 131072, 196608}, 320, 192, 0x280000, 1},
         // Block modes: bytes shown as 4 by 8 blocks (the capture shows every
         // second line of a block).
         {13, {0, 16384, 32768, 49152}, 360, 240, 0xA0000, 0},
