@@ -45,6 +45,9 @@ struct DetectCase {
     bool compatible;
 };
 
+// Names the case by its machine settings in test listings.
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << (*c.settings ? c.settings : "default machine"); }
+
 struct VblDetect : VblTest, ::testing::WithParamInterface<DetectCase> {
     void SetUp() override {
         settings = GetParam().settings;
