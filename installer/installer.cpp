@@ -58,9 +58,9 @@ void run_command(const char* what) {
     if (pc::crt::system(the_state.command) != 0) fail(what);
 }
 
-// Waits for a key, idling the machine between polls (the BIOS buffer is
-// filled by the keyboard interrupt).
-int wait_key_poll() {
+// One poll of the keyboard; with no key waiting the machine idles until
+// its next event, since the keyboard interrupt is what fills the buffer.
+int poll_key() {
     int ch = installer_read_key();
     if (the_state.scan_code == 0) pc::halt();
     return ch;
@@ -106,13 +106,13 @@ int installer_main() {
     pc::crt::printf("\n This install will create a directory called wmdemo \n on the entered drive");
     pc::crt::printf("\n Do you wish to Install Y/N ?\n");
     do {
-        wait_key_poll();
+        poll_key();
     } while (s.scan_code != scan_y && s.scan_code != scan_n);
     if (s.scan_code == scan_n) return 0;
 
     pc::crt::printf("\n Please enter the DRIVE:[default C:] ?\n");
     int ch;
-    while ((ch = wait_key_poll()) == 0) {
+    while ((ch = poll_key()) == 0) {
     }
     s.drive_letter = (s.scan_code == scan_enter || s.scan_code == scan_enter_alt) ? 'C' : static_cast<char>(ch);
 
