@@ -20,6 +20,13 @@ Time Clock::now() {
     return time;
 }
 
+void Clock::follow_host() {
+    if (mode == ClockMode::realtime) return;
+    host_start_ns = host_ns() - time;
+    mode = ClockMode::realtime;
+    limit = 0;
+}
+
 void Clock::spend(Time cost) {
     if (mode == ClockMode::realtime) {
         now();

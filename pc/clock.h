@@ -39,6 +39,9 @@ struct Clock {
     // Headless: moves time on by a cost (a port access, a service call).
     // Realtime: time follows the host clock and costs are what they are.
     void spend(Time cost);
+    // From now on machine time follows the host clock, going on from where
+    // it stands; the headless watchdog no longer applies.
+    void follow_host();
     // Moves time forward to t (never back). Headless only.
     void advance_to(Time t);
     // The earliest pending event, or -1.

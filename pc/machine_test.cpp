@@ -169,6 +169,20 @@ TEST_F(MachineTest, WatchdogEndsARunPastItsLimit) {
     EXPECT_THROW(halt(), WatchdogExpired);
 }
 
+TEST_F(MachineTest, FollowingTheHostGoesOnFromMachineTime) {
+    Profile p;
+    p.time_limit_s = 2;
+    boot(p);
+    Time before = now() + ns_per_s;
+    machine().clock.schedule_at(before, [](Time) {});
+    while (now() < before) halt();
+    machine().clock.follow_host();
+    Time after = now();
+    EXPECT_GE(after, before);
+    EXPECT_LT(after, before + ns_per_s);
+    EXPECT_EQ(machine().clock.limit, 0);  // a person's run has no watchdog
+}
+
 TEST_F(MachineTest, SameProgramSameTimes) {
     auto run = [] {
         Profile p;

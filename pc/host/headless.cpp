@@ -29,6 +29,9 @@ void start_headless_host(Machine& m) {
             throw ProgramExit{2};
         }
     } else if (terminal_input_start()) {
+        // A person types at the terminal: the machine keeps the person's
+        // time, so waiting for a key sleeps instead of racing ahead.
+        m.clock.follow_host();
         m.host_pump = [] { terminal_input_poll(); };
         m.on_shutdown.push_back([] { terminal_input_stop(); });
     }

@@ -158,12 +158,15 @@ struct Detector {
 
     int detect(std::uint16_t mode) {
         crtc = (inp(0x3CC) & 1) ? 0x3D4 : 0x3B4;
-        for (int (Detector::*probe)(std::uint16_t) :
-             {&Detector::cirrus, &Detector::vesa, &Detector::ati_probe, &Detector::wd_probe, &Detector::tseng,
-              &Detector::headland, &Detector::trident, &Detector::s3}) {
-            if (int i = (this->*probe)(mode)) return i;
-        }
-        return 0;
+        // The loader's order: the first chip that answers wins.
+        if (int i = cirrus(mode)) return i;
+        if (int i = vesa(mode)) return i;
+        if (int i = ati_probe(mode)) return i;
+        if (int i = wd_probe(mode)) return i;
+        if (int i = tseng(mode)) return i;
+        if (int i = headland(mode)) return i;
+        if (int i = trident(mode)) return i;
+        return s3(mode);
     }
     int ati_probe(std::uint16_t mode) { return ati(mode); }
     int wd_probe(std::uint16_t) { return western_digital(); }
