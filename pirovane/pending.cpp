@@ -96,7 +96,9 @@ const char* path_in_exe_dir(const char* name) {
     if (name[0] == '\\' || (name[0] && name[1] == ':')) return name;
     std::size_t n = std::strlen(exe_dir);
     bool slash = n && exe_dir[n - 1] == '\\';
-    std::snprintf(joined, sizeof joined, "%s%s%s", exe_dir, slash ? "" : "\\", name);
+    int len = std::snprintf(joined, sizeof joined, "%s%s%s", exe_dir, slash ? "" : "\\", name);
+    // A path that does not fit is not cut short into another file's name.
+    if (len < 0 || std::size_t(len) >= sizeof joined) return name;
     return joined;
 }
 
