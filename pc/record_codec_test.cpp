@@ -1,0 +1,230 @@
+#include "pc/record_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace pc {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Numbers {
+    std::int8_t s8 = 0;
+    std::uint8_t u8 = 0;
+    std::int16_t s16 = 0;
+    std::uint16_t u16 = 0;
+    std::int32_t s32 = 0;
+    std::uint32_t u32 = 0;
+    std::int64_t wide = 0;
+    bool operator==(const Numbers&) const = default;
+};
+
+struct NumberCase {
+    const char* what;
+    Field<Numbers> field;
+    Numbers written;
+    Bytes bytes;
+    Numbers read;  // what the bytes give a zeroed record
+};
+
+TEST(RecordCodec, NumbersKeepTheirWidthAndSignedness) {
+    const NumberCase cases[] = {
+        {"int16 as wide as its member", field("s16", 0, &Numbers::s16), {.s16 = -2}, {0xFE, 0xFF}, {.s16 = -2}},
+        {"uint16 as wide as its member", field("u16", 0, &Numbers::u16), {.u16 = 0xFFFE}, {0xFE, 0xFF},
+         {.u16 = 0xFFFE}},
+        {"int32 low byte first", field("s32", 0, &Numbers::s32), {.s32 = 0x01020304}, {4, 3, 2, 1},
+         {.s32 = 0x01020304}},
+        {"int8 stored wider is sign-extended", field("s8", 0, 2, &Numbers::s8), {.s8 = -1}, {0xFF, 0xFF}, {.s8 = -1}},
+        {"uint8 stored wider is zero-extended", field("u8", 0, 2, &Numbers::u8), {.u8 = 0xFF}, {0xFF, 0x00},
+         {.u8 = 0xFF}},
+        {"int32 stored in a byte keeps the low byte", field("s32", 0, 1, &Numbers::s32), {.s32 = 0x1FF}, {0xFF},
+         {.s32 = -1}},
+        {"uint32 stored in a word keeps the low word", field("u32", 0, 2, &Numbers::u32), {.u32 = 0x12345678},
+         {0x78, 0x56}, {.u32 = 0x5678}},
+        {"a stored signed word widens by its own sign", field("u32", 0, 2, &Numbers::u32, stored_signed),
+         {.u32 = 0xFFFF}, {0xFF, 0xFF}, {.u32 = 0xFFFFFFFF}},
+        {"a wide member holding an unsigned long", field("wide", 0, 4, &Numbers::wide, stored_unsigned),
+         {.wide = 0xFFFFFFFE}, {0xFE, 0xFF, 0xFF, 0xFF}, {.wide = 0xFFFFFFFE}},
+        {"a wide member holding a signed long", field("wide", 0, 4, &Numbers::wide, stored_signed), {.wide = -2},
+         {0xFE, 0xFF, 0xFF, 0xFF}, {.wide = -2}},
+        {"a wide member holding an unsigned word", field("wide", 0, 2, &Numbers::wide, stored_unsigned),
+         {.wide = -1}, {0xFF, 0xFF}, {.wide = 0xFFFF}},
+    };
+    for (const NumberCase& c : cases) {
+        const RecordCodec<Numbers> codec{c.bytes.size(), {c.field}};
+        EXPECT_TRUE(record_layout_check(codec)) << c.what;
+        EXPECT_EQ(record_encode(codec, c.written), c.bytes) << c.what;
+        Numbers back;
+        ASSERT_TRUE(record_decode(codec, c.bytes, back)) << c.what;
+        EXPECT_EQ(back, c.read) << c.what;
+    }
+}
+
+struct Arrays {
+    std::uint16_t grid[2][3];
+    std::array<std::int16_t, 3> row;  // stored a byte each
+    char text[6];
+    std::array<std::array<std::uint8_t, 2>, 2> square;
+};
+
+const RecordCodec<Arrays>& arrays_codec() {
+    static const RecordCodec<Arrays> codec{25,
+                                           {
+                                               field("grid", 0, &Arrays::grid),
+                                               field("row", 12, 1, &Arrays::row),
+                                               field("text", 15, &Arrays::text),
+                                               field("square", 21, &Arrays::square),
+                                           }};
+    return codec;
+}
+
+TEST(RecordCodec, ArraysAreStoredElementByElementInMemoryOrder) {
+    ASSERT_TRUE(record_layout_check(arrays_codec()));
+    EXPECT_EQ(arrays_codec().fields[0].count, 6u);
+    EXPECT_EQ(arrays_codec().fields[1].count, 3u);
+
+    Arrays a{{{1, 2, 3}, {4, 5, 0x0106}}, {-1, 2, 0x183}, "Hi", {{{7, 8}, {9, 10}}}};
+    const Bytes image = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 1,  // grid, row by row
+                         0xFF, 2, 0x83,                       // row, low bytes
+                         'H', 'i', 0, 0, 0, 0,                // text as it lies
+                         7, 8, 9, 10};
+    EXPECT_EQ(record_encode(arrays_codec(), a), image);
+
+    Arrays back{};
+    ASSERT_TRUE(record_decode(arrays_codec(), image, back));
+    EXPECT_EQ(back.grid[1][2], 0x0106);
+    EXPECT_EQ(back.row[0], -1);
+    EXPECT_EQ(back.row[2], -125);  // a signed byte widened
+    EXPECT_STREQ(back.text, "Hi");
+    EXPECT_EQ(back.square[1][0], 9);
+    EXPECT_EQ(record_encode(arrays_codec(), back), image);
+}
+
+TEST(RecordCodec, AFieldTravelsAloneThroughItsOwnBytes) {
+    const Field<Arrays>& row = arrays_codec().fields[1];
+    Arrays a{};
+    a.row = {1, -2, 3};
+    std::uint8_t bytes[3] = {};
+    row.put(a, bytes);
+    EXPECT_EQ(bytes[1], 0xFE);
+    Arrays back{};
+    row.get(back, bytes);
+    EXPECT_EQ(back.row, a.row);
+}
+
+struct Inner {
+    std::uint8_t a = 0;
+    std::int16_t b = 0;
+};
+
+struct Outer {
+    std::uint16_t tag = 0;
+    Inner one;
+    std::array<Inner, 2> pair;
+    Inner trio[3];
+};
+
+const RecordCodec<Inner>& inner_codec() {
+    static const RecordCodec<Inner> codec{3, {field("a", 0, &Inner::a), field("b", 1, &Inner::b)}};
+    return codec;
+}
+
+const RecordCodec<Outer>& outer_codec() {
+    static const RecordCodec<Outer> codec{20,
+                                          {
+                                              field("tag", 0, &Outer::tag),
+                                              field("one", 2, &Outer::one, inner_codec()),
+                                              field("pair", 5, &Outer::pair, inner_codec()),
+                                              field("trio", 11, &Outer::trio, inner_codec()),
+                                          }};
+    return codec;
+}
+
+TEST(RecordCodec, NestedRecordsAndArraysOfThemUseTheirOwnCodec) {
+    std::string why;
+    EXPECT_TRUE(record_layout_check(outer_codec(), &why)) << why;
+    EXPECT_EQ(record_field_offset(outer_codec(), "pair"), 5);
+    EXPECT_EQ(record_field_offset(outer_codec(), "trio"), 11);
+    EXPECT_EQ(record_field_offset(outer_codec(), "missing"), -1);
+
+    Outer o;
+    o.tag = 0xBEEF;
+    o.one = {1, -1};
+    o.pair = {{{2, 0x0203}, {3, 0x0304}}};
+    o.trio[2] = {9, -2};
+    const Bytes image = {0xEF, 0xBE, 1, 0xFF, 0xFF, 2, 3, 2, 3, 4, 3, 0, 0, 0, 0, 0, 0, 9, 0xFE, 0xFF};
+    EXPECT_EQ(record_encode(outer_codec(), o), image);
+
+    Outer back;
+    ASSERT_TRUE(record_decode(outer_codec(), image, back));
+    EXPECT_EQ(back.one.b, -1);
+    EXPECT_EQ(back.pair[1].b, 0x0304);
+    EXPECT_EQ(back.trio[2].b, -2);
+    EXPECT_EQ(record_encode(outer_codec(), back), image);
+}
+
+TEST(RecordCodec, TooSmallABufferChangesNothing) {
+    Bytes image(20, 0xAA);
+    Outer o;
+    o.tag = 7;
+    EXPECT_FALSE(record_decode(outer_codec(), std::span<const std::uint8_t>(image).first(19), o));
+    EXPECT_EQ(o.tag, 7);
+    EXPECT_EQ(o.trio[2].b, 0);
+
+    Bytes out(19, 0x55);
+    EXPECT_FALSE(record_encode(outer_codec(), o, out));
+    EXPECT_EQ(out, Bytes(19, 0x55));
+
+    out.assign(21, 0x55);  // a larger buffer takes the record at its start
+    ASSERT_TRUE(record_encode(outer_codec(), o, out));
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(out[20], 0x55);
+}
+
+TEST(RecordCodec, PackedFieldsFollowOneAnother) {
+    const RecordCodec<Numbers> codec = record_packed<Numbers>({
+        field("u8", 0, &Numbers::u8),
+        field("s32", 0, &Numbers::s32),
+        field("wide", 0, 2, &Numbers::wide),
+    });
+    EXPECT_EQ(codec.size, 7u);
+    EXPECT_EQ(record_field_offset(codec, "s32"), 1);
+    EXPECT_EQ(record_field_offset(codec, "wide"), 5);
+    EXPECT_TRUE(record_layout_check(codec));
+}
+
+struct LayoutCase {
+    const char* what;
+    RecordCodec<Numbers> codec;
+    const char* complaint;  // nullptr: the layout is sound
+};
+
+TEST(RecordCodec, LayoutCheckFindsGapsOverlapsAndBadSizes) {
+    const LayoutCase cases[] = {
+        {"sound", {7, {field("u8", 0, &Numbers::u8), field("s16", 1, &Numbers::s16), field("u32", 3, &Numbers::u32)}},
+         nullptr},
+        {"gap", {7, {field("u8", 0, &Numbers::u8), field("s16", 2, &Numbers::s16), field("u32", 3, &Numbers::u32)}},
+         "s16 at 2 leaves a gap after 1"},
+        {"overlap", {6, {field("u8", 0, &Numbers::u8), field("s16", 1, &Numbers::s16), field("u32", 2, &Numbers::u32)}},
+         "u32 at 2 overlaps what ends at 3"},
+        {"out of order", {3, {field("s16", 1, &Numbers::s16), field("u8", 0, &Numbers::u8)}},
+         "s16 at 1 leaves a gap after 0"},
+        {"record larger than its fields", {4, {field("u8", 0, &Numbers::u8), field("s16", 1, &Numbers::s16)}},
+         "fields end at 3 in a record of 4"},
+        {"fields past the record", {2, {field("u8", 0, &Numbers::u8), field("s16", 1, &Numbers::s16)}},
+         "fields end at 3 in a record of 2"},
+        {"three-byte numbers", {3, {field("wide", 0, 3, &Numbers::wide)}}, "wide has numbers 3 bytes wide"},
+    };
+    for (const LayoutCase& c : cases) {
+        std::string why;
+        EXPECT_EQ(record_layout_check(c.codec, &why), c.complaint == nullptr) << c.what;
+        EXPECT_EQ(why, c.complaint ? c.complaint : "") << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace pc
