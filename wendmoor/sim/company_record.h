@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/record_codec.h"
 #include "wendmoor/sim/player_record.h"
-#include "wendmoor/sim/record_codec.h"
 
 namespace wendmoor {
 
@@ -62,6 +62,6 @@ struct CompanyRecord {
     History<std::uint8_t> place_history{};  // 534
     std::array<std::uint8_t, 16> reserved_570{};
 };
-const RecordCodec<CompanyRecord>& company_record_codec();
+const pc::RecordCodec<CompanyRecord>& company_record_codec();
 
 }  // namespace wendmoor

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "wendmoor/sim/record_codec.h"
+#include "pc/record_codec.h"
 
 namespace wendmoor {
 
@@ -20,7 +20,7 @@ struct DemoInputRecord {
     std::uint16_t x = 0;       // bits 0-9
     std::uint16_t y = 0;       // bits 0-8
 };
-const RecordCodec<DemoInputRecord>& demo_input_record_codec();
+const pc::RecordCodec<DemoInputRecord>& demo_input_record_codec();
 
 // Packs one frame's input the way the recording stores it.
 DemoInputRecord demo_record_pack(std::uint8_t scan, std::uint8_t modifiers, std::uint8_t buttons, int x, int y);

@@ -1,7 +1,7 @@
 #include "wendmoor/sim/end_info.h"
 
+#include "pc/record_codec.h"
 #include "wendmoor/pending.h"
-#include "wendmoor/sim/record_codec.h"
 #include "wendmoor/sim/sim_state.h"
 
 namespace wendmoor {
@@ -22,7 +22,7 @@ void end_info_write() {
     if (h < 0) return;
     const auto values = end_info_values();
     std::uint8_t bytes[20];
-    for (int i = 0; i < 5; ++i) le_put(bytes + 4 * i, static_cast<std::uint32_t>(values[i]), 4);
+    for (int i = 0; i < 5; ++i) pc::put_le(bytes + 4 * i, static_cast<std::uint32_t>(values[i]), 4);
     dosfile_write(h, bytes, sizeof bytes);
     dosfile_close(h);
 }

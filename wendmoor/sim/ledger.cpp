@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "wendmoor/sim/int_math.h"
+#include "pc/int_math.h"
 #include "wendmoor/sim/sim_state.h"
 
 namespace wendmoor {
@@ -30,7 +30,7 @@ std::int32_t ledger_add(std::uint8_t category, std::int32_t amount) {
     int count = p.ledger_count <= ledger_listed_max ? p.ledger_count : ledger_listed_max;
     LedgerEntry* last = count > 0 ? &p.ledger[count - 1] : nullptr;
     if (last && last->category == category && last->day == day && last->month == month) {
-        last->amount = add32(last->amount, amount);
+        last->amount = pc::add32(last->amount, amount);
     } else if (count < ledger_listed_max) {
         p.ledger[count] = LedgerEntry{category, day, month, amount};
         p.ledger_count = std::uint8_t(count + 1);
@@ -41,12 +41,12 @@ std::int32_t ledger_add(std::uint8_t category, std::int32_t amount) {
 
     if (category != ledger_shop_takings && category != ledger_entry_takings) {
         CompanyRecord& c = current_company();
-        c.cash = add32(c.cash, amount);
+        c.cash = pc::add32(c.cash, amount);
     }
     if (category == ledger_staff_hire || category == ledger_wages)
-        p.staff_costs.current = sub32(p.staff_costs.current, amount);
-    if (amount > 0) p.income.current = add32(p.income.current, amount);
-    if (amount < 0) p.expenses.current = sub32(p.expenses.current, amount);
+        p.staff_costs.current = pc::sub32(p.staff_costs.current, amount);
+    if (amount > 0) p.income.current = pc::add32(p.income.current, amount);
+    if (amount < 0) p.expenses.current = pc::sub32(p.expenses.current, amount);
     return amount;
 }
 

@@ -2,13 +2,15 @@
 
 namespace wendmoor {
 
-const RecordCodec<MapCell>& map_cell_codec() {
-    static const RecordCodec<MapCell> codec{map_cell_size,
-                                            {
-                                                field("first", 0, &MapCell::first),
-                                                field("tile", 2, &MapCell::tile),
-                                                field("flags", 3, &MapCell::flags),
-                                            }};
+using pc::field;
+
+const pc::RecordCodec<MapCell>& map_cell_codec() {
+    static const pc::RecordCodec<MapCell> codec{map_cell_size,
+                                                {
+                                                    field("first", 0, &MapCell::first),
+                                                    field("tile", 2, &MapCell::tile),
+                                                    field("flags", 3, &MapCell::flags),
+                                                }};
     return codec;
 }
 

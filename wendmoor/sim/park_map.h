@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "wendmoor/sim/record_codec.h"
+#include "pc/record_codec.h"
 
 namespace wendmoor {
 
@@ -25,7 +25,7 @@ struct MapCell {
     std::uint8_t flags = 0;
 };
 
-const RecordCodec<MapCell>& map_cell_codec();
+const pc::RecordCodec<MapCell>& map_cell_codec();
 
 inline bool cell_valid(long cell) { return cell >= 0 && cell < map_cells; }
 

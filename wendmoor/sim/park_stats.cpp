@@ -2,12 +2,14 @@
 
 namespace wendmoor {
 
+using pc::field;
+
 const std::array<std::uint8_t, bus_levels> bus_capacity_table = {20,  25,  30,  40,  50,  60,  70,  80,  90,  100,
                                                                  115, 130, 145, 160, 175, 190, 205, 220, 235, 255};
 
-const RecordCodec<ParkStats>& park_stats_codec() {
+const pc::RecordCodec<ParkStats>& park_stats_codec() {
     using S = ParkStats;
-    static const RecordCodec<ParkStats> codec{
+    static const pc::RecordCodec<ParkStats> codec{
         park_stats_size,
         {
             field("mood_high_limit", 0, &S::mood_high_limit),

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/record_codec.h"
 #include "wendmoor/sim/player_record.h"
-#include "wendmoor/sim/record_codec.h"
 
 namespace wendmoor {
 
@@ -128,6 +128,6 @@ struct ParkStats {
     std::int32_t research_spent = 0;      // 274
     std::array<std::uint8_t, 296> spare_278{};
 };
-const RecordCodec<ParkStats>& park_stats_codec();
+const pc::RecordCodec<ParkStats>& park_stats_codec();
 
 }  // namespace wendmoor

@@ -1,7 +1,7 @@
 #include "wendmoor/sim/park_tick.h"
 
+#include "pc/int_math.h"
 #include "wendmoor/pending.h"
-#include "wendmoor/sim/int_math.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/research.h"
@@ -47,7 +47,7 @@ std::int32_t monthly_wages() {
     std::int32_t wages = 0;
     for (int i = 1; i <= s.thing_end && i < int(s.things.size()); ++i) {
         const Thing& t = s.things[i];
-        if (t.kind == M_STAFF && t.look < staff_type_rows) wages = add32(wages, s.types.staff[t.look].wage);
+        if (t.kind == M_STAFF && t.look < staff_type_rows) wages = pc::add32(wages, s.types.staff[t.look].wage);
     }
     return wages;
 }
@@ -95,20 +95,20 @@ void park_month_end() {
     CompanyRecord& c = current_company();
     PlayerRecord& p = current_player_record();
     ParkStats& park = current_park();
-    c.month_profit = sub32(c.cash, c.month_start_cash);
+    c.month_profit = pc::sub32(c.cash, c.month_start_cash);
     c.month_start_cash = c.cash;
     p.month_flag = 0;
     p.month_index = std::uint8_t(now % ticks_per_year / ticks_per_month);
 
     // Interest on the loan, twice the rate while the company is in debt.
-    const std::int32_t owed = mul32(c.loan, s.interest_rate);
+    const std::int32_t owed = pc::mul32(c.loan, s.interest_rate);
     const bool in_credit = c.cash > 0;
-    const std::int32_t interest = in_credit ? neg32(owed / 16384) : neg32(owed / 8192);
+    const std::int32_t interest = in_credit ? pc::neg32(owed / 16384) : pc::neg32(owed / 8192);
     const std::int32_t wages = monthly_wages();
 
     if (p.entry_takings.current != 0) ledger_add(ledger_entry_takings, p.entry_takings.current);
     if (p.shop_takings.current != 0) ledger_add(ledger_shop_takings, p.shop_takings.current);
-    if (wages != 0) ledger_add(ledger_wages, neg32(wages));
+    if (wages != 0) ledger_add(ledger_wages, pc::neg32(wages));
     if (interest != 0) ledger_add(in_credit ? ledger_interest_in_credit : ledger_interest_in_debt, interest);
 
     const CompanyRecord& last = s.companies[company_count - 1];
@@ -119,7 +119,7 @@ void park_month_end() {
 
     research_month_step();
 
-    const std::int32_t value = mul32(park.shares_total, park.share_price);
+    const std::int32_t value = pc::mul32(park.shares_total, park.share_price);
     for (int level = 0; level < levels; ++level) {
         for (MonthFigure* f : {&p.entry_takings, &p.shop_takings, &p.staff_costs, &p.income, &p.expenses})
             history_level_shift(f->history[level], f->current);
@@ -168,7 +168,7 @@ void park_tick_step() {
     if (now >= share_trading_start) shares_trade_step(int(now % 1000 % company_count));
     if (current_park().promotion_on == 1) {
         CompanyRecord& c = current_company();
-        c.cash = sub32(c.cash, 5);
+        c.cash = pc::sub32(c.cash, 5);
     }
     stock_deliveries_step();
     weather_step();

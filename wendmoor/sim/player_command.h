@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "wendmoor/sim/record_codec.h"
+#include "pc/record_codec.h"
 
 namespace wendmoor {
 
@@ -17,6 +17,6 @@ struct PlayerCommand {
     std::uint16_t arg1 = 0;                 // 10 a cell for the building commands
     std::uint16_t arg2 = 0;                 // 12
 };
-const RecordCodec<PlayerCommand>& player_command_codec();
+const pc::RecordCodec<PlayerCommand>& player_command_codec();
 
 }  // namespace wendmoor

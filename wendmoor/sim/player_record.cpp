@@ -2,29 +2,31 @@
 
 namespace wendmoor {
 
-const RecordCodec<LedgerEntry>& ledger_entry_codec() {
-    static const RecordCodec<LedgerEntry> codec{7,
-                                                {
-                                                    field("category", 0, &LedgerEntry::category),
-                                                    field("day", 1, &LedgerEntry::day),
-                                                    field("month", 2, &LedgerEntry::month),
-                                                    field("amount", 3, &LedgerEntry::amount),
-                                                }};
+using pc::field;
+
+const pc::RecordCodec<LedgerEntry>& ledger_entry_codec() {
+    static const pc::RecordCodec<LedgerEntry> codec{7,
+                                                    {
+                                                        field("category", 0, &LedgerEntry::category),
+                                                        field("day", 1, &LedgerEntry::day),
+                                                        field("month", 2, &LedgerEntry::month),
+                                                        field("amount", 3, &LedgerEntry::amount),
+                                                    }};
     return codec;
 }
 
-const RecordCodec<MonthFigure>& month_figure_codec() {
-    static const RecordCodec<MonthFigure> codec{148,
-                                                {
-                                                    field("current", 0, &MonthFigure::current),
-                                                    field("history", 4, &MonthFigure::history),
-                                                }};
+const pc::RecordCodec<MonthFigure>& month_figure_codec() {
+    static const pc::RecordCodec<MonthFigure> codec{148,
+                                                    {
+                                                        field("current", 0, &MonthFigure::current),
+                                                        field("history", 4, &MonthFigure::history),
+                                                    }};
     return codec;
 }
 
-const RecordCodec<PlayerRecord>& player_record_codec() {
+const pc::RecordCodec<PlayerRecord>& player_record_codec() {
     using P = PlayerRecord;
-    static const RecordCodec<PlayerRecord> codec{
+    static const pc::RecordCodec<PlayerRecord> codec{
         player_record_size,
         {
             field("name", 0, &P::name),

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "wendmoor/sim/record_codec.h"
+#include "pc/record_codec.h"
 
 namespace wendmoor {
 
@@ -22,7 +22,7 @@ struct LedgerEntry {
     std::uint8_t month = 0;  // 0-11
     std::int32_t amount = 0;
 };
-const RecordCodec<LedgerEntry>& ledger_entry_codec();
+const pc::RecordCodec<LedgerEntry>& ledger_entry_codec();
 
 // Three history levels of 12 entries: monthly, yearly, four-yearly; entry
 // 11 is the newest.
@@ -33,7 +33,7 @@ struct MonthFigure {
     std::int32_t current = 0;
     History<std::int32_t> history{};
 };
-const RecordCodec<MonthFigure>& month_figure_codec();
+const pc::RecordCodec<MonthFigure>& month_figure_codec();
 
 struct PlayerRecord {
     std::array<char, 32> name{};         // 0
@@ -108,6 +108,6 @@ struct PlayerRecord {
     std::int8_t start_cash_choice = 0;   // 1699
     std::array<std::uint8_t, 12> spare_1700{};
 };
-const RecordCodec<PlayerRecord>& player_record_codec();
+const pc::RecordCodec<PlayerRecord>& player_record_codec();
 
 }  // namespace wendmoor

@@ -18,7 +18,7 @@ namespace wendmoor {
 namespace {
 
 template <class R>
-void expect_layout(const RecordCodec<R>& codec, std::size_t size, const char* what) {
+void expect_layout(const pc::RecordCodec<R>& codec, std::size_t size, const char* what) {
     std::string why;
     EXPECT_EQ(codec.size, size) << what;
     EXPECT_TRUE(record_layout_check(codec, &why)) << what << ": " << why;
@@ -49,7 +49,7 @@ struct Offset {
 };
 
 template <class R>
-void expect_offsets(const RecordCodec<R>& codec, std::initializer_list<Offset> offsets) {
+void expect_offsets(const pc::RecordCodec<R>& codec, std::initializer_list<Offset> offsets) {
     for (const Offset& o : offsets) EXPECT_EQ(record_field_offset(codec, o.field), o.offset) << o.field;
 }
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "pc/int_math.h"
 #include "wendmoor/pending.h"
-#include "wendmoor/sim/int_math.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
@@ -43,8 +43,8 @@ bool improve_one_ride(std::int16_t& points, ParkStats& park) {
     r.flags |= type_improved;
     switch (r.research_level % 10) {
     case 0: r.speed = std::uint8_t(r.speed + 1); break;
-    case 2: r.capacity = std::int16_t(r.capacity + 1); break;
-    case 4: r.cycle_length = std::int16_t(r.cycle_length + 50); break;
+    case 2: r.capacity = pc::add16(r.capacity, 1); break;
+    case 4: r.cycle_length = pc::add16(r.cycle_length, 50); break;
     case 6: r.wear_limit = std::uint8_t(r.wear_limit + 5); break;
     case 8: {
         std::uint32_t price = std::uint32_t(r.price) * 7 / 8 / 100 * 100;
@@ -55,8 +55,8 @@ bool improve_one_ride(std::int16_t& points, ParkStats& park) {
     default: break;
     }
     r.research_level = std::uint8_t(r.research_level + 2);
-    points = std::int16_t(points - best_cost);
-    park.research_spent = add32(park.research_spent, best_cost);
+    points = pc::sub16(points, pc::s16(best_cost));
+    park.research_spent = pc::add32(park.research_spent, best_cost);
     return true;
 }
 
@@ -80,8 +80,8 @@ bool buy_new_type(std::array<Row, N>& rows, int category, std::int16_t& points, 
     s.research_next_cost[category] = best_cost;
     if (best_cost >= points) return false;
     rows[best].flags |= type_available | type_announce;
-    points = std::int16_t(points - best_cost);
-    park.research_spent = add32(park.research_spent, best_cost);
+    points = pc::sub16(points, pc::s16(best_cost));
+    park.research_spent = pc::add32(park.research_spent, best_cost);
     s.research_news = 1;
     return true;
 }
@@ -104,8 +104,8 @@ void staff_speed_step(std::int16_t& points, ParkStats& park) {
     if (chosen < 0) return;
     StaffType& st = s.types.staff[chosen];
     st.speed = std::uint8_t(st.speed + 8);
-    points = std::int16_t(points - 8);
-    park.research_spent = add32(park.research_spent, 8);
+    points = pc::sub16(points, 8);
+    park.research_spent = pc::add32(park.research_spent, 8);
     for (int i = 1; i <= s.thing_end && i < int(s.things.size()); ++i) {
         Thing& t = s.things[i];
         if (t.kind == M_STAFF && t.look < staff_type_rows) t.speed = s.types.staff[t.look].speed;
@@ -116,8 +116,8 @@ void bus_step(std::int16_t& points, ParkStats& park) {
     Sim& s = sim();
     s.research_next_cost[research_bus] = bus_step_cost;
     if (points <= bus_step_cost) return;
-    points = std::int16_t(points - bus_step_cost);
-    park.research_spent = add32(park.research_spent, bus_step_cost);
+    points = pc::sub16(points, pc::s16(bus_step_cost));
+    park.research_spent = pc::add32(park.research_spent, bus_step_cost);
     if (park.bus_research_level < bus_level_last) {
         park.bus_research_level = std::uint8_t(park.bus_research_level + 1);
         park.bus_level = std::uint8_t(park.bus_level + 1);
@@ -139,10 +139,10 @@ void research_month_step() {
         std::int16_t& rate = park.research_rate[i];
         std::int16_t& points = park.research_points[i];
         if (p.research_progress[i] < p.research_target[i]) {
-            p.research_progress[i] = add32(p.research_progress[i], rate);
+            p.research_progress[i] = pc::add32(p.research_progress[i], rate);
             s.research_next_cost[i] = next_cost_unknown;
-            month_sum = add32(month_sum, rate);
-            points = std::int16_t(points + rate / point_divisor[i]);
+            month_sum = pc::add32(month_sum, rate);
+            points = pc::add16(points, pc::s16(rate / point_divisor[i]));
             switch (i) {
             case research_ride_improvements:
                 for (int n = 0; n < improvements_a_month && improve_one_ride(points, park); ++n) {
@@ -155,7 +155,7 @@ void research_month_step() {
             case research_bus: bus_step(points, park); break;
             }
         } else {
-            park.research_finished_sum = std::int16_t(park.research_finished_sum + rate);
+            park.research_finished_sum = pc::add16(park.research_finished_sum, rate);
             rate = 0;
             points = 0;
             s.research_next_cost[i] = 0;
@@ -168,7 +168,7 @@ void research_month_step() {
         park.research_figure = 1;
         research_menu_entries_all_finished();
     }
-    if (month_sum != 0) ledger_add(ledger_research, neg32(month_sum));
+    if (month_sum != 0) ledger_add(ledger_research, pc::neg32(month_sum));
 }
 
 }  // namespace wendmoor

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "wendmoor/sim/record_codec.h"
+#include "pc/record_codec.h"
 
 namespace wendmoor {
 
@@ -20,7 +20,7 @@ struct PendingOrder {
     std::uint16_t delivery_time = 0;  // 10 ticks; 0 nothing on order
     std::uint16_t elapsed = 0;        // 12 ticks since the order
 };
-const RecordCodec<PendingOrder>& pending_order_codec();
+const pc::RecordCodec<PendingOrder>& pending_order_codec();
 
 using PendingOrders = std::array<PendingOrder, pending_order_rows>;
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "wendmoor/sim/record_codec.h"
+#include "pc/record_codec.h"
 
 namespace wendmoor {
 
@@ -151,6 +151,6 @@ struct Thing {
     std::array<std::uint8_t, 14> spare_236{};
 };
 
-const RecordCodec<Thing>& thing_codec();
+const pc::RecordCodec<Thing>& thing_codec();
 
 }  // namespace wendmoor

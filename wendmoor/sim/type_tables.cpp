@@ -2,9 +2,11 @@
 
 namespace wendmoor {
 
-const RecordCodec<RideType>& ride_type_codec() {
+using pc::field;
+
+const pc::RecordCodec<RideType>& ride_type_codec() {
     using R = RideType;
-    static const RecordCodec<RideType> codec{ride_type_size,
+    static const pc::RecordCodec<RideType> codec{ride_type_size,
                                  {
                                   field("name", 0, &R::name),
                                   field("type", 34, &R::type),
@@ -49,9 +51,9 @@ const RecordCodec<RideType>& ride_type_codec() {
     return codec;
 }
 
-const RecordCodec<ShopType>& shop_type_codec() {
+const pc::RecordCodec<ShopType>& shop_type_codec() {
     using S = ShopType;
-    static const RecordCodec<ShopType> codec{shop_type_size,
+    static const pc::RecordCodec<ShopType> codec{shop_type_size,
                                  {
                                   field("name", 0, &S::name),
                                   field("type", 34, &S::type),
@@ -87,9 +89,9 @@ const RecordCodec<ShopType>& shop_type_codec() {
     return codec;
 }
 
-const RecordCodec<SceneryType>& scenery_type_codec() {
+const pc::RecordCodec<SceneryType>& scenery_type_codec() {
     using C = SceneryType;
-    static const RecordCodec<SceneryType> codec{scenery_type_size,
+    static const pc::RecordCodec<SceneryType> codec{scenery_type_size,
                                  {
                                   field("name", 0, &C::name),
                                   field("type", 34, &C::type),
@@ -111,9 +113,9 @@ const RecordCodec<SceneryType>& scenery_type_codec() {
     return codec;
 }
 
-const RecordCodec<StaffType>& staff_type_codec() {
+const pc::RecordCodec<StaffType>& staff_type_codec() {
     using F = StaffType;
-    static const RecordCodec<StaffType> codec{staff_type_size,
+    static const pc::RecordCodec<StaffType> codec{staff_type_size,
                                  {
                                   field("name", 0, &F::name),
                                   field("type", 34, &F::type),
@@ -131,9 +133,9 @@ const RecordCodec<StaffType>& staff_type_codec() {
     return codec;
 }
 
-const RecordCodec<PathStyle>& path_style_codec() {
+const pc::RecordCodec<PathStyle>& path_style_codec() {
     using P = PathStyle;
-    static const RecordCodec<PathStyle> codec{path_style_size,
+    static const pc::RecordCodec<PathStyle> codec{path_style_size,
                                  {
                                   field("type", 0, &P::type),
                                   field("icon_anim", 2, &P::icon_anim),
@@ -145,9 +147,9 @@ const RecordCodec<PathStyle>& path_style_codec() {
     return codec;
 }
 
-const RecordCodec<QueueStyle>& queue_style_codec() {
+const pc::RecordCodec<QueueStyle>& queue_style_codec() {
     using Q = QueueStyle;
-    static const RecordCodec<QueueStyle> codec{queue_style_size,
+    static const pc::RecordCodec<QueueStyle> codec{queue_style_size,
                                  {
                                   field("type", 0, &Q::type),
                                   field("base_tile", 2, &Q::base_tile),

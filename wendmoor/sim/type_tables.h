@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "wendmoor/sim/record_codec.h"
+#include "pc/record_codec.h"
 
 namespace wendmoor {
 
@@ -161,12 +161,12 @@ struct QueueStyle {
     std::uint8_t pad = 0;
 };
 
-const RecordCodec<RideType>& ride_type_codec();
-const RecordCodec<ShopType>& shop_type_codec();
-const RecordCodec<SceneryType>& scenery_type_codec();
-const RecordCodec<StaffType>& staff_type_codec();
-const RecordCodec<PathStyle>& path_style_codec();
-const RecordCodec<QueueStyle>& queue_style_codec();
+const pc::RecordCodec<RideType>& ride_type_codec();
+const pc::RecordCodec<ShopType>& shop_type_codec();
+const pc::RecordCodec<SceneryType>& scenery_type_codec();
+const pc::RecordCodec<StaffType>& staff_type_codec();
+const pc::RecordCodec<PathStyle>& path_style_codec();
+const pc::RecordCodec<QueueStyle>& queue_style_codec();
 
 struct TypeTables {
     std::array<RideType, ride_type_rows> rides{};
