@@ -5,8 +5,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pc/crt/crt.h"
+#include "pc/record_codec.h"
 
 namespace pirovane {
 
@@ -33,5 +35,35 @@ int bin_read_string(char* buffer, int maximum, File* f);
 // Any number of raw bytes in one transfer.
 int bin_write_bytes(const void* data, std::size_t n, File* f);
 int bin_read_bytes(void* data, std::size_t n, File* f);
+
+// A record through its codec, one transfer per field in table order; each
+// failed transfer counts one, and a field that could not be read leaves
+// its member as it was.
+template <class R>
+int bin_write_record(const pc::RecordCodec<R>& codec, const R& record, File* f) {
+    int failures = 0;
+    std::vector<std::uint8_t> bytes;
+    for (const auto& field : codec.fields) {
+        bytes.assign(field.size, 0);
+        field.put(record, bytes.data());
+        failures += bin_write_bytes(bytes.data(), bytes.size(), f);
+    }
+    return failures;
+}
+
+template <class R>
+int bin_read_record(const pc::RecordCodec<R>& codec, R& record, File* f) {
+    int failures = 0;
+    std::vector<std::uint8_t> bytes;
+    for (const auto& field : codec.fields) {
+        bytes.assign(field.size, 0);
+        if (bin_read_bytes(bytes.data(), bytes.size(), f)) {
+            ++failures;
+            continue;
+        }
+        field.get(record, bytes.data());
+    }
+    return failures;
+}
 
 }  // namespace pirovane

@@ -14,44 +14,46 @@
 
 namespace pirovane {
 
+using pc::field;
+
 namespace {
 
 enum FormMask { in_map = 1, in_saved = 2, in_exchange = 4 };
 
 struct TailEntry {
-    CodecField<CityRecord> field;
+    pc::Field<CityRecord> field;
     int forms;
 };
 
 const std::vector<TailEntry>& tail_table() {
     static const std::vector<TailEntry> table = {
-        {field(0, 2, &CityRecord::price), in_map | in_saved | in_exchange},
-        {field(0, 2, &CityRecord::base_price), in_map | in_saved},
-        {field(0, 2, &CityRecord::stock), in_map | in_saved | in_exchange},
-        {field(0, 2, &CityRecord::normal_stock), in_map | in_saved},
-        {field(0, 1, &CityRecord::availability), in_map | in_saved},
-        {field(0, 1, &CityRecord::good_flags), in_map | in_saved},
-        {field(0, 1, &CityRecord::culture), in_map | in_saved},
-        {field(0, 1, &CityRecord::relic), in_saved | in_exchange},
-        {field(0, 1, &CityRecord::relic_factor), in_saved | in_exchange},
-        {field(0, 1, &CityRecord::plague), in_saved | in_exchange},
-        {field(0, 1, &CityRecord::hire), in_map | in_saved | in_exchange},
-        {field(0, 1, &CityRecord::open_to), in_map | in_saved | in_exchange},
-        {field(0, 1, &CityRecord::holder), in_map | in_saved | in_exchange},
-        {field(0, 4, &CityRecord::damage), in_map | in_saved | in_exchange},
-        {field(0, 1, &CityRecord::max_stock), in_saved | in_exchange},
-        {field(0, 1, &CityRecord::warehouse_goods), in_saved | in_exchange},
-        {field(0, 2, &CityRecord::warehouse_quantity), in_saved | in_exchange},
-        {field(0, 1, &CityRecord::warehouse_slots), in_saved | in_exchange},
+        {field("price", 0, 2, &CityRecord::price), in_map | in_saved | in_exchange},
+        {field("base_price", 0, 2, &CityRecord::base_price), in_map | in_saved},
+        {field("stock", 0, 2, &CityRecord::stock), in_map | in_saved | in_exchange},
+        {field("normal_stock", 0, 2, &CityRecord::normal_stock), in_map | in_saved},
+        {field("availability", 0, 1, &CityRecord::availability), in_map | in_saved},
+        {field("good_flags", 0, 1, &CityRecord::good_flags), in_map | in_saved},
+        {field("culture", 0, 1, &CityRecord::culture), in_map | in_saved},
+        {field("relic", 0, 1, &CityRecord::relic), in_saved | in_exchange},
+        {field("relic_factor", 0, 1, &CityRecord::relic_factor), in_saved | in_exchange},
+        {field("plague", 0, 1, &CityRecord::plague), in_saved | in_exchange},
+        {field("hire", 0, 1, &CityRecord::hire), in_map | in_saved | in_exchange},
+        {field("open_to", 0, 1, &CityRecord::open_to), in_map | in_saved | in_exchange},
+        {field("holder", 0, 1, &CityRecord::holder), in_map | in_saved | in_exchange},
+        {field("damage", 0, 4, &CityRecord::damage), in_map | in_saved | in_exchange},
+        {field("max_stock", 0, 1, &CityRecord::max_stock), in_saved | in_exchange},
+        {field("warehouse_goods", 0, 1, &CityRecord::warehouse_goods), in_saved | in_exchange},
+        {field("warehouse_quantity", 0, 2, &CityRecord::warehouse_quantity), in_saved | in_exchange},
+        {field("warehouse_slots", 0, 1, &CityRecord::warehouse_slots), in_saved | in_exchange},
     };
     return table;
 }
 
-Codec<CityRecord> make_tail(int mask) {
-    std::vector<CodecField<CityRecord>> fields;
+pc::RecordCodec<CityRecord> make_tail(int mask) {
+    std::vector<pc::Field<CityRecord>> fields;
     for (const auto& e : tail_table())
         if (e.forms & mask) fields.push_back(e.field);
-    return codec_packed(fields);
+    return pc::record_packed(std::move(fields));
 }
 
 int form_of_write_mode(int mode) {
@@ -114,15 +116,15 @@ void grow(CityList* list) {
 
 }  // namespace
 
-const Codec<CityRecord>& city_codec_head() {
-    static const Codec<CityRecord> codec = {field(0, 2, &CityRecord::x), field(2, 2, &CityRecord::y)};
+const pc::RecordCodec<CityRecord>& city_codec_head() {
+    static const pc::RecordCodec<CityRecord> codec{4, {field("x", 0, 2, &CityRecord::x), field("y", 2, 2, &CityRecord::y)}};
     return codec;
 }
 
-const Codec<CityRecord>& city_codec_tail(int form) {
-    static const Codec<CityRecord> map_form = make_tail(in_map);
-    static const Codec<CityRecord> saved_form = make_tail(in_saved);
-    static const Codec<CityRecord> exchange_form = make_tail(in_exchange);
+const pc::RecordCodec<CityRecord>& city_codec_tail(int form) {
+    static const pc::RecordCodec<CityRecord> map_form = make_tail(in_map);
+    static const pc::RecordCodec<CityRecord> saved_form = make_tail(in_saved);
+    static const pc::RecordCodec<CityRecord> exchange_form = make_tail(in_exchange);
     switch (form) {
         case city_form_saved: return saved_form;
         case city_form_exchange: return exchange_form;
@@ -161,7 +163,7 @@ void citylist_destroy(CityList* list) {
 int city_read(CityRecord* city, File* f, int mode) {
     int failures = 0;
     if (mode == city_form_map || mode == city_form_saved) {
-        failures += codec_read(city_codec_head(), *city, f);
+        failures += bin_read_record(city_codec_head(), *city, f);
         if (!failures && position_on_map(city->x, city->y)) {
             std::uint32_t* cell = grid_cell(world.terrain, city->x, city->y);
             map_cell_set(city->x, city->y, *cell | cell_city, 1, 1);
@@ -170,7 +172,7 @@ int city_read(CityRecord* city, File* f, int mode) {
         }
         failures += bin_read_string(city->name, sizeof city->name, f);
     }
-    failures += codec_read(city_codec_tail(mode), *city, f);
+    failures += bin_read_record(city_codec_tail(mode), *city, f);
     if (mode == city_form_map) {
         std::memset(city->warehouse_goods, 0, sizeof city->warehouse_goods);
         std::memset(city->warehouse_quantity, 0, sizeof city->warehouse_quantity);
@@ -192,10 +194,10 @@ int city_write(const CityRecord* city, File* f, int mode) {
         }
     }
     if (form != city_form_exchange) {
-        failures += codec_write(city_codec_head(), stored, f);
+        failures += bin_write_record(city_codec_head(), stored, f);
         failures += bin_write_string(stored.name, f);
     }
-    failures += codec_write(city_codec_tail(form), stored, f);
+    failures += bin_write_record(city_codec_tail(form), stored, f);
     return failures;
 }
 

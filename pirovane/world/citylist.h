@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pirovane/world/codec.h"
+#include "pirovane/world/binio.h"
 
 namespace pirovane {
 
@@ -48,9 +48,9 @@ struct CityList {
 enum CityForm { city_form_map = 0, city_form_saved = 1, city_form_exchange = 2 };
 
 // The fields after the name, in the form's order.
-const Codec<CityRecord>& city_codec_tail(int form);
+const pc::RecordCodec<CityRecord>& city_codec_tail(int form);
 // The position, which map files and saved games hold before the name.
-const Codec<CityRecord>& city_codec_head();
+const pc::RecordCodec<CityRecord>& city_codec_head();
 
 // A list object from the program's heap, and its end.
 CityList* citylist_new();

@@ -10,28 +10,32 @@
 
 namespace pirovane {
 
+using pc::field;
+
 GameState game;
 
 void game_state_reset() { game = GameState{}; }
 
 int turn_number() { return game.game_turn & 0x3FF; }
 
-const Codec<FamilyRecord>& family_codec() {
-    static const Codec<FamilyRecord> codec = {
-        field(0, 1, &FamilyRecord::ratings),
-        field(192, 1, &FamilyRecord::type),
-        field(193, 1, &FamilyRecord::start_option),
-        field(194, 4, &FamilyRecord::money),
-        field(198, 1, &FamilyRecord::popularity),
-        field(199, 1, &FamilyRecord::bribes),
-        field(200, 1, &FamilyRecord::villa_level),
-        field(201, 1, &FamilyRecord::cardinals),
-        field(202, 4, &FamilyRecord::road_money),
-        field(206, 1, &FamilyRecord::name),
-        field(221, 1, &FamilyRecord::crest),
-        field(222, 1, &FamilyRecord::turn_flags),
-        field(223, 1, &FamilyRecord::money_warning),
-    };
+const pc::RecordCodec<FamilyRecord>& family_codec() {
+    using F = FamilyRecord;
+    static const pc::RecordCodec<FamilyRecord> codec{224,
+                                                     {
+                                                         field("ratings", 0, 1, &F::ratings),
+                                                         field("type", 192, 1, &F::type),
+                                                         field("start_option", 193, 1, &F::start_option),
+                                                         field("money", 194, 4, &F::money),
+                                                         field("popularity", 198, 1, &F::popularity),
+                                                         field("bribes", 199, 1, &F::bribes),
+                                                         field("villa_level", 200, 1, &F::villa_level),
+                                                         field("cardinals", 201, 1, &F::cardinals),
+                                                         field("road_money", 202, 4, &F::road_money),
+                                                         field("name", 206, 1, &F::name),
+                                                         field("crest", 221, 1, &F::crest),
+                                                         field("turn_flags", 222, 1, &F::turn_flags),
+                                                         field("money_warning", 223, 1, &F::money_warning),
+                                                     }};
     return codec;
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pirovane/world/codec.h"
+#include "pc/record_codec.h"
 
 namespace pirovane {
 
@@ -37,7 +37,7 @@ struct FamilyRecord {
 };
 
 // The 224-byte stored form of a family record.
-const Codec<FamilyRecord>& family_codec();
+const pc::RecordCodec<FamilyRecord>& family_codec();
 
 struct GameSettingsRecord {
     std::int16_t storms;       // 0 rare, 1 average, 2 frequent

@@ -13,7 +13,8 @@ using testing::WorldFixture;
 struct GameStateTest : WorldFixture {};
 
 TEST_F(GameStateTest, FamilyRecordIsStored224BytesLittleEndian) {
-    EXPECT_EQ(codec_size(family_codec()), 224);
+    EXPECT_EQ(family_codec().size, 224u);
+    EXPECT_TRUE(record_layout_check(family_codec()));
     FamilyRecord f{};
     f.ratings[0] = 7;
     f.ratings[191] = 9;
@@ -23,7 +24,7 @@ TEST_F(GameStateTest, FamilyRecordIsStored224BytesLittleEndian) {
     std::strcpy(f.name, "Contarini");
     f.money_warning = 1;
     std::uint8_t bytes[224] = {};
-    codec_encode(family_codec(), f, bytes);
+    record_write(family_codec(), f, bytes);
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[191], 9);
     EXPECT_EQ(bytes[192], 0xFF);
@@ -34,7 +35,7 @@ TEST_F(GameStateTest, FamilyRecordIsStored224BytesLittleEndian) {
     EXPECT_EQ(std::memcmp(bytes + 206, "Contarini", 10), 0);
     EXPECT_EQ(bytes[223], 1);
     FamilyRecord back{};
-    codec_decode(family_codec(), back, bytes);
+    record_read(family_codec(), back, bytes);
     EXPECT_EQ(std::memcmp(&back.ratings, &f.ratings, sizeof f.ratings), 0);
     EXPECT_EQ(back.type, -1);
     EXPECT_EQ(back.money, f.money);

@@ -16,6 +16,8 @@
 
 namespace pirovane {
 
+using pc::field;
+
 namespace {
 
 constexpr std::uint8_t X = 255;  // cannot enter
@@ -81,35 +83,43 @@ const Commodity CommodityTable[20] = {
     {"Heavy Guards", 750, 0, 32},  {"Light Guards", 500, 0, 32},
 };
 
-const Codec<UnitRecord>& unit_codec() {
-    static const Codec<UnitRecord> codec = {
-        field(0, 1, &UnitRecord::type),         field(1, 1, &UnitRecord::move_points),
-        field(2, 1, &UnitRecord::owner),        field(3, 1, &UnitRecord::seen_by),
-        field(4, 1, &UnitRecord::reserved),     field(5, 1, &UnitRecord::holds),
-        field(13, 2, &UnitRecord::hold_prices), field(29, 1, &UnitRecord::trade_orders),
-        field(61, 1, &UnitRecord::stop_flags),
-    };
+const pc::RecordCodec<UnitRecord>& unit_codec() {
+    using U = UnitRecord;
+    static const pc::RecordCodec<UnitRecord> codec{65,
+                                                   {
+                                                       field("type", 0, 1, &U::type),
+                                                       field("move_points", 1, 1, &U::move_points),
+                                                       field("owner", 2, 1, &U::owner),
+                                                       field("seen_by", 3, 1, &U::seen_by),
+                                                       field("reserved", 4, 1, &U::reserved),
+                                                       field("holds", 5, 1, &U::holds),
+                                                       field("hold_prices", 13, 2, &U::hold_prices),
+                                                       field("trade_orders", 29, 1, &U::trade_orders),
+                                                       field("stop_flags", 61, 1, &U::stop_flags),
+                                                   }};
     return codec;
 }
 
-const Codec<GroupRecord>& group_codec() {
-    static const Codec<GroupRecord> codec = {
-        field(0, 1, &GroupRecord::x),
-        field(1, 1, &GroupRecord::y),
-        field(2, 1, &GroupRecord::waypoint_count),
-        field(3, 1, &GroupRecord::waypoint_current),
-        field(4, 2, &GroupRecord::type_mask),
-        field(6, 1, &GroupRecord::owner),
-        field(7, 1, &GroupRecord::speed),
-        field(8, 1, &GroupRecord::move_state),
-        field(9, 1, &GroupRecord::mode),
-        field(10, 1, &GroupRecord::seen_by),
-        field(11, 2, &GroupRecord::unit_count),
-        field(13, 1, &GroupRecord::name),
-        field(26, 1, &GroupRecord::waypoint_x),
-        field(32, 1, &GroupRecord::waypoint_y),
-        field(38, 1, &GroupRecord::city_stops),
-    };
+const pc::RecordCodec<GroupRecord>& group_codec() {
+    using G = GroupRecord;
+    static const pc::RecordCodec<GroupRecord> codec{42,
+                                                    {
+                                                        field("x", 0, 1, &G::x),
+                                                        field("y", 1, 1, &G::y),
+                                                        field("waypoint_count", 2, 1, &G::waypoint_count),
+                                                        field("waypoint_current", 3, 1, &G::waypoint_current),
+                                                        field("type_mask", 4, 2, &G::type_mask),
+                                                        field("owner", 6, 1, &G::owner),
+                                                        field("speed", 7, 1, &G::speed),
+                                                        field("move_state", 8, 1, &G::move_state),
+                                                        field("mode", 9, 1, &G::mode),
+                                                        field("seen_by", 10, 1, &G::seen_by),
+                                                        field("unit_count", 11, 2, &G::unit_count),
+                                                        field("name", 13, 1, &G::name),
+                                                        field("waypoint_x", 26, 1, &G::waypoint_x),
+                                                        field("waypoint_y", 32, 1, &G::waypoint_y),
+                                                        field("city_stops", 38, 1, &G::city_stops),
+                                                    }};
     return codec;
 }
 
@@ -437,10 +447,10 @@ int unit_defense_value(const UnitRecord* unit) {
     return value;
 }
 
-int unit_write(const UnitRecord* unit, File* f) { return codec_write(unit_codec(), *unit, f); }
+int unit_write(const UnitRecord* unit, File* f) { return bin_write_record(unit_codec(), *unit, f); }
 
 int unit_read(UnitRecord* unit, File* f) {
-    int failures = codec_read(unit_codec(), *unit, f);
+    int failures = bin_read_record(unit_codec(), *unit, f);
     return failures + unit_check(*unit);
 }
 
@@ -458,7 +468,7 @@ int group_write(const GroupRecord* group, File* f) {
     GroupRecord stored = *group;
     stored.unit_count = 0;
     for (const UnitRecord* u = group->units; u; u = u->next) ++stored.unit_count;
-    int failures = codec_write(group_codec(), stored, f);
+    int failures = bin_write_record(group_codec(), stored, f);
     for (const UnitRecord* u = group->units; u; u = u->next) failures += unit_write(u, f);
     return failures;
 }
@@ -467,7 +477,7 @@ int group_read(GroupRecord* group, File* f) {
     // Read aside first: the group keeps its units unless every new one
     // could be had.
     GroupRecord stored = *group;
-    int failures = codec_read(group_codec(), stored, f);
+    int failures = bin_read_record(group_codec(), stored, f);
     if (failures && pc::crt::feof(f)) return failures;
     failures += group_check(stored);
     UnitRecord* first = nullptr;

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pirovane/world/codec.h"
+#include "pirovane/world/binio.h"
 
 namespace pirovane {
 
@@ -80,8 +80,8 @@ constexpr std::uint8_t move_stop_order = 0x40;
 constexpr std::uint8_t move_out_of_points = 0x80;
 
 // The stored forms: a 65-byte unit, a 42-byte group before its units.
-const Codec<UnitRecord>& unit_codec();
-const Codec<GroupRecord>& group_codec();
+const pc::RecordCodec<UnitRecord>& unit_codec();
+const pc::RecordCodec<GroupRecord>& group_codec();
 
 // Memory for one record from the program's heap, or none.
 void* unit_alloc();

@@ -200,6 +200,8 @@ TEST_F(GroupsTest, StartingGroupsFollowTheStartOption) {
 }
 
 TEST_F(GroupsTest, SavedFormRoundTripsWithItsByteImage) {
+    EXPECT_TRUE(record_layout_check(group_codec()));
+    EXPECT_TRUE(record_layout_check(unit_codec()));
     GroupRecord* a = group({0, 3}, 2, 7, 8);
     a->units->holds[0] = 20;
     a->units->hold_prices[0] = 0x1234;
