@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "kits/kit3d/record.h"
+#include "pc/record_codec.h"
 
 namespace kit3d {
 
@@ -25,10 +25,7 @@ struct RasHeader {
     std::int64_t reserved = 0;
 };
 
-inline constexpr Field<RasHeader> ras_header_fields[] = {
-    {0, 4, false, &RasHeader::magic},  {4, 2, false, &RasHeader::width}, {6, 2, false, &RasHeader::height},
-    {8, 2, false, &RasHeader::frames}, {10, 1, false, &RasHeader::depth}, {11, 1, false, &RasHeader::reserved},
-};
+const pc::RecordCodec<RasHeader>& ras_header_codec();
 
 // ---- .bmp ----
 constexpr std::size_t bmp_file_header_size = 14;
@@ -41,11 +38,7 @@ struct BmpFileHeader {
     std::int64_t pixel_offset = 0;
 };
 
-inline constexpr Field<BmpFileHeader> bmp_file_header_fields[] = {
-    {0, 2, false, &BmpFileHeader::type},      {2, 4, false, &BmpFileHeader::size},
-    {6, 2, false, &BmpFileHeader::reserved1}, {8, 2, false, &BmpFileHeader::reserved2},
-    {10, 4, false, &BmpFileHeader::pixel_offset},
-};
+const pc::RecordCodec<BmpFileHeader>& bmp_file_header_codec();
 
 struct BmpInfoHeader {
     std::int64_t size = bmp_info_header_size;
@@ -60,14 +53,7 @@ struct BmpInfoHeader {
     std::int64_t colours_important = 0;
 };
 
-inline constexpr Field<BmpInfoHeader> bmp_info_header_fields[] = {
-    {0, 4, false, &BmpInfoHeader::size},          {4, 4, true, &BmpInfoHeader::width},
-    {8, 4, true, &BmpInfoHeader::height},         {12, 2, false, &BmpInfoHeader::planes},
-    {14, 2, false, &BmpInfoHeader::bits},         {16, 4, false, &BmpInfoHeader::compression},
-    {20, 4, false, &BmpInfoHeader::image_size},   {24, 4, true, &BmpInfoHeader::x_ppm},
-    {28, 4, true, &BmpInfoHeader::y_ppm},         {32, 4, false, &BmpInfoHeader::colours_used},
-    {36, 4, false, &BmpInfoHeader::colours_important},
-};
+const pc::RecordCodec<BmpInfoHeader>& bmp_info_header_codec();
 
 // A picture as a file holds it, before it is turned into device pixels.
 struct DecodedPicture {

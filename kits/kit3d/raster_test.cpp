@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kits/kit3d/error.h"
 #include "kits/kit3d/raster.h"
+#include "kits/kit3d/raster_formats.h"
 #include "kits/kit3d/test_support.h"
 #include "kits/kit3d/texture.h"
 
@@ -115,6 +118,13 @@ TEST_F(RasterTest, MalformedAndMissingFilesAreRefused) {
     }
     EXPECT_EQ(raster_read("absent", 0), nullptr);
     EXPECT_EQ(last_error(), error_access);
+}
+
+TEST_F(RasterTest, HeaderTablesCoverTheirBytes) {
+    std::string why;
+    EXPECT_TRUE(record_layout_check(ras_header_codec(), &why)) << why;
+    EXPECT_TRUE(record_layout_check(bmp_file_header_codec(), &why)) << why;
+    EXPECT_TRUE(record_layout_check(bmp_info_header_codec(), &why)) << why;
 }
 
 TEST_F(RasterTest, NamesWithoutExtensionTryRasThenBmp) {

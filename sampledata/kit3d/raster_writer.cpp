@@ -15,7 +15,7 @@ std::vector<std::uint8_t> ras_write(const IndexedPicture& p) {
     h.height = p.height;
     h.frames = p.frames;
     h.depth = 8;
-    record_write(out, ras_header_fields, h);
+    record_encode(ras_header_codec(), h, out);
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 3; ++c) out[ras_header_size + std::size_t(i * 3 + c)] = p.palette[std::size_t(i)][std::size_t(c)];
     out.insert(out.end(), p.pixels.begin(), p.pixels.end());
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> ras_write_565(int width, int height, int frames, const
     h.height = height;
     h.frames = frames;
     h.depth = 16;
-    record_write(out, ras_header_fields, h);
+    record_encode(ras_header_codec(), h, out);
     for (std::uint16_t v : pixels) {
         out.push_back(std::uint8_t(v));
         out.push_back(std::uint8_t(v >> 8));
@@ -49,14 +49,14 @@ std::vector<std::uint8_t> bmp(int width, int height, int bits, const Palette* pa
     BmpFileHeader fh;
     fh.size = std::int64_t(out.size());
     fh.pixel_offset = std::int64_t(offset);
-    record_write(out, bmp_file_header_fields, fh);
+    record_encode(bmp_file_header_codec(), fh, out);
     BmpInfoHeader ih;
     ih.width = width;
     ih.height = height;  // bottom-up, as most files are
     ih.bits = bits;
     ih.image_size = std::int64_t(row * std::size_t(height));
     ih.colours_used = palette ? 256 : 0;
-    record_write(std::span<std::uint8_t>(out).subspan(bmp_file_header_size), bmp_info_header_fields, ih);
+    record_encode(bmp_info_header_codec(), ih, std::span<std::uint8_t>(out).subspan(bmp_file_header_size));
     if (palette)
         for (int i = 0; i < 256; ++i) {
             std::size_t e = bmp_file_header_size + bmp_info_header_size + std::size_t(i) * 4;
