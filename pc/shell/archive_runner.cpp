@@ -104,11 +104,11 @@ bool check_game_archive(const std::vector<std::uint8_t>& image, std::vector<Arch
         error = "not a game archive";
         return false;
     }
-    if (image.size() < ga::header_size) {
+    ga::Header h;
+    if (!record_decode(ga::header_codec(), image, h)) {
         error = truncated;
         return false;
     }
-    ga::Header h = ga::decode(ga::header_fields(), image.data());
     if (h.version != ga::version || h.file_count > ga::max_files) {
         error = damaged;
         return false;
@@ -123,9 +123,10 @@ bool check_game_archive(const std::vector<std::uint8_t>& image, std::vector<Arch
     std::uint64_t offset = data_start;
     std::set<std::string> names, files;  // upper case: DOS names ignore it
     for (std::uint32_t i = 0; i < h.file_count; ++i) {
-        ga::Entry e = ga::decode(ga::entry_fields(), image.data() + ga::header_size + i * ga::entry_size);
+        ga::Entry e;
+        record_read(ga::entry_codec(), e, image.data() + ga::header_size + i * ga::entry_size);
         ArchiveItem item;
-        if (!ga::field_name(e.name, item.name)) {
+        if (!ga::field_name(e, item.name)) {
             error = damaged;
             return false;
         }

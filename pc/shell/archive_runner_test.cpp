@@ -32,9 +32,16 @@ std::vector<ga::File> sample_files() {
 // Puts a name into entry `i` of an archive, past the writer's checks.
 void set_name(std::vector<std::uint8_t>& image, std::size_t i, const std::string& name) {
     std::uint8_t* at = image.data() + ga::header_size + i * ga::entry_size;
-    ga::Entry e = ga::decode(ga::entry_fields(), at);
-    e.name = name;
-    ga::encode(ga::entry_fields(), e, at);
+    ga::Entry e;
+    record_read(ga::entry_codec(), e, at);
+    ga::set_field_name(e, name);
+    record_write(ga::entry_codec(), e, at);
+}
+
+TEST(GameArchiveFormat, TablesCoverTheirRecords) {
+    std::string why;
+    EXPECT_TRUE(record_layout_check(ga::header_codec(), &why)) << why;
+    EXPECT_TRUE(record_layout_check(ga::entry_codec(), &why)) << why;
 }
 
 TEST(GameArchiveFormat, HeaderAndEntryHaveTheirByteImage) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/record_codec.h"
+
 namespace game_archive {
 
 // "KPSFX" and an end-of-file mark, so a TYPE of the file stops at once.
@@ -25,80 +27,38 @@ constexpr std::size_t max_name_length = name_width - 1;
 constexpr std::uint32_t max_files = 4096;
 
 struct Header {
-    std::string signature;       // the signature above, byte for byte
+    char signature[6] = {};  // the signature above, byte for byte
     std::uint32_t version = 0;
     std::uint32_t file_count = 0;
     std::uint32_t data_size = 0;  // the sum of all entries' sizes
 };
 
 struct Entry {
-    std::string name;            // name_width raw bytes; the path up to the first NUL
+    char name[name_width] = {};  // the path, then NULs (see field_name)
     std::uint32_t size = 0;
-    std::uint32_t crc = 0;       // crc32() of the file's bytes
+    std::uint32_t crc = 0;  // crc32() of the file's bytes
 };
 
-// ---- one generic little-endian codec, walked over a table per record ----
-
-template <class R>
-struct Field {
-    enum Kind { unsigned_int, signed_int, text };
-    std::size_t offset;
-    std::size_t width;
-    Kind kind;
-    std::uint32_t R::*number = nullptr;
-    std::string R::*bytes = nullptr;
-};
-
-inline const std::array<Field<Header>, 4>& header_fields() {
-    static const std::array<Field<Header>, 4> fields{{
-        {0, 6, Field<Header>::text, nullptr, &Header::signature},
-        {6, 2, Field<Header>::unsigned_int, &Header::version, nullptr},
-        {8, 4, Field<Header>::unsigned_int, &Header::file_count, nullptr},
-        {12, 4, Field<Header>::unsigned_int, &Header::data_size, nullptr},
-    }};
-    return fields;
+// Both records go through the machine's one record codec.
+inline const pc::RecordCodec<Header>& header_codec() {
+    static const pc::RecordCodec<Header> codec{header_size,
+                                               {
+                                                   pc::field("signature", 0, &Header::signature),
+                                                   pc::field("version", 6, 2, &Header::version),
+                                                   pc::field("file_count", 8, &Header::file_count),
+                                                   pc::field("data_size", 12, &Header::data_size),
+                                               }};
+    return codec;
 }
 
-inline const std::array<Field<Entry>, 3>& entry_fields() {
-    static const std::array<Field<Entry>, 3> fields{{
-        {0, name_width, Field<Entry>::text, nullptr, &Entry::name},
-        {64, 4, Field<Entry>::unsigned_int, &Entry::size, nullptr},
-        {68, 4, Field<Entry>::unsigned_int, &Entry::crc, nullptr},
-    }};
-    return fields;
-}
-
-// Reads a record from `size` bytes at `p` (the caller has checked the length).
-template <class R, std::size_t N>
-R decode(const std::array<Field<R>, N>& fields, const std::uint8_t* p) {
-    R r{};
-    for (const Field<R>& f : fields) {
-        if (f.kind == Field<R>::text) {
-            r.*f.bytes = std::string(reinterpret_cast<const char*>(p + f.offset), f.width);
-            continue;
-        }
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < f.width; ++i) v |= std::uint32_t(p[f.offset + i]) << (8 * i);
-        if (f.kind == Field<R>::signed_int && f.width < 4 && (v >> (8 * f.width - 1)) != 0)
-            v |= ~std::uint32_t(0) << (8 * f.width);
-        r.*f.number = v;
-    }
-    return r;
-}
-
-// Writes a record at `p`; text shorter than its field is padded with NULs.
-template <class R, std::size_t N>
-void encode(const std::array<Field<R>, N>& fields, const R& r, std::uint8_t* p) {
-    for (const Field<R>& f : fields) {
-        if (f.kind == Field<R>::text) {
-            const std::string& s = r.*f.bytes;
-            for (std::size_t i = 0; i < f.width; ++i)
-                p[f.offset + i] = i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0;
-            continue;
-        }
-        std::uint32_t v = r.*f.number;
-        for (std::size_t i = 0; i < f.width; ++i) p[f.offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
+inline const pc::RecordCodec<Entry>& entry_codec() {
+    static const pc::RecordCodec<Entry> codec{entry_size,
+                                              {
+                                                  pc::field("name", 0, &Entry::name),
+                                                  pc::field("size", name_width, &Entry::size),
+                                                  pc::field("crc", name_width + 4, &Entry::crc),
+                                              }};
+    return codec;
 }
 
 // ---- checksum: the common reflected CRC-32 (polynomial EDB88320h) ----
@@ -175,14 +135,21 @@ inline std::vector<std::string> split_name(std::string_view name) {
 
 inline bool name_ok(std::string_view name) { return !split_name(name).empty(); }
 
+// Puts a name into an entry's field, NUL-padded; a name as long as the
+// field or longer fills it without a NUL (which no reader takes).
+inline void set_field_name(Entry& e, std::string_view name) {
+    for (std::size_t i = 0; i < name_width; ++i) e.name[i] = i < name.size() ? name[i] : '\0';
+}
+
 // The name stored in an entry's field: the bytes before the first NUL, and
 // only NULs after it (anything else there is damage).
-inline bool field_name(const std::string& field, std::string& name) {
+inline bool field_name(const Entry& e, std::string& name) {
+    const std::string_view field(e.name, name_width);
     std::size_t nul = field.find('\0');
-    if (nul == std::string::npos) return false;
+    if (nul == std::string_view::npos) return false;
     for (std::size_t i = nul; i < field.size(); ++i)
         if (field[i] != '\0') return false;
-    name = field.substr(0, nul);
+    name = std::string(field.substr(0, nul));
     return true;
 }
 

@@ -38,17 +38,17 @@ inline std::vector<std::uint8_t> write_archive(const std::vector<File>& files) {
 
     std::vector<std::uint8_t> out(header_size + files.size() * entry_size);
     Header h;
-    h.signature = std::string(signature);
+    signature.copy(h.signature, sizeof h.signature);
     h.version = version;
     h.file_count = static_cast<std::uint32_t>(files.size());
     h.data_size = static_cast<std::uint32_t>(data_size);
-    encode(header_fields(), h, out.data());
+    pc::record_write(header_codec(), h, out.data());
     for (std::size_t i = 0; i < files.size(); ++i) {
         Entry e;
-        e.name = files[i].name;
+        set_field_name(e, files[i].name);
         e.size = static_cast<std::uint32_t>(files[i].bytes.size());
         e.crc = crc32(files[i].bytes.data(), files[i].bytes.size());
-        encode(entry_fields(), e, out.data() + header_size + i * entry_size);
+        pc::record_write(entry_codec(), e, out.data() + header_size + i * entry_size);
     }
     out.reserve(out.size() + data_size);
     for (const File& f : files) out.insert(out.end(), f.bytes.begin(), f.bytes.end());
