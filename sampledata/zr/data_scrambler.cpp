@@ -5,15 +5,6 @@
 
 namespace zrdata {
 
-namespace {
-std::uint32_t get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-void put(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-}  // namespace
-
 std::vector<std::uint8_t> scramble_data_file(std::span<const std::uint8_t> payload, const zr::trailer::Tag& tag,
                                              std::uint32_t key) {
     using namespace zr::trailer;
@@ -26,17 +17,18 @@ std::vector<std::uint8_t> scramble_data_file(std::span<const std::uint8_t> paylo
     std::uint32_t sum = short_key ? 0 : long_sum_start;
     std::size_t dwords = (short_key ? std::min(payload.size(), short_limit) : payload.size()) >> 2;
     for (std::size_t i = 0; i < dwords; ++i) {
-        std::uint32_t plain = get32(payload.data() + 4 * i);
+        std::uint32_t plain = static_cast<std::uint32_t>(pc::get_le(payload.data() + 4 * i, 4, false));
         sum ^= plain;
-        put(out, 4 * i, plain ^ reg, 4);
+        pc::put_le(out.data() + 4 * i, plain ^ reg, 4);
         reg = std::rotl(reg, step_rol);
     }
 
     // The check makes the loader's check word come out 0.
-    std::size_t t = payload.size();
-    put(out, t, (sum & 0xFFFF) ^ (sum >> 16), 2);
-    put(out, t + 2, short_key ? (key & 0xFFFF) : key, short_key ? 2 : 4);
-    std::copy(tag.begin(), tag.end(), out.begin() + static_cast<std::ptrdiff_t>(out.size() - tag_size));
+    Trailer t;
+    t.check = static_cast<std::uint16_t>((sum & 0xFFFF) ^ (sum >> 16));
+    t.key = short_key ? (key & 0xFFFF) : key;
+    t.tag = tag;
+    pc::record_write(short_key ? short_trailer_codec() : long_trailer_codec(), t, out.data() + payload.size());
     return out;
 }
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/record_codec.h"
+
 namespace zr::trailer {
 
 using Tag = std::array<char, 4>;
@@ -19,6 +21,33 @@ constexpr Tag tag_cod2 = {'C', 'O', 'D', '2'};
 constexpr std::size_t long_size = 10;
 constexpr std::size_t short_size = 8;
 constexpr std::size_t tag_size = 4;
+
+// The trailer as it lies at the file's end.
+struct Trailer {
+    std::uint16_t check = 0;
+    std::uint32_t key = 0;  // "COD2": 16 bits
+    Tag tag{};
+};
+
+inline const pc::RecordCodec<Trailer>& long_trailer_codec() {
+    static const pc::RecordCodec<Trailer> codec{long_size,
+                                                {
+                                                    pc::field("check", 0, &Trailer::check),
+                                                    pc::field("key", 2, &Trailer::key),
+                                                    pc::field("tag", 6, &Trailer::tag),
+                                                }};
+    return codec;
+}
+
+inline const pc::RecordCodec<Trailer>& short_trailer_codec() {
+    static const pc::RecordCodec<Trailer> codec{short_size,
+                                                {
+                                                    pc::field("check", 0, &Trailer::check),
+                                                    pc::field("key", 2, 2, &Trailer::key),
+                                                    pc::field("tag", 4, &Trailer::tag),
+                                                }};
+    return codec;
+}
 
 // "COD2" files scramble only their first kilobyte.
 constexpr std::size_t short_limit = 1024;

@@ -50,14 +50,6 @@ LibErrorCode load_into(const char* name, std::uint8_t* destination, std::size_t 
     return err::none;
 }
 
-std::uint32_t get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 }  // namespace
 
 LibErrorCode file_size(const char* name) {
@@ -123,19 +115,21 @@ std::int32_t descramble_data_file(std::uint8_t* buffer, std::int32_t size) {
     if (is(tag_cod0) || is(tag_cod1)) {
         trailer_bytes = long_size;
         if (size < trailer_bytes) return -1;
-        const std::uint8_t* t = buffer + size - long_size;
+        Trailer t;
+        pc::record_read(long_trailer_codec(), t, buffer + size - long_size);
         files.kind = 1;
-        files.check_word = get16(t);
-        key = long_key_start(get32(t + 2));
+        files.check_word = t.check;
+        key = long_key_start(t.key);
         sum = long_sum_start;
         dwords = static_cast<std::size_t>(size - trailer_bytes) >> 2;
     } else if (is(tag_cod2)) {
         trailer_bytes = short_size;
         if (size < trailer_bytes) return -1;
-        const std::uint8_t* t = buffer + size - short_size;
+        Trailer t;
+        pc::record_read(short_trailer_codec(), t, buffer + size - short_size);
         files.kind = 2;
-        files.check_word = get16(t);
-        key = short_key_start(get16(t + 2));
+        files.check_word = t.check;
+        key = short_key_start(static_cast<std::uint16_t>(t.key));
         sum = 0;
         dwords = std::min<std::size_t>(static_cast<std::size_t>(size - trailer_bytes), short_limit) >> 2;
     } else {
@@ -145,8 +139,8 @@ std::int32_t descramble_data_file(std::uint8_t* buffer, std::int32_t size) {
 
     for (std::size_t i = 0; i < dwords; ++i) {
         std::uint8_t* p = buffer + 4 * i;
-        std::uint32_t v = get32(p) ^ key;
-        put32(p, v);
+        std::uint32_t v = static_cast<std::uint32_t>(pc::get_le(p, 4, false)) ^ key;
+        pc::put_le(p, v, 4);
         sum ^= v;
         key = std::rotl(key, step_rol);
     }

@@ -103,6 +103,18 @@ TEST_F(FilesTest, ScramblingChangesOnlyWholeDwordsAndCod2OnlyItsFirstKilobyte) {
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), cod2.begin()));
 }
 
+// With nothing to scramble only the trailer is left: the check is the sum's
+// start folded to 16 bits, then the key and the tag, low byte first.
+TEST(DataTrailer, TablesCoverTheTrailersAndLayThemOutLowByteFirst) {
+    std::string why;
+    EXPECT_TRUE(pc::record_layout_check(trailer::long_trailer_codec(), &why)) << why;
+    EXPECT_TRUE(pc::record_layout_check(trailer::short_trailer_codec(), &why)) << why;
+    const std::vector<std::uint8_t> cod0 = {0x5A, 0x4E, 0x78, 0x56, 0x34, 0x12, 'C', 'O', 'D', '0'};
+    EXPECT_EQ(zrdata::scramble_data_file({}, tag_cod0, 0x12345678u), cod0);
+    const std::vector<std::uint8_t> cod2 = {0, 0, 0x34, 0x12, 'C', 'O', 'D', '2'};
+    EXPECT_EQ(zrdata::scramble_data_file({}, tag_cod2, 0xABCD1234u), cod2);
+}
+
 TEST_F(FilesTest, BadFilesAreRefusedWithTheirCodeAndNothingOutsideTheArenaChanges) {
     files.data_file_routine = descramble_data_file;
     auto tampered = zrdata::scramble_data_file(pattern(200), tag_cod1, 77);
