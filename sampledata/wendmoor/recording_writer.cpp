@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "wendmoor/sim/demo_input.h"
+
 namespace sampledata::wendmoor {
 
 namespace {
@@ -10,19 +12,15 @@ constexpr std::uint8_t alt = 4;
 constexpr int idle_frames = 3100;  // at 4 ticks a frame: past the 12000 ticks of a year
 }  // namespace
 
+// Each frame packed and stored as the game records it.
 std::vector<std::uint8_t> recording_bytes(const std::vector<DemoFrame>& frames) {
-    std::vector<std::uint8_t> out;
+    const auto& codec = ::wendmoor::demo_input_record_codec();
     const std::size_t n = frames.size() < recording_frames_max ? frames.size() : recording_frames_max;
-    out.reserve(n * 6);
+    std::vector<std::uint8_t> out(n * codec.size);
     for (std::size_t i = 0; i < n; ++i) {
         const DemoFrame& f = frames[i];
-        const unsigned x = unsigned(f.x) & 0x3FF, y = unsigned(f.y) & 0x1FF;
-        out.push_back(f.scan);
-        out.push_back(std::uint8_t((f.buttons & 3) | ((f.modifiers & 7) << 2)));
-        out.push_back(std::uint8_t(x));
-        out.push_back(std::uint8_t(x >> 8));
-        out.push_back(std::uint8_t(y));
-        out.push_back(std::uint8_t(y >> 8));
+        pc::record_write(codec, ::wendmoor::demo_record_pack(f.scan, f.modifiers, f.buttons, f.x, f.y),
+                         out.data() + i * codec.size);
     }
     return out;
 }
