@@ -1,10 +1,25 @@
 #include "wendmoor/sim/end_info.h"
 
-#include "pc/record_codec.h"
+#include <vector>
+
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/sim_state.h"
 
 namespace wendmoor {
+
+using pc::field;
+
+const pc::RecordCodec<EndInfo>& end_info_codec() {
+    static const pc::RecordCodec<EndInfo> codec{20,
+                                                {
+                                                    field("ride_count", 0, &EndInfo::ride_count),
+                                                    field("cash", 4, &EndInfo::cash),
+                                                    field("track_value", 8, &EndInfo::track_value),
+                                                    field("staff_count", 12, &EndInfo::staff_count),
+                                                    field("visitors", 16, &EndInfo::visitors),
+                                                }};
+    return codec;
+}
 
 std::array<std::int32_t, 5> end_info_values() {
     Sim& s = sim();
@@ -20,10 +35,9 @@ std::array<std::int32_t, 5> end_info_values() {
 void end_info_write() {
     const int h = dosfile_open(end_info_file_name, dosfile_create_mode);
     if (h < 0) return;
-    const auto values = end_info_values();
-    std::uint8_t bytes[20];
-    for (int i = 0; i < 5; ++i) pc::put_le(bytes + 4 * i, static_cast<std::uint32_t>(values[i]), 4);
-    dosfile_write(h, bytes, sizeof bytes);
+    const auto v = end_info_values();
+    const std::vector<std::uint8_t> bytes = pc::record_encode(end_info_codec(), EndInfo{v[0], v[1], v[2], v[3], v[4]});
+    dosfile_write(h, bytes.data(), unsigned(bytes.size()));
     dosfile_close(h);
 }
 

@@ -6,6 +6,7 @@
 
 #include "wendmoor/sim/company_record.h"
 #include "wendmoor/sim/demo_input.h"
+#include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/park_map.h"
 #include "wendmoor/sim/park_stats.h"
 #include "wendmoor/sim/player_command.h"
@@ -41,6 +42,7 @@ TEST(Records, EveryRecordCoversItsBytesExactly) {
     expect_layout(path_style_codec(), 11, "PathStyle");
     expect_layout(queue_style_codec(), 7, "QueueStyle");
     expect_layout(demo_input_record_codec(), 6, "DemoInputRecord");
+    expect_layout(end_info_codec(), 20, "EndInfo");
 }
 
 struct Offset {
