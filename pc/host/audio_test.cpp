@@ -93,6 +93,8 @@ TEST_F(AudioTest, WavFileLayout) {
     EXPECT_EQ(b[46], 0xFF);
     EXPECT_EQ(b[48], 0x34);
     EXPECT_EQ(b[49], 0x12);
+    std::string why;
+    EXPECT_TRUE(record_layout_check(wav_header_codec(), &why)) << why;
 }
 
 }  // namespace
