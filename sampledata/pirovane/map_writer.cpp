@@ -1,6 +1,10 @@
 #include "sampledata/pirovane/map_writer.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+
+#include "pirovane/world/citylist.h"
 
 namespace pvdata {
 
@@ -9,10 +13,6 @@ void put_u8(std::vector<std::uint8_t>& out, unsigned v) { out.push_back(std::uin
 void put_u16(std::vector<std::uint8_t>& out, unsigned v) {
     out.push_back(std::uint8_t(v));
     out.push_back(std::uint8_t(v >> 8));
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 int bit_stream_words(int width, int height) { return width * height / 16 + 1; }
@@ -42,22 +42,40 @@ std::vector<std::uint8_t> map_part_bytes(const MapData& map, std::uint16_t magic
     return out;
 }
 
+namespace {
+
+void append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+template <class T, std::size_t N>
+void copy(T (&to)[N], const T (&from)[N]) {
+    std::copy(std::begin(from), std::end(from), std::begin(to));
+}
+
+}  // namespace
+
+// The position and the fields after the name go through the game's own
+// city tables; the name is a counted string between them.
 void city_record_bytes(std::vector<std::uint8_t>& out, const MapCity& c) {
-    put_u16(out, unsigned(std::int16_t(c.x)));
-    put_u16(out, unsigned(std::int16_t(c.y)));
+    pirovane::CityRecord r{};
+    r.x = std::int16_t(c.x);
+    r.y = std::int16_t(c.y);
+    copy(r.price, c.price);
+    copy(r.base_price, c.base_price);
+    copy(r.stock, c.stock);
+    copy(r.normal_stock, c.normal_stock);
+    copy(r.availability, c.availability);
+    copy(r.good_flags, c.good_flags);
+    r.culture = c.culture;
+    copy(r.hire, c.hire);
+    copy(r.open_to, c.open_to);
+    r.holder = c.holder;
+    r.damage = c.damage;
+    append(out, pc::record_encode(pirovane::city_codec_head(), r));
     put_u16(out, unsigned(c.name.size()));
     out.insert(out.end(), c.name.begin(), c.name.end());
-    for (auto v : c.price) put_u16(out, v);
-    for (auto v : c.base_price) put_u16(out, v);
-    for (auto v : c.stock) put_u16(out, v);
-    for (auto v : c.normal_stock) put_u16(out, v);
-    for (auto v : c.availability) put_u8(out, v);
-    for (auto v : c.good_flags) put_u8(out, v);
-    put_u8(out, c.culture);
-    for (auto v : c.hire) put_u8(out, v);
-    for (auto v : c.open_to) put_u8(out, v);
-    put_u8(out, c.holder);
-    put_u32(out, std::uint32_t(c.damage));
+    append(out, pc::record_encode(pirovane::city_codec_tail(pirovane::city_form_map), r));
 }
 
 std::vector<std::uint8_t> city_part_bytes(const MapData& map, int capacity) {

@@ -48,7 +48,6 @@ struct MapData {
 
 void put_u8(std::vector<std::uint8_t>& out, unsigned v);
 void put_u16(std::vector<std::uint8_t>& out, unsigned v);
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v);
 
 // Words of a bit stream over the whole map.
 int bit_stream_words(int width, int height);
