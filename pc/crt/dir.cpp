@@ -28,12 +28,7 @@ unsigned path_call(std::uint8_t ah, const char* path) {
 
 // The 43-byte disk transfer area DOS fills, copied into a find_t.
 void copy_out(const std::uint8_t* dta, find_t* f) {
-    std::memcpy(f->reserved, dta, 21);
-    f->attrib = dta[21];
-    f->wr_time = static_cast<std::uint16_t>(dta[22] | (dta[23] << 8));
-    f->wr_date = static_cast<std::uint16_t>(dta[24] | (dta[25] << 8));
-    f->size = dta[26] | (dta[27] << 8) | (dta[28] << 16) | (std::uint32_t(dta[29]) << 24);
-    std::memcpy(f->name, dta + 30, 13);
+    record_read(find_codec(), *f, dta);
     f->name[12] = '\0';
 }
 
@@ -59,6 +54,19 @@ unsigned find_call(std::uint8_t ah, const char* pattern, unsigned attrib, std::u
 }
 
 }  // namespace
+
+const RecordCodec<find_t>& find_codec() {
+    static const RecordCodec<find_t> codec{43,
+                                           {
+                                               field("reserved", 0, &find_t::reserved),
+                                               field("attrib", 21, &find_t::attrib),
+                                               field("wr_time", 22, &find_t::wr_time),
+                                               field("wr_date", 24, &find_t::wr_date),
+                                               field("size", 26, &find_t::size),
+                                               field("name", 30, &find_t::name),
+                                           }};
+    return codec;
+}
 
 int remove(const char* path) { return path_call(0x41, path) ? -1 : 0; }
 int unlink(const char* path) { return remove(path); }

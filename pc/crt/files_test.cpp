@@ -5,12 +5,27 @@
 #include <cstring>
 
 #include "pc/crt/crt.h"
+#include "pc/crt/runtime.h"
 #include "pc/dos/drive_fixture.h"
+#include "pc/dos/services.h"
 
 namespace pc::crt {
 namespace {
 
 struct FilesTest : testing::DriveFixture {};
+
+// The run-time's find_t and DOS's search area are two views of one 43-byte
+// layout: both cover it, and what was found lies at the same places in each.
+TEST(FindArea, TheRunTimeAndDosSeeOneLayout) {
+    std::string why;
+    EXPECT_TRUE(record_layout_check(find_codec(), &why)) << why;
+    EXPECT_TRUE(record_layout_check(dos::find_area_codec(), &why)) << why;
+    EXPECT_EQ(find_codec().size, dos::find_area_codec().size);
+    const std::pair<const char*, const char*> same[] = {
+        {"attrib", "attrib"}, {"wr_time", "time"}, {"wr_date", "date"}, {"size", "size"}, {"name", "name"}};
+    for (const auto& [mine, dos] : same)
+        EXPECT_EQ(record_field_offset(find_codec(), mine), record_field_offset(dos::find_area_codec(), dos)) << mine;
+}
 
 TEST_F(FilesTest, TextAndBinaryModesOnHandlesAndStreams) {
     struct Case {

@@ -11,6 +11,7 @@
 
 #include "pc/clock.h"
 #include "pc/crt/crt.h"
+#include "pc/record_codec.h"
 
 namespace pc::crt {
 
@@ -70,5 +71,8 @@ std::string format(const char* fmt, va_list ap);
 
 void flush_all_streams();
 void close_all_streams();
+
+// A find_t as it lies in the 43-byte disk transfer area of a search.
+const RecordCodec<find_t>& find_codec();
 
 }  // namespace pc::crt

@@ -13,20 +13,6 @@ namespace pc::dos {
 
 namespace {
 
-// Offsets in the disk transfer area.
-constexpr int dta_drive = 0, dta_pattern = 1, dta_attrib_wanted = 12, dta_index = 13, dta_dir = 15;
-constexpr int dta_attrib = 21, dta_time = 22, dta_date = 24, dta_size = 26, dta_name = 30;
-
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, static_cast<std::uint16_t>(v));
-    put16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
-std::uint32_t get32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-
 // Normal, read-only and archive entries always match; hidden, system and
 // directory entries only when asked for.
 bool attribute_match(std::uint8_t have, std::uint16_t wanted) {
@@ -56,32 +42,52 @@ bool still_there(const DirEntry& e) {
 
 std::uint16_t search(std::uint8_t* dta) {
     State& s = state();
-    std::uint32_t dir = get32(dta + dta_dir);
-    if (dta[dta_drive] == 0 || dir >= s.search_dirs.size()) return no_more_files;
+    FindArea a;
+    record_read(find_area_codec(), a, dta);
+    if (a.drive == 0 || a.dir >= s.search_dirs.size()) return no_more_files;
     FcbName pattern;
-    std::memcpy(pattern.data(), dta + dta_pattern, 11);
-    std::uint16_t wanted = dta[dta_attrib_wanted];
-    std::uint16_t index = static_cast<std::uint16_t>(dta[dta_index] | (dta[dta_index + 1] << 8));
-    auto it = s.listings.find(dir);
-    if (it == s.listings.end()) it = s.listings.emplace(dir, read_listing(s.search_dirs[dir])).first;
+    std::memcpy(pattern.data(), a.pattern, 11);
+    auto it = s.listings.find(a.dir);
+    if (it == s.listings.end()) it = s.listings.emplace(a.dir, read_listing(s.search_dirs[a.dir])).first;
     const auto& entries = it->second;
-    for (size_t i = index; i < entries.size(); ++i) {
+    for (size_t i = a.index; i < entries.size(); ++i) {
         const DirEntry& e = entries[i];
-        if (!attribute_match(e.attrib, wanted) || !fcb_match(pattern, to_fcb(e.name)) || !still_there(e)) continue;
-        put16(dta + dta_index, static_cast<std::uint16_t>(i + 1));
-        dta[dta_attrib] = e.attrib;
-        put16(dta + dta_time, e.time);
-        put16(dta + dta_date, e.date);
-        put32(dta + dta_size, e.size);
-        std::memset(dta + dta_name, 0, 13);
-        std::memcpy(dta + dta_name, e.name.data(), std::min<size_t>(e.name.size(), 12));
+        if (!attribute_match(e.attrib, a.attrib_wanted) || !fcb_match(pattern, to_fcb(e.name)) || !still_there(e))
+            continue;
+        a.index = static_cast<std::uint16_t>(i + 1);
+        a.attrib = e.attrib;
+        a.time = e.time;
+        a.date = e.date;
+        a.size = e.size;
+        std::memset(a.name, 0, sizeof a.name);
+        std::memcpy(a.name, e.name.data(), std::min<size_t>(e.name.size(), 12));
+        record_write(find_area_codec(), a, dta);
         return ok;
     }
-    put16(dta + dta_index, static_cast<std::uint16_t>(entries.size()));
+    a.index = static_cast<std::uint16_t>(entries.size());
+    record_write(find_area_codec(), a, dta);
     return no_more_files;
 }
 
 }  // namespace
+
+const RecordCodec<FindArea>& find_area_codec() {
+    static const RecordCodec<FindArea> codec{43,
+                                             {
+                                                 field("drive", 0, &FindArea::drive),
+                                                 field("pattern", 1, &FindArea::pattern),
+                                                 field("attrib_wanted", 12, &FindArea::attrib_wanted),
+                                                 field("index", 13, &FindArea::index),
+                                                 field("dir", 15, &FindArea::dir),
+                                                 field("spare", 19, &FindArea::spare),
+                                                 field("attrib", 21, &FindArea::attrib),
+                                                 field("time", 22, &FindArea::time),
+                                                 field("date", 24, &FindArea::date),
+                                                 field("size", 26, &FindArea::size),
+                                                 field("name", 30, &FindArea::name),
+                                             }};
+    return codec;
+}
 
 std::uint16_t find_first(std::string_view pattern, std::uint16_t attrib, std::uint8_t* dta) {
     if (!dta) return invalid_function;
@@ -119,10 +125,12 @@ std::uint16_t find_first(std::string_view pattern, std::uint16_t attrib, std::ui
 
     FcbName fcb = name_part.empty() ? FcbName{} : pattern_fcb(name_part);
     if (name_part.empty()) fcb.fill('\0');  // "DIR\" finds nothing
-    dta[dta_drive] = static_cast<std::uint8_t>(r.drive - 'A' + 1);
-    std::memcpy(dta + dta_pattern, fcb.data(), 11);
-    dta[dta_attrib_wanted] = static_cast<std::uint8_t>(attrib);
-    put32(dta + dta_dir, id);
+    FindArea a;
+    a.drive = static_cast<std::uint8_t>(r.drive - 'A' + 1);
+    std::memcpy(a.pattern, fcb.data(), 11);
+    a.attrib_wanted = static_cast<std::uint8_t>(attrib);
+    a.dir = id;
+    record_write(find_area_codec(), a, dta);
     return search(dta);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pc/dos/dos.h"
+#include "pc/record_codec.h"
 
 namespace pc::dos {
 
@@ -42,6 +43,23 @@ struct DiskFree {
 std::uint16_t disk_free(std::uint8_t drive, DiskFree& out);
 
 // --- find first/next on a 43-byte disk transfer area ---
+// The area as a search leaves it: DOS keeps its place in the first 21
+// bytes, then comes what was found.
+struct FindArea {
+    std::uint8_t drive = 0;  // 1 A:, ...; 0 no search
+    char pattern[11] = {};   // the name pattern in directory form
+    std::uint8_t attrib_wanted = 0;
+    std::uint16_t index = 0;  // of the next entry to look at
+    std::uint32_t dir = 0;    // which directory is searched
+    std::uint8_t spare[2] = {};
+    std::uint8_t attrib = 0;
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+    std::uint32_t size = 0;
+    char name[13] = {};
+};
+const RecordCodec<FindArea>& find_area_codec();
+
 std::uint16_t find_first(std::string_view pattern, std::uint16_t attrib, std::uint8_t* dta);
 std::uint16_t find_next(std::uint8_t* dta);
 
