@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "kits/kit3d/font8x8.h"
 #include "kits/kit3d/state.h"
 #include "pc/machine.h"
+#include "pc/video/vesa_blocks.h"
 
 namespace kit3d {
 
 namespace {
 
 constexpr std::uint16_t vesa_ok = 0x004F;
-
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // The VESA BIOS through int 10h with a buffer, as a protected-mode caller
 // passes it (a flat pointer in ES:EDI).
@@ -68,24 +68,25 @@ int mouse_call(std::uint16_t ax, std::uint16_t cx = 0, std::uint16_t dx = 0, int
 }
 
 // The VESA mode of that size and depth, with its window, or false.
-bool find_vesa_mode(const std::uint8_t* info, int width, int height, int depth, Screen* s) {
-    std::uint32_t list = pc::seg_off(get16(info + 0x10), get16(info + 0x0E));
+bool find_vesa_mode(const pc::VesaInfoBlock& info, int width, int height, int depth, Screen* s) {
+    std::uint32_t list = pc::seg_off(info.mode_list_segment, info.mode_list_offset);
     for (int i = 0; i < 256; ++i, list += 2) {
         std::uint16_t mode = pc::mem_read16(list);
         if (mode == 0xFFFF) break;
-        std::array<std::uint8_t, 256> mi{};
-        if (vesa(0x4F01, 0, mode, 0, mi.data()) != vesa_ok) continue;
-        std::uint16_t attributes = get16(&mi[0x00]);
-        if ((attributes & 0x11) != 0x11) continue;  // supported, graphics
-        if (get16(&mi[0x12]) != width || get16(&mi[0x14]) != height || mi[0x19] != depth) continue;
-        if (depth == 16 && mi[0x21] != 6) continue;   // 5-6-5, not 5-5-5
-        if ((mi[0x02] & 0x05) != 0x05) continue;      // window A present and writable
+        std::array<std::uint8_t, 256> block{};
+        if (vesa(0x4F01, 0, mode, 0, block.data()) != vesa_ok) continue;
+        pc::VesaModeBlock mi;
+        pc::record_read(pc::vesa_mode_codec(), mi, block.data());
+        if ((mi.attributes & 0x11) != 0x11) continue;  // supported, graphics
+        if (mi.width != width || mi.height != height || mi.bits != depth) continue;
+        if (depth == 16 && mi.green_size != 6) continue;  // 5-6-5, not 5-5-5
+        if ((mi.window_a & 0x05) != 0x05) continue;       // window A present and writable
         s->mode = mode;
         s->banked = true;
-        s->granularity = std::uint32_t(std::max<std::uint16_t>(1, get16(&mi[0x04]))) * 1024;
-        s->window_size = std::uint32_t(std::max<std::uint16_t>(1, get16(&mi[0x06]))) * 1024;
-        s->window_base = std::uint32_t(get16(&mi[0x08])) * 16;
-        s->pitch = get16(&mi[0x10]);
+        s->granularity = std::uint32_t(std::max<std::uint16_t>(1, mi.granularity_kb)) * 1024;
+        s->window_size = std::uint32_t(std::max<std::uint16_t>(1, mi.window_kb)) * 1024;
+        s->window_base = std::uint32_t(mi.segment_a) * 16;
+        s->pitch = mi.bytes_per_line;
         return true;
     }
     return false;
@@ -94,14 +95,19 @@ bool find_vesa_mode(const std::uint8_t* info, int width, int height, int depth, 
 }  // namespace
 
 bool screen_open(int width, int height, int depth, int* reason) {
-    std::array<std::uint8_t, 512> info{};
-    info[0] = 'V', info[1] = 'B', info[2] = 'E', info[3] = '2';
-    if (vesa(0x4F00, 0, 0, 0, info.data()) != vesa_ok || info[0] != 'V' || info[1] != 'E' || info[2] != 'S' ||
-        info[3] != 'A') {
+    std::array<std::uint8_t, 512> block{};
+    block[0] = 'V', block[1] = 'B', block[2] = 'E', block[3] = '2';
+    if (vesa(0x4F00, 0, 0, 0, block.data()) != vesa_ok) {
         *reason = 2;
         return false;
     }
-    if (get16(&info[0x04]) < 0x0100) {
+    pc::VesaInfoBlock info;
+    pc::record_read(pc::vesa_info_codec(), info, block.data());
+    if (std::memcmp(info.signature, "VESA", 4) != 0) {
+        *reason = 2;
+        return false;
+    }
+    if (info.version < 0x0100) {
         *reason = 3;
         return false;
     }
@@ -124,7 +130,7 @@ bool screen_open(int width, int height, int depth, int* reason) {
         r.a.x(0x0013);
         pc::int86(0x10, r);
     } else {
-        if (!find_vesa_mode(info.data(), width, height, depth, &s) ||
+        if (!find_vesa_mode(info, width, height, depth, &s) ||
             vesa(0x4F02, s.mode, 0, 0, nullptr) != vesa_ok) {
             *reason = 1;
             return false;

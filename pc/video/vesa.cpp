@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/machine.h"
+#include "pc/video/vesa_blocks.h"
 #include "pc/video/vga.h"
 #include "pc/video/video_bios.h"
 
@@ -12,59 +13,51 @@ namespace {
 
 constexpr char oem_string[] = "VGA BIOS";
 
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, static_cast<std::uint16_t>(v));
-    put16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
 void controller_info(const Vga& v, std::uint8_t* block) {
-    std::memset(block, 0, 256);
-    std::memcpy(block, "VESA", 4);
-    put16(block + 0x04, v.vesa_version);
-    put16(block + 0x06, vesa_oem_offset);
-    put16(block + 0x08, vesa_rom_segment);
-    put32(block + 0x0A, 0);  // capabilities: a fixed 6-bit DAC
-    put16(block + 0x0E, vesa_mode_list_offset);
-    put16(block + 0x10, vesa_rom_segment);
-    put16(block + 0x12, static_cast<std::uint16_t>(v.memory_bytes / 65536));
+    VesaInfoBlock b;
+    std::memcpy(b.signature, "VESA", 4);
+    b.version = v.vesa_version;
+    b.oem_offset = vesa_oem_offset;
+    b.oem_segment = vesa_rom_segment;
+    b.capabilities = 0;  // a fixed 6-bit DAC
+    b.mode_list_offset = vesa_mode_list_offset;
+    b.mode_list_segment = vesa_rom_segment;
+    b.memory_64k = static_cast<std::uint16_t>(v.memory_bytes / 65536);
+    record_write(vesa_info_codec(), b, block);
 }
 
 void mode_info(const Vga& v, const VesaMode& m, std::uint8_t* block) {
-    std::memset(block, 0, 256);
     bool fits = v.vesa_mode_fits(m);
+    VesaModeBlock b;
     // supported (when it fits), extended information, colour, graphics
-    put16(block + 0x00, static_cast<std::uint16_t>((fits ? 0x01 : 0x00) | 0x02 | 0x08 | 0x10));
-    block[0x02] = 0x07;  // window A: present, readable, writable
-    block[0x03] = 0x00;  // no window B
-    put16(block + 0x04, static_cast<std::uint16_t>(v.vesa_granularity_kb));
-    put16(block + 0x06, 64);
-    put16(block + 0x08, 0xA000);
-    put16(block + 0x0A, 0x0000);
-    put32(block + 0x0C, 0);  // no direct window function: int 10h 4F05h only
-    put16(block + 0x10, static_cast<std::uint16_t>(m.bytes_per_line()));
-    put16(block + 0x12, static_cast<std::uint16_t>(m.width));
-    put16(block + 0x14, static_cast<std::uint16_t>(m.height));
-    block[0x16] = 8;
-    block[0x17] = 16;
-    block[0x18] = 1;
-    block[0x19] = static_cast<std::uint8_t>(m.bits);
-    block[0x1A] = 1;
-    block[0x1B] = m.bits == 8 ? 4 : 6;  // packed pixel, or direct colour
-    block[0x1C] = 0;
-    block[0x1D] = static_cast<std::uint8_t>(fits ? v.memory_bytes / m.bytes() - 1 : 0);
-    block[0x1E] = 1;
+    b.attributes = static_cast<std::uint16_t>((fits ? 0x01 : 0x00) | 0x02 | 0x08 | 0x10);
+    b.window_a = 0x07;  // present, readable, writable
+    b.window_b = 0x00;  // none
+    b.granularity_kb = static_cast<std::uint16_t>(v.vesa_granularity_kb);
+    b.window_kb = 64;
+    b.segment_a = 0xA000;
+    b.segment_b = 0x0000;
+    b.window_function = 0;  // none: int 10h 4F05h only
+    b.bytes_per_line = static_cast<std::uint16_t>(m.bytes_per_line());
+    b.width = static_cast<std::uint16_t>(m.width);
+    b.height = static_cast<std::uint16_t>(m.height);
+    b.char_width = 8;
+    b.char_height = 16;
+    b.planes = 1;
+    b.bits = static_cast<std::uint8_t>(m.bits);
+    b.banks = 1;
+    b.memory_model = m.bits == 8 ? 4 : 6;  // packed pixel, or direct colour
+    b.bank_kb = 0;
+    b.image_pages = static_cast<std::uint8_t>(fits ? v.memory_bytes / m.bytes() - 1 : 0);
+    b.reserved_1e = 1;
     if (m.bits == 15) {
-        block[0x1F] = 5, block[0x20] = 10, block[0x21] = 5, block[0x22] = 5;
-        block[0x23] = 5, block[0x24] = 0, block[0x25] = 1, block[0x26] = 15;
+        b.red_size = 5, b.red_position = 10, b.green_size = 5, b.green_position = 5;
+        b.blue_size = 5, b.blue_position = 0, b.spare_size = 1, b.spare_position = 15;
     } else if (m.bits == 16) {
-        block[0x1F] = 5, block[0x20] = 11, block[0x21] = 6, block[0x22] = 5;
-        block[0x23] = 5, block[0x24] = 0;
+        b.red_size = 5, b.red_position = 11, b.green_size = 6, b.green_position = 5;
+        b.blue_size = 5, b.blue_position = 0;
     }
+    record_write(vesa_mode_codec(), b, block);
 }
 
 constexpr std::uint16_t ok = 0x004F;
@@ -72,15 +65,70 @@ constexpr std::uint16_t failed = 0x014F;
 
 }  // namespace
 
+const RecordCodec<VesaInfoBlock>& vesa_info_codec() {
+    using B = VesaInfoBlock;
+    static const RecordCodec<B> codec{256,
+                                      {
+                                          field("signature", 0x00, &B::signature),
+                                          field("version", 0x04, &B::version),
+                                          field("oem_offset", 0x06, &B::oem_offset),
+                                          field("oem_segment", 0x08, &B::oem_segment),
+                                          field("capabilities", 0x0A, &B::capabilities),
+                                          field("mode_list_offset", 0x0E, &B::mode_list_offset),
+                                          field("mode_list_segment", 0x10, &B::mode_list_segment),
+                                          field("memory_64k", 0x12, &B::memory_64k),
+                                          field("reserved", 0x14, &B::reserved),
+                                      }};
+    return codec;
+}
+
+const RecordCodec<VesaModeBlock>& vesa_mode_codec() {
+    using B = VesaModeBlock;
+    static const RecordCodec<B> codec{256,
+                                      {
+                                          field("attributes", 0x00, &B::attributes),
+                                          field("window_a", 0x02, &B::window_a),
+                                          field("window_b", 0x03, &B::window_b),
+                                          field("granularity_kb", 0x04, &B::granularity_kb),
+                                          field("window_kb", 0x06, &B::window_kb),
+                                          field("segment_a", 0x08, &B::segment_a),
+                                          field("segment_b", 0x0A, &B::segment_b),
+                                          field("window_function", 0x0C, &B::window_function),
+                                          field("bytes_per_line", 0x10, &B::bytes_per_line),
+                                          field("width", 0x12, &B::width),
+                                          field("height", 0x14, &B::height),
+                                          field("char_width", 0x16, &B::char_width),
+                                          field("char_height", 0x17, &B::char_height),
+                                          field("planes", 0x18, &B::planes),
+                                          field("bits", 0x19, &B::bits),
+                                          field("banks", 0x1A, &B::banks),
+                                          field("memory_model", 0x1B, &B::memory_model),
+                                          field("bank_kb", 0x1C, &B::bank_kb),
+                                          field("image_pages", 0x1D, &B::image_pages),
+                                          field("reserved_1e", 0x1E, &B::reserved_1e),
+                                          field("red_size", 0x1F, &B::red_size),
+                                          field("red_position", 0x20, &B::red_position),
+                                          field("green_size", 0x21, &B::green_size),
+                                          field("green_position", 0x22, &B::green_position),
+                                          field("blue_size", 0x23, &B::blue_size),
+                                          field("blue_position", 0x24, &B::blue_position),
+                                          field("spare_size", 0x25, &B::spare_size),
+                                          field("spare_position", 0x26, &B::spare_position),
+                                          field("direct_colour", 0x27, &B::direct_colour),
+                                          field("reserved", 0x28, &B::reserved),
+                                      }};
+    return codec;
+}
+
 void vesa_write_rom(Vga& v) {
     std::uint8_t* rom = linear(seg_off(vesa_rom_segment, 0));
     std::memcpy(rom + vesa_oem_offset, oem_string, sizeof oem_string);
     std::uint8_t* list = rom + vesa_mode_list_offset;
     for (const auto& m : v.vesa_modes) {
-        put16(list, m.number);
+        put_le(list, m.number, 2);
         list += 2;
     }
-    put16(list, 0xFFFF);
+    put_le(list, 0xFFFF, 2);
 }
 
 void vesa_call(Vga& v, Regs& r) {

@@ -5,6 +5,7 @@
 
 #include "pc/machine.h"
 #include "pc/video/screen.h"
+#include "pc/video/vesa_blocks.h"
 #include "pc/video/vga.h"
 
 namespace pc {
@@ -64,6 +65,12 @@ struct VesaTest : ::testing::Test {
         }
     }
 };
+
+TEST(VesaBlocks, TablesCoverBothBlocks) {
+    std::string why;
+    EXPECT_TRUE(record_layout_check(vesa_info_codec(), &why)) << why;
+    EXPECT_TRUE(record_layout_check(vesa_mode_codec(), &why)) << why;
+}
 
 TEST_F(VesaTest, ControllerInformationBlock) {
     std::memset(linear(seg_off(block_seg, 0)), 0xCC, 512);
