@@ -140,49 +140,54 @@ std::uint16_t new_dos_selector(std::uint16_t segment, std::uint16_t paragraphs) 
 void simulate_real_mode_interrupt(Regs& r) {
     std::uint8_t* s = es_di(r);
     if (!s) return fail(r, error_invalid_value);
-    auto get32 = [&](int o) { std::uint32_t v; std::memcpy(&v, s + o, 4); return v; };
-    auto get16 = [&](int o) { return static_cast<std::uint16_t>(s[o] | (s[o + 1] << 8)); };
-    auto put32 = [&](int o, std::uint32_t v) { std::memcpy(s + o, &v, 4); };
-    auto put16 = [&](int o, std::uint16_t v) { s[o] = static_cast<std::uint8_t>(v); s[o + 1] = static_cast<std::uint8_t>(v >> 8); };
+    RealModeCall c;
+    record_read(real_mode_call_codec(), c, s);
     Regs rm;
     rm.real_mode = true;
-    rm.edi = get32(rmcs::edi);
-    rm.esi = get32(rmcs::esi);
-    rm.ebp = get32(rmcs::ebp);
-    rm.b.e = get32(rmcs::ebx);
-    rm.d.e = get32(rmcs::edx);
-    rm.c.e = get32(rmcs::ecx);
-    rm.a.e = get32(rmcs::eax);
-    std::uint16_t flags = get16(rmcs::flags);
-    rm.cf = flags & 0x0001;
-    rm.zf = flags & 0x0040;
-    rm.es = get16(rmcs::es);
-    rm.ds = get16(rmcs::ds);
+    rm.edi = c.edi;
+    rm.esi = c.esi;
+    rm.ebp = c.ebp;
+    rm.b.e = c.ebx;
+    rm.d.e = c.edx;
+    rm.c.e = c.ecx;
+    rm.a.e = c.eax;
+    rm.cf = c.flags & 0x0001;
+    rm.zf = c.flags & 0x0040;
+    rm.es = c.es;
+    rm.ds = c.ds;
     int86(r.b.l(), rm);
-    put32(rmcs::edi, rm.edi);
-    put32(rmcs::esi, rm.esi);
-    put32(rmcs::ebp, rm.ebp);
-    put32(rmcs::ebx, rm.b.e);
-    put32(rmcs::edx, rm.d.e);
-    put32(rmcs::ecx, rm.c.e);
-    put32(rmcs::eax, rm.a.e);
-    flags = static_cast<std::uint16_t>((flags & ~0x0041) | (rm.cf ? 0x0001 : 0) | (rm.zf ? 0x0040 : 0));
-    put16(rmcs::flags, flags);
-    put16(rmcs::es, rm.es);
-    put16(rmcs::ds, rm.ds);
+    c.edi = rm.edi;
+    c.esi = rm.esi;
+    c.ebp = rm.ebp;
+    c.ebx = rm.b.e;
+    c.edx = rm.d.e;
+    c.ecx = rm.c.e;
+    c.eax = rm.a.e;
+    c.flags = static_cast<std::uint16_t>((c.flags & ~0x0041) | (rm.cf ? 0x0001 : 0) | (rm.zf ? 0x0040 : 0));
+    c.es = rm.es;
+    c.ds = rm.ds;
+    record_write(real_mode_call_codec(), c, s);
     r.cf = false;
 }
 
 void free_memory_information(Regs& r) {
     std::uint8_t* p = es_di(r);
     if (!p) return fail(r, error_invalid_value);
-    std::memset(p, 0xFF, 0x30);
     long budget = machine().profile.get_int("dpmi.free_memory", -1);
     std::uint32_t largest = budget >= 0 ? static_cast<std::uint32_t>(budget)
                                         : static_cast<std::uint32_t>(std::min<std::size_t>(crt::heap_available(), 0xFFFFF000u));
     std::uint32_t pages = largest / 4096;
-    std::uint32_t v[] = {largest, pages, pages, pages + 256, pages + 256, pages, pages + 256, pages + 256, 0};
-    std::memcpy(p, v, sizeof v);
+    FreeMemoryInfo info;
+    info.largest_block = largest;
+    info.max_unlocked_pages = pages;
+    info.max_locked_pages = pages;
+    info.linear_pages = pages + 256;
+    info.unlocked_pages = pages + 256;
+    info.free_pages = pages;
+    info.physical_pages = pages + 256;
+    info.free_linear_pages = pages + 256;
+    info.paging_file_pages = 0;
+    record_write(free_memory_info_codec(), info, p);
     r.cf = false;
 }
 
@@ -227,6 +232,49 @@ bool handler_at(std::uint16_t selector, std::uint32_t offset, Vector& out) {
 }
 
 const Descriptor* descriptor(std::uint16_t selector) { return slot(selector); }
+
+const RecordCodec<RealModeCall>& real_mode_call_codec() {
+    using C = RealModeCall;
+    static const RecordCodec<C> codec{rmcs::size,
+                                      {
+                                          field("edi", rmcs::edi, &C::edi),
+                                          field("esi", rmcs::esi, &C::esi),
+                                          field("ebp", rmcs::ebp, &C::ebp),
+                                          field("reserved", rmcs::ebp + 4, &C::reserved),
+                                          field("ebx", rmcs::ebx, &C::ebx),
+                                          field("edx", rmcs::edx, &C::edx),
+                                          field("ecx", rmcs::ecx, &C::ecx),
+                                          field("eax", rmcs::eax, &C::eax),
+                                          field("flags", rmcs::flags, &C::flags),
+                                          field("es", rmcs::es, &C::es),
+                                          field("ds", rmcs::ds, &C::ds),
+                                          field("fs", rmcs::fs, &C::fs),
+                                          field("gs", rmcs::gs, &C::gs),
+                                          field("ip", rmcs::ip, &C::ip),
+                                          field("cs", rmcs::cs, &C::cs),
+                                          field("sp", rmcs::sp, &C::sp),
+                                          field("ss", rmcs::ss, &C::ss),
+                                      }};
+    return codec;
+}
+
+const RecordCodec<FreeMemoryInfo>& free_memory_info_codec() {
+    using F = FreeMemoryInfo;
+    static const RecordCodec<F> codec{0x30,
+                                      {
+                                          field("largest_block", 0x00, &F::largest_block),
+                                          field("max_unlocked_pages", 0x04, &F::max_unlocked_pages),
+                                          field("max_locked_pages", 0x08, &F::max_locked_pages),
+                                          field("linear_pages", 0x0C, &F::linear_pages),
+                                          field("unlocked_pages", 0x10, &F::unlocked_pages),
+                                          field("free_pages", 0x14, &F::free_pages),
+                                          field("physical_pages", 0x18, &F::physical_pages),
+                                          field("free_linear_pages", 0x1C, &F::free_linear_pages),
+                                          field("paging_file_pages", 0x20, &F::paging_file_pages),
+                                          field("reserved", 0x24, &F::reserved),
+                                      }};
+    return codec;
+}
 
 int locked_regions() { return static_cast<int>(host().locks.size()); }
 

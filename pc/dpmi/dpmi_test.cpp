@@ -25,6 +25,12 @@ struct DpmiTest : ::testing::Test {
     }
 };
 
+TEST(DpmiBlocks, TablesCoverTheCallStructureAndTheFreeMemoryBlock) {
+    std::string why;
+    EXPECT_TRUE(record_layout_check(real_mode_call_codec(), &why)) << why;
+    EXPECT_TRUE(record_layout_check(free_memory_info_codec(), &why)) << why;
+}
+
 TEST_F(DpmiTest, DescriptorSequenceOfADriverLoader) {
     // Allocate, limit, base, rights with the code and 32-bit bits, a data alias.
     Regs a = dpmi(0x0000, 0, 1);

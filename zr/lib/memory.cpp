@@ -1,6 +1,7 @@
 #include "zr/lib/memory.h"
 
 #include "pc/crt/crt.h"
+#include "pc/dpmi/dpmi.h"
 #include "pc/machine.h"
 
 namespace zr {
@@ -44,13 +45,14 @@ void free_B_mem(std::uint16_t selector) {
 }
 
 std::uint32_t largest_dpmi_block() {
-    std::uint8_t info[48] = {};
+    std::uint8_t block[48] = {};
     pc::Regs r;
     r.a.x(0x0500);
-    r.es_edi = info;
+    r.es_edi = block;
     pc::int86(0x31, r);
-    memory.largest_dpmi = std::uint32_t(info[0]) | std::uint32_t(info[1]) << 8 | std::uint32_t(info[2]) << 16 |
-                          std::uint32_t(info[3]) << 24;
+    pc::dpmi::FreeMemoryInfo info;
+    pc::record_read(pc::dpmi::free_memory_info_codec(), info, block);
+    memory.largest_dpmi = info.largest_block;
     return memory.largest_dpmi;
 }
 
