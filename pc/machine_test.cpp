@@ -2,6 +2,7 @@
 
 #include "pc/bios_timer.h"
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 
 namespace pc {
 namespace {
@@ -15,11 +16,7 @@ struct MachineTest : ::testing::Test {
     void TearDown() override { shutdown(); }
 
     // Runs machine time forward with interrupts enabled.
-    static void run_for(Time t) {
-        Time end = now() + t;
-        machine().clock.schedule_at(end, [](Time) {});  // wake exactly at the end
-        while (now() < end) halt();
-    }
+    static void run_for(Time t) { test::run_for(t); }
     static void program_channel0(std::uint8_t mode, std::uint16_t divisor) {
         outp(0x43, static_cast<std::uint8_t>(0x30 | (mode << 1)));
         outp(0x40, divisor & 0xFF);

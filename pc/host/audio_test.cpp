@@ -7,22 +7,15 @@
 
 #include "pc/host/audio.h"
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 
 namespace pc {
 namespace {
 
 struct AudioTest : ::testing::Test {
-    void SetUp() override {
-        Profile p;
-        p.time_limit_s = 1000;
-        boot(p);
-    }
+    void SetUp() override { test::boot_with(""); }
     void TearDown() override { shutdown(); }
-    static void run_for(Time t) {
-        Time end = now() + t;
-        machine().clock.schedule_at(end, [](Time) {});
-        while (now() < end) halt();
-    }
+    static void run_for(Time t) { test::run_for(t); }
 };
 
 // A device that plays a constant level from when it starts, rendering

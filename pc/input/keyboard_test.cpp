@@ -7,6 +7,7 @@
 #include "pc/input/bios_keyboard.h"
 #include "pc/input/keyboard.h"
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 
 namespace pc {
 namespace {
@@ -14,17 +15,8 @@ namespace {
 struct KeyboardTest : ::testing::Test {
     void SetUp() override { boot_with(""); }
     void TearDown() override { shutdown(); }
-    static void boot_with(const std::string& settings) {
-        Profile p;
-        p.time_limit_s = 1000;
-        p.parse_settings(settings);
-        boot(p);
-    }
-    static void run_for(Time t) {
-        Time end = now() + t;
-        machine().clock.schedule_at(end, [](Time) {});
-        while (now() < end) halt();
-    }
+    static void boot_with(const std::string& settings) { test::boot_with(settings); }
+    static void run_for(Time t) { test::run_for(t); }
     static KeyboardController& kbc() { return *find_device<KeyboardController>(); }
 
     // A game's own IRQ 1 handler: reads the byte, acknowledges through port

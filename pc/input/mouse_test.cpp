@@ -5,6 +5,7 @@
 #include "pc/input/gameport.h"
 #include "pc/input/mouse.h"
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 
 namespace pc {
 namespace {
@@ -12,12 +13,7 @@ namespace {
 struct MouseTest : ::testing::Test {
     void SetUp() override { boot_with(""); }
     void TearDown() override { shutdown(); }
-    static void boot_with(const std::string& settings) {
-        Profile p;
-        p.time_limit_s = 1000;
-        p.parse_settings(settings);
-        boot(p);
-    }
+    static void boot_with(const std::string& settings) { test::boot_with(settings); }
     static Regs mouse(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
         Regs r;
         r.a.x(ax);

@@ -12,6 +12,7 @@
 #include "pc/input/mouse.h"
 #include "pc/input/script.h"
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 #include "pc/video/screen.h"
 
 namespace pc {
@@ -32,16 +33,10 @@ struct ScriptTest : ::testing::Test {
     }
     void boot_with(const std::string& settings) {
         Profile p;
-        p.time_limit_s = 1000;
         p.snap_dir = dir.string();
-        p.parse_settings(settings);
-        boot(p);
+        test::boot_with(settings, p);
     }
-    static void run_for(Time t) {
-        Time end = now() + t;
-        machine().clock.schedule_at(end, [](Time) {});
-        while (now() < end) halt();
-    }
+    static void run_for(Time t) { test::run_for(t); }
     // Keys as the BIOS has them, with the machine time each arrived.
     static std::vector<std::uint16_t> bios_keys() {
         std::vector<std::uint16_t> keys;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 #include "pc/video/vga.h"
 
 namespace pc {
@@ -174,11 +175,7 @@ struct Detector {
 
 struct ChipTest : ::testing::Test {
     void TearDown() override { shutdown(); }
-    static void boot_with(const std::string& settings) {
-        Profile p;
-        p.parse_settings(settings);
-        boot(p);
-    }
+    static void boot_with(const std::string& settings) { test::boot_with(settings); }
 };
 
 TEST_F(ChipTest, EveryPersonalityAnswersTheProbesAsItsChip) {

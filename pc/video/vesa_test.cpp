@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 #include "pc/video/screen.h"
 #include "pc/video/vesa_blocks.h"
 #include "pc/video/vga.h"
@@ -16,11 +17,7 @@ constexpr std::uint16_t block_seg = 0x2000;
 struct VesaTest : ::testing::Test {
     void SetUp() override { boot_with(""); }
     void TearDown() override { shutdown(); }
-    static void boot_with(const std::string& settings) {
-        Profile p;
-        p.parse_settings(settings);
-        boot(p);
-    }
+    static void boot_with(const std::string& settings) { test::boot_with(settings); }
     // A VESA call through the real-mode interrupt service, block at 2000:0000.
     static Regs vesa(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
         Regs r;

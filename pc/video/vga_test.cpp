@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 #include "pc/video/screen.h"
 #include "pc/video/vga.h"
 #include "pc/video/video_bios.h"
@@ -15,12 +16,7 @@ namespace {
 struct VgaTest : ::testing::Test {
     void SetUp() override { boot_with(""); }
     void TearDown() override { shutdown(); }
-    static void boot_with(const std::string& settings) {
-        Profile p;
-        p.time_limit_s = 1000;
-        p.parse_settings(settings);
-        boot(p);
-    }
+    static void boot_with(const std::string& settings) { test::boot_with(settings); }
     static void set_mode(std::uint8_t mode) {
         Regs r;
         r.a.x(mode);

@@ -182,7 +182,7 @@ const River rivers[] = {
     {river, {{19.9, 50.0}, {21.0, 51.5}, {19.2, 53.2}, {18.8, 54.4}}},                               // Vistula
 };
 
-struct CitySpec {
+struct CitySite {
     const char* name;
     double lon, lat;
     int culture;
@@ -194,7 +194,7 @@ struct CitySpec {
 // Goods: 0 Silver, 1 Gold, 2 Gems, 3 Relics, 4 Silk, 5 Pearl, 6 Ivory,
 // 7 Furs, 8 Cloves, 9 Nutmeg, 10 Cinnamon, 11 Grog!, 12 Wool, 13 Cloth,
 // 14 Glass, 15 Iron, 16 Wheat, 17 Fish.
-const CitySpec city_specs[] = {
+const CitySite city_sites[] = {
     {"Venice", 12.33, 45.44, 0, 6, {{14, 100}, {13, 90}, {17, 80}, {11, 60}}, 14},
     {"Genoa", 8.93, 44.41, 0, 170, {{13, 90}, {15, 80}, {17, 70}, {11, 50}}},
     {"Florence", 11.25, 43.77, 0, 165, {{13, 90}, {12, 80}, {0, 50}}},
@@ -362,13 +362,13 @@ MapData historic_world() {
     }
     for (const auto& r : rivers) river_path(m, r);
 
-    for (const auto& spec : city_specs) {
+    for (const auto& site : city_sites) {
         MapCity c;
-        c.x = cell_col(spec.lon);
-        c.y = cell_row(spec.lat);
-        c.name = spec.name;
-        c.culture = std::uint8_t(spec.culture);
-        c.holder = std::uint8_t(spec.holder);
+        c.x = cell_col(site.lon);
+        c.y = cell_row(site.lat);
+        c.name = site.name;
+        c.culture = std::uint8_t(site.culture);
+        c.holder = std::uint8_t(site.holder);
         // A city stands on open land, or on its river.
         int under = m.kind(c.x, c.y);
         if (under != river && under != stream && under != mouth) m.kind(c.x, c.y) = land;
@@ -376,14 +376,14 @@ MapData historic_world() {
             c.price[g] = 29900;
             c.good_flags[g] = 0;
         }
-        for (auto [g, percent] : spec.goods) {
+        for (auto [g, percent] : site.goods) {
             c.availability[g] = std::uint8_t(percent);
             // Where a good comes from it is cheaper than anywhere else.
             c.base_price[g] = std::uint16_t(good_base[g] * 7 / 10 / 10);
             c.price[g] = std::uint16_t(c.base_price[g] * 10);
             c.normal_stock[g] = std::uint16_t(20 + (percent - 50) / 5);
             c.stock[g] = std::uint16_t(c.normal_stock[g] * 256);
-            c.good_flags[g] = std::uint8_t(1 | (spec.exporter == g ? 5 << 1 : 3 << 1));
+            c.good_flags[g] = std::uint8_t(1 | (site.exporter == g ? 5 << 1 : 3 << 1));
         }
         c.good_flags[18] = c.good_flags[19] = 1;
         m.cities.push_back(c);

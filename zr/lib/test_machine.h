@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_machine.h"
 #include "zr/lib/files.h"
 #include "zr/lib/joystick.h"
 #include "zr/lib/keyboard.h"
@@ -75,11 +76,7 @@ struct LibTest : ::testing::Test {
     }
 
     // Runs machine time forward, interrupts enabled.
-    static void run_for(pc::Time t) {
-        pc::Time end = pc::now() + t;
-        pc::machine().clock.schedule_at(end, [](pc::Time) {});
-        while (pc::now() < end) pc::halt();
-    }
+    static void run_for(pc::Time t) { pc::test::run_for(t); }
 };
 
 }  // namespace zr
