@@ -6,20 +6,7 @@
 namespace pirovane {
 namespace {
 
-struct MovementTest : testing::WorldFixture {
-    void SetUp() override {
-        WorldFixture::SetUp();
-        for (auto& f : game.families) f.type = 3;
-        game.current_player = 0;
-    }
-    void TearDown() override {
-        route_buffers_free();
-        WorldFixture::TearDown();
-    }
-    GroupRecord* group(int type, int x, int y, int owner = 0) {
-        UnitRecord* u = unit_init(unit_alloc(), type, owner);
-        return group_create(group_alloc(), u, x, y);
-    }
+struct MovementTest : testing::GroupsFixture {
     std::vector<std::pair<int, int>> waypoints(const GroupRecord* g) {
         std::vector<std::pair<int, int>> v;
         for (int i = 0; i < g->waypoint_count; ++i) v.emplace_back(g->waypoint_x[i], g->waypoint_y[i]);

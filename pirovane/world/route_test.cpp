@@ -6,20 +6,7 @@
 namespace pirovane {
 namespace {
 
-struct RouteTest : testing::WorldFixture {
-    void SetUp() override {
-        WorldFixture::SetUp();
-        for (auto& f : game.families) f.type = 3;
-        game.current_player = 0;
-    }
-    void TearDown() override {
-        route_buffers_free();
-        WorldFixture::TearDown();
-    }
-    GroupRecord* group(int type, int x, int y, int owner = 0) {
-        UnitRecord* u = unit_init(unit_alloc(), type, owner);
-        return group_create(group_alloc(), u, x, y);
-    }
+struct RouteTest : testing::GroupsFixture {
     // A route request from a group to a way point: its cost and direction.
     struct Step {
         int cost, dx, dy;

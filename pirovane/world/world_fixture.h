@@ -19,6 +19,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/world/route.h"
 #include "pirovane/world/turnloop.h"
 
 namespace pirovane::testing {
@@ -128,6 +129,24 @@ struct WorldFixture : ::testing::Test {
             return e.code;
         }
         return -1;
+    }
+};
+
+// A world where groups move: every family a computer player at the middle
+// level, player 0 to move, and the kept route search freed afterwards.
+struct GroupsFixture : WorldFixture {
+    void SetUp() override {
+        WorldFixture::SetUp();
+        for (auto& f : game.families) f.type = 3;
+        game.current_player = 0;
+    }
+    void TearDown() override {
+        route_buffers_free();
+        WorldFixture::TearDown();
+    }
+    static GroupRecord* group(int type, int x, int y, int owner = 0) {
+        UnitRecord* u = unit_init(unit_alloc(), type, owner);
+        return group_create(group_alloc(), u, x, y);
     }
 };
 
