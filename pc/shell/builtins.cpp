@@ -207,7 +207,7 @@ int cd(std::string_view rest) {
     if (args.names.empty() || (args.names[0].size() == 2 && args.names[0][1] == ':')) {
         char letter = args.names.empty() ? dos::current_drive() : dos::upper(args.names[0][0]);
         if (!dos::drive_valid(letter)) {
-            say("Invalid drive specification\n");
+            say("Invalid drive\n");
             return 1;
         }
         say(std::string(1, letter) + ":\\" + dos::current_directory(letter) + "\n");
@@ -297,7 +297,7 @@ bool run_builtin(const std::string& word, std::string_view rest, int& status) {
         crt::_dos_setdrive(static_cast<unsigned>(w[0] - 'A' + 1), &total);
         crt::_dos_getdrive(&now);
         status = now == static_cast<unsigned>(w[0] - 'A' + 1) ? 0 : 1;
-        if (status) say("Invalid drive specification\n");
+        if (status) say("Invalid drive\n");
     } else {
         return false;
     }

@@ -125,7 +125,7 @@ TEST_F(ShellTest, DirectoriesAndDrives) {
     EXPECT_EQ(console, "Invalid directory\n");
     EXPECT_EQ(run("rd new"), 0);
     EXPECT_EQ(run("q:"), 1);
-    EXPECT_EQ(console, "Invalid drive specification\n");
+    EXPECT_EQ(console, "Invalid drive\n");
 
     ASSERT_EQ(crt::putenv("COMSPEC="), 0);
     EXPECT_EQ(crt::system("cd"), -1);
