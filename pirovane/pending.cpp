@@ -30,8 +30,12 @@
 //   them;
 // - calamities, plague and relics: nothing strikes, no relic exists;
 // - the group pop-up and the worth of a family: the worth is its money;
-// - the end of the game: the per-turn rating, the end when the last turn
-//   is played, and the reset that frees the world;
+// - the history records and the high scores: no game is recorded;
+// - the score screen and the player graphs: nothing is shown (what they
+//   were asked to show is noted for the tests);
+// - the church's state and the computer players' map views, which the
+//   reset at the end of a game will clear once they exist; freeing the
+//   wars and the mercenary companies, of which there are none yet;
 // - drawing of units, groups and their markers, and the animated step of a
 //   group sliding between two cells: nothing is drawn;
 // - the timer's polled callbacks: there are none to run;
@@ -41,9 +45,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "pc/crt/crt.h"
+#include "pirovane/test_support.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
@@ -267,7 +273,10 @@ int history_name_select_run(char* name_buffer) {
     if (name_buffer) name_buffer[0] = '\0';
     return 0;
 }
-void player_graph_screen_run(const char*, int) {}
+void player_graph_screen_run(const char* name, int lengths) {
+    note("player_graph_screen_run");
+    graphs_shown.emplace_back(name ? name : "", lengths);
+}
 int group_trade_orders_check(GroupRecord*) { return 0; }
 
 // ---- saved games and game options ----
@@ -324,10 +333,12 @@ void popularity_turn_start() { note("popularity_turn_start"); }
 
 // ---- mercenaries and wars ----
 int mercs_load() { return 1; }
+void mercs_free_all() {}
 void mercs_turn_march() { note("mercs_turn_march"); }
 int merc_group_check(GroupRecord*) { return 0; }
 void merc_group_lost(GroupRecord*) { note("merc_group_lost"); }
 int wars_load() { return 1; }
+void wars_free_all() {}
 void wars_turn_step() { note("wars_turn_step"); }
 int war_of_group(GroupRecord*) { return 0; }
 void war_group_forget(GroupRecord*) { note("war_group_forget"); }
@@ -341,53 +352,36 @@ int relics_load(void*, int) { return 0; }
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord*) {}
-std::int32_t player_worth(int player) { return player >= 0 && player < 4 ? game.families[player].money : 0; }
-
-// ---- end of game ----
-namespace {
-int game_length_index() {
-    switch (game.settings.game_length) {
-        case 15: return 5;
-        case 30: return 4;
-        case 60: return 3;
-        case 100: return 2;
-        case 150: return 1;
-        default: return 0;
-    }
-}
-}  // namespace
-
-int turn_rating(int player, std::int32_t worth) {
-    static const int divisor[6] = {10000, 7000, 4000, 1800, 600, 150};
-    const FamilyRecord& f = game.families[player];
-    int m = 100 + 10 * (f.start_option - 1) + 5 * (game.settings.storms - 1) + 10 * (game.settings.pirates - 1);
-    for (int q = 0; q < 4; ++q) {
-        int type = game.families[q].type;
-        m += type == player_human ? 0 : 5 * (type - 3);
-    }
-    std::int64_t r = std::int64_t(worth) * m / 100 / divisor[game_length_index()];
-    return int(r > 150 ? 150 : r);
+std::function<std::int32_t(int)> player_worth_driver;
+std::int32_t player_worth(int player) {
+    if (player_worth_driver) return player_worth_driver(player);
+    return player >= 0 && player < 4 ? game.families[player].money : 0;
 }
 
-int game_end_test() {
-    note("game_end_test");
-    if (std::int16_t(game.game_turn) <= game.settings.game_length) return 0;
-    game.game_turn &= 0x3FF;
-    game_reset();
-    return 1;
+// ---- history and the score screen ----
+std::vector<ScoresShown> scores_shown;
+std::vector<std::pair<std::string, int>> graphs_shown;
+int history_record_add() {
+    note("history_record_add");
+    return 0;
+}
+void game_scores_show(const std::int32_t* worths, const std::int32_t* places) {
+    note("game_scores_show");
+    ScoresShown shown;
+    std::memcpy(shown.worths, worths, sizeof shown.worths);
+    std::memcpy(shown.places, places, sizeof shown.places);
+    scores_shown.push_back(shown);
 }
 
-void game_reset() {
-    note("game_reset");
-    citylist_delete(game.city_list);
-    game.city_list = nullptr;
-    msg_free_all();
-    ai_route_matrix_free();
-    groups_free_all();
-    game.selected_group = nullptr;
-    for (auto& f : game.families) f = FamilyRecord{};
-    std::memset(politics_block, 0, sizeof politics_block);
-    std::snprintf(game.game_file_name, sizeof game.game_file_name, "*.gam");
+void test_support_reset() {
+    pending_call_log = nullptr;
+    msgbox_shown.clear();
+    msgbox_answers.clear();
+    screen_results.clear();
+    ai_turn_driver = nullptr;
+    player_worth_driver = nullptr;
+    scores_shown.clear();
+    graphs_shown.clear();
 }
 
 }  // namespace pirovane

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +16,6 @@ struct GroupRecord;
 struct CityRecord;
 struct CityList;
 struct MapView;
-
-// While set, every stand-in notes its name here when it is called, so that
-// a headless run can show which rules ran and in which order.
-extern std::vector<std::string>* pending_call_log;
 
 // ---- memory, files and fatal exit ----
 void* heap_alloc_retry(std::size_t bytes);
@@ -81,10 +76,6 @@ int msgbox_show(void* parent, int type, const char* text);
 int filesel_run(void* parent, const char* pattern, char* name_buffer, int save);
 void progress_open(void* parent, const char* message, unsigned total);
 void progress_update(unsigned done);
-// Message boxes have no screen yet: what they showed is noted here, and
-// their answers come from this queue (O.K. / Yes when it is empty).
-extern std::vector<std::string> msgbox_shown;
-extern std::vector<int> msgbox_answers;
 
 // ---- map views ----
 // Redraws a map cell in every registered map view.
@@ -102,9 +93,6 @@ void world_map_dialog_run();
 void group_mode_box_draw(GroupRecord* group, int x, int y);
 
 // ---- screens ----
-// The hub's screens have no screen yet: each answers the next result queued
-// here, or its own fixed answer when the queue is empty.
-extern std::vector<int> screen_results;
 void coin_pictures_load();
 void intro_run();
 int title_menu_run();
@@ -151,9 +139,6 @@ int modem_file_transfer(const char* path, int mode, int final_state);
 // ---- computer players ----
 void ai_turn_run();
 void ai_route_matrix_free();
-// Until the computer players arrive, a test may drive a computer seat's
-// turn through this (the stand-in turn otherwise ends at once).
-extern std::function<void()> ai_turn_driver;
 
 // ---- world generator ----
 int world_generate_ask();
@@ -176,10 +161,12 @@ void popularity_turn_start();
 
 // ---- mercenaries and wars ----
 int mercs_load();
+void mercs_free_all();
 void mercs_turn_march();
 int merc_group_check(GroupRecord* group);
 void merc_group_lost(GroupRecord* group);
 int wars_load();
+void wars_free_all();
 void wars_turn_step();
 int war_of_group(GroupRecord* group);
 void war_group_forget(GroupRecord* group);
@@ -195,9 +182,8 @@ int relics_load(void* record, int index);
 void group_popup_forget(GroupRecord* group);
 std::int32_t player_worth(int player);
 
-// ---- end of game ----
-int turn_rating(int player, std::int32_t worth);
-int game_end_test();
-void game_reset();
+// ---- history and the score screen ----
+int history_record_add();
+void game_scores_show(const std::int32_t* worths, const std::int32_t* places);
 
 }  // namespace pirovane

@@ -50,6 +50,7 @@
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
+#include "wendmoor/test_support.h"
 
 namespace wendmoor {
 
@@ -60,17 +61,22 @@ std::unique_ptr<Presentation>& presentation_instance() {
     return p;
 }
 
+StandInCalls& calls_instance() {
+    static StandInCalls calls;
+    return calls;
+}
+
 template <class... Args>
 void asked(const char* name, Args... args) {
-    Presentation& ps = presentation();
-    ++ps.call_counts[name];
-    if (!ps.keep_log) return;
+    StandInCalls& calls = calls_instance();
+    ++calls.counts[name];
+    if (!calls.keep_log) return;
     std::string line = name;
     line += '(';
     bool first = true;
     ((line += (first ? "" : ", ") + std::to_string(args), first = false), ...);
     line += ')';
-    ps.call_log.push_back(line);
+    calls.log.push_back(line);
 }
 
 // Scan codes the stand-in key handler and main menu act on.
@@ -87,6 +93,9 @@ constexpr std::uint8_t command_quit = 42;
 constexpr std::uint8_t command_go_on = 90;
 
 }  // namespace
+
+StandInCalls& stand_in_calls() { return calls_instance(); }
+void stand_in_calls_reset() { calls_instance() = StandInCalls{}; }
 
 Presentation& presentation() { return *presentation_instance(); }
 

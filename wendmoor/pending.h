@@ -63,12 +63,6 @@ struct Presentation {
     std::array<SpriteTable, 5> sprite_tables{};
     SpriteTable panel_table{};
     std::uint8_t* background_buffer = nullptr;
-
-    // What was asked of the stand-ins: a count per call, and the calls with
-    // their arguments while keep_log is set.
-    std::map<std::string, long> call_counts;
-    std::vector<std::string> call_log;
-    bool keep_log = false;
 };
 
 Presentation& presentation();

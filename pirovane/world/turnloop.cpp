@@ -4,6 +4,7 @@
 #include "pirovane/pending.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"
+#include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "pirovane/world/gameend.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
@@ -81,36 +82,38 @@ TEST_F(TurnLoopTest, SeatsPlayInTurnAndThePhasesFollowInOrder) {
     EXPECT_EQ(unread_of_player_1, std::vector<int>{0});
     std::vector<std::string> one_seat = {"ai_turn_run", "pirates_turn_step", "senate_loyalty_drift",
                                          "popularity_turn_start", "cardinals_turn_update"};
-    std::vector<std::string> phases = {"game_end_test", "politics_turn_update", "mercs_turn_march",
-                                       "church_turn_update", "citylist_plague_step", "wars_turn_step"};
+    std::vector<std::string> phases = {"politics_turn_update", "mercs_turn_march", "church_turn_update",
+                                       "citylist_plague_step", "wars_turn_step"};
     std::vector<std::string> cycle;
     for (int seat = 0; seat < 3; ++seat) cycle.insert(cycle.end(), one_seat.begin(), one_seat.end());
     cycle.insert(cycle.end(), phases.begin(), phases.end());
     std::vector<std::string> want;
     for (int turn = 0; turn < 2; ++turn) want.insert(want.end(), cycle.begin(), cycle.end());
     want.insert(want.end(), cycle.begin(), cycle.begin() + 3 * 5);
-    want.push_back("game_end_test");
-    want.push_back("game_reset");
+    want.push_back("game_scores_show");  // the game ends before the third turn's phases
     EXPECT_EQ(only({"ai_turn_run", "pirates_turn_step", "senate_loyalty_drift", "popularity_turn_start",
-                    "cardinals_turn_update", "game_end_test", "politics_turn_update", "mercs_turn_march",
-                    "church_turn_update", "citylist_plague_step", "wars_turn_step", "game_reset"}),
+                    "cardinals_turn_update", "politics_turn_update", "mercs_turn_march", "church_turn_update",
+                    "citylist_plague_step", "wars_turn_step", "game_scores_show"}),
               want);
     EXPECT_EQ(game.city_list, nullptr);  // the world is freed at the end
 }
 
 TEST_F(TurnLoopTest, RatingsAreWrittenForEachPlayedTurn) {
     new_game(15);
-    std::vector<int> ratings;
+    // A worth that grows with the turns, so each turn's rating differs.
+    player_worth_driver = [](int) { return 1500 * turn_number(); };
+    std::vector<int> ratings, expected;
     ai_turn_driver = [&] {
         if (turn_number() == 3 && game.current_player == 0) {
             for (int t = 0; t < 3; ++t) ratings.push_back(game.families[0].ratings[t]);
+            expected = {turn_rating(0, 1500), turn_rating(0, 3000), 255};  // this turn's is written at its end
             game.settings.game_length = 2;  // end after this turn
         }
     };
     turn_loop(TurnEntry::begin);
-    // 1500 Florins at "Normal Play", average settings, four Average seats,
-    // in a 15-turn game: 1500 / 150.
-    EXPECT_EQ(ratings, (std::vector<int>{10, 10, 255}));  // this turn's is written at its end
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(expected[0], expected[1]);
+    EXPECT_EQ(ratings, expected);
 }
 
 TEST_F(TurnLoopTest, AllSeatsOutStillEndsTheGame) {

@@ -14,6 +14,7 @@
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
 #include "pirovane/pending.h"
+#include "pirovane/test_support.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
@@ -61,10 +62,7 @@ struct WorldFixture : ::testing::Test {
         game_state_reset();
         world = WorldGrid{};
         turn_state = TurnLoopState{};
-        msgbox_shown.clear();
-        msgbox_answers.clear();
-        ai_turn_driver = nullptr;
-        pending_call_log = nullptr;
+        test_support_reset();
     }
 
     void put(const std::string& name, const Bytes& bytes) {

@@ -9,6 +9,7 @@
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/test_support.h"
 
 namespace wendmoor {
 namespace {
@@ -63,6 +64,7 @@ protected:
         sim_reset();
         program_reset();
         presentation_reset();
+        stand_in_calls_reset();
         program().display_mode = display_lowres;
         sim().companies[0].name_index = 1;
     }
@@ -77,8 +79,8 @@ protected:
 TEST_F(Frames, PauseStopsTheTicksButNotTheFrames) {
     sim().game_paused = 1;
     EXPECT_EQ(ticks_over(5), 0u);
-    EXPECT_EQ(presentation().call_counts["backbuf_present_lowres"], 5);
-    EXPECT_EQ(presentation().call_counts["parkview_draw"], 0);  // no cell size yet: nothing to draw
+    EXPECT_EQ(stand_in_calls().counts["backbuf_present_lowres"], 5);
+    EXPECT_EQ(stand_in_calls().counts["parkview_draw"], 0);  // no cell size yet: nothing to draw
     sim().game_paused = 0;
     EXPECT_EQ(ticks_over(5), 5u);
     sim().game_speed = 2;
@@ -105,7 +107,7 @@ TEST_F(Frames, ScreenStatesWithoutAHandlerAndTheDeferredCall) {
     EXPECT_EQ(called, 1);
     EXPECT_EQ(argument, 77);
     EXPECT_EQ(sim().deferred_call.kind, DeferredCall::none);
-    EXPECT_EQ(presentation().call_counts["backbuf_present_lowres"], 2);
+    EXPECT_EQ(stand_in_calls().counts["backbuf_present_lowres"], 2);
 
     // The key handler as a deferred call gets the stored bytes: F4.
     sim().screen_state = 10;
@@ -119,7 +121,7 @@ TEST_F(Frames, DebugLevelTwoDrawsTheDeveloperScreen) {
     park_frame();
     program().debug_level = 1;
     park_frame();
-    EXPECT_EQ(presentation().call_counts["devinfo_draw"], 1);
+    EXPECT_EQ(stand_in_calls().counts["devinfo_draw"], 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/test_support.h"
 
 namespace wendmoor {
 namespace {
@@ -17,6 +18,7 @@ protected:
     void SetUp() override {
         sim_reset();
         presentation_reset();
+        stand_in_calls_reset();
         sim().random_seed = sim_random_start_seed;
         sim().companies[0].name_index = 1;  // not the last company's: no computer park month
         current_park().stock_limit = 50;
@@ -51,7 +53,7 @@ TEST_F(Tick, HistoryLevelsShiftByTheMonthEndThatEnds) {
             EXPECT_EQ(player().arrivals_history[level][11], shifted ? 9 : 0);
             EXPECT_EQ(current_company().place_history[level][11], shifted ? 17 : 0);
         }
-        EXPECT_EQ(presentation().call_counts["awards_ceremony_run"], c.levels > 1 ? 1 : 0);
+        EXPECT_EQ(stand_in_calls().counts["awards_ceremony_run"], c.levels > 1 ? 1 : 0);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/sim/switches.h"
+#include "wendmoor/test_support.h"
 
 namespace wendmoor {
 namespace {
@@ -93,6 +94,7 @@ protected:
     }
     int run(std::vector<const char*> args) {
         args.insert(args.begin(), "WENDMOOR");
+        stand_in_calls_reset();
         return wendmoor_main(int(args.size()), const_cast<char**>(args.data()));
     }
     std::vector<std::uint8_t> file(const char* name) {
@@ -121,7 +123,7 @@ TEST_F(ParkProgram, AYearOfAnEmptyParkPlayedBackEndsWithTheSameEndInfoEveryTime)
     EXPECT_EQ(values[1], 200000 - 12 * 427);
     EXPECT_EQ(values[2], 0);
     EXPECT_EQ(first[4] | first[5] << 8 | first[6] << 16 | first[7] << 24, 200000 - 12 * 427);
-    EXPECT_EQ(presentation().call_counts["awards_ceremony_run"], 1);
+    EXPECT_EQ(stand_in_calls().counts["awards_ceremony_run"], 1);
 
     // Playing back leaves the recording as it was, so it plays again alike.
     EXPECT_EQ(file("RECORD.GAM"), recording);

@@ -1,0 +1,48 @@
+// What the tests use to steer and watch the stand-ins of pending.cpp: the
+// calls of parts not built yet, the answers of screens and message boxes
+// that have no screen yet, and the computer players' turns. Program code
+// never includes this.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pirovane {
+
+// While set, every stand-in notes its name here when it is called, so that
+// a test can see which of the parts still to come were called and in which
+// order.
+extern std::vector<std::string>* pending_call_log;
+
+// Message boxes have no screen yet: what they showed is noted here, and
+// their answers come from this queue (O.K. / Yes when it is empty).
+extern std::vector<std::string> msgbox_shown;
+extern std::vector<int> msgbox_answers;
+
+// The hub's screens have no screen yet: each answers the next result queued
+// here, or its own fixed answer when the queue is empty.
+extern std::vector<int> screen_results;
+
+// Until the computer players arrive, a test may drive a computer seat's
+// turn through this (the stand-in turn otherwise ends at once).
+extern std::function<void()> ai_turn_driver;
+
+// Until a family's worth is reckoned, a test may answer it through this.
+extern std::function<std::int32_t(int player)> player_worth_driver;
+
+// What the score screen was asked to show, once per showing.
+struct ScoresShown {
+    std::int32_t worths[4];
+    std::int32_t places[4];
+};
+extern std::vector<ScoresShown> scores_shown;
+
+// The player graph screens asked for: the player's name ("" for all
+// games) and the game-length index.
+extern std::vector<std::pair<std::string, int>> graphs_shown;
+
+// Empties every queue and log above and unsets the drivers.
+void test_support_reset();
+
+}  // namespace pirovane

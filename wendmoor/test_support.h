@@ -1,0 +1,20 @@
+// What the tests use to watch the stand-ins of pending.cpp: which of the
+// pieces still to come were asked for, how often, and with which
+// arguments. Program code never includes this.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wendmoor {
+
+struct StandInCalls {
+    std::map<std::string, long> counts;  // by name
+    std::vector<std::string> log;        // "name(arguments)", while keep_log is set
+    bool keep_log = false;
+};
+
+StandInCalls& stand_in_calls();
+void stand_in_calls_reset();
+
+}  // namespace wendmoor
