@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "pc/dos/state.h"
 #include "pc/machine.h"
@@ -138,9 +139,10 @@ std::vector<DirEntry> list_directory(const std::string& host_dir) {
     // byte order is the one DOS sees.
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<DirEntry> out;
-    for (auto& [host, entry] : found) {
-        if (!out.empty() && std::any_of(out.begin(), out.end(), [&](auto& o) { return o.name == entry.name; })) continue;
-        out.push_back(std::move(entry));
+    std::unordered_set<std::string> seen;
+    for (auto& found_entry : found) {
+        DirEntry& entry = found_entry.second;
+        if (seen.insert(entry.name).second) out.push_back(std::move(entry));
     }
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
     return out;

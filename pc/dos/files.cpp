@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "pc/dos/services.h"
@@ -56,11 +57,33 @@ bool read_only(const std::string& host) {
     return ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
 }
 
-// The printer spool: text sent to PRN is appended to a host file.
+// The spool file on its drive, opened by the rules every DOS file follows,
+// so that a host link of its name cannot carry printed text off the drive.
+int open_drive_spool(State& s) {
+    Resolved r;
+    int fd = -1;
+    if (resolve(s.printer_dos, r) == ok && r.device == Device::none && !r.is_dir) {
+        int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (r.exists ? 0 : O_EXCL);
+        fd = ::open(r.host_path.c_str(), flags, 0644);
+    }
+    if (fd < 0 && !s.printer_refused) {
+        s.printer_refused = true;
+        std::fprintf(stderr, "pc: the printer file %s cannot be written on its drive; printed text is discarded\n",
+                     s.printer_dos.c_str());
+    }
+    return fd;
+}
+
+// The printer spool: text sent to PRN is appended to a file, C:\PRINTER.OUT
+// unless the profile places it on the host.
 void spool(std::string_view bytes) {
-    const std::string& file = state().printer;
-    if (file.empty()) return;
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    State& s = state();
+    int fd = -1;
+    if (!s.printer_dos.empty()) {
+        fd = open_drive_spool(s);
+    } else if (!s.printer.empty()) {
+        fd = ::open(s.printer.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }
     if (fd < 0) return;
     ssize_t w = ::write(fd, bytes.data(), bytes.size());
     (void)w;

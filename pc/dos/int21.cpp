@@ -398,7 +398,11 @@ void install_dos(Machine& m) {
         s.version_minor = static_cast<std::uint8_t>(minor);
     }
     s.calendar_base_ns = calendar_start(p);
-    s.printer = p.get("dos.printer", s.roots.count('C') ? s.roots['C'] + "/PRINTER.OUT" : std::string());
+    if (p.settings.count("dos.printer")) {
+        s.printer = p.get("dos.printer");
+    } else if (s.roots.count('C')) {
+        s.printer_dos = "C:\\PRINTER.OUT";
+    }
 
     // The arena below 640 KB, one free block to begin with.
     auto start = static_cast<std::uint32_t>(std::clamp<long>(p.get_int("dos.memory_start", 0x600), 0x600, 0x9FFF0));

@@ -105,6 +105,47 @@ TEST_F(PathTest, HostLinksLeadingOffTheDriveAreNotThere) {
     EXPECT_EQ(get(base / "outside" / "SECRET.TXT"), "secret");
 }
 
+// What a program prints, as the printer file's place decides.
+TEST_F(PathTest, PrintedTextStaysOnItsDrive) {
+    put(base / "outside" / "TARGET.TXT", "kept");
+    struct Case {
+        const char* what;
+        const char* link_to;     // where C:\PRINTER.OUT links, relative to base; "" none
+        const char* printer;     // the dos.printer key; nullptr without it
+        const char* written_to;  // relative to base; "" nowhere
+    };
+    const Case cases[] = {
+        {"the drive's spool file", "", nullptr, "c/PRINTER.OUT"},
+        {"a link off the drive is refused", "outside/TARGET.TXT", nullptr, ""},
+        {"a dangling link off the drive is refused", "outside/NEW.TXT", nullptr, ""},
+        {"a link within the drive is followed", "c/SPOOL/P.TXT", nullptr, "c/SPOOL/P.TXT"},
+        {"the profile places it anywhere", "", "outside/PROFILE.OUT", "outside/PROFILE.OUT"},
+        {"an empty key discards it", "", "", ""},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        std::filesystem::remove_all(c);
+        std::filesystem::create_directories(c / "SPOOL");
+        std::filesystem::remove(base / "outside" / "NEW.TXT");
+        std::filesystem::remove(base / "outside" / "PROFILE.OUT");
+        put(c / "SPOOL" / "P.TXT", "");
+        if (*t.link_to) std::filesystem::create_symlink(base / t.link_to, c / "PRINTER.OUT");
+        Profile p = profile();
+        if (t.printer) p.set("dos.printer", *t.printer ? (base / t.printer).string() : "");
+        reboot(p);
+        std::uint16_t h = 0;
+        ASSERT_EQ(file_open("PRN", 1, h), ok);
+        std::uint32_t n = 0;
+        EXPECT_EQ(file_write(h, reinterpret_cast<const std::uint8_t*>("page"), 4, n), ok);
+        EXPECT_EQ(file_close(h), ok);
+        EXPECT_EQ(get(base / "outside" / "TARGET.TXT"), "kept");
+        EXPECT_FALSE(std::filesystem::exists(base / "outside" / "NEW.TXT"));
+        if (*t.written_to) {
+            EXPECT_EQ(get(base / t.written_to), "page");
+        }
+    }
+}
+
 TEST_F(PathTest, CurrentDirectoryIsKeptPerDrive) {
     put(c / "GAME" / "SUB" / "F.TXT", "x");
     put(d / "OTHER" / "G.TXT", "x");

@@ -58,7 +58,9 @@ struct State {
 
     std::int64_t calendar_base_ns = 0;    // the calendar at machine time 0, ns since 1970
     std::uint8_t version_major = 6, version_minor = 22;
-    std::string printer;                  // host spool file for PRN
+    std::string printer;                  // host spool file for PRN, placed by the profile
+    std::string printer_dos;              // or the spool file on a drive ("C:\PRINTER.OUT")
+    bool printer_refused = false;         // the drive's spool file could not be written (said once)
 
     int pending_scan = -1;                // direct console input: the second byte of an extended key
     std::string console_line;             // cooked console input not yet read

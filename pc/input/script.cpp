@@ -187,7 +187,7 @@ void load_script_text(const std::string& text) {
             if (cmd == "key") t += key_step;
         } else if (cmd == "mouse") {
             want(2);
-            long x, y;
+            long x = 0, y = 0;
             if (!parse_int(args[0], x) || !parse_int(args[1], y) || x < 0 || y < 0)
                 fail("\"mouse\" takes a screen position x y");
             events.push_back({t, [x, y] { mouse_move_to_pixel(int(x), int(y)); }});

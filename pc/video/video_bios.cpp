@@ -12,8 +12,6 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint32_t text_base = 0x18000;  // B8000h as an offset in the aperture
-
 int text_columns() { return mem_read16(bda_columns); }
 int text_rows() { return mem_read8(bda_rows_minus_one) + 1; }
 std::uint8_t active_page() { return mem_read8(bda_active_page); }

@@ -1,0 +1,50 @@
+// What every fuzz target shares: one machine booted per process (booting
+// costs far more than most inputs, so a target that booted per input would
+// run a hundred inputs a second instead of thousands), drives C: and D: of
+// their own that each input starts from empty, and a machine-time budget per
+// input so that a loader that never returns is reported as a hang.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pc/machine.h"
+
+namespace fuzz {
+
+using Input = std::span<const std::uint8_t>;
+
+// The machine of this process, booted on first use with "key=value;..."
+// settings (only the first call's settings count), headless, C: mapped
+// onto a fresh temporary directory that is removed at exit. Console text
+// is dropped.
+pc::Machine& machine(std::string_view settings = {});
+
+// The host directories C: and D: map to. They are the only entries of one
+// temporary directory, so anything else there came off a drive.
+const std::string& drive_c();
+const std::string& drive_d();
+
+// Aborts (a finding) when anything was written beside the drives' host
+// directories, that is, when a DOS path led off its drive.
+void check_confined();
+
+// Starts one input: C: and D: emptied, the current directory its root, and a
+// fresh machine-time budget (headless watchdog) from now on.
+void begin_input(pc::Time budget = 10 * pc::ns_per_s);
+
+// Writes bytes to a file of drive C: through the run-time's file calls,
+// as the program's own copy or download would have put them there.
+// Returns false when DOS refused the name or the write.
+bool put_file(const char* dos_path, Input bytes);
+
+// The input as text (bytes as they are, no terminator inside).
+inline std::string text(Input bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace fuzz
+
+// The entry point every target defines; libFuzzer calls it, and so does
+// the corpus driver of the normal build.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
