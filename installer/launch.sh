@@ -9,7 +9,7 @@ mkdir -p "$c" "$d" || exit 1
 
 status=0
 PC_HOST=headless PC_DRIVE_A="$here/disk" PC_DRIVE_C="$c" PC_DRIVE_D="$d" \
-  PC_PROFILE="installer.drive=A${PC_PROFILE:+;$PC_PROFILE}" "$here/installer" "$@" || status=$?
+  PC_PROFILE="dos.start_drive=A${PC_PROFILE:+;$PC_PROFILE}" "$here/installer" "$@" || status=$?
 
 # DOS has no executable bit: the unpacked program gets it here.
 for wm in "$c"/[Ww][Mm][Dd][Ee][Mm][Oo] "$d"/[Ww][Mm][Dd][Ee][Mm][Oo]; do

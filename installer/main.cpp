@@ -1,23 +1,12 @@
-#include <string>
-
 #include "installer/installer.h"
-#include "pc/crt/crt.h"
-#include "pc/machine.h"
+#include "pc/program.h"
 
 namespace {
 
-// The installer runs from its disk: the profile names the disk's drive
-// (installer.drive), made current first as a person would type "A:" at the
-// prompt before "installer".
-int installer_program(int, char**) {
-    std::string drive = pc::machine().profile.get("installer.drive");
-    if (drive.size() == 1) {
-        char letter = static_cast<char>(drive[0] & ~0x20);
-        unsigned total = 0;
-        if (letter >= 'A' && letter <= 'Z') pc::crt::_dos_setdrive(static_cast<unsigned>(letter - 'A' + 1), &total);
-    }
-    return installer::installer_main();
-}
+// The installer runs from its disk: build/installer/launch starts the
+// machine on the disk's drive (dos.start_drive), as a person would type
+// "A:" at the prompt before "installer".
+int installer_program(int, char**) { return installer::installer_main(); }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/machine_calls.h"
+
 namespace pc {
 struct Machine;
 
@@ -11,5 +13,4 @@ constexpr std::uint32_t bda_tick_count = 0x46C;
 constexpr std::uint32_t bda_midnight_flag = 0x470;
 
 void install_bios_timer(Machine& m);
-std::uint32_t bios_tick_count();
 }  // namespace pc

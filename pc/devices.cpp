@@ -1,7 +1,7 @@
 #include "pc/devices.h"
 
 #include "pc/bios_timer.h"
-#include "pc/crt/crt.h"
+#include "pc/crt/runtime.h"
 #include "pc/dos/dos.h"
 #include "pc/dpmi/dpmi.h"
 #include "pc/host/audio.h"

@@ -1,5 +1,5 @@
 // Running a program's main on a machine of a given profile (tests use
-// this; a person's run takes pc::run_program from machine.h, which reads
+// this; a person's run takes pc::run_program from program.h, which reads
 // the profile from the environment).
 #pragma once
 #include "pc/profile.h"

@@ -48,7 +48,7 @@
 #include <functional>
 #include <string>
 
-#include "pc/crt/crt.h"
+#include "pc/program.h"
 #include "pirovane/test_support.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"

@@ -42,9 +42,7 @@
 #include <cstring>
 #include <memory>
 
-#include "pc/bios_timer.h"
-#include "pc/crt/crt.h"
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/program.h"
@@ -200,7 +198,6 @@ namespace {
 // The frame's copy to the screen takes its time on the machine: the next
 // BIOS tick stands in for it.
 void present_wait() {
-    if (!pc::machine_booted()) return;
     const std::uint32_t start = pc::bios_tick_count();
     const bool flags = pc::save_flags();
     pc::sti();

@@ -5,7 +5,7 @@
 #include "kits/kit3d/device.h"
 #include "kits/kit3d/error.h"
 #include "kits/kit3d/state.h"
-#include "pc/crt/crt.h"
+#include "pc/program.h"
 
 namespace kit3d {
 

@@ -6,8 +6,7 @@
 
 #include "kits/kit3d/font8x8.h"
 #include "kits/kit3d/state.h"
-#include "pc/machine.h"
-#include "pc/video/vesa_blocks.h"
+#include "pc/program.h"
 
 namespace kit3d {
 

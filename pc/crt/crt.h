@@ -195,12 +195,3 @@ void harderr(HardErrorHandler handler);
 enum HardErrorAnswer { _HARDERR_IGNORE = 0, _HARDERR_RETRY = 1, _HARDERR_ABORT = 2, _HARDERR_FAIL = 3 };
 
 }  // namespace pc::crt
-
-namespace pc {
-struct Machine;
-namespace crt {
-// Fits the run-time's state to a freshly booted machine (environment,
-// exit list, streams, heap budget, generator).
-void install_runtime(Machine& m);
-}  // namespace crt
-}  // namespace pc

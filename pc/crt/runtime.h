@@ -13,8 +13,15 @@
 #include "pc/crt/crt.h"
 #include "pc/record_codec.h"
 
+namespace pc {
+struct Machine;
+}  // namespace pc
+
 namespace pc::crt {
 
+// Fits the run-time's state to a freshly booted machine (environment,
+// exit list, streams, heap budget, generator).
+void install_runtime(Machine& m);
 
 // What the run-time knows of a handle beyond what DOS knows.
 struct HandleMode {

@@ -381,6 +381,9 @@ void install_dos(Machine& m) {
         if (!dir.empty()) s.roots[upper(letter)] = dir;
     s.drive = 'C';
     if (!s.roots.count('C') && !s.roots.empty()) s.drive = s.roots.begin()->first;
+    // The prompt the program is typed at ("A:" then "installer").
+    std::string start_drive = p.get("dos.start_drive");
+    if (start_drive.size() == 1 && s.roots.count(upper(start_drive[0]))) s.drive = upper(start_drive[0]);
 
     long files = std::clamp<long>(p.get_int("dos.files", 40), 5, 255);
     s.handles.resize(static_cast<size_t>(files));

@@ -172,5 +172,20 @@ TEST_F(PathTest, CurrentDirectoryIsKeptPerDrive) {
     EXPECT_EQ(disk_free(3, f), ok);
 }
 
+TEST_F(PathTest, StartsOnTheDriveTheProfileNames) {
+    struct Case {
+        const char* start_drive;
+        char current;
+    };
+    const Case cases[] = {{"", 'C'}, {"D", 'D'}, {"d", 'D'}, {"Q", 'C'}, {"DD", 'C'}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.start_drive);
+        Profile p = profile();
+        p.set("dos.start_drive", t.start_drive);
+        reboot(p);
+        EXPECT_EQ(current_drive(), t.current);
+    }
+}
+
 }  // namespace
 }  // namespace pc::dos

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pc/machine.h"
-#include "pc/video/vesa_blocks.h"
+#include "pc/service_blocks.h"
 #include "pc/video/vga.h"
 #include "pc/video/video_bios.h"
 

@@ -6,7 +6,7 @@
 #include "pc/machine.h"
 #include "pc/test_machine.h"
 #include "pc/video/screen.h"
-#include "pc/video/vesa_blocks.h"
+#include "pc/service_blocks.h"
 #include "pc/video/vga.h"
 
 namespace pc {

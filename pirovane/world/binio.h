@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/crt/crt.h"
+#include "pc/program.h"
 #include "pc/record_codec.h"
 
 namespace pirovane {

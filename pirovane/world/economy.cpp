@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/crt/crt.h"
+#include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"

@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#include "pc/bios_timer.h"
-#include "pc/crt/crt.h"
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/mapgrid.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/crt/crt.h"
+#include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/chart.h"
 #include "pirovane/world/citylist.h"

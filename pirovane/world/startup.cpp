@@ -1,8 +1,7 @@
 // Start-up, the title loop and the window frame of the game's look.
 #include <cstring>
 
-#include "pc/crt/crt.h"
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/cmdline.h"

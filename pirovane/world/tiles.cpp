@@ -1,6 +1,6 @@
 #include "pirovane/world/tiles.h"
 
-#include "pc/crt/crt.h"
+#include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/mapgrid.h"
 

@@ -1,6 +1,6 @@
 #include "pirovane/world/turnloop.h"
 
-#include "pc/crt/crt.h"
+#include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"

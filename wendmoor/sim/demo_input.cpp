@@ -1,7 +1,6 @@
 #include "wendmoor/sim/demo_input.h"
 
-#include "pc/crt/crt.h"
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/program.h"
 

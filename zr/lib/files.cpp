@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "pc/crt/crt.h"
+#include "pc/program.h"
 #include "zr/lib/data_trailer.h"
 
 namespace zr {

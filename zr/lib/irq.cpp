@@ -1,7 +1,6 @@
 #include "zr/lib/irq.h"
 
-#include "pc/crt/crt.h"
-#include "pc/dpmi/dpmi.h"
+#include "pc/program.h"
 #include "zr/lib/memory.h"
 #include "zr/lib/system_info.h"
 

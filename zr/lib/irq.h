@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/machine.h"
+#include "pc/program.h"
 
 namespace zr {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "zr/lib/keyboard.h"
 
 namespace zr {

@@ -1,8 +1,6 @@
 #include "zr/lib/memory.h"
 
-#include "pc/crt/crt.h"
-#include "pc/dpmi/dpmi.h"
-#include "pc/machine.h"
+#include "pc/program.h"
 
 namespace zr {
 

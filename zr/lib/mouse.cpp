@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/crt/crt.h"
-#include "pc/machine.h"
+#include "pc/program.h"
 
 namespace zr {
 

@@ -1,6 +1,6 @@
 #include "zr/lib/vbl.h"
 
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "zr/lib/memory.h"
 #include "zr/lib/system_info.h"
 

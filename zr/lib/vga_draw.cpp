@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "zr/lib/vga_regs.h"
 #include "zr/lib/video.h"
 

@@ -1,6 +1,6 @@
 #include "zr/lib/vga_regs.h"
 
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "zr/lib/video.h"
 
 namespace zr {

@@ -1,7 +1,6 @@
 #include "zr/lib/video.h"
 
-#include "pc/crt/crt.h"
-#include "pc/machine.h"
+#include "pc/program.h"
 #include "zr/lib/palette.h"
 #include "zr/lib/vbl.h"
 #include "zr/lib/vga_draw.h"

@@ -1,6 +1,6 @@
-// The two blocks the VESA BIOS fills at the caller's ES:DI: controller
-// information (function 00h) and mode information (function 01h). The
-// BIOS writes them and programs read them through these tables.
+// The blocks service calls fill or read at a caller's pointer, laid out
+// once: the machine's services write them and programs read them through
+// the same tables.
 #pragma once
 #include <cstdint>
 
@@ -8,6 +8,8 @@
 
 namespace pc {
 
+// The VESA BIOS: controller information (function 4F00h) and mode
+// information (function 4F01h), at ES:DI.
 struct VesaInfoBlock {
     char signature[4] = {};  // "VESA"
     std::uint16_t version = 0;  // BCD: 0102h is 1.2
@@ -56,3 +58,35 @@ struct VesaModeBlock {
 const RecordCodec<VesaModeBlock>& vesa_mode_codec();
 
 }  // namespace pc
+
+namespace pc::dpmi {
+
+// The 50-byte real-mode call structure of function 0300h.
+namespace rmcs {
+constexpr int edi = 0x00, esi = 0x04, ebp = 0x08, ebx = 0x10, edx = 0x14, ecx = 0x18, eax = 0x1C;
+constexpr int flags = 0x20, es = 0x22, ds = 0x24, fs = 0x26, gs = 0x28, ip = 0x2A, cs = 0x2C, sp = 0x2E, ss = 0x30;
+constexpr int size = 0x32;
+}  // namespace rmcs
+
+struct RealModeCall {
+    std::uint32_t edi = 0, esi = 0, ebp = 0, reserved = 0, ebx = 0, edx = 0, ecx = 0, eax = 0;
+    std::uint16_t flags = 0, es = 0, ds = 0, fs = 0, gs = 0, ip = 0, cs = 0, sp = 0, ss = 0;
+};
+const RecordCodec<RealModeCall>& real_mode_call_codec();
+
+// The 48-byte block of function 0500h; sizes in pages of 4 KB.
+struct FreeMemoryInfo {
+    std::uint32_t largest_block = 0;  // bytes
+    std::uint32_t max_unlocked_pages = 0;
+    std::uint32_t max_locked_pages = 0;
+    std::uint32_t linear_pages = 0;
+    std::uint32_t unlocked_pages = 0;
+    std::uint32_t free_pages = 0;
+    std::uint32_t physical_pages = 0;
+    std::uint32_t free_linear_pages = 0;
+    std::uint32_t paging_file_pages = 0;
+    std::uint8_t reserved[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+};
+const RecordCodec<FreeMemoryInfo>& free_memory_info_codec();
+
+}  // namespace pc::dpmi

@@ -1,0 +1,94 @@
+// The calls a program makes on the machine in place of the PC's
+// instructions and firmware: ports, interrupt calls and vectors, the
+// interrupt flag, waiting, the conventional megabyte and the console.
+// Programs reach them through pc/program.h; the machine's own files
+// include this without the run-time, whose names clash with the host's.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+// An interrupt handler: a firmware service, or one a program installed.
+// Hardware interrupts pass a scratch register block.
+using Vector = std::function<void(Regs&)>;
+
+// Thrown by the run-time's exit to end the program from any depth;
+// run_program catches it.
+struct ProgramExit {
+    int code;
+};
+
+constexpr std::uint32_t ram_size = 0x110000;  // the megabyte and the HMA
+constexpr std::uint32_t bda = 0x400;          // BIOS data area
+
+// --- ports ---
+std::uint8_t inp(std::uint16_t port);
+void outp(std::uint16_t port, std::uint8_t value);
+std::uint16_t inpw(std::uint16_t port);  // low byte from port, high from port + 1
+void outpw(std::uint16_t port, std::uint16_t value);
+
+// --- interrupts ---
+void set_vector(std::uint8_t n, Vector handler);
+Vector get_vector(std::uint8_t n);
+void int86(std::uint8_t n, Regs& r);
+void cli();
+void sti();
+bool interrupts_enabled();
+// Saves the flag as PUSHF does; restore_flags puts it back as POPF.
+bool save_flags();
+void restore_flags(bool iflag);
+
+namespace dpmi {
+// A handler as a far address a program can pass in registers (DOS 25h,
+// DPMI 0205h) and get back (DOS 35h, DPMI 0204h), as a DOS program takes
+// the address of its own function. Handlers are C++ functions, so the
+// address is a token the extender keeps; the same token gives the same
+// handler back.
+struct FarHandler {
+    std::uint16_t selector = 0;
+    std::uint32_t offset = 0;
+};
+FarHandler far_handler(Vector handler);
+}  // namespace dpmi
+
+// --- waiting ---
+// A delivery point: due events run, pending interrupts are delivered.
+void poll();
+// Waits for the next event as HLT does; interrupts are delivered on wake.
+void halt();
+// The BIOS time of day in ticks of 1/18.2 s (0040:006Ch).
+std::uint32_t bios_tick_count();
+
+// --- memory ---
+// Plain memory below ram_size (not the video aperture).
+std::uint8_t* linear(std::uint32_t addr);
+inline std::uint32_t seg_off(std::uint16_t seg, std::uint16_t off) { return std::uint32_t(seg) * 16 + off; }
+std::uint8_t mem_read8(std::uint32_t addr);
+void mem_write8(std::uint32_t addr, std::uint8_t v);
+std::uint16_t mem_read16(std::uint32_t addr);
+void mem_write16(std::uint32_t addr, std::uint16_t v);
+std::uint32_t mem_read32(std::uint32_t addr);
+void mem_write32(std::uint32_t addr, std::uint32_t v);
+void mem_read(std::uint32_t addr, void* dst, std::size_t n);
+void mem_write(std::uint32_t addr, const void* src, std::size_t n);
+void mem_fill(std::uint32_t addr, std::uint8_t v, std::size_t n);
+
+// Pointer operands of a service call: flat pointers from protected mode,
+// segment:offset into the megabyte from real mode.
+std::uint8_t* ds_dx(const Regs& r);
+std::uint8_t* es_di(const Regs& r);
+std::uint8_t* ds_si(const Regs& r);
+
+// --- console ---
+void console_write(std::string_view text);
+
+// Runs a program's main on a machine booted from the environment's profile
+// with the host it asks for; returns the program's exit status.
+int run_program(int (*main_fn)(int, char**), int argc, char** argv);
+
+}  // namespace pc
