@@ -54,11 +54,6 @@ namespace wendmoor {
 
 namespace {
 
-std::unique_ptr<Presentation>& presentation_instance() {
-    static std::unique_ptr<Presentation> p = std::make_unique<Presentation>();
-    return p;
-}
-
 StandInCalls& calls_instance() {
     static StandInCalls calls;
     return calls;
@@ -95,9 +90,6 @@ constexpr std::uint8_t command_go_on = 90;
 StandInCalls& stand_in_calls() { return calls_instance(); }
 void stand_in_calls_reset() { calls_instance() = StandInCalls{}; }
 
-Presentation& presentation() { return *presentation_instance(); }
-
-void presentation_reset() { presentation_instance() = std::make_unique<Presentation>(); }
 
 // ---- loading, files and memory ----
 

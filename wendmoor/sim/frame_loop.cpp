@@ -5,6 +5,7 @@
 #include <string>
 
 #include "wendmoor/pending.h"
+#include "wendmoor/platform/display.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/program.h"
@@ -163,7 +164,7 @@ void park_session_setup() {
     ps.panel_visibility = 2;
     statusbar_layout_for_mode();
     ps.advisor_message = -1;
-    ps.blit_flags = 0;
+    display().blit_flags = 0;
     s.game_speed = 0;
     display_mode_switch(p.display_mode);
 
@@ -216,12 +217,12 @@ void park_view_handler() {
     }
 
     if (current_park().promotion_on != 0) {
-        ps.blit_flags = 4;
+        display().blit_flags = 4;
         const Rect r = ps.panel_visibility != 0 ? ps.park_zone : Rect{0, 0, 640, 400};
         if (p.display_mode & display_hires) backbuf_fill_rect_hires(r.x, r.y, r.w, r.h, ps.interface_colours[shading_colour]);
         else backbuf_fill_rect_lowres(r.x, r.y, r.w, r.h, ps.interface_colours[shading_colour]);
         particles_frame();
-        ps.blit_flags = 0;
+        display().blit_flags = 0;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "pc/program.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/platform/display.h"
 #include "wendmoor/sim/demo_input.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/program.h"
@@ -100,11 +101,11 @@ void sprite_tab_halve(SpriteTable& table, std::size_t first, std::size_t last) {
 }
 
 void sprite_tabs_relocate_all() {
-    for (SpriteTable& t : presentation().sprite_tables) sprite_tab_relocate(t, 0, t.entries.size(), t.base);
+    for (SpriteTable& t : sprite_banks().tables) sprite_tab_relocate(t, 0, t.entries.size(), t.base);
 }
 
 void sprite_tabs_halve_all() {
-    for (SpriteTable& t : presentation().sprite_tables) sprite_tab_halve(t, 0, t.entries.size());
+    for (SpriteTable& t : sprite_banks().tables) sprite_tab_halve(t, 0, t.entries.size());
 }
 
 void mouse_position_set(int x, int y) {
@@ -197,7 +198,7 @@ void park_startup() {
 
     // The work screen's second half is the background buffer (and the
     // intro player's frame buffer).
-    ps.background_buffer = l.screen[0].start ? l.screen[0].start + l.screen[0].size / 2 : nullptr;
+    display().background = l.screen[0].start ? l.screen[0].start + l.screen[0].size / 2 : nullptr;
     sprite_tabs_relocate_all();
     sprite_inf_apply();
 
@@ -255,7 +256,6 @@ void input_poll_frame() {
 
 void display_mode_switch(std::uint16_t mode) {
     Program& p = program();
-    Presentation& ps = presentation();
     // Only the two modes exist; anything else leaves the display as it is.
     if (mode != display_lowres && mode != display_hires) return;
     pointer_driver_shutdown();
@@ -271,19 +271,19 @@ void display_mode_switch(std::uint16_t mode) {
         }
         mouse_ranges_set(0, 638, 0, 398);
         p.display_mode = display_lowres;
-        sprite_tab_relocate(ps.panel_table, 0, ps.panel_table.entries.size(), ps.panel_table.base);
+        sprite_tab_relocate(sprite_banks().panel, 0, sprite_banks().panel.entries.size(), sprite_banks().panel.base);
         p.display_scale = 2;
     } else {
         if (panel_loaded()) panel_free();
         panel_load('h');
-        sprite_tab_relocate(ps.panel_table, 0, ps.panel_table.entries.size(), ps.panel_table.base);
+        sprite_tab_relocate(sprite_banks().panel, 0, sprite_banks().panel.entries.size(), sprite_banks().panel.base);
         p.cell_width = 24;
         p.cell_height = 16;
         mouse_ranges_set(0, 5120, 0, 3840);
         if (p.display_mode != display_hires) {
             anim_tables_scale_halve();
             sprite_tabs_halve_all();
-            sprite_tab_halve(ps.panel_table, 0, ps.panel_table.entries.size());
+            sprite_tab_halve(sprite_banks().panel, 0, sprite_banks().panel.entries.size());
             p.display_mode = display_hires;
         }
         p.display_scale = 1;
@@ -309,6 +309,8 @@ int wendmoor_main(int argc, char** argv) {
     program_reset();
     sim_reset();
     presentation_reset();
+    display_reset();
+    sprite_banks_reset();
     switches_read(argc, argv);
     park_startup();
     intro_sequence_run();

@@ -3,7 +3,9 @@
 // resolutions.
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <cstddef>
+
+#include "wendmoor/platform/sprite_bank.h"
 
 namespace wendmoor {
 
@@ -24,18 +26,6 @@ void mouse_hardware_reset();
 void mouse_reinstall(int x, int y);
 
 void display_mode_switch(std::uint16_t mode);
-
-// A sprite table: 6-byte entries (offset, width, height) into the sprite
-// file loaded at base.
-struct SpriteTabEntry {
-    std::uint32_t offset = 0;
-    std::uint8_t width = 0;
-    std::uint8_t height = 0;
-};
-struct SpriteTable {
-    std::vector<SpriteTabEntry> entries;
-    std::uint32_t base = 0;  // where the table's sprite file was loaded
-};
 
 // Relocates entries [first, last) against base; in 320x200 also doubles
 // their sizes. An offset already at or above base stays as it is, so a
