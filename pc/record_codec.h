@@ -15,6 +15,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <span>
 #include <string>
@@ -186,17 +188,6 @@ Field<R> field(const char* name, std::size_t offset, M R::*member, const RecordC
                     }};
 }
 
-// A record whose fields follow one another from its first byte in table
-// order, whatever offsets the table gave them.
-template <class R>
-RecordCodec<R> record_packed(std::vector<Field<R>> fields) {
-    std::size_t at = 0;
-    for (auto& f : fields) {
-        f.offset = at;
-        at += f.size;
-    }
-    return RecordCodec<R>{at, std::move(fields)};
-}
 
 // Checks that the fields lie in ascending order and cover the record
 // exactly, with no byte twice and none left out, each number 1, 2 or 4
@@ -221,6 +212,35 @@ bool record_layout_check(const RecordCodec<R>& codec, std::string* why = nullptr
     if (at != codec.size)
         return fail("fields end at " + std::to_string(at) + " in a record of " + std::to_string(codec.size));
     return true;
+}
+
+// A table that does not lay its record out is a fault of the program, not
+// of its input: it stops the program at the table's first use, in every
+// build, before a byte is read or written through it.
+[[noreturn]] inline void record_layout_fault(const char* record, const std::string& why) {
+    std::fprintf(stderr, "record table %s: %s\n", record, why.c_str());
+    std::abort();
+}
+
+// A record's table of a given size, checked as it is built.
+template <class R>
+RecordCodec<R> record_table(const char* record, std::size_t size, std::vector<Field<R>> fields) {
+    RecordCodec<R> codec{size, std::move(fields)};
+    std::string why;
+    if (!record_layout_check(codec, &why)) record_layout_fault(record, why);
+    return codec;
+}
+
+// A record whose fields follow one another from its first byte in table
+// order, whatever offsets the table gave them; checked as it is built.
+template <class R>
+RecordCodec<R> record_packed(const char* record, std::vector<Field<R>> fields) {
+    std::size_t at = 0;
+    for (auto& f : fields) {
+        f.offset = at;
+        at += f.size;
+    }
+    return record_table(record, at, std::move(fields));
 }
 
 // The offset of a named field, or -1.

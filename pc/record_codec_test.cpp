@@ -186,7 +186,7 @@ TEST(RecordCodec, TooSmallABufferChangesNothing) {
 }
 
 TEST(RecordCodec, PackedFieldsFollowOneAnother) {
-    const RecordCodec<Numbers> codec = record_packed<Numbers>({
+    const RecordCodec<Numbers> codec = record_packed<Numbers>("numbers", {
         field("u8", 0, &Numbers::u8),
         field("s32", 0, &Numbers::s32),
         field("wide", 0, 2, &Numbers::wide),
@@ -224,6 +224,13 @@ TEST(RecordCodec, LayoutCheckFindsGapsOverlapsAndBadSizes) {
         EXPECT_EQ(record_layout_check(c.codec, &why), c.complaint == nullptr) << c.what;
         EXPECT_EQ(why, c.complaint ? c.complaint : "") << c.what;
     }
+}
+
+TEST(RecordCodecDeathTest, ATableThatDoesNotLayItsRecordOutStopsTheProgramAsItIsBuilt) {
+    EXPECT_DEATH(record_table<Numbers>("numbers", 4, {field("u8", 0, &Numbers::u8), field("s16", 2, &Numbers::s16)}),
+                 "record table numbers: s16 at 2 leaves a gap after 1");
+    EXPECT_DEATH(record_packed<Numbers>("wide numbers", {field("wide", 0, 3, &Numbers::wide)}),
+                 "record table wide numbers: wide has numbers 3 bytes wide");
 }
 
 }  // namespace

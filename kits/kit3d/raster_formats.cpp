@@ -10,50 +10,44 @@ using pc::stored_unsigned;
 // it is stored.
 const pc::RecordCodec<RasHeader>& ras_header_codec() {
     using H = RasHeader;
-    static const pc::RecordCodec<RasHeader> codec{
-        ras_header_size,
-        {
-            field("magic", 0, 4, &H::magic, stored_unsigned),
-            field("width", 4, 2, &H::width, stored_unsigned),
-            field("height", 6, 2, &H::height, stored_unsigned),
-            field("frames", 8, 2, &H::frames, stored_unsigned),
-            field("depth", 10, 1, &H::depth, stored_unsigned),
-            field("reserved", 11, 1, &H::reserved, stored_unsigned),
-        }};
+    static const auto codec = pc::record_table<RasHeader>("ras_header", ras_header_size, {
+        field("magic", 0, 4, &H::magic, stored_unsigned),
+        field("width", 4, 2, &H::width, stored_unsigned),
+        field("height", 6, 2, &H::height, stored_unsigned),
+        field("frames", 8, 2, &H::frames, stored_unsigned),
+        field("depth", 10, 1, &H::depth, stored_unsigned),
+        field("reserved", 11, 1, &H::reserved, stored_unsigned),
+    });
     return codec;
 }
 
 const pc::RecordCodec<BmpFileHeader>& bmp_file_header_codec() {
     using H = BmpFileHeader;
-    static const pc::RecordCodec<BmpFileHeader> codec{
-        bmp_file_header_size,
-        {
-            field("type", 0, 2, &H::type, stored_unsigned),
-            field("size", 2, 4, &H::size, stored_unsigned),
-            field("reserved1", 6, 2, &H::reserved1, stored_unsigned),
-            field("reserved2", 8, 2, &H::reserved2, stored_unsigned),
-            field("pixel_offset", 10, 4, &H::pixel_offset, stored_unsigned),
-        }};
+    static const auto codec = pc::record_table<BmpFileHeader>("bmp_file_header", bmp_file_header_size, {
+        field("type", 0, 2, &H::type, stored_unsigned),
+        field("size", 2, 4, &H::size, stored_unsigned),
+        field("reserved1", 6, 2, &H::reserved1, stored_unsigned),
+        field("reserved2", 8, 2, &H::reserved2, stored_unsigned),
+        field("pixel_offset", 10, 4, &H::pixel_offset, stored_unsigned),
+    });
     return codec;
 }
 
 const pc::RecordCodec<BmpInfoHeader>& bmp_info_header_codec() {
     using H = BmpInfoHeader;
-    static const pc::RecordCodec<BmpInfoHeader> codec{
-        bmp_info_header_size,
-        {
-            field("size", 0, 4, &H::size, stored_unsigned),
-            field("width", 4, 4, &H::width, stored_signed),
-            field("height", 8, 4, &H::height, stored_signed),
-            field("planes", 12, 2, &H::planes, stored_unsigned),
-            field("bits", 14, 2, &H::bits, stored_unsigned),
-            field("compression", 16, 4, &H::compression, stored_unsigned),
-            field("image_size", 20, 4, &H::image_size, stored_unsigned),
-            field("x_ppm", 24, 4, &H::x_ppm, stored_signed),
-            field("y_ppm", 28, 4, &H::y_ppm, stored_signed),
-            field("colours_used", 32, 4, &H::colours_used, stored_unsigned),
-            field("colours_important", 36, 4, &H::colours_important, stored_unsigned),
-        }};
+    static const auto codec = pc::record_table<BmpInfoHeader>("bmp_info_header", bmp_info_header_size, {
+        field("size", 0, 4, &H::size, stored_unsigned),
+        field("width", 4, 4, &H::width, stored_signed),
+        field("height", 8, 4, &H::height, stored_signed),
+        field("planes", 12, 2, &H::planes, stored_unsigned),
+        field("bits", 14, 2, &H::bits, stored_unsigned),
+        field("compression", 16, 4, &H::compression, stored_unsigned),
+        field("image_size", 20, 4, &H::image_size, stored_unsigned),
+        field("x_ppm", 24, 4, &H::x_ppm, stored_signed),
+        field("y_ppm", 28, 4, &H::y_ppm, stored_signed),
+        field("colours_used", 32, 4, &H::colours_used, stored_unsigned),
+        field("colours_important", 36, 4, &H::colours_important, stored_unsigned),
+    });
     return codec;
 }
 

@@ -56,15 +56,14 @@ unsigned find_call(std::uint8_t ah, const char* pattern, unsigned attrib, std::u
 }  // namespace
 
 const RecordCodec<find_t>& find_codec() {
-    static const RecordCodec<find_t> codec{43,
-                                           {
-                                               field("reserved", 0, &find_t::reserved),
-                                               field("attrib", 21, &find_t::attrib),
-                                               field("wr_time", 22, &find_t::wr_time),
-                                               field("wr_date", 24, &find_t::wr_date),
-                                               field("size", 26, &find_t::size),
-                                               field("name", 30, &find_t::name),
-                                           }};
+    static const auto codec = record_table<find_t>("find", 43, {
+        field("reserved", 0, &find_t::reserved),
+        field("attrib", 21, &find_t::attrib),
+        field("wr_time", 22, &find_t::wr_time),
+        field("wr_date", 24, &find_t::wr_date),
+        field("size", 26, &find_t::size),
+        field("name", 30, &find_t::name),
+    });
     return codec;
 }
 

@@ -72,20 +72,19 @@ std::uint16_t search(std::uint8_t* dta) {
 }  // namespace
 
 const RecordCodec<FindArea>& find_area_codec() {
-    static const RecordCodec<FindArea> codec{43,
-                                             {
-                                                 field("drive", 0, &FindArea::drive),
-                                                 field("pattern", 1, &FindArea::pattern),
-                                                 field("attrib_wanted", 12, &FindArea::attrib_wanted),
-                                                 field("index", 13, &FindArea::index),
-                                                 field("dir", 15, &FindArea::dir),
-                                                 field("spare", 19, &FindArea::spare),
-                                                 field("attrib", 21, &FindArea::attrib),
-                                                 field("time", 22, &FindArea::time),
-                                                 field("date", 24, &FindArea::date),
-                                                 field("size", 26, &FindArea::size),
-                                                 field("name", 30, &FindArea::name),
-                                             }};
+    static const auto codec = record_table<FindArea>("find_area", 43, {
+        field("drive", 0, &FindArea::drive),
+        field("pattern", 1, &FindArea::pattern),
+        field("attrib_wanted", 12, &FindArea::attrib_wanted),
+        field("index", 13, &FindArea::index),
+        field("dir", 15, &FindArea::dir),
+        field("spare", 19, &FindArea::spare),
+        field("attrib", 21, &FindArea::attrib),
+        field("time", 22, &FindArea::time),
+        field("date", 24, &FindArea::date),
+        field("size", 26, &FindArea::size),
+        field("name", 30, &FindArea::name),
+    });
     return codec;
 }
 

@@ -235,44 +235,42 @@ const Descriptor* descriptor(std::uint16_t selector) { return slot(selector); }
 
 const RecordCodec<RealModeCall>& real_mode_call_codec() {
     using C = RealModeCall;
-    static const RecordCodec<C> codec{rmcs::size,
-                                      {
-                                          field("edi", rmcs::edi, &C::edi),
-                                          field("esi", rmcs::esi, &C::esi),
-                                          field("ebp", rmcs::ebp, &C::ebp),
-                                          field("reserved", rmcs::ebp + 4, &C::reserved),
-                                          field("ebx", rmcs::ebx, &C::ebx),
-                                          field("edx", rmcs::edx, &C::edx),
-                                          field("ecx", rmcs::ecx, &C::ecx),
-                                          field("eax", rmcs::eax, &C::eax),
-                                          field("flags", rmcs::flags, &C::flags),
-                                          field("es", rmcs::es, &C::es),
-                                          field("ds", rmcs::ds, &C::ds),
-                                          field("fs", rmcs::fs, &C::fs),
-                                          field("gs", rmcs::gs, &C::gs),
-                                          field("ip", rmcs::ip, &C::ip),
-                                          field("cs", rmcs::cs, &C::cs),
-                                          field("sp", rmcs::sp, &C::sp),
-                                          field("ss", rmcs::ss, &C::ss),
-                                      }};
+    static const auto codec = record_table<C>("real_mode_call", rmcs::size, {
+        field("edi", rmcs::edi, &C::edi),
+        field("esi", rmcs::esi, &C::esi),
+        field("ebp", rmcs::ebp, &C::ebp),
+        field("reserved", rmcs::ebp + 4, &C::reserved),
+        field("ebx", rmcs::ebx, &C::ebx),
+        field("edx", rmcs::edx, &C::edx),
+        field("ecx", rmcs::ecx, &C::ecx),
+        field("eax", rmcs::eax, &C::eax),
+        field("flags", rmcs::flags, &C::flags),
+        field("es", rmcs::es, &C::es),
+        field("ds", rmcs::ds, &C::ds),
+        field("fs", rmcs::fs, &C::fs),
+        field("gs", rmcs::gs, &C::gs),
+        field("ip", rmcs::ip, &C::ip),
+        field("cs", rmcs::cs, &C::cs),
+        field("sp", rmcs::sp, &C::sp),
+        field("ss", rmcs::ss, &C::ss),
+    });
     return codec;
 }
 
 const RecordCodec<FreeMemoryInfo>& free_memory_info_codec() {
     using F = FreeMemoryInfo;
-    static const RecordCodec<F> codec{0x30,
-                                      {
-                                          field("largest_block", 0x00, &F::largest_block),
-                                          field("max_unlocked_pages", 0x04, &F::max_unlocked_pages),
-                                          field("max_locked_pages", 0x08, &F::max_locked_pages),
-                                          field("linear_pages", 0x0C, &F::linear_pages),
-                                          field("unlocked_pages", 0x10, &F::unlocked_pages),
-                                          field("free_pages", 0x14, &F::free_pages),
-                                          field("physical_pages", 0x18, &F::physical_pages),
-                                          field("free_linear_pages", 0x1C, &F::free_linear_pages),
-                                          field("paging_file_pages", 0x20, &F::paging_file_pages),
-                                          field("reserved", 0x24, &F::reserved),
-                                      }};
+    static const auto codec = record_table<F>("free_memory_info", 0x30, {
+        field("largest_block", 0x00, &F::largest_block),
+        field("max_unlocked_pages", 0x04, &F::max_unlocked_pages),
+        field("max_locked_pages", 0x08, &F::max_locked_pages),
+        field("linear_pages", 0x0C, &F::linear_pages),
+        field("unlocked_pages", 0x10, &F::unlocked_pages),
+        field("free_pages", 0x14, &F::free_pages),
+        field("physical_pages", 0x18, &F::physical_pages),
+        field("free_linear_pages", 0x1C, &F::free_linear_pages),
+        field("paging_file_pages", 0x20, &F::paging_file_pages),
+        field("reserved", 0x24, &F::reserved),
+    });
     return codec;
 }
 

@@ -109,21 +109,20 @@ void audio_set_sink(std::function<void(const std::int16_t*, std::size_t)> sink) 
 }
 
 const RecordCodec<WavHeader>& wav_header_codec() {
-    static const RecordCodec<WavHeader> codec{44,
-                                              {
-                                                  field("riff", 0, &WavHeader::riff),
-                                                  field("riff_size", 4, &WavHeader::riff_size),
-                                                  field("wave_fmt", 8, &WavHeader::wave_fmt),
-                                                  field("fmt_size", 16, &WavHeader::fmt_size),
-                                                  field("format", 20, &WavHeader::format),
-                                                  field("channels", 22, &WavHeader::channels),
-                                                  field("rate", 24, &WavHeader::rate),
-                                                  field("byte_rate", 28, &WavHeader::byte_rate),
-                                                  field("block_align", 32, &WavHeader::block_align),
-                                                  field("bits", 34, &WavHeader::bits),
-                                                  field("data", 36, &WavHeader::data),
-                                                  field("data_size", 40, &WavHeader::data_size),
-                                              }};
+    static const auto codec = record_table<WavHeader>("wav_header", 44, {
+        field("riff", 0, &WavHeader::riff),
+        field("riff_size", 4, &WavHeader::riff_size),
+        field("wave_fmt", 8, &WavHeader::wave_fmt),
+        field("fmt_size", 16, &WavHeader::fmt_size),
+        field("format", 20, &WavHeader::format),
+        field("channels", 22, &WavHeader::channels),
+        field("rate", 24, &WavHeader::rate),
+        field("byte_rate", 28, &WavHeader::byte_rate),
+        field("block_align", 32, &WavHeader::block_align),
+        field("bits", 34, &WavHeader::bits),
+        field("data", 36, &WavHeader::data),
+        field("data_size", 40, &WavHeader::data_size),
+    });
     return codec;
 }
 

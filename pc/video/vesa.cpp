@@ -67,56 +67,54 @@ constexpr std::uint16_t failed = 0x014F;
 
 const RecordCodec<VesaInfoBlock>& vesa_info_codec() {
     using B = VesaInfoBlock;
-    static const RecordCodec<B> codec{256,
-                                      {
-                                          field("signature", 0x00, &B::signature),
-                                          field("version", 0x04, &B::version),
-                                          field("oem_offset", 0x06, &B::oem_offset),
-                                          field("oem_segment", 0x08, &B::oem_segment),
-                                          field("capabilities", 0x0A, &B::capabilities),
-                                          field("mode_list_offset", 0x0E, &B::mode_list_offset),
-                                          field("mode_list_segment", 0x10, &B::mode_list_segment),
-                                          field("memory_64k", 0x12, &B::memory_64k),
-                                          field("reserved", 0x14, &B::reserved),
-                                      }};
+    static const auto codec = record_table<B>("vesa_info", 256, {
+        field("signature", 0x00, &B::signature),
+        field("version", 0x04, &B::version),
+        field("oem_offset", 0x06, &B::oem_offset),
+        field("oem_segment", 0x08, &B::oem_segment),
+        field("capabilities", 0x0A, &B::capabilities),
+        field("mode_list_offset", 0x0E, &B::mode_list_offset),
+        field("mode_list_segment", 0x10, &B::mode_list_segment),
+        field("memory_64k", 0x12, &B::memory_64k),
+        field("reserved", 0x14, &B::reserved),
+    });
     return codec;
 }
 
 const RecordCodec<VesaModeBlock>& vesa_mode_codec() {
     using B = VesaModeBlock;
-    static const RecordCodec<B> codec{256,
-                                      {
-                                          field("attributes", 0x00, &B::attributes),
-                                          field("window_a", 0x02, &B::window_a),
-                                          field("window_b", 0x03, &B::window_b),
-                                          field("granularity_kb", 0x04, &B::granularity_kb),
-                                          field("window_kb", 0x06, &B::window_kb),
-                                          field("segment_a", 0x08, &B::segment_a),
-                                          field("segment_b", 0x0A, &B::segment_b),
-                                          field("window_function", 0x0C, &B::window_function),
-                                          field("bytes_per_line", 0x10, &B::bytes_per_line),
-                                          field("width", 0x12, &B::width),
-                                          field("height", 0x14, &B::height),
-                                          field("char_width", 0x16, &B::char_width),
-                                          field("char_height", 0x17, &B::char_height),
-                                          field("planes", 0x18, &B::planes),
-                                          field("bits", 0x19, &B::bits),
-                                          field("banks", 0x1A, &B::banks),
-                                          field("memory_model", 0x1B, &B::memory_model),
-                                          field("bank_kb", 0x1C, &B::bank_kb),
-                                          field("image_pages", 0x1D, &B::image_pages),
-                                          field("reserved_1e", 0x1E, &B::reserved_1e),
-                                          field("red_size", 0x1F, &B::red_size),
-                                          field("red_position", 0x20, &B::red_position),
-                                          field("green_size", 0x21, &B::green_size),
-                                          field("green_position", 0x22, &B::green_position),
-                                          field("blue_size", 0x23, &B::blue_size),
-                                          field("blue_position", 0x24, &B::blue_position),
-                                          field("spare_size", 0x25, &B::spare_size),
-                                          field("spare_position", 0x26, &B::spare_position),
-                                          field("direct_colour", 0x27, &B::direct_colour),
-                                          field("reserved", 0x28, &B::reserved),
-                                      }};
+    static const auto codec = record_table<B>("vesa_mode", 256, {
+        field("attributes", 0x00, &B::attributes),
+        field("window_a", 0x02, &B::window_a),
+        field("window_b", 0x03, &B::window_b),
+        field("granularity_kb", 0x04, &B::granularity_kb),
+        field("window_kb", 0x06, &B::window_kb),
+        field("segment_a", 0x08, &B::segment_a),
+        field("segment_b", 0x0A, &B::segment_b),
+        field("window_function", 0x0C, &B::window_function),
+        field("bytes_per_line", 0x10, &B::bytes_per_line),
+        field("width", 0x12, &B::width),
+        field("height", 0x14, &B::height),
+        field("char_width", 0x16, &B::char_width),
+        field("char_height", 0x17, &B::char_height),
+        field("planes", 0x18, &B::planes),
+        field("bits", 0x19, &B::bits),
+        field("banks", 0x1A, &B::banks),
+        field("memory_model", 0x1B, &B::memory_model),
+        field("bank_kb", 0x1C, &B::bank_kb),
+        field("image_pages", 0x1D, &B::image_pages),
+        field("reserved_1e", 0x1E, &B::reserved_1e),
+        field("red_size", 0x1F, &B::red_size),
+        field("red_position", 0x20, &B::red_position),
+        field("green_size", 0x21, &B::green_size),
+        field("green_position", 0x22, &B::green_position),
+        field("blue_size", 0x23, &B::blue_size),
+        field("blue_position", 0x24, &B::blue_position),
+        field("spare_size", 0x25, &B::spare_size),
+        field("spare_position", 0x26, &B::spare_position),
+        field("direct_colour", 0x27, &B::direct_colour),
+        field("reserved", 0x28, &B::reserved),
+    });
     return codec;
 }
 

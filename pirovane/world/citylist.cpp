@@ -53,7 +53,7 @@ pc::RecordCodec<CityRecord> make_tail(int mask) {
     std::vector<pc::Field<CityRecord>> fields;
     for (const auto& e : tail_table())
         if (e.forms & mask) fields.push_back(e.field);
-    return pc::record_packed(std::move(fields));
+    return pc::record_packed("city", std::move(fields));
 }
 
 int form_of_write_mode(int mode) {
@@ -117,7 +117,7 @@ void grow(CityList* list) {
 }  // namespace
 
 const pc::RecordCodec<CityRecord>& city_codec_head() {
-    static const pc::RecordCodec<CityRecord> codec{4, {field("x", 0, 2, &CityRecord::x), field("y", 2, 2, &CityRecord::y)}};
+    static const auto codec = pc::record_table<CityRecord>("city position", 4, {field("x", 0, 2, &CityRecord::x), field("y", 2, 2, &CityRecord::y)});
     return codec;
 }
 

@@ -18,22 +18,21 @@ int turn_number() { return game.game_turn & 0x3FF; }
 
 const pc::RecordCodec<FamilyRecord>& family_codec() {
     using F = FamilyRecord;
-    static const pc::RecordCodec<FamilyRecord> codec{224,
-                                                     {
-                                                         field("ratings", 0, 1, &F::ratings),
-                                                         field("type", 192, 1, &F::type),
-                                                         field("start_option", 193, 1, &F::start_option),
-                                                         field("money", 194, 4, &F::money),
-                                                         field("popularity", 198, 1, &F::popularity),
-                                                         field("bribes", 199, 1, &F::bribes),
-                                                         field("villa_level", 200, 1, &F::villa_level),
-                                                         field("cardinals", 201, 1, &F::cardinals),
-                                                         field("road_money", 202, 4, &F::road_money),
-                                                         field("name", 206, 1, &F::name),
-                                                         field("crest", 221, 1, &F::crest),
-                                                         field("turn_flags", 222, 1, &F::turn_flags),
-                                                         field("money_warning", 223, 1, &F::money_warning),
-                                                     }};
+    static const auto codec = pc::record_table<FamilyRecord>("family", 224, {
+        field("ratings", 0, 1, &F::ratings),
+        field("type", 192, 1, &F::type),
+        field("start_option", 193, 1, &F::start_option),
+        field("money", 194, 4, &F::money),
+        field("popularity", 198, 1, &F::popularity),
+        field("bribes", 199, 1, &F::bribes),
+        field("villa_level", 200, 1, &F::villa_level),
+        field("cardinals", 201, 1, &F::cardinals),
+        field("road_money", 202, 4, &F::road_money),
+        field("name", 206, 1, &F::name),
+        field("crest", 221, 1, &F::crest),
+        field("turn_flags", 222, 1, &F::turn_flags),
+        field("money_warning", 223, 1, &F::money_warning),
+    });
     return codec;
 }
 

@@ -85,41 +85,39 @@ const Commodity CommodityTable[20] = {
 
 const pc::RecordCodec<UnitRecord>& unit_codec() {
     using U = UnitRecord;
-    static const pc::RecordCodec<UnitRecord> codec{65,
-                                                   {
-                                                       field("type", 0, 1, &U::type),
-                                                       field("move_points", 1, 1, &U::move_points),
-                                                       field("owner", 2, 1, &U::owner),
-                                                       field("seen_by", 3, 1, &U::seen_by),
-                                                       field("reserved", 4, 1, &U::reserved),
-                                                       field("holds", 5, 1, &U::holds),
-                                                       field("hold_prices", 13, 2, &U::hold_prices),
-                                                       field("trade_orders", 29, 1, &U::trade_orders),
-                                                       field("stop_flags", 61, 1, &U::stop_flags),
-                                                   }};
+    static const auto codec = pc::record_table<UnitRecord>("unit", 65, {
+        field("type", 0, 1, &U::type),
+        field("move_points", 1, 1, &U::move_points),
+        field("owner", 2, 1, &U::owner),
+        field("seen_by", 3, 1, &U::seen_by),
+        field("reserved", 4, 1, &U::reserved),
+        field("holds", 5, 1, &U::holds),
+        field("hold_prices", 13, 2, &U::hold_prices),
+        field("trade_orders", 29, 1, &U::trade_orders),
+        field("stop_flags", 61, 1, &U::stop_flags),
+    });
     return codec;
 }
 
 const pc::RecordCodec<GroupRecord>& group_codec() {
     using G = GroupRecord;
-    static const pc::RecordCodec<GroupRecord> codec{42,
-                                                    {
-                                                        field("x", 0, 1, &G::x),
-                                                        field("y", 1, 1, &G::y),
-                                                        field("waypoint_count", 2, 1, &G::waypoint_count),
-                                                        field("waypoint_current", 3, 1, &G::waypoint_current),
-                                                        field("type_mask", 4, 2, &G::type_mask),
-                                                        field("owner", 6, 1, &G::owner),
-                                                        field("speed", 7, 1, &G::speed),
-                                                        field("move_state", 8, 1, &G::move_state),
-                                                        field("mode", 9, 1, &G::mode),
-                                                        field("seen_by", 10, 1, &G::seen_by),
-                                                        field("unit_count", 11, 2, &G::unit_count),
-                                                        field("name", 13, 1, &G::name),
-                                                        field("waypoint_x", 26, 1, &G::waypoint_x),
-                                                        field("waypoint_y", 32, 1, &G::waypoint_y),
-                                                        field("city_stops", 38, 1, &G::city_stops),
-                                                    }};
+    static const auto codec = pc::record_table<GroupRecord>("group", 42, {
+        field("x", 0, 1, &G::x),
+        field("y", 1, 1, &G::y),
+        field("waypoint_count", 2, 1, &G::waypoint_count),
+        field("waypoint_current", 3, 1, &G::waypoint_current),
+        field("type_mask", 4, 2, &G::type_mask),
+        field("owner", 6, 1, &G::owner),
+        field("speed", 7, 1, &G::speed),
+        field("move_state", 8, 1, &G::move_state),
+        field("mode", 9, 1, &G::mode),
+        field("seen_by", 10, 1, &G::seen_by),
+        field("unit_count", 11, 2, &G::unit_count),
+        field("name", 13, 1, &G::name),
+        field("waypoint_x", 26, 1, &G::waypoint_x),
+        field("waypoint_y", 32, 1, &G::waypoint_y),
+        field("city_stops", 38, 1, &G::city_stops),
+    });
     return codec;
 }
 

@@ -41,23 +41,21 @@ struct Entry {
 
 // Both records go through the machine's one record codec.
 inline const pc::RecordCodec<Header>& header_codec() {
-    static const pc::RecordCodec<Header> codec{header_size,
-                                               {
-                                                   pc::field("signature", 0, &Header::signature),
-                                                   pc::field("version", 6, 2, &Header::version),
-                                                   pc::field("file_count", 8, &Header::file_count),
-                                                   pc::field("data_size", 12, &Header::data_size),
-                                               }};
+    static const auto codec = pc::record_table<Header>("header", header_size, {
+        pc::field("signature", 0, &Header::signature),
+        pc::field("version", 6, 2, &Header::version),
+        pc::field("file_count", 8, &Header::file_count),
+        pc::field("data_size", 12, &Header::data_size),
+    });
     return codec;
 }
 
 inline const pc::RecordCodec<Entry>& entry_codec() {
-    static const pc::RecordCodec<Entry> codec{entry_size,
-                                              {
-                                                  pc::field("name", 0, &Entry::name),
-                                                  pc::field("size", name_width, &Entry::size),
-                                                  pc::field("crc", name_width + 4, &Entry::crc),
-                                              }};
+    static const auto codec = pc::record_table<Entry>("entry", entry_size, {
+        pc::field("name", 0, &Entry::name),
+        pc::field("size", name_width, &Entry::size),
+        pc::field("crc", name_width + 4, &Entry::crc),
+    });
     return codec;
 }
 

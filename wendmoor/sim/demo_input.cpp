@@ -9,13 +9,12 @@ namespace wendmoor {
 using pc::field;
 
 const pc::RecordCodec<DemoInputRecord>& demo_input_record_codec() {
-    static const pc::RecordCodec<DemoInputRecord> codec{demo_record_size,
-                                                        {
-                                                            field("scan", 0, &DemoInputRecord::scan),
-                                                            field("buttons", 1, &DemoInputRecord::buttons),
-                                                            field("x", 2, &DemoInputRecord::x),
-                                                            field("y", 4, &DemoInputRecord::y),
-                                                        }};
+    static const auto codec = pc::record_table<DemoInputRecord>("demo_input_record", demo_record_size, {
+        field("scan", 0, &DemoInputRecord::scan),
+        field("buttons", 1, &DemoInputRecord::buttons),
+        field("x", 2, &DemoInputRecord::x),
+        field("y", 4, &DemoInputRecord::y),
+    });
     return codec;
 }
 

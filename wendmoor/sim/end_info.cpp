@@ -10,14 +10,13 @@ namespace wendmoor {
 using pc::field;
 
 const pc::RecordCodec<EndInfo>& end_info_codec() {
-    static const pc::RecordCodec<EndInfo> codec{20,
-                                                {
-                                                    field("ride_count", 0, &EndInfo::ride_count),
-                                                    field("cash", 4, &EndInfo::cash),
-                                                    field("track_value", 8, &EndInfo::track_value),
-                                                    field("staff_count", 12, &EndInfo::staff_count),
-                                                    field("visitors", 16, &EndInfo::visitors),
-                                                }};
+    static const auto codec = pc::record_table<EndInfo>("end_info", 20, {
+        field("ride_count", 0, &EndInfo::ride_count),
+        field("cash", 4, &EndInfo::cash),
+        field("track_value", 8, &EndInfo::track_value),
+        field("staff_count", 12, &EndInfo::staff_count),
+        field("visitors", 16, &EndInfo::visitors),
+    });
     return codec;
 }
 

@@ -11,11 +11,11 @@ namespace wendmoor {
 constexpr std::size_t player_command_size = 14;
 
 struct PlayerCommand {
-    std::array<std::uint8_t, 8> carried{};  // 0 not read by the commands; kept in saves and packets
-    std::uint8_t player = 0;                // 8
-    std::uint8_t code = 0;                  // 9 0 none
-    std::uint16_t arg1 = 0;                 // 10 a cell for the building commands
-    std::uint16_t arg2 = 0;                 // 12
+    std::array<std::uint8_t, 8> carried{};  // not read by the commands; kept in saves and packets
+    std::uint8_t player = 0;
+    std::uint8_t code = 0;                  // 0 none
+    std::uint16_t arg1 = 0;                 // a cell for the building commands
+    std::uint16_t arg2 = 0;
 };
 const pc::RecordCodec<PlayerCommand>& player_command_codec();
 

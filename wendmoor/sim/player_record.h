@@ -36,76 +36,76 @@ struct MonthFigure {
 const pc::RecordCodec<MonthFigure>& month_figure_codec();
 
 struct PlayerRecord {
-    std::array<char, 32> name{};         // 0
-    std::array<char, 32> second_name{};  // 32
-    std::array<char, 32> save_name{};    // 64 base name of the saved-game files
-    std::uint8_t company = 0;            // 96 CompanyRecord index
-    std::uint8_t park = 0;               // 97 ParkStats index
-    std::int32_t ledger_start_cash = 0;  // 98
-    std::uint8_t ledger_count = 0;       // 102 0-49
-    std::array<LedgerEntry, ledger_slots> ledger{};  // 103
+    std::array<char, 32> name{};
+    std::array<char, 32> second_name{};
+    std::array<char, 32> save_name{};    // base name of the saved-game files
+    std::uint8_t company = 0;            // CompanyRecord index
+    std::uint8_t park = 0;               // ParkStats index
+    std::int32_t ledger_start_cash = 0;
+    std::uint8_t ledger_count = 0;       // 0-49
+    std::array<LedgerEntry, ledger_slots> ledger{};
     std::array<std::uint8_t, 8> spare_453{};
-    std::int32_t credit_base = 0;        // 461
-    std::array<char, 256> message{};     // 465 the text of the message box
-    std::uint8_t month_flag = 0;         // 721
+    std::int32_t credit_base = 0;
+    std::array<char, 256> message{};     // the text of the message box
+    std::uint8_t month_flag = 0;
     std::array<std::uint8_t, 2> spare_722{};
-    std::uint16_t mood_low_count = 0;    // 724
-    std::uint16_t mood_mid_count = 0;    // 726
-    std::uint16_t mood_high_count = 0;   // 728
-    std::uint16_t held_tile = 0;         // 730
-    std::uint16_t held_cell = 0;         // 732
-    std::uint16_t bus_thing = 0;         // 734
-    std::int16_t bus_fill = 0;           // 736 percent
+    std::uint16_t mood_low_count = 0;
+    std::uint16_t mood_mid_count = 0;
+    std::uint16_t mood_high_count = 0;
+    std::uint16_t held_tile = 0;
+    std::uint16_t held_cell = 0;
+    std::uint16_t bus_thing = 0;
+    std::int16_t bus_fill = 0;           // percent
     std::array<std::uint8_t, 6> spare_738{};
-    std::uint16_t signpost_target = 0;   // 744
-    std::uint16_t exit_cell = 0;         // 746
+    std::uint16_t signpost_target = 0;
+    std::uint16_t exit_cell = 0;
     std::array<std::uint8_t, 2> spare_748{};
-    std::uint16_t entry_price = 0;       // 750 shown to the player
-    std::uint16_t selected_thing = 0;    // 752
-    MonthFigure entry_takings;           // 754
-    MonthFigure shop_takings;            // 902
-    MonthFigure staff_costs;             // 1050
-    MonthFigure income;                  // 1198
-    MonthFigure expenses;                // 1346
+    std::uint16_t entry_price = 0;       // shown to the player
+    std::uint16_t selected_thing = 0;
+    MonthFigure entry_takings;
+    MonthFigure shop_takings;
+    MonthFigure staff_costs;
+    MonthFigure income;
+    MonthFigure expenses;
     std::array<std::uint8_t, 20> spare_1494{};
-    std::int16_t marked_cell = 0;        // 1514
-    std::uint8_t marked_value = 0;       // 1516
+    std::int16_t marked_cell = 0;
+    std::uint8_t marked_value = 0;
     std::array<std::uint8_t, 2> spare_1517{};
-    std::uint8_t start_value_a = 0;      // 1519 (16 at a new park)
-    std::uint16_t start_value_b = 0;     // 1520 (20 at a new park)
-    std::uint8_t saved_staff_state = 0;  // 1522
+    std::uint8_t start_value_a = 0;      // (16 at a new park)
+    std::uint16_t start_value_b = 0;     // (20 at a new park)
+    std::uint8_t saved_staff_state = 0;
     std::array<std::uint8_t, 26> spare_1523{};
-    std::uint8_t month_index = 0;        // 1549
-    std::uint8_t last_arrival_count = 0;  // 1550
-    History<std::uint8_t> arrivals_history{};  // 1551
-    std::uint16_t pay_class2 = 0;        // 1587 entertainers
-    std::uint16_t pay_class22 = 0;       // 1589 handymen
-    std::uint16_t pay_class8 = 0;        // 1591 mechanics
+    std::uint8_t month_index = 0;
+    std::uint8_t last_arrival_count = 0;
+    History<std::uint8_t> arrivals_history{};
+    std::uint16_t pay_class2 = 0;        // entertainers
+    std::uint16_t pay_class22 = 0;       // handymen
+    std::uint16_t pay_class8 = 0;        // mechanics
     std::array<std::uint8_t, 3> spare_1593{};
-    std::array<std::uint8_t, 17> shop_type_counts{};  // 1596
-    std::int16_t queueing_total = 0;     // 1613
-    std::uint16_t leaving_count = 0;     // 1615
-    std::uint16_t seeking_count = 0;     // 1617
-    std::uint16_t lost_count = 0;        // 1619
-    std::uint8_t bankruptcy_notice = 0;  // 1621
-    std::uint8_t share_buyer = 0;        // 1622
-    std::int32_t share_buy_time = 0;     // 1623
-    std::uint8_t share_buyer_percent = 0;  // 1627
-    std::uint16_t last_visited_thing = 0;  // 1628
-    std::uint16_t entrance_anchor = 0;   // 1630
-    std::uint8_t award_a = 0;            // 1632 record values of the awards
-    std::uint16_t award_b = 0;           // 1633
-    std::uint32_t award_c = 0;           // 1635
-    std::uint16_t award_d = 0;           // 1639
-    std::uint16_t award_e = 0;           // 1641
-    std::array<std::int32_t, research_categories> research_progress{};  // 1643
-    std::array<std::int32_t, research_categories> research_target{};    // 1667
-    std::int32_t share_time = 0;         // 1691 last computer share purchase
-    std::uint8_t placement_rotation = 0;  // 1695
-    std::uint8_t loan_mode = 0;          // 1696
-    std::uint8_t rival_count = 0;        // 1697
+    std::array<std::uint8_t, 17> shop_type_counts{};
+    std::int16_t queueing_total = 0;
+    std::uint16_t leaving_count = 0;
+    std::uint16_t seeking_count = 0;
+    std::uint16_t lost_count = 0;
+    std::uint8_t bankruptcy_notice = 0;
+    std::uint8_t share_buyer = 0;
+    std::int32_t share_buy_time = 0;
+    std::uint8_t share_buyer_percent = 0;
+    std::uint16_t last_visited_thing = 0;
+    std::uint16_t entrance_anchor = 0;
+    std::uint8_t award_a = 0;            // record values of the awards
+    std::uint16_t award_b = 0;
+    std::uint32_t award_c = 0;
+    std::uint16_t award_d = 0;
+    std::uint16_t award_e = 0;
+    std::array<std::int32_t, research_categories> research_progress{};
+    std::array<std::int32_t, research_categories> research_target{};
+    std::int32_t share_time = 0;         // last computer share purchase
+    std::uint8_t placement_rotation = 0;
+    std::uint8_t loan_mode = 0;
+    std::uint8_t rival_count = 0;
     std::uint8_t spare_1698 = 0;
-    std::int8_t start_cash_choice = 0;   // 1699
+    std::int8_t start_cash_choice = 0;
     std::array<std::uint8_t, 12> spare_1700{};
 };
 const pc::RecordCodec<PlayerRecord>& player_record_codec();

@@ -11,16 +11,15 @@ using pc::field;
 
 const pc::RecordCodec<PendingOrder>& pending_order_codec() {
     using O = PendingOrder;
-    static const pc::RecordCodec<PendingOrder> codec{pending_order_size,
-                                                     {
-                                                         field("name_text", 0, &O::name_text),
-                                                         field("unit_price", 2, &O::unit_price),
-                                                         field("stock_level", 4, &O::stock_level),
-                                                         field("quantity", 6, &O::quantity),
-                                                         field("second_quantity", 8, &O::second_quantity),
-                                                         field("delivery_time", 10, &O::delivery_time),
-                                                         field("elapsed", 12, &O::elapsed),
-                                                     }};
+    static const auto codec = pc::record_table<PendingOrder>("pending_order", pending_order_size, {
+        field("name_text", 0, &O::name_text),
+        field("unit_price", 2, &O::unit_price),
+        field("stock_level", 4, &O::stock_level),
+        field("quantity", 6, &O::quantity),
+        field("second_quantity", 8, &O::second_quantity),
+        field("delivery_time", 10, &O::delivery_time),
+        field("elapsed", 12, &O::elapsed),
+    });
     return codec;
 }
 

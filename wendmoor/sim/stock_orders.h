@@ -12,13 +12,13 @@ constexpr int pending_order_rows = 17;
 constexpr std::size_t pending_order_size = 14;
 
 struct PendingOrder {
-    std::uint16_t name_text = 0;      // 0 language text of the item; 0 ends the list
-    std::uint16_t unit_price = 0;     // 2
-    std::uint16_t stock_level = 0;    // 4
-    std::uint16_t quantity = 0;       // 6 on order
-    std::uint16_t second_quantity = 0;  // 8 shown by the stock display only
-    std::uint16_t delivery_time = 0;  // 10 ticks; 0 nothing on order
-    std::uint16_t elapsed = 0;        // 12 ticks since the order
+    std::uint16_t name_text = 0;      // language text of the item; 0 ends the list
+    std::uint16_t unit_price = 0;
+    std::uint16_t stock_level = 0;
+    std::uint16_t quantity = 0;       // on order
+    std::uint16_t second_quantity = 0;  // shown by the stock display only
+    std::uint16_t delivery_time = 0;  // ticks; 0 nothing on order
+    std::uint16_t elapsed = 0;        // ticks since the order
 };
 const pc::RecordCodec<PendingOrder>& pending_order_codec();
 

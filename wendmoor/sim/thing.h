@@ -46,108 +46,108 @@ constexpr std::uint8_t thing_flag_sheltered = 0x80;
 constexpr std::size_t thing_record_size = 250;
 
 struct Thing {
-    std::int16_t prev = 0;        // 0 previous in the cell list (0 first)
-    std::int16_t next = 0;        // 2 next (0 end, negative: the cell's scenery id)
-    std::uint8_t kind = 0;        // 4 ThingModel
-    std::uint8_t flags = 0;       // 5
-    std::int16_t x = 0;           // 6 1/256 cell, high byte the column
-    std::int16_t y = 0;           // 8 1/256 cell, high byte the row
-    std::uint16_t frame = 0;      // 10 animation frame
-    std::uint8_t state = 0;       // 12
-    std::uint8_t return_state = 0;  // 13
-    std::int16_t step_x = 0;      // 14 step vector; landing place of a flung ride
-    std::int16_t step_y = 0;      // 16 (cars: stored cell)
-    std::uint8_t direction = 0;   // 18 0 up, 1 right, 2 down, 3 left
-    std::uint8_t speed = 0;       // 19
-    std::int16_t timer = 0;       // 20 steps or ticks left; shop sales; bus boarding
-    std::uint16_t link = 0;       // 22 ride/shop: type offset; feature: scenery type; visitor: its ride or shop
-    std::uint32_t rides_tried = 0;  // 24 visit bits (visitor)
-    std::uint16_t pay = 0;        // 28 pay (staff)
-    std::uint16_t queue_next = 0;   // 30 next queued visitor / first queued (ride)
-    std::uint32_t queue_time = 0;   // 32 time joined the queue; seat rotation (rides)
+    std::int16_t prev = 0;        // previous in the cell list (0 first)
+    std::int16_t next = 0;        // next (0 end, negative: the cell's scenery id)
+    std::uint8_t kind = 0;        // ThingModel
+    std::uint8_t flags = 0;
+    std::int16_t x = 0;           // 1/256 cell, high byte the column
+    std::int16_t y = 0;           // 1/256 cell, high byte the row
+    std::uint16_t frame = 0;      // animation frame
+    std::uint8_t state = 0;
+    std::uint8_t return_state = 0;
+    std::int16_t step_x = 0;      // step vector; landing place of a flung ride
+    std::int16_t step_y = 0;      // (cars: stored cell)
+    std::uint8_t direction = 0;   // 0 up, 1 right, 2 down, 3 left
+    std::uint8_t speed = 0;
+    std::int16_t timer = 0;       // steps or ticks left; shop sales; bus boarding
+    std::uint16_t link = 0;       // ride/shop: type offset; feature: scenery type; visitor: its ride or shop
+    std::uint32_t rides_tried = 0;  // visit bits (visitor)
+    std::uint16_t pay = 0;        // pay (staff)
+    std::uint16_t queue_next = 0;   // next queued visitor / first queued (ride)
+    std::uint32_t queue_time = 0;   // time joined the queue; seat rotation (rides)
     std::array<std::uint8_t, 2> spare_36{};
-    std::uint16_t figure = 0;     // 38 first ride figure or run setting; bus capacity
-    std::uint16_t stop_spacing = 0;  // 40 (visitor at the bus stop)
-    std::int16_t queue_length = 0;   // 42 (ride); work counter (mechanic)
+    std::uint16_t figure = 0;     // first ride figure or run setting; bus capacity
+    std::uint16_t stop_spacing = 0;  // (visitor at the bus stop)
+    std::int16_t queue_length = 0;   // (ride); work counter (mechanic)
     std::array<std::uint8_t, 2> spare_44{};
-    std::uint16_t wear = 0;       // 46 (ride)
-    std::int16_t riders = 0;      // 48 (ride)
-    std::int16_t phase = 0;       // 50 cycle phase (ride)
-    std::int16_t gravity = 0;     // 52 while flung; second ride figure; working time (staff)
-    std::int16_t task_counter = 0;  // 54 (staff)
-    std::int16_t pending_cost = 0;  // 56 in hundreds (ride, shop)
+    std::uint16_t wear = 0;       // (ride)
+    std::int16_t riders = 0;      // (ride)
+    std::int16_t phase = 0;       // cycle phase (ride)
+    std::int16_t gravity = 0;     // while flung; second ride figure; working time (staff)
+    std::int16_t task_counter = 0;  // (staff)
+    std::int16_t pending_cost = 0;  // in hundreds (ride, shop)
     std::array<std::uint8_t, 2> spare_58{};
-    std::int16_t landing_counter = 0;  // 60 flung visitor; uses since cleaning (feature)
-    std::int32_t build_time = 0;  // 62 (shop, ride); hire time (staff)
-    std::int16_t second_counter = 0;  // 66 (entertainer)
-    std::uint8_t coaster_shape = 0;   // 68
+    std::int16_t landing_counter = 0;  // flung visitor; uses since cleaning (feature)
+    std::int32_t build_time = 0;  // (shop, ride); hire time (staff)
+    std::int16_t second_counter = 0;  // (entertainer)
+    std::uint8_t coaster_shape = 0;
     std::array<std::uint8_t, 2> spare_69{};
-    std::int16_t next_rider = 0;  // 71 next rider / first rider / customer
-    std::int16_t shop_cell = 0;   // 73 shop's cell (visitor); main piece (shop); entrance (ride)
-    std::uint8_t open = 0;        // 75 (ride)
-    std::uint8_t queue_flag = 0;  // 76 (visitor)
-    std::int16_t stuck_return_state = 0;  // 77 (visitor)
-    std::int8_t owner = 0;        // 79 owner park, -1 none yet
-    std::int8_t food = 0;         // 80 (visitor)
-    std::int8_t drink = 0;        // 81 (visitor)
-    std::uint16_t shops_used = 0;  // 82 service bits (visitor)
-    std::int16_t mood = 0;        // 84 (visitor)
-    std::uint8_t target_x = 0;    // 86
-    std::uint8_t target_y = 0;    // 87
-    std::uint8_t saved_direction = 0;  // 88
-    std::uint8_t bounces = 0;     // 89 bounces left / thinking marker
-    std::uint8_t look = 0;        // 90 look (visitor), StaffType index (staff)
-    std::uint8_t gesture = 0;     // 91
-    std::int32_t arrival_time = 0;  // 92
-    std::uint16_t saved_frame = 0;  // 96 also height while flung
-    std::uint16_t detour_end = 0;   // 98
-    std::uint8_t litter = 0;      // 100 litter bits carried
-    std::uint8_t airborne = 0;    // 101
-    std::int8_t vertical_speed = 0;  // 102
-    std::array<std::uint8_t, 3> arrow{};      // 103 signpost arrow per slot
-    std::array<std::uint16_t, 3> slot_thing{};  // 106 signpost targets; ride entrance, exit, car
-    std::uint16_t money = 0;      // 112 (visitor)
+    std::int16_t next_rider = 0;  // next rider / first rider / customer
+    std::int16_t shop_cell = 0;   // shop's cell (visitor); main piece (shop); entrance (ride)
+    std::uint8_t open = 0;        // (ride)
+    std::uint8_t queue_flag = 0;  // (visitor)
+    std::int16_t stuck_return_state = 0;  // (visitor)
+    std::int8_t owner = 0;        // owner park, -1 none yet
+    std::int8_t food = 0;         // (visitor)
+    std::int8_t drink = 0;        // (visitor)
+    std::uint16_t shops_used = 0;  // service bits (visitor)
+    std::int16_t mood = 0;        // (visitor)
+    std::uint8_t target_x = 0;
+    std::uint8_t target_y = 0;
+    std::uint8_t saved_direction = 0;
+    std::uint8_t bounces = 0;     // bounces left / thinking marker
+    std::uint8_t look = 0;        // look (visitor), StaffType index (staff)
+    std::uint8_t gesture = 0;
+    std::int32_t arrival_time = 0;
+    std::uint16_t saved_frame = 0;  // also height while flung
+    std::uint16_t detour_end = 0;
+    std::uint8_t litter = 0;      // litter bits carried
+    std::uint8_t airborne = 0;
+    std::int8_t vertical_speed = 0;
+    std::array<std::uint8_t, 3> arrow{};      // signpost arrow per slot
+    std::array<std::uint16_t, 3> slot_thing{};  // signpost targets; ride entrance, exit, car
+    std::uint16_t money = 0;      // (visitor)
     std::array<std::uint8_t, 2> spare_114{};
-    std::uint16_t exit_cell = 0;  // 116 (ride)
-    std::int32_t treat_time = 0;  // 118 (visitor)
-    std::uint8_t track_value = 0;  // 122 (M_ROLER)
-    std::uint16_t first_car = 0;  // 123 first car of a piece, next car of a car
-    std::uint16_t car_step = 0;   // 125
+    std::uint16_t exit_cell = 0;  // (ride)
+    std::int32_t treat_time = 0;  // (visitor)
+    std::uint8_t track_value = 0;  // (M_ROLER)
+    std::uint16_t first_car = 0;  // first car of a piece, next car of a car
+    std::uint16_t car_step = 0;
     std::array<std::uint8_t, 3> spare_127{};
-    std::uint8_t rides_ridden = 0;  // 130
-    std::int16_t fatigue = 0;     // 131
-    std::uint8_t crowd_mode = 0;  // 133
-    std::uint16_t previous_performer = 0;  // 134
-    std::uint16_t overlay_frame_a = 0;  // 136 ride overlay frames
-    std::uint16_t overlay_frame_b = 0;  // 138
-    std::uint8_t think_cooldown = 0;  // 140
-    std::int16_t carried_anim = 0;  // 141
-    std::uint16_t second_anim = 0;  // 143 ride
-    std::uint16_t alt_frame = 0;  // 145 coaster
-    std::int16_t seat_pose = 0;   // 147 ride
-    std::uint16_t games_won = 0;  // 149 shop with a game of chance
-    std::uint16_t bonus_time = 0;  // 151 game time / 128 of the last state bonus
-    std::uint16_t car_height = 0;  // 153
-    std::uint16_t edited_pay = 0;  // 155 staff
+    std::uint8_t rides_ridden = 0;
+    std::int16_t fatigue = 0;
+    std::uint8_t crowd_mode = 0;
+    std::uint16_t previous_performer = 0;
+    std::uint16_t overlay_frame_a = 0;  // ride overlay frames
+    std::uint16_t overlay_frame_b = 0;
+    std::uint8_t think_cooldown = 0;
+    std::int16_t carried_anim = 0;
+    std::uint16_t second_anim = 0;  // ride
+    std::uint16_t alt_frame = 0;  // coaster
+    std::int16_t seat_pose = 0;   // ride
+    std::uint16_t games_won = 0;  // shop with a game of chance
+    std::uint16_t bonus_time = 0;  // game time / 128 of the last state bonus
+    std::uint16_t car_height = 0;
+    std::uint16_t edited_pay = 0;  // staff
     std::array<std::uint8_t, 18> spare_157{};
-    std::array<std::int16_t, 16> route{};  // 175 patrol route cells (-1 empty)
+    std::array<std::int16_t, 16> route{};  // patrol route cells (-1 empty)
     std::array<std::uint8_t, 4> spare_207{};
-    std::uint8_t route_index = 0;  // 211
-    std::uint8_t settle_counter = 0;  // 212 flight settle (visitor); smoke (ride)
-    std::uint8_t detour_return_state = 0;  // 213 the state a ground detour returns to
-    std::uint16_t mood_updates = 0;  // 214
+    std::uint8_t route_index = 0;
+    std::uint8_t settle_counter = 0;  // flight settle (visitor); smoke (ride)
+    std::uint8_t detour_return_state = 0;  // the state a ground detour returns to
+    std::uint16_t mood_updates = 0;
     std::array<std::uint8_t, 4> spare_216{};
-    std::int16_t thought = 0;     // 220 thought bubble sprite; overlay animation
-    std::uint8_t thought_timer = 0;  // 222
-    std::uint8_t last_thought = 0;   // 223
-    std::uint8_t label_scroll = 0;   // 224
-    std::uint8_t state_before_thinking = 0;  // 225
+    std::int16_t thought = 0;     // thought bubble sprite; overlay animation
+    std::uint8_t thought_timer = 0;
+    std::uint8_t last_thought = 0;
+    std::uint8_t label_scroll = 0;
+    std::uint8_t state_before_thinking = 0;
     std::array<std::uint8_t, 2> spare_226{};
-    std::uint8_t settle_flag = 0;  // 228 flight settle; paid flag
-    std::uint16_t train_car_a = 0;  // 229
-    std::uint16_t train_car_b = 0;  // 231
+    std::uint8_t settle_flag = 0;  // flight settle; paid flag
+    std::uint16_t train_car_a = 0;
+    std::uint16_t train_car_b = 0;
     std::array<std::uint8_t, 2> spare_233{};
-    std::uint8_t puff_shrinking = 0;  // 235
+    std::uint8_t puff_shrinking = 0;
     std::array<std::uint8_t, 14> spare_236{};
 };
 

@@ -6,156 +6,150 @@ using pc::field;
 
 const pc::RecordCodec<RideType>& ride_type_codec() {
     using R = RideType;
-    static const pc::RecordCodec<RideType> codec{ride_type_size,
-                                 {
-                                  field("name", 0, &R::name),
-                                  field("type", 34, &R::type),
-                                  field("idle_anim", 36, &R::idle_anim),
-                                  field("running_anim", 38, &R::running_anim),
-                                  field("end_anim", 40, &R::end_anim),
-                                  field("ride_cell_offset", 42, &R::ride_cell_offset),
-                                  field("ride_frac_x", 44, &R::ride_frac_x),
-                                  field("ride_frac_y", 45, &R::ride_frac_y),
-                                  field("entrance_sprite", 46, &R::entrance_sprite),
-                                  field("entrance_offset", 48, &R::entrance_offset),
-                                  field("exit_offset", 50, &R::exit_offset),
-                                  field("footprint_offsets", 52, &R::footprint_offsets),
-                                  field("footprint_tiles", 96, &R::footprint_tiles),
-                                  field("border_masks", 140, &R::border_masks),
-                                  field("price", 162, &R::price),
-                                  field("capacity", 164, &R::capacity),
-                                  field("wear_limit", 166, &R::wear_limit),
-                                  field("appeal", 167, &R::appeal),
-                                  field("research_cost", 168, &R::research_cost),
-                                  field("cycle_length", 170, &R::cycle_length),
-                                  field("panel_value", 172, &R::panel_value),
-                                  field("start_state", 174, &R::start_state),
-                                  field("field_175", 175, &R::field_175),
-                                  field("seat_style", 177, &R::seat_style),
-                                  field("rider_kind", 178, &R::rider_kind),
-                                  field("follow_tool", 179, &R::follow_tool),
-                                  field("music", 181, &R::music),
-                                  field("speed", 182, &R::speed),
-                                  field("field_183", 183, &R::field_183),
-                                  field("piece_cost", 184, &R::piece_cost),
-                                  field("extra_anim", 186, &R::extra_anim),
-                                  field("look", 188, &R::look),
-                                  field("icon_anim", 189, &R::icon_anim),
-                                  field("visit_bit", 191, &R::visit_bit),
-                                  field("field_192", 192, &R::field_192),
-                                  field("description", 194, &R::description),
-                                  field("flags", 195, &R::flags),
-                                  field("research_level", 196, &R::research_level),
-                                  field("built_count", 197, &R::built_count),
-                                 }};
+    static const auto codec = pc::record_table<RideType>("ride_type", ride_type_size, {
+        field("name", 0, &R::name),
+        field("type", 34, &R::type),
+        field("idle_anim", 36, &R::idle_anim),
+        field("running_anim", 38, &R::running_anim),
+        field("end_anim", 40, &R::end_anim),
+        field("ride_cell_offset", 42, &R::ride_cell_offset),
+        field("ride_frac_x", 44, &R::ride_frac_x),
+        field("ride_frac_y", 45, &R::ride_frac_y),
+        field("entrance_sprite", 46, &R::entrance_sprite),
+        field("entrance_offset", 48, &R::entrance_offset),
+        field("exit_offset", 50, &R::exit_offset),
+        field("footprint_offsets", 52, &R::footprint_offsets),
+        field("footprint_tiles", 96, &R::footprint_tiles),
+        field("border_masks", 140, &R::border_masks),
+        field("price", 162, &R::price),
+        field("capacity", 164, &R::capacity),
+        field("wear_limit", 166, &R::wear_limit),
+        field("appeal", 167, &R::appeal),
+        field("research_cost", 168, &R::research_cost),
+        field("cycle_length", 170, &R::cycle_length),
+        field("panel_value", 172, &R::panel_value),
+        field("start_state", 174, &R::start_state),
+        field("field_175", 175, &R::field_175),
+        field("seat_style", 177, &R::seat_style),
+        field("rider_kind", 178, &R::rider_kind),
+        field("follow_tool", 179, &R::follow_tool),
+        field("music", 181, &R::music),
+        field("speed", 182, &R::speed),
+        field("field_183", 183, &R::field_183),
+        field("piece_cost", 184, &R::piece_cost),
+        field("extra_anim", 186, &R::extra_anim),
+        field("look", 188, &R::look),
+        field("icon_anim", 189, &R::icon_anim),
+        field("visit_bit", 191, &R::visit_bit),
+        field("field_192", 192, &R::field_192),
+        field("description", 194, &R::description),
+        field("flags", 195, &R::flags),
+        field("research_level", 196, &R::research_level),
+        field("built_count", 197, &R::built_count),
+    });
     return codec;
 }
 
 const pc::RecordCodec<ShopType>& shop_type_codec() {
     using S = ShopType;
-    static const pc::RecordCodec<ShopType> codec{shop_type_size,
-                                 {
-                                  field("name", 0, &S::name),
-                                  field("type", 34, &S::type),
-                                  field("kind", 36, &S::kind),
-                                  field("class_flags", 37, &S::class_flags),
-                                  field("icon_anim", 38, &S::icon_anim),
-                                  field("served_anim", 40, &S::served_anim),
-                                  field("cell_count", 42, &S::cell_count),
-                                  field("cell_anims", 43, &S::cell_anims),
-                                  field("cell_offsets", 55, &S::cell_offsets),
-                                  field("build_cost", 67, &S::build_cost),
-                                  field("base_price", 69, &S::base_price),
-                                  field("price", 71, &S::price),
-                                  field("field_73", 73, &S::field_73),
-                                  field("field_75", 75, &S::field_75),
-                                  field("start_state", 77, &S::start_state),
-                                  field("need_a", 78, &S::need_a),
-                                  field("need_b", 79, &S::need_b),
-                                  field("service_bit", 80, &S::service_bit),
-                                  field("carried_anim", 82, &S::carried_anim),
-                                  field("litter_bits", 84, &S::litter_bits),
-                                  field("win_chance", 85, &S::win_chance),
-                                  field("effect_case", 86, &S::effect_case),
-                                  field("effect_amount", 87, &S::effect_amount),
-                                  field("field_88", 88, &S::field_88),
-                                  field("research_cost", 92, &S::research_cost),
-                                  field("flags", 94, &S::flags),
-                                  field("stock_order", 95, &S::stock_order),
-                                  field("built_count", 96, &S::built_count),
-                                  field("game_value", 97, &S::game_value),
-                                  field("field_98", 98, &S::field_98),
-                                 }};
+    static const auto codec = pc::record_table<ShopType>("shop_type", shop_type_size, {
+        field("name", 0, &S::name),
+        field("type", 34, &S::type),
+        field("kind", 36, &S::kind),
+        field("class_flags", 37, &S::class_flags),
+        field("icon_anim", 38, &S::icon_anim),
+        field("served_anim", 40, &S::served_anim),
+        field("cell_count", 42, &S::cell_count),
+        field("cell_anims", 43, &S::cell_anims),
+        field("cell_offsets", 55, &S::cell_offsets),
+        field("build_cost", 67, &S::build_cost),
+        field("base_price", 69, &S::base_price),
+        field("price", 71, &S::price),
+        field("field_73", 73, &S::field_73),
+        field("field_75", 75, &S::field_75),
+        field("start_state", 77, &S::start_state),
+        field("need_a", 78, &S::need_a),
+        field("need_b", 79, &S::need_b),
+        field("service_bit", 80, &S::service_bit),
+        field("carried_anim", 82, &S::carried_anim),
+        field("litter_bits", 84, &S::litter_bits),
+        field("win_chance", 85, &S::win_chance),
+        field("effect_case", 86, &S::effect_case),
+        field("effect_amount", 87, &S::effect_amount),
+        field("field_88", 88, &S::field_88),
+        field("research_cost", 92, &S::research_cost),
+        field("flags", 94, &S::flags),
+        field("stock_order", 95, &S::stock_order),
+        field("built_count", 96, &S::built_count),
+        field("game_value", 97, &S::game_value),
+        field("field_98", 98, &S::field_98),
+    });
     return codec;
 }
 
 const pc::RecordCodec<SceneryType>& scenery_type_codec() {
     using C = SceneryType;
-    static const pc::RecordCodec<SceneryType> codec{scenery_type_size,
-                                 {
-                                  field("name", 0, &C::name),
-                                  field("type", 34, &C::type),
-                                  field("icon_anim", 36, &C::icon_anim),
-                                  field("placement", 38, &C::placement),
-                                  field("price", 40, &C::price),
-                                  field("tool", 42, &C::tool),
-                                  field("research_cost", 44, &C::research_cost),
-                                  field("start_state", 46, &C::start_state),
-                                  field("field_47", 47, &C::field_47),
-                                  field("ground_tile", 48, &C::ground_tile),
-                                  field("use_time", 49, &C::use_time),
-                                  field("dirt_limit", 50, &C::dirt_limit),
-                                  field("cell_limit", 51, &C::cell_limit),
-                                  field("flags", 52, &C::flags),
-                                  field("field_53", 53, &C::field_53),
-                                  field("placed_count", 54, &C::placed_count),
-                                 }};
+    static const auto codec = pc::record_table<SceneryType>("scenery_type", scenery_type_size, {
+        field("name", 0, &C::name),
+        field("type", 34, &C::type),
+        field("icon_anim", 36, &C::icon_anim),
+        field("placement", 38, &C::placement),
+        field("price", 40, &C::price),
+        field("tool", 42, &C::tool),
+        field("research_cost", 44, &C::research_cost),
+        field("start_state", 46, &C::start_state),
+        field("field_47", 47, &C::field_47),
+        field("ground_tile", 48, &C::ground_tile),
+        field("use_time", 49, &C::use_time),
+        field("dirt_limit", 50, &C::dirt_limit),
+        field("cell_limit", 51, &C::cell_limit),
+        field("flags", 52, &C::flags),
+        field("field_53", 53, &C::field_53),
+        field("placed_count", 54, &C::placed_count),
+    });
     return codec;
 }
 
 const pc::RecordCodec<StaffType>& staff_type_codec() {
     using F = StaffType;
-    static const pc::RecordCodec<StaffType> codec{staff_type_size,
-                                 {
-                                  field("name", 0, &F::name),
-                                  field("type", 34, &F::type),
-                                  field("wage", 36, &F::wage),
-                                  field("walk_anim", 38, &F::walk_anim),
-                                  field("idle_anim", 40, &F::idle_anim),
-                                  field("work_anim", 42, &F::work_anim),
-                                  field("staff_class", 44, &F::staff_class),
-                                  field("panel_value", 46, &F::panel_value),
-                                  field("field_48", 48, &F::field_48),
-                                  field("speed", 49, &F::speed),
-                                  field("field_50", 50, &F::field_50),
-                                  field("hired_count", 51, &F::hired_count),
-                                 }};
+    static const auto codec = pc::record_table<StaffType>("staff_type", staff_type_size, {
+        field("name", 0, &F::name),
+        field("type", 34, &F::type),
+        field("wage", 36, &F::wage),
+        field("walk_anim", 38, &F::walk_anim),
+        field("idle_anim", 40, &F::idle_anim),
+        field("work_anim", 42, &F::work_anim),
+        field("staff_class", 44, &F::staff_class),
+        field("panel_value", 46, &F::panel_value),
+        field("field_48", 48, &F::field_48),
+        field("speed", 49, &F::speed),
+        field("field_50", 50, &F::field_50),
+        field("hired_count", 51, &F::hired_count),
+    });
     return codec;
 }
 
 const pc::RecordCodec<PathStyle>& path_style_codec() {
     using P = PathStyle;
-    static const pc::RecordCodec<PathStyle> codec{path_style_size,
-                                 {
-                                  field("type", 0, &P::type),
-                                  field("icon_anim", 2, &P::icon_anim),
-                                  field("base", 4, &P::base),
-                                  field("price", 6, &P::price),
-                                  field("tool", 8, &P::tool),
-                                  field("pad", 10, &P::pad),
-                                 }};
+    static const auto codec = pc::record_table<PathStyle>("path_style", path_style_size, {
+        field("type", 0, &P::type),
+        field("icon_anim", 2, &P::icon_anim),
+        field("base", 4, &P::base),
+        field("price", 6, &P::price),
+        field("tool", 8, &P::tool),
+        field("pad", 10, &P::pad),
+    });
     return codec;
 }
 
 const pc::RecordCodec<QueueStyle>& queue_style_codec() {
     using Q = QueueStyle;
-    static const pc::RecordCodec<QueueStyle> codec{queue_style_size,
-                                 {
-                                  field("type", 0, &Q::type),
-                                  field("base_tile", 2, &Q::base_tile),
-                                  field("price", 4, &Q::price),
-                                  field("pad", 6, &Q::pad),
-                                 }};
+    static const auto codec = pc::record_table<QueueStyle>("queue_style", queue_style_size, {
+        field("type", 0, &Q::type),
+        field("base_tile", 2, &Q::base_tile),
+        field("price", 4, &Q::price),
+        field("pad", 6, &Q::pad),
+    });
     return codec;
 }
 

@@ -37,112 +37,112 @@ constexpr std::uint8_t type_improved = 0x04;
 using TypeText = std::array<char, 34>;
 
 struct RideType {
-    TypeText name{};                       // 0
-    std::int16_t type = 0;                 // 34 also the text number of the name
-    std::uint16_t idle_anim = 0;           // 36
-    std::uint16_t running_anim = 0;        // 38
-    std::uint16_t end_anim = 0;            // 40
-    std::int16_t ride_cell_offset = 0;     // 42 the ride thing's cell from the clicked cell
-    std::uint8_t ride_frac_x = 0;          // 44
-    std::uint8_t ride_frac_y = 0;          // 45
-    std::int16_t entrance_sprite = 0;      // 46 0: the entrance has no sprite
-    std::int16_t entrance_offset = 0;      // 48
-    std::int16_t exit_offset = 0;          // 50 no_exit none
-    std::array<std::int16_t, 22> footprint_offsets{};  // 52
-    std::array<std::int16_t, 22> footprint_tiles{};    // 96 0: entry unused
-    std::array<std::uint8_t, 22> border_masks{};       // 140
-    std::uint16_t price = 0;               // 162
-    std::int16_t capacity = 0;             // 164
-    std::uint8_t wear_limit = 0;           // 166
-    std::uint8_t appeal = 0;               // 167
-    std::uint16_t research_cost = 0;       // 168
-    std::int16_t cycle_length = 0;         // 170
-    std::int16_t panel_value = 0;          // 172
-    std::uint8_t start_state = 0;          // 174
-    std::array<std::uint8_t, 2> field_175{};  // 175 kept as stored
-    std::uint8_t seat_style = 0;           // 177 kept as stored
-    std::uint8_t rider_kind = 0;           // 178
-    std::int16_t follow_tool = 0;          // 179
-    std::uint8_t music = 0;                // 181
-    std::uint8_t speed = 0;                // 182
-    std::uint8_t field_183 = 0;            // 183 kept as stored
-    std::uint16_t piece_cost = 0;          // 184
-    std::uint16_t extra_anim = 0;          // 186
-    std::uint8_t look = 0;                 // 188
-    std::uint16_t icon_anim = 0;           // 189
-    std::uint8_t visit_bit = 0;            // 191
-    std::uint16_t field_192 = 0;           // 192 kept as stored
-    std::uint8_t description = 0;          // 194 kept as stored
-    std::uint8_t flags = 0;                // 195
-    std::uint8_t research_level = 0;       // 196
-    std::uint8_t built_count = 0;          // 197
+    TypeText name{};
+    std::int16_t type = 0;                 // also the text number of the name
+    std::uint16_t idle_anim = 0;
+    std::uint16_t running_anim = 0;
+    std::uint16_t end_anim = 0;
+    std::int16_t ride_cell_offset = 0;     // the ride thing's cell from the clicked cell
+    std::uint8_t ride_frac_x = 0;
+    std::uint8_t ride_frac_y = 0;
+    std::int16_t entrance_sprite = 0;      // 0: the entrance has no sprite
+    std::int16_t entrance_offset = 0;
+    std::int16_t exit_offset = 0;          // no_exit none
+    std::array<std::int16_t, 22> footprint_offsets{};
+    std::array<std::int16_t, 22> footprint_tiles{};    // 0: entry unused
+    std::array<std::uint8_t, 22> border_masks{};
+    std::uint16_t price = 0;
+    std::int16_t capacity = 0;
+    std::uint8_t wear_limit = 0;
+    std::uint8_t appeal = 0;
+    std::uint16_t research_cost = 0;
+    std::int16_t cycle_length = 0;
+    std::int16_t panel_value = 0;
+    std::uint8_t start_state = 0;
+    std::array<std::uint8_t, 2> field_175{};  // kept as stored
+    std::uint8_t seat_style = 0;           // kept as stored
+    std::uint8_t rider_kind = 0;
+    std::int16_t follow_tool = 0;
+    std::uint8_t music = 0;
+    std::uint8_t speed = 0;
+    std::uint8_t field_183 = 0;            // kept as stored
+    std::uint16_t piece_cost = 0;
+    std::uint16_t extra_anim = 0;
+    std::uint8_t look = 0;
+    std::uint16_t icon_anim = 0;
+    std::uint8_t visit_bit = 0;
+    std::uint16_t field_192 = 0;           // kept as stored
+    std::uint8_t description = 0;          // kept as stored
+    std::uint8_t flags = 0;
+    std::uint8_t research_level = 0;
+    std::uint8_t built_count = 0;
 };
 
 struct ShopType {
-    TypeText name{};                       // 0
-    std::int16_t type = 0;                 // 34
-    std::uint8_t kind = 0;                 // 36 1, 2, 4 or 8
-    std::uint8_t class_flags = 0;          // 37 1 food, 2 drink, 4 service, 8 game of chance
-    std::uint16_t icon_anim = 0;           // 38
-    std::uint16_t served_anim = 0;         // 40
-    std::uint8_t cell_count = 0;           // 42
-    std::array<std::uint16_t, 6> cell_anims{};     // 43 0: no shop thing there
-    std::array<std::int16_t, 6> cell_offsets{};    // 55
-    std::uint16_t build_cost = 0;          // 67
-    std::uint16_t base_price = 0;          // 69
-    std::uint16_t price = 0;               // 71
-    std::uint16_t field_73 = 0;            // 73 kept as stored
-    std::uint16_t field_75 = 0;            // 75 kept as stored
-    std::uint8_t start_state = 0;          // 77
-    std::int8_t need_a = 0;                // 78
-    std::int8_t need_b = 0;                // 79
-    std::uint16_t service_bit = 0;         // 80
-    std::uint16_t carried_anim = 0;        // 82
-    std::uint8_t litter_bits = 0;          // 84
-    std::uint8_t win_chance = 0;           // 85
-    std::uint8_t effect_case = 0;          // 86
-    std::uint8_t effect_amount = 0;        // 87
-    std::array<std::uint8_t, 4> field_88{};  // 88 kept as stored
-    std::uint16_t research_cost = 0;       // 92
-    std::uint8_t flags = 0;                // 94
-    std::int8_t stock_order = 0;           // 95 -1 none
-    std::uint8_t built_count = 0;          // 96
-    std::uint8_t game_value = 0;           // 97
-    std::uint8_t field_98 = 0;             // 98 kept as stored
+    TypeText name{};
+    std::int16_t type = 0;
+    std::uint8_t kind = 0;                 // 1, 2, 4 or 8
+    std::uint8_t class_flags = 0;          // 1 food, 2 drink, 4 service, 8 game of chance
+    std::uint16_t icon_anim = 0;
+    std::uint16_t served_anim = 0;
+    std::uint8_t cell_count = 0;
+    std::array<std::uint16_t, 6> cell_anims{};     // 0: no shop thing there
+    std::array<std::int16_t, 6> cell_offsets{};
+    std::uint16_t build_cost = 0;
+    std::uint16_t base_price = 0;
+    std::uint16_t price = 0;
+    std::uint16_t field_73 = 0;            // kept as stored
+    std::uint16_t field_75 = 0;            // kept as stored
+    std::uint8_t start_state = 0;
+    std::int8_t need_a = 0;
+    std::int8_t need_b = 0;
+    std::uint16_t service_bit = 0;
+    std::uint16_t carried_anim = 0;
+    std::uint8_t litter_bits = 0;
+    std::uint8_t win_chance = 0;
+    std::uint8_t effect_case = 0;
+    std::uint8_t effect_amount = 0;
+    std::array<std::uint8_t, 4> field_88{};  // kept as stored
+    std::uint16_t research_cost = 0;
+    std::uint8_t flags = 0;
+    std::int8_t stock_order = 0;           // -1 none
+    std::uint8_t built_count = 0;
+    std::uint8_t game_value = 0;
+    std::uint8_t field_98 = 0;             // kept as stored
 };
 
 struct SceneryType {
-    TypeText name{};                       // 0
-    std::int16_t type = 0;                 // 34
-    std::uint16_t icon_anim = 0;           // 36
-    std::int16_t placement = 0;            // 38 static id, base tile or animation base
-    std::uint16_t price = 0;               // 40
-    std::uint16_t tool = 0;                // 42 7 static, 1 joined, 12 land, 15 feature
-    std::uint16_t research_cost = 0;       // 44
-    std::uint8_t start_state = 0;          // 46
-    std::uint8_t field_47 = 0;             // 47 kept as stored
-    std::uint8_t ground_tile = 0;          // 48
-    std::uint8_t use_time = 0;             // 49
-    std::uint8_t dirt_limit = 0;           // 50
-    std::uint8_t cell_limit = 0;           // 51
-    std::uint8_t flags = 0;                // 52
-    std::uint8_t field_53 = 0;             // 53 kept as stored
-    std::uint8_t placed_count = 0;         // 54
+    TypeText name{};
+    std::int16_t type = 0;
+    std::uint16_t icon_anim = 0;
+    std::int16_t placement = 0;            // static id, base tile or animation base
+    std::uint16_t price = 0;
+    std::uint16_t tool = 0;                // 7 static, 1 joined, 12 land, 15 feature
+    std::uint16_t research_cost = 0;
+    std::uint8_t start_state = 0;
+    std::uint8_t field_47 = 0;             // kept as stored
+    std::uint8_t ground_tile = 0;
+    std::uint8_t use_time = 0;
+    std::uint8_t dirt_limit = 0;
+    std::uint8_t cell_limit = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t field_53 = 0;             // kept as stored
+    std::uint8_t placed_count = 0;
 };
 
 struct StaffType {
-    TypeText name{};                       // 0
-    std::int16_t type = 0;                 // 34
-    std::uint16_t wage = 0;                // 36
-    std::uint16_t walk_anim = 0;           // 38 + direction
-    std::uint16_t idle_anim = 0;           // 40 + direction
-    std::uint16_t work_anim = 0;           // 42 also the catalogue icon
-    std::uint16_t staff_class = 0;         // 44 also the start state
-    std::uint16_t panel_value = 0;         // 46
-    std::uint8_t field_48 = 0;             // 48
-    std::uint8_t speed = 0;                // 49
-    std::uint8_t field_50 = 0;             // 50
-    std::uint8_t hired_count = 0;          // 51
+    TypeText name{};
+    std::int16_t type = 0;
+    std::uint16_t wage = 0;
+    std::uint16_t walk_anim = 0;           // + direction
+    std::uint16_t idle_anim = 0;           // + direction
+    std::uint16_t work_anim = 0;           // also the catalogue icon
+    std::uint16_t staff_class = 0;         // also the start state
+    std::uint16_t panel_value = 0;
+    std::uint8_t field_48 = 0;
+    std::uint8_t speed = 0;
+    std::uint8_t field_50 = 0;
+    std::uint8_t hired_count = 0;
 };
 
 struct PathStyle {

@@ -30,22 +30,20 @@ struct Trailer {
 };
 
 inline const pc::RecordCodec<Trailer>& long_trailer_codec() {
-    static const pc::RecordCodec<Trailer> codec{long_size,
-                                                {
-                                                    pc::field("check", 0, &Trailer::check),
-                                                    pc::field("key", 2, &Trailer::key),
-                                                    pc::field("tag", 6, &Trailer::tag),
-                                                }};
+    static const auto codec = pc::record_table<Trailer>("long_trailer", long_size, {
+        pc::field("check", 0, &Trailer::check),
+        pc::field("key", 2, &Trailer::key),
+        pc::field("tag", 6, &Trailer::tag),
+    });
     return codec;
 }
 
 inline const pc::RecordCodec<Trailer>& short_trailer_codec() {
-    static const pc::RecordCodec<Trailer> codec{short_size,
-                                                {
-                                                    pc::field("check", 0, &Trailer::check),
-                                                    pc::field("key", 2, 2, &Trailer::key),
-                                                    pc::field("tag", 4, &Trailer::tag),
-                                                }};
+    static const auto codec = pc::record_table<Trailer>("short_trailer", short_size, {
+        pc::field("check", 0, &Trailer::check),
+        pc::field("key", 2, 2, &Trailer::key),
+        pc::field("tag", 4, &Trailer::tag),
+    });
     return codec;
 }
 
