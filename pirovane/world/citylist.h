@@ -33,6 +33,8 @@ struct CityRecord {
     std::uint8_t warehouse_goods[4][32];      // good + 1 in bits 0-5, bit 6 sell order, bit 7 buy order
     std::uint16_t warehouse_quantity[4][32];  // Florins paid for each slot's load
     std::uint8_t warehouse_slots[4];
+
+    bool operator==(const CityRecord&) const = default;
 };
 
 struct CityList {

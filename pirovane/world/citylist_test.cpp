@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pc/record_image.h"
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/world_fixture.h"
@@ -257,6 +258,123 @@ TEST_F(CityListTest, BadSavedWarehousesFail) {
         testing::OpenFile f("ONE.BIN", "rb");
         CityRecord back{};
         EXPECT_GT(city_read(&back, f, city_form_saved), 0);
+    }
+}
+
+// A city with values of its own in every field, each within what a reader
+// accepts; the images below hold the same values, laid out by hand in the
+// order and widths the formats are described with.
+CityRecord distinct_city() {
+    CityRecord c{};
+    c.x = 3;
+    c.y = 5;
+    std::strcpy(c.name, "Ragusa");
+    for (int g = 0; g < goods_count; ++g) {
+        c.price[g] = std::uint16_t(1000 + g);
+        c.base_price[g] = std::uint16_t(2000 + 10 * g);
+        c.stock[g] = std::uint16_t(3000 + g);
+        c.normal_stock[g] = std::uint16_t((40 + g) << 8);
+        c.availability[g] = std::uint8_t(50 + g);
+        c.good_flags[g] = std::uint8_t(90 + g);
+        c.max_stock[g] = std::uint8_t(130 + g);
+    }
+    c.culture = 2;
+    c.relic = 7;
+    c.relic_factor = 33;
+    c.plague = 200;
+    const std::uint8_t hire[15] = {3, 0x85, 7, 1, 0x8E, 2, 9, 11, 0, 4, 6, 13, 12, 10, 255};
+    std::memcpy(c.hire, hire, sizeof hire);
+    const std::uint8_t open_to[4] = {0x11, 0, 0x22, 0x33};
+    std::memcpy(c.open_to, open_to, sizeof open_to);
+    c.holder = 5;
+    c.damage = 0x04030201;
+    for (int p = 0; p < 4; ++p) {
+        for (int s = 0; s < 32; ++s) {
+            c.warehouse_goods[p][s] = std::uint8_t((p * 32 + s) % 21 | (s & 1 ? 0x40 : 0) | (s & 2 ? 0x80 : 0));
+            c.warehouse_quantity[p][s] = std::uint16_t(5000 + p * 32 + s);
+        }
+        c.warehouse_slots[p] = std::uint8_t(8 * (p + 1));
+    }
+    return c;
+}
+
+// The fields of a city record in a file, form by form.
+Bytes city_image(CityForm form) {
+    const CityRecord c = distinct_city();
+    pc::testing::ByteImage b;
+    if (form != city_form_exchange) b.u16(3).u16(5).u16(6).text("Ragusa", 6);
+    b.run(1000, 1, 20, 2);
+    if (form == city_form_map) b.run(200, 1, 20, 2);  // a tenth of the base price
+    else if (form == city_form_saved) b.run(2000, 10, 20, 2);
+    b.run(3000, 1, 20, 2);
+    if (form == city_form_map) b.run(40, 1, 20, 2);  // whole units
+    else if (form == city_form_saved) b.run(40 << 8, 1 << 8, 20, 2);
+    if (form != city_form_exchange) b.run(50, 1, 20, 1).run(90, 1, 20, 1).u8(2);
+    if (form != city_form_map) b.u8(7).u8(33).u8(200);
+    for (std::uint8_t h : c.hire) b.u8(h);
+    b.u8(0x11).u8(0).u8(0x22).u8(0x33).u8(5).u32(0x04030201);
+    if (form == city_form_map) return b.bytes;
+    b.run(130, 1, 20, 1);
+    for (int p = 0; p < 4; ++p)
+        for (int s = 0; s < 32; ++s) b.u8((p * 32 + s) % 21 | (s & 1 ? 0x40 : 0) | (s & 2 ? 0x80 : 0));
+    b.run(5000, 1, 128, 2);
+    b.u8(8).u8(16).u8(24).u8(32);
+    return b.bytes;
+}
+
+TEST_F(CityListTest, EachFormReadsAndWritesTheRecordItsDescriptionLaysOut) {
+    map_grids_create(8, 8, 0, 0);
+    struct Case {
+        CityForm form;
+        int write_mode;
+        std::size_t size;
+    } cases[] = {
+        {city_form_map, 0, 2 + 2 + 2 + 6 + 4 * 40 + 2 * 20 + 1 + 15 + 4 + 1 + 4},
+        {city_form_saved, 1, 2 + 2 + 2 + 6 + 4 * 40 + 2 * 20 + 1 + 3 + 15 + 4 + 1 + 4 + 20 + 128 + 256 + 4},
+        {city_form_exchange, 2, 2 * 40 + 3 + 15 + 4 + 1 + 4 + 20 + 128 + 256 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const Bytes image = city_image(c.form);
+        ASSERT_EQ(image.size(), c.size);
+        CityRecord want = distinct_city();
+        if (c.form == city_form_map) {
+            // What the map form holds, as it holds it; no warehouses.
+            for (int g = 0; g < goods_count; ++g) {
+                want.base_price[g] = std::uint16_t(200 + g);
+                want.normal_stock[g] = std::uint16_t(40 + g);
+            }
+            want.relic = want.relic_factor = want.plague = 0;
+            std::memset(want.max_stock, 0, sizeof want.max_stock);
+            std::memset(want.warehouse_goods, 0, sizeof want.warehouse_goods);
+            std::memset(want.warehouse_quantity, 0, sizeof want.warehouse_quantity);
+            std::memset(want.warehouse_slots, 0, sizeof want.warehouse_slots);
+        }
+        if (c.form == city_form_exchange) {
+            // Only the fields the exchange carries change.
+            want.x = want.y = 0;
+            std::memset(want.name, 0, sizeof want.name);
+            std::memset(want.base_price, 0, sizeof want.base_price);
+            std::memset(want.normal_stock, 0, sizeof want.normal_stock);
+            std::memset(want.availability, 0, sizeof want.availability);
+            std::memset(want.good_flags, 0, sizeof want.good_flags);
+            want.culture = 0;
+        }
+        put("CITY.BIN", image);
+        CityRecord read{};
+        {
+            testing::OpenFile f("CITY.BIN", "rb");
+            EXPECT_EQ(city_read(&read, f, c.form), 0);
+        }
+        EXPECT_TRUE(read == want) << pc::testing::record_fields_differing(city_codec_tail(c.form), read, want)
+                                  << (read.x != want.x || read.y != want.y ? " position" : "")
+                                  << (std::strcmp(read.name, want.name) ? " name" : "");
+        {
+            testing::OpenFile f("CITY.BIN", "wb");
+            const CityRecord city = distinct_city();
+            EXPECT_EQ(city_write(&city, f, c.write_mode), 0);
+        }
+        EXPECT_EQ(get("CITY.BIN"), image);
     }
 }
 

@@ -34,6 +34,8 @@ struct FamilyRecord {
     std::uint8_t crest;
     std::uint8_t turn_flags;     // four 2-bit per-turn counters
     std::uint8_t money_warning;  // the warehouse orders' warning was shown
+
+    bool operator==(const FamilyRecord&) const = default;
 };
 
 // The 224-byte stored form of a family record.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/bios_timer.h"
+#include "pc/record_image.h"
 #include "pirovane/world/world_fixture.h"
 
 namespace pirovane {
@@ -11,6 +12,32 @@ namespace {
 using testing::WorldFixture;
 
 struct GameStateTest : WorldFixture {};
+
+TEST(FamilyRecordImage, TheStoredFormIsLaidOutAsDescribed) {
+    pc::testing::ByteImage b;
+    b.run(1, 1, 192, 1);         // ratings of turns 1 to 192
+    b.u8(0xFB).u8(2);            // type, start option
+    b.u32(0x01020304);           // money
+    b.u8(55).u8(2).u8(6).u8(3);  // popularity, bribes, villa level, cardinals
+    b.u32(0xFFFFFF9C);           // road money
+    b.text("Contarini", 15);
+    b.u8(3).u8(0x9E).u8(1);      // crest, turn flags, money warning
+    FamilyRecord f{};
+    for (int t = 0; t < 192; ++t) f.ratings[t] = std::uint8_t(t + 1);
+    f.type = -5;
+    f.start_option = 2;
+    f.money = 0x01020304;
+    f.popularity = 55;
+    f.bribes = 2;
+    f.villa_level = 6;
+    f.cardinals = 3;
+    f.road_money = -100;
+    std::strcpy(f.name, "Contarini");
+    f.crest = 3;
+    f.turn_flags = 0x9E;
+    f.money_warning = 1;
+    EXPECT_TRUE(pc::testing::record_image_matches(family_codec(), b.bytes, f));
+}
 
 TEST_F(GameStateTest, FamilyRecordIsStored224BytesLittleEndian) {
     EXPECT_EQ(family_codec().size, 224u);

@@ -52,6 +52,8 @@ struct UnitRecord {
     std::uint8_t seen_by;
     std::uint8_t reserved;
     UnitRecord* next;
+
+    bool operator==(const UnitRecord&) const = default;
 };
 
 struct GroupRecord {
@@ -73,6 +75,8 @@ struct GroupRecord {
     std::uint16_t unit_count;
     std::int16_t turn_flags;
     GroupRecord* next;
+
+    bool operator==(const GroupRecord&) const = default;
 };
 
 constexpr std::uint8_t move_points_bits = 63;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/crt/runtime.h"
+#include "pc/record_image.h"
 #include "pirovane/world/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 
@@ -197,6 +198,60 @@ TEST_F(GroupsTest, StartingGroupsFollowTheStartOption) {
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(std::strcmp(first->name, "Explorer") == 0, p < 3);  // computer seats only
     }
+}
+
+TEST(GroupRecords, TheSavedFormsAreLaidOutAsDescribed) {
+    pc::testing::ByteImage g;
+    g.u8(0x11).u8(0x12);          // x, y
+    g.u8(0x03).u8(0x02);          // way point count, current way point
+    g.u16(0x4105);                // type mask
+    g.u8(0x05).u8(0x0E);          // owner, speed
+    g.u8(0x47).u8(0x01);          // move state, mode
+    g.u8(0x83);                   // seen-by mask
+    g.u16(0x0102);                // unit count
+    g.text("Group 23", 13);
+    g.run(0x21, 1, 6, 1);         // way points x
+    g.run(0x31, 1, 6, 1);         // way points y
+    g.run(0x41, 1, 4, 1);         // city stops
+    GroupRecord group{};
+    group.x = 0x11;
+    group.y = 0x12;
+    group.waypoint_count = 0x03;
+    group.waypoint_current = 0x02;
+    group.type_mask = 0x4105;
+    group.owner = 0x05;
+    group.speed = 0x0E;
+    group.move_state = 0x47;
+    group.mode = 0x01;
+    group.seen_by = 0x83;
+    group.unit_count = 0x0102;
+    std::strcpy(group.name, "Group 23");
+    for (int i = 0; i < 6; ++i) {
+        group.waypoint_x[i] = std::uint8_t(0x21 + i);
+        group.waypoint_y[i] = std::uint8_t(0x31 + i);
+    }
+    for (int i = 0; i < 4; ++i) group.city_stops[i] = std::uint8_t(0x41 + i);
+    EXPECT_TRUE(pc::testing::record_image_matches(group_codec(), g.bytes, group));
+
+    pc::testing::ByteImage u;
+    u.u8(0x0E).u8(0x09).u8(0x03).u8(0x85).u8(0x5A);  // type, move points, owner, seen-by, reserved
+    u.run(0x51, 1, 8, 1);                            // holds
+    u.run(0x6101, 0x0101, 8, 2);                     // hold prices
+    u.run(0x70, 1, 32, 1);                           // trade orders, stop by stop
+    u.run(0xA1, 1, 4, 1);                            // stop flags
+    UnitRecord unit{};
+    unit.type = 0x0E;
+    unit.move_points = 0x09;
+    unit.owner = 0x03;
+    unit.seen_by = 0x85;
+    unit.reserved = 0x5A;
+    for (int h = 0; h < 8; ++h) {
+        unit.holds[h] = std::uint8_t(0x51 + h);
+        unit.hold_prices[h] = std::uint16_t(0x6101 + 0x0101 * h);
+        for (int stop = 0; stop < 4; ++stop) unit.trade_orders[stop][h] = std::uint8_t(0x70 + 8 * stop + h);
+    }
+    for (int stop = 0; stop < 4; ++stop) unit.stop_flags[stop] = std::uint8_t(0xA1 + stop);
+    EXPECT_TRUE(pc::testing::record_image_matches(unit_codec(), u.bytes, unit));
 }
 
 TEST_F(GroupsTest, SavedFormRoundTripsWithItsByteImage) {
