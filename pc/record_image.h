@@ -44,6 +44,62 @@ struct ByteImage {
     std::size_t size() const { return bytes.size(); }
 };
 
+// A record and its image built together, one field at a time in the order
+// and widths a format's description gives: each number takes the next of a
+// running count, so no two neighbouring fields hold the same value and a
+// table that swaps them reads and writes the wrong bytes. The count keeps
+// each number's top bit clear, so it reads back alike however its member is
+// signed or widened.
+template <class R>
+struct RecordImage {
+    R record{};
+    ByteImage image;
+    std::uint64_t count = 0;
+
+    std::uint64_t next(int width) {
+        ++count;
+        switch (width) {
+            case 1: return 1 + count % 127;
+            case 2: return 0x1100 + count % 0x6E00;
+            default: return 0x11000000 + count * 0x10001 % 0x6E000000;
+        }
+    }
+    // A number, or every number of an array of them, width bytes each.
+    template <class M>
+    RecordImage& number(M R::*member, int width) {
+        using E = typename record_detail::element<M>::type;
+        record_detail::each<E>(record.*member, [&](E& e) {
+            const std::uint64_t v = next(width);
+            e = static_cast<E>(v);
+            image.number(v, width);
+        });
+        return *this;
+    }
+    // Fixed-width text: the characters, then zeros.
+    template <class M>
+    RecordImage& text(M R::*member, std::string_view s) {
+        auto& chars = record.*member;
+        const std::size_t width = sizeof chars;
+        for (std::size_t i = 0; i < width; ++i) chars[i] = i < s.size() ? s[i] : 0;
+        image.text(s, width);
+        return *this;
+    }
+    // A record of its own kind, or each of an array of them, built as
+    // build(RecordImage<S>&) lays it out.
+    template <class M, class S>
+    RecordImage& records(M R::*member, void (*build)(RecordImage<S>&)) {
+        record_detail::each<S>(record.*member, [&](S& s) {
+            RecordImage<S> sub;
+            sub.count = count;
+            build(sub);
+            count = sub.count;
+            s = sub.record;
+            image.append(sub.image.bytes);
+        });
+        return *this;
+    }
+};
+
 // The names of the fields whose stored bytes differ between two records.
 template <class R>
 std::string record_fields_differing(const RecordCodec<R>& codec, const R& a, const R& b) {
