@@ -7,6 +7,7 @@
 #include "kits/kit3d/raster_formats.h"
 #include "kits/kit3d/test_support.h"
 #include "kits/kit3d/texture.h"
+#include "pc/record_image.h"
 
 namespace kit3d {
 namespace {
@@ -125,6 +126,46 @@ TEST_F(RasterTest, HeaderTablesCoverTheirBytes) {
     EXPECT_TRUE(record_layout_check(ras_header_codec(), &why)) << why;
     EXPECT_TRUE(record_layout_check(bmp_file_header_codec(), &why)) << why;
     EXPECT_TRUE(record_layout_check(bmp_info_header_codec(), &why)) << why;
+}
+
+TEST(RasterHeaders, TablesReadAndWriteTheLayoutTheFormatsDescribe) {
+    pc::testing::ByteImage ras;
+    ras.text("KRAS", 4).u16(0x0123).u16(0x0245).u16(0x0367).u8(16).u8(0x5A);
+    RasHeader r;
+    r.width = 0x0123;
+    r.height = 0x0245;
+    r.frames = 0x0367;
+    r.depth = 16;
+    r.reserved = 0x5A;
+    EXPECT_TRUE(pc::testing::record_image_matches(ras_header_codec(), ras.bytes, r));
+
+    pc::testing::ByteImage file;
+    file.text("BM", 2).u32(0x00012345).u16(0x1111).u16(0x2222).u32(0x00000436);
+    BmpFileHeader f;
+    f.size = 0x00012345;
+    f.reserved1 = 0x1111;
+    f.reserved2 = 0x2222;
+    f.pixel_offset = 0x436;
+    EXPECT_TRUE(pc::testing::record_image_matches(bmp_file_header_codec(), file.bytes, f));
+
+    // Size, width, height (negative: top-down), planes, bits, compression,
+    // image size, resolutions, colours used and important.
+    pc::testing::ByteImage info;
+    info.u32(40).u32(0x0000013F).u32(0xFFFFFF10).u16(1).u16(24).u32(0).u32(0x0002A8C0);
+    info.u32(0x00000B13).u32(0x00000B12).u32(0x00000100).u32(0x00000010);
+    BmpInfoHeader i;
+    i.size = 40;
+    i.width = 0x13F;
+    i.height = -0xF0;
+    i.planes = 1;
+    i.bits = 24;
+    i.compression = 0;
+    i.image_size = 0x2A8C0;
+    i.x_ppm = 0xB13;
+    i.y_ppm = 0xB12;
+    i.colours_used = 0x100;
+    i.colours_important = 0x10;
+    EXPECT_TRUE(pc::testing::record_image_matches(bmp_info_header_codec(), info.bytes, i));
 }
 
 TEST_F(RasterTest, NamesWithoutExtensionTryRasThenBmp) {

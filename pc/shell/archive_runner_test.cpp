@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
+#include "pc/record_image.h"
 #include "pc/shell/shell.h"
 #include "sampledata/installer/game_archive_writer.h"
 
@@ -55,6 +57,25 @@ TEST(GameArchiveFormat, HeaderAndEntryHaveTheirByteImage) {
     // Size 9, then the check value of the common CRC-32 for "123456789".
     const std::uint8_t tail[] = {9, 0, 0, 0, 0x26, 0x39, 0xF4, 0xCB};
     EXPECT_TRUE(std::equal(std::begin(tail), std::end(tail), entry + 64));
+}
+
+TEST(GameArchiveFormat, TablesReadAndWriteTheLayoutTheFormatDescribes) {
+    pc::testing::ByteImage h;
+    h.text("KPSFX\x1A", 6).u16(0x0102).u32(0x03040506).u32(0x0708090A);
+    ga::Header header;
+    std::memcpy(header.signature, "KPSFX\x1A", 6);
+    header.version = 0x0102;
+    header.file_count = 0x03040506;
+    header.data_size = 0x0708090A;
+    EXPECT_TRUE(pc::testing::record_image_matches(ga::header_codec(), h.bytes, header));
+
+    pc::testing::ByteImage e;
+    e.text("DATA\\PARK.DAT", ga::name_width).u32(0x11223344).u32(0x55667788);
+    ga::Entry entry;
+    std::memcpy(entry.name, "DATA\\PARK.DAT", 13);
+    entry.size = 0x11223344;
+    entry.crc = 0x55667788;
+    EXPECT_TRUE(pc::testing::record_image_matches(ga::entry_codec(), e.bytes, entry));
 }
 
 TEST(GameArchiveFormat, WriterRefusesWhatAnUnpackerWould) {

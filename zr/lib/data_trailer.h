@@ -27,6 +27,8 @@ struct Trailer {
     std::uint16_t check = 0;
     std::uint32_t key = 0;  // "COD2": 16 bits
     Tag tag{};
+
+    bool operator==(const Trailer&) const = default;
 };
 
 inline const pc::RecordCodec<Trailer>& long_trailer_codec() {

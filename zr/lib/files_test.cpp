@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "pc/crt/crt.h"
+#include "pc/record_image.h"
 #include "sampledata/zr/data_scrambler.h"
 #include "zr/lib/data_trailer.h"
 #include "zr/lib/files.h"
@@ -113,6 +114,14 @@ TEST(DataTrailer, TablesCoverTheTrailersAndLayThemOutLowByteFirst) {
     EXPECT_EQ(zrdata::scramble_data_file({}, tag_cod0, 0x12345678u), cod0);
     const std::vector<std::uint8_t> cod2 = {0, 0, 0x34, 0x12, 'C', 'O', 'D', '2'};
     EXPECT_EQ(zrdata::scramble_data_file({}, tag_cod2, 0xABCD1234u), cod2);
+
+    // Check, key and tag, each with values of their own.
+    EXPECT_TRUE(pc::testing::record_image_matches(trailer::long_trailer_codec(),
+                                                  {0x57, 0x13, 0xE0, 0xAC, 0x68, 0x24, 'C', 'O', 'D', '1'},
+                                                  trailer::Trailer{0x1357, 0x2468ACE0, tag_cod1}));
+    EXPECT_TRUE(pc::testing::record_image_matches(trailer::short_trailer_codec(),
+                                                  {0x57, 0x13, 0x68, 0x24, 'C', 'O', 'D', '2'},
+                                                  trailer::Trailer{0x1357, 0x2468, tag_cod2}));
 }
 
 TEST_F(FilesTest, BadFilesAreRefusedWithTheirCodeAndNothingOutsideTheArenaChanges) {
