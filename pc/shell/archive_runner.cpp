@@ -5,8 +5,8 @@
 #include <set>
 
 #include "pc/crt/crt.h"
+#include "pc/shell/game_archive_format.h"
 #include "pc/shell/shell.h"
-#include "sampledata/installer/game_archive_format.h"
 
 namespace pc::shell {
 

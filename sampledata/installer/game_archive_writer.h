@@ -1,4 +1,4 @@
-// Writes the park game's self-unpacking archive (game_archive_format.h).
+// Writes the park game's self-unpacking archive (pc/shell/game_archive_format.h).
 // Header-only, so that the disk generator and the tests of the machine's
 // unpacker build their archives with the same code.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sampledata/installer/game_archive_format.h"
+#include "pc/shell/game_archive_format.h"
 
 namespace game_archive {
 

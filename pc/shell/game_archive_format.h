@@ -1,8 +1,9 @@
 // The park game's self-unpacking archive ("game.exe" on its disk): one
 // header, a directory of fixed-size entries (name, size, checksum), then
-// every file's bytes in directory order. The writer here and the command
-// interpreter's unpacker both take the layout, the name rules and the
-// checksum from this file, so the two cannot drift apart.
+// every file's bytes in directory order. The command interpreter unpacks
+// it; the disk's writer (sampledata/installer) and the unpacker both take
+// the layout, the name rules and the checksum from this file, so the two
+// cannot drift apart.
 // docs/game-archive.md describes the format.
 #pragma once
 #include <array>
