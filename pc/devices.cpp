@@ -11,6 +11,7 @@
 #include "pc/input/mouse.h"
 #include "pc/machine.h"
 #include "pc/shell/archive_runner.h"
+#include "pc/shell/shell.h"
 #include "pc/video/vga.h"
 
 namespace pc {
@@ -26,6 +27,7 @@ void install_devices(Machine& m) {
     dos::install_dos(m);
     dpmi::install_dpmi(m);
     crt::install_runtime(m);
+    shell::install_shell(m);
     shell::install_archive_runner(m);
     install_mouse(m);
 }

@@ -3,17 +3,19 @@
 #include <string>
 
 #include "pc/crt/runtime.h"
-#include "pc/shell/shell.h"
 
 namespace pc::crt {
 
+void set_command_interpreter(CommandInterpreter interpreter) { runtime().interpreter = std::move(interpreter); }
+
 int system(const char* command) {
     const char* comspec = getenv("COMSPEC");
-    bool there = comspec && *comspec;
+    const CommandInterpreter& interpreter = runtime().interpreter;
+    bool there = comspec && *comspec && interpreter.run_command;
     if (!command) return there ? 1 : 0;
     if (!there) return fail_errno(enoent);
     flush_all_streams();
-    return shell::run_command(command);
+    return interpreter.run_command(command);
 }
 
 int spawnl(int mode, const char* path, const char* arg0, ...) {
@@ -28,8 +30,10 @@ int spawnl(int mode, const char* path, const char* arg0, ...) {
         }
     }
     va_end(ap);
+    const CommandInterpreter& interpreter = runtime().interpreter;
+    if (!interpreter.run_file) return fail_errno(enoent);
     flush_all_streams();
-    int status = shell::run_file(path, args);
+    int status = interpreter.run_file(path, args);
     if (status < 0) return fail_errno(enoent);
     return status;
 }

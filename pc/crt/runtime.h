@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/clock.h"
@@ -22,6 +23,15 @@ namespace pc::crt {
 // Fits the run-time's state to a freshly booted machine (environment,
 // exit list, streams, heap budget, generator).
 void install_runtime(Machine& m);
+
+// The command interpreter that system() and spawnl() hand their commands
+// to. It is a program on the run-time, above it, so it registers itself
+// when the machine is fitted out; without one, nothing can be run.
+struct CommandInterpreter {
+    std::function<int(std::string_view line)> run_command;
+    std::function<int(std::string_view path, std::string_view arguments)> run_file;  // -1: cannot run
+};
+void set_command_interpreter(CommandInterpreter interpreter);
 
 // What the run-time knows of a handle beyond what DOS knows.
 struct HandleMode {
@@ -51,6 +61,7 @@ struct Runtime {
     std::vector<std::unique_ptr<FILE>> files;
     FILE* std_streams[3] = {nullptr, nullptr, nullptr};
     HardErrorHandler harderr;
+    CommandInterpreter interpreter;
     Time start_time = 0;
     int pending_scan = -1;          // getch: the second half of an extended key
 

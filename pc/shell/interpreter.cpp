@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/crt/crt.h"
+#include "pc/crt/runtime.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/shell/commands.h"
@@ -350,5 +351,7 @@ int run_file(std::string_view path, std::string_view arguments) {
     }
     return run_program(word, found, arguments, 0);
 }
+
+void install_shell(Machine&) { crt::set_command_interpreter({run_command, run_file}); }
 
 }  // namespace pc::shell

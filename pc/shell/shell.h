@@ -9,7 +9,14 @@
 #include <string_view>
 #include <vector>
 
+namespace pc {
+struct Machine;
+}  // namespace pc
+
 namespace pc::shell {
+
+// Makes this the interpreter the run-time's system() and spawnl() use.
+void install_shell(Machine& m);
 
 // A command as the interpreter found it.
 struct Program {
