@@ -8,7 +8,6 @@
 
 #include "pc/dos/services.h"
 #include "pc/dos/state.h"
-#include "pc/dpmi/dpmi.h"
 #include "pc/machine.h"
 
 namespace pc::dos {
@@ -117,13 +116,10 @@ void int21(Regs& r) {
         s.dta_offset = r.real_mode ? r.d.x() : 0;
         break;
     case 0x25:
-        if (r.real_mode) {
-            mem_write16(ivt(al), r.d.x());
-            mem_write16(ivt(al) + 2, r.ds);
-        } else {
-            Vector v;
-            if (dpmi::handler_at(r.ds, r.d.e, v)) set_vector(al, std::move(v));
-        }
+        // The real-mode table; the extender answers protected-mode callers
+        // before DOS sees them.
+        mem_write16(ivt(al), r.d.x());
+        mem_write16(ivt(al) + 2, r.ds);
         break;
     case 0x2A: {
         DateTime t = local_time();
@@ -165,7 +161,7 @@ void int21(Regs& r) {
     }
     case 0x2F:
         // A protected-mode caller gets the flat address back in es_edi.
-        r.es = r.real_mode ? s.dta_segment : dpmi::data_selector;
+        r.es = s.dta_segment;
         r.b.x(s.dta_offset);
         r.es_edi = s.dta;
         break;
@@ -180,23 +176,12 @@ void int21(Regs& r) {
         else if (al == 0x05) r.d.l(3);      // booted from C:
         break;
     case 0x34:
-        if (r.real_mode) {
-            r.es = dos_segment;
-            r.b.x(indos_offset);
-        } else {
-            r.es = dpmi::data_selector;
-            r.b.e = std::uint32_t(dos_segment) * 16 + indos_offset;
-        }
+        r.es = dos_segment;
+        r.b.x(indos_offset);
         break;
     case 0x35:
-        if (r.real_mode) {
-            r.b.x(mem_read16(ivt(al)));
-            r.es = mem_read16(ivt(al) + 2);
-        } else {
-            dpmi::FarHandler h = dpmi::far_handler(get_vector(al));
-            r.es = h.selector;
-            r.b.e = h.offset;
-        }
+        r.b.x(mem_read16(ivt(al)));
+        r.es = mem_read16(ivt(al) + 2);
         break;
     case 0x36: {
         DiskFree f;

@@ -454,6 +454,22 @@ void int31(Regs& r) {
     }
 }
 
+namespace {
+
+void dos_vector_call(Regs& r) {
+    std::uint8_t n = r.a.l();
+    if (r.a.h() == 0x25) {
+        Vector v;
+        if (handler_at(r.ds, r.d.e, v)) set_vector(n, std::move(v));
+        return;
+    }
+    FarHandler h = far_handler(get_vector(n));
+    r.es = h.selector;
+    r.b.e = h.offset;
+}
+
+}  // namespace
+
 void install_dpmi(Machine& m) {
     Host& h = add_device<Host>();
     h.lock_fail_after = m.profile.get_int("dpmi.lock_fail_after", -1);
@@ -466,6 +482,22 @@ void install_dpmi(Machine& m) {
         h.table[i] = Descriptor{0, 0xFFFFFFFF, static_cast<std::uint8_t>(sel == code_selector ? 0xFA : 0xF2), 0x40};
     }
     m.vectors[0x31] = int31;
+    // As an extender does, it stands between a protected-mode program and
+    // DOS: it answers the calls that carry a handler's address (25h set
+    // vector, 35h get vector), since only it knows those addresses, and
+    // turns the real-mode addresses DOS answers with into the program's
+    // selectors (2Fh the transfer area, 34h the InDOS flag).
+    m.vectors[0x21] = [dos = m.vectors[0x21]](Regs& r) {
+        const std::uint8_t function = r.a.h();
+        if (!r.real_mode && (function == 0x25 || function == 0x35)) return dos_vector_call(r);
+        if (dos) dos(r);
+        if (r.real_mode) return;
+        if (function == 0x2F) r.es = data_selector;  // the flat address is in es_edi
+        if (function == 0x34) {
+            r.b.e = seg_off(r.es, r.b.x());
+            r.es = data_selector;
+        }
+    };
     // A driver fitted earlier keeps the multiplex functions that are not ours.
     m.vectors[0x2F] = [before = m.vectors[0x2F]](Regs& r) {
         if (!int2f(r) && before) before(r);

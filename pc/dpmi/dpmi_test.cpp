@@ -176,6 +176,32 @@ TEST_F(DpmiTest, VectorsAsFarAddresses) {
     EXPECT_EQ(mem_read32(0x0C * 4), 0x12340010u);
 }
 
+TEST_F(DpmiTest, DosAddressesReachAProtectedModeProgramAsItsSelectors) {
+    // The InDOS flag: DOS's real-mode segment:offset, as a flat offset in
+    // the program's data segment.
+    Regs real;
+    real.a.h(0x34);
+    real.real_mode = true;
+    int86(0x21, real);
+    Regs flat;
+    flat.a.h(0x34);
+    int86(0x21, flat);
+    EXPECT_EQ(flat.es, data_selector);
+    EXPECT_EQ(flat.b.e, seg_off(real.es, real.b.x()));
+
+    // The transfer area set with a flat pointer comes back as one.
+    std::uint8_t dta[128] = {};
+    Regs set;
+    set.a.h(0x1A);
+    set.ds_edx = dta;
+    int86(0x21, set);
+    Regs get;
+    get.a.h(0x2F);
+    int86(0x21, get);
+    EXPECT_EQ(get.es, data_selector);
+    EXPECT_EQ(get.es_edi, static_cast<void*>(dta));
+}
+
 TEST_F(DpmiTest, FreeMemoryFollowsTheBudgetSoLargestBlockLoopsEnd) {
     std::uint32_t info[12];
     Regs r;
