@@ -1,13 +1,14 @@
 // What is still to come, each stood in for here by the smallest honest
 // behaviour until its part is built:
 //
-// - memory, files and fatal exit: the allocator goes straight to the
-//   run-time's heap; the program directory is the drive the program runs
-//   from; the fatal exit prints its message and ends with code 1 (no
-//   clean-ups are registered yet);
 // - the sound library: no sound is played, no configuration is needed;
-// - video driver, drawing, palettes, mouse and keyboard: nothing is drawn,
-//   no input is taken; a driver is reported so the game can run headless;
+//   there are no cached samples or voices to give up for memory;
+// - video driver, drawing and palettes: a driver is reported so the game can
+//   run headless; what the driver's image entries and the image puts draw
+//   lands in a frame in memory that nothing shows (0 transparent in the
+//   masked put, cut to the clip rectangle); lines and clears draw nothing;
+//   the driver's bank is always 0 and text mode changes nothing;
+// - the text caret: it never blinks;
 // - the toolkit's look, message boxes, progress window, file selector:
 //   message boxes note their text and answer O.K./Yes (or the next queued
 //   answer); the file selector is cancelled;
@@ -38,11 +39,10 @@
 //   wars and the mercenary companies, of which there are none yet;
 // - drawing of units, groups and their markers, and the animated step of a
 //   group sliding between two cells: nothing is drawn;
-// - the timer's polled callbacks: there are none to run;
 // - trade-order checks of the market screens: no group waits for orders.
 #include "pirovane/pending.h"
 
-#include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -50,6 +50,9 @@
 
 #include "pc/program.h"
 #include "pirovane/test_support.h"
+#include "pirovane/platform/fatal.h"
+#include "pirovane/platform/files.h"
+#include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
@@ -76,59 +79,7 @@ int screen(const char* name, int fallback) {
     screen_results.erase(screen_results.begin());
     return r;
 }
-char exe_dir[144] = "C:";
 }  // namespace
-
-// ---- memory, files and fatal exit ----
-void* heap_alloc_retry(std::size_t bytes) { return pc::crt::malloc(bytes); }
-void mem_delete(void* p) {
-    if (p) pc::crt::free(p);
-}
-
-void path_init(char** argv) {
-    // The program path's directory: up to its last backslash, or its drive.
-    const char* path = argv && argv[0] ? argv[0] : "";
-    const char* cut = std::strrchr(path, '\\');
-    if (!cut && path[0] && path[1] == ':') cut = path + 2;
-    if (cut) std::snprintf(exe_dir, sizeof exe_dir, "%.*s", int(cut - path), path);
-    else std::snprintf(exe_dir, sizeof exe_dir, "C:");
-    pc::crt::chdir(exe_dir[2] ? exe_dir : "\\");
-}
-
-void path_chdir_exe() { note("path_chdir_exe"); }
-
-const char* path_in_exe_dir(const char* name) {
-    static char joined[144];
-    if (name[0] == '\\' || (name[0] && name[1] == ':')) return name;
-    std::size_t n = std::strlen(exe_dir);
-    bool slash = n && exe_dir[n - 1] == '\\';
-    int len = std::snprintf(joined, sizeof joined, "%s%s%s", exe_dir, slash ? "" : "\\", name);
-    // A path that does not fit is not cut short into another file's name.
-    if (len < 0 || std::size_t(len) >= sizeof joined) return name;
-    return joined;
-}
-
-bool file_read_exact(const char* name, void* buffer, std::size_t count) {
-    File* f = pc::crt::fopen(path_in_exe_dir(name), "rb");
-    if (!f) return false;
-    std::size_t got = pc::crt::fread(buffer, 1, count, f);
-    pc::crt::fclose(f);
-    return got == count;
-}
-
-void fatal_exit(const char* format, ...) {
-    char message[128];
-    if (!format) {
-        std::snprintf(message, sizeof message, "Critical Memory Error!");
-    } else {
-        va_list ap;
-        va_start(ap, format);
-        std::vsnprintf(message, sizeof message, format, ap);
-        va_end(ap);
-    }
-    pc::crt::printf("%s\n", message);
-    pc::crt::exit(1);
-}
 
 // ---- sound library ----
 std::int32_t snd_music_on = 0;
@@ -139,9 +90,8 @@ void snd_music_start() {}
 int snd_wave_play(const char*, int, int, int) { return -1; }
 int snd_cache_play(const char*, int, int, int) { return -1; }
 void snd_song_stop() {}
-
-// ---- timer ----
-void poll_callbacks_pump() {}
+void snd_cache_flush() { note("snd_cache_flush"); }
+void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 
 // ---- video, drawing, palette, input ----
 int video_detect(int) { return 1; }
@@ -149,7 +99,71 @@ int video_init(int, const char*) { return 0; }
 int current_font_height() { return 16; }
 void screen_clear() {}
 void line_draw(int, int, int, int, int) {}
-void image_put_masked(const std::uint8_t*, int, int, int, int) {}
+
+std::int32_t screen_width = 640;
+std::int32_t screen_height = 480;
+void video_text_mode() { note("video_text_mode"); }
+
+namespace {
+// What the driver would show: a frame in memory that nothing displays.
+std::vector<std::uint8_t> frame;
+ClipState clip{0, 0, 0, 0, 0};
+
+std::uint8_t* frame_at(int x, int y) {
+    if (frame.size() != std::size_t(screen_width) * std::size_t(screen_height))
+        frame.assign(std::size_t(screen_width) * std::size_t(screen_height), 0);
+    if (x < 0 || y < 0 || x >= screen_width || y >= screen_height) return nullptr;
+    return &frame[std::size_t(y) * std::size_t(screen_width) + std::size_t(x)];
+}
+
+void blit(const std::uint8_t* pixels, int x, int y, int width, int height, int skip, bool masked) {
+    for (int r = 0; r < height; ++r, pixels += width + skip) {
+        for (int c = 0; c < width; ++c) {
+            std::uint8_t* p = frame_at(x + c, y + r);
+            if (p && !(masked && pixels[c] == 0)) *p = pixels[c];
+        }
+    }
+}
+
+// The clipped put: the part of the image inside the clip rectangle.
+void image_put_clipped(const std::uint8_t* pixels, int x, int y, int width, int height, bool masked) {
+    int x0 = x, y0 = y, x1 = x + width, y1 = y + height;
+    if (clip.enabled) {
+        x0 = std::max(x0, clip.x1);
+        y0 = std::max(y0, clip.y1);
+        x1 = std::min(x1, clip.x2 + 1);
+        y1 = std::min(y1, clip.y2 + 1);
+    }
+    if (x0 >= x1 || y0 >= y1) return;
+    blit(pixels + std::size_t(y0 - y) * std::size_t(width) + std::size_t(x0 - x), x0, y0, x1 - x0, y1 - y0,
+         width - (x1 - x0), masked);
+}
+}  // namespace
+
+void clip_set(int x1, int y1, int x2, int y2) {
+    clip = ClipState{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1};
+}
+void clip_save(ClipState* state) { *state = clip; }
+void clip_restore(const ClipState* state) { clip = *state; }
+void image_put(const std::uint8_t* pixels, int x, int y, int width, int height) {
+    image_put_clipped(pixels, x, y, width, height, false);
+}
+void image_put_masked(const std::uint8_t* pixels, int x, int y, int width, int height) {
+    image_put_clipped(pixels, x, y, width, height, true);
+}
+std::uint8_t video_driver_bank() { return 0; }
+void video_driver_bank_restore(std::uint8_t) {}
+void video_driver_get_image(int x, int y, std::uint8_t* destination, int width, int height) {
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) {
+            const std::uint8_t* p = frame_at(x + c, y + r);
+            *destination++ = p ? *p : 0;
+        }
+}
+void video_driver_put_image(const std::uint8_t* pixels, int x, int y, int width, int height, int skip) {
+    blit(pixels, x, y, width, height, skip, false);
+}
+void caret_blink() {}
 std::uint8_t game_palette[768];
 std::uint8_t grey_remap_table[256];
 void palette_load(const char*, std::uint8_t*) {}
@@ -157,10 +171,6 @@ void palette_set(const std::uint8_t*) {}
 void palette_shade_table(const std::uint8_t*, std::uint8_t* table, int) {
     for (int i = 0; i < 256; ++i) table[i] = std::uint8_t(i);
 }
-int input_init(int, int) { return 1; }
-int mouse_set_move_mask(int) { return 0; }
-void mouse_show() {}
-void mouse_hide() {}
 
 // ---- toolkit look, message boxes, progress window, file selector ----
 const char* gui_button_font = nullptr;
@@ -178,9 +188,11 @@ void msgbox_set_icon_size(int, int) {}
 void music_window_open() {}
 std::vector<std::string> msgbox_shown;
 std::vector<int> msgbox_answers;
+std::function<int(const char* text)> msgbox_driver;
 
 int msgbox_show(void*, int, const char* text) {
     msgbox_shown.push_back(text);
+    if (msgbox_driver) return msgbox_driver(text);
     if (msgbox_answers.empty()) return 1;
     int answer = msgbox_answers.front();
     msgbox_answers.erase(msgbox_answers.begin());
@@ -377,6 +389,7 @@ void test_support_reset() {
     pending_call_log = nullptr;
     msgbox_shown.clear();
     msgbox_answers.clear();
+    msgbox_driver = nullptr;
     screen_results.clear();
     ai_turn_driver = nullptr;
     player_worth_driver = nullptr;

@@ -17,14 +17,6 @@ struct CityRecord;
 struct CityList;
 struct MapView;
 
-// ---- memory, files and fatal exit ----
-void* heap_alloc_retry(std::size_t bytes);
-void mem_delete(void* p);
-void path_init(char** argv);
-void path_chdir_exe();
-const char* path_in_exe_dir(const char* name);
-bool file_read_exact(const char* name, void* buffer, std::size_t count);
-[[noreturn]] void fatal_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- sound library ----
 extern std::int32_t snd_music_on;
@@ -35,9 +27,10 @@ void snd_music_start();
 int snd_wave_play(const char* name, int flags, int level, int pan);
 int snd_cache_play(const char* name, int flags, int level, int pan);
 void snd_song_stop();
-
-// ---- timer ----
-void poll_callbacks_pump();
+// Frees the cached samples no voice is playing.
+void snd_cache_flush();
+// Stops every effect voice and closes its disk stream.
+void snd_voices_stop_all();
 
 // ---- video, drawing, palette, input ----
 int video_detect(int mode);
@@ -51,10 +44,29 @@ void palette_load(const char* name, std::uint8_t* palette);
 void palette_set(const std::uint8_t* palette);
 void palette_shade_table(const std::uint8_t* palette, std::uint8_t* table, int level);
 extern std::uint8_t grey_remap_table[256];
-int input_init(int devices, int mouse_bytes);
-int mouse_set_move_mask(int mask);
-void mouse_show();
-void mouse_hide();
+// The screen the game draws on, fixed when the driver is loaded.
+extern std::int32_t screen_width;
+extern std::int32_t screen_height;
+// Back to the BIOS video mode of the start and text mode 3.
+void video_text_mode();
+// The one clip rectangle of every drawing primitive (edges inclusive).
+struct ClipState {
+    std::int32_t x1, y1, x2, y2;
+    std::int32_t enabled;
+};
+void clip_set(int x1, int y1, int x2, int y2);
+void clip_save(ClipState* state);
+void clip_restore(const ClipState* state);
+void image_put(const std::uint8_t* pixels, int x, int y, int width, int height);
+// The video driver's own entries, unclipped: the bank it has mapped now
+// (FFh while none may be assumed), putting that bank back, and copying a
+// rectangle of the screen out and in (skip: source bytes after each row).
+std::uint8_t video_driver_bank();
+void video_driver_bank_restore(std::uint8_t bank);
+void video_driver_get_image(int x, int y, std::uint8_t* destination, int width, int height);
+void video_driver_put_image(const std::uint8_t* pixels, int x, int y, int width, int height, int skip);
+// One blink step of the text caret.
+void caret_blink();
 
 // ---- toolkit look, message boxes, progress window, file selector ----
 extern const char* gui_button_font;

@@ -19,6 +19,9 @@ extern std::vector<std::string>* pending_call_log;
 // their answers come from this queue (O.K. / Yes when it is empty).
 extern std::vector<std::string> msgbox_shown;
 extern std::vector<int> msgbox_answers;
+// While set, a message box runs this in place of its modal loop (which
+// takes events as the real box's loop would) and answers what it returns.
+extern std::function<int(const char* text)> msgbox_driver;
 
 // The hub's screens have no screen yet: each answers the next result queued
 // here, or its own fixed answer when the queue is empty.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "pirovane/pending.h"
+#include "pirovane/platform/fatal.h"
+#include "pirovane/platform/memory.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/route.h"

@@ -6,6 +6,8 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/platform/fatal.h"
+#include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pirovane/pending.h"
+#include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"

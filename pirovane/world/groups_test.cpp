@@ -382,7 +382,7 @@ TEST_F(GroupsTest, NoUnitIsLostWhenMemoryRunsOut) {
         ASSERT_EQ(groups_write(f), 0);
     }
     groups_free_all();
-    pc::crt::runtime().fail_allocations = 1;
+    pc::crt::runtime().fail_allocations = 3;  // each of the allocator's three tries
     testing::OpenFile f("ALL.BIN", "rb");
     EXPECT_EQ(groups_read(f), 255);
     EXPECT_EQ(game.group_list, nullptr);

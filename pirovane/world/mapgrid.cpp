@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "pirovane/pending.h"
+#include "pirovane/platform/fatal.h"
+#include "pirovane/platform/memory.h"
+#include "pirovane/platform/mouse.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/tiles.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "pirovane/pending.h"
+#include "pirovane/platform/memory.h"
 #include "pirovane/world/gamestate.h"
 
 namespace pirovane {

@@ -7,6 +7,9 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/platform/fatal.h"
+#include "pirovane/platform/files.h"
+#include "pirovane/platform/memory.h"
 #include "pirovane/world/chart.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "pirovane/pending.h"
+#include "pirovane/platform/memory.h"
+#include "pirovane/platform/timer.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"

@@ -3,6 +3,11 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/platform/events.h"
+#include "pirovane/platform/fatal.h"
+#include "pirovane/platform/files.h"
+#include "pirovane/platform/memory.h"
+#include "pirovane/platform/mouse.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/cmdline.h"
 #include "pirovane/world/gamestate.h"

@@ -15,6 +15,9 @@
 #include "pc/machine.h"
 #include "pirovane/pending.h"
 #include "pirovane/test_support.h"
+#include "pirovane/platform/fatal.h"
+#include "pirovane/platform/files.h"
+#include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
@@ -30,6 +33,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct WorldFixture : ::testing::Test {
     std::filesystem::path dir;
     std::string console;
+    char program_path[16] = "C:\\PIROVANE.EXE";
 
     void SetUp() override {
         char tmpl[] = "/tmp/pirovane-test-XXXXXX";
@@ -40,8 +44,8 @@ struct WorldFixture : ::testing::Test {
         pc::boot(p);
         pc::machine().console_out = [this](std::string_view s) { console += s; };
         fresh_state();
-        char program[] = "C:\\PIROVANE.EXE";
-        char* argv[] = {program, nullptr};
+        // The directories point into the program path, as into DOS's argv.
+        char* argv[] = {program_path, nullptr};
         path_init(argv);
     }
 

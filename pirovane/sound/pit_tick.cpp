@@ -1,0 +1,77 @@
+#include "pirovane/sound/pit_tick.h"
+
+#include "pc/dpmi/dpmi.h"
+#include "pirovane/platform/timer.h"
+
+namespace pirovane {
+
+PitTickState pit_tick;
+
+namespace {
+
+constexpr std::uint8_t timer_vector = 0x08;
+
+// Counter 0, low byte then high byte, mode 3 (square wave), binary.
+void counter0_load(std::uint16_t divisor) {
+    pc::outp(0x43, 0x36);
+    pc::outp(0x40, std::uint8_t(divisor));
+    pc::outp(0x40, std::uint8_t(divisor >> 8));
+}
+
+void vector_set(std::uint16_t selector, std::uint32_t offset) {
+    pc::Regs r;
+    r.a.h(0x25);
+    r.a.l(timer_vector);
+    r.ds = selector;
+    r.d.e = offset;
+    pc::int86(0x21, r);
+}
+
+// The handler behind the saved far address, called as an interrupt is.
+void chain_previous(pc::Regs& regs) {
+    pc::Vector previous;
+    if (!pc::dpmi::handler_at(pit_tick.previous_selector, pit_tick.previous_offset, previous) || !previous) return;
+    bool flags = pc::save_flags();
+    pc::cli();
+    previous(regs);
+    pc::restore_flags(flags);
+}
+
+}  // namespace
+
+void pit_tick_isr(pc::Regs& regs) {
+    pc::sti();
+    pc::outp(0x20, 0x60);  // specific end of interrupt for IRQ 0, before any work
+    ++timer_ticks;
+    TimerCallbackSlot* slot = pit_tick.callbacks;
+    for (int i = 0; i < pit_tick.callback_count; ++i) {
+        slot = slot->routine(slot);
+        ++slot;
+    }
+    std::uint16_t before = pit_tick.chain_accumulator;
+    pit_tick.chain_accumulator = std::uint16_t(before - pit_tick_divisor);
+    if (before < pit_tick_divisor) chain_previous(regs);
+}
+
+void pit_tick_isr_install() {
+    pc::cli();
+    pc::Regs r;
+    r.a.h(0x35);
+    r.a.l(timer_vector);
+    pc::int86(0x21, r);
+    pit_tick.previous_selector = r.es;
+    pit_tick.previous_offset = r.b.e;
+    pc::dpmi::FarHandler self = pc::dpmi::far_handler(pit_tick_isr);
+    vector_set(self.selector, self.offset);
+    counter0_load(pit_tick_divisor);
+    pc::sti();
+}
+
+void pit_tick_isr_remove() {
+    pc::cli();
+    vector_set(pit_tick.previous_selector, pit_tick.previous_offset);
+    counter0_load(0xFFFF);
+    pc::sti();
+}
+
+}  // namespace pirovane

@@ -1,0 +1,36 @@
+// The 100 Hz timer interrupt: counts timer_ticks, runs the sound library's
+// timer callbacks, and passes every fifth or sixth interrupt on to the
+// handler it replaced, so the BIOS clock keeps its 18.2 ticks a second.
+#pragma once
+#include <cstdint>
+
+#include "pc/program.h"
+
+namespace pirovane {
+
+// A timer callback gets a pointer to its own slot and gives it back.
+struct TimerCallbackSlot;
+using TimerCallback = TimerCallbackSlot* (*)(TimerCallbackSlot* slot);
+struct TimerCallbackSlot {
+    TimerCallback routine = nullptr;
+};
+constexpr int timer_callback_capacity = 10;
+
+// Counter 0's divisor for 100 Hz (1,193,182 / 11,932 is 99.998).
+constexpr std::uint16_t pit_tick_divisor = 11932;
+
+struct PitTickState {
+    TimerCallbackSlot callbacks[timer_callback_capacity] = {};
+    std::uint16_t callback_count = 0;
+    std::uint16_t chain_accumulator = 0;
+    // The interrupt 8 handler found at installation.
+    std::uint16_t previous_selector = 0;
+    std::uint32_t previous_offset = 0;
+};
+extern PitTickState pit_tick;
+
+void pit_tick_isr(pc::Regs& regs);
+void pit_tick_isr_install();
+void pit_tick_isr_remove();
+
+}  // namespace pirovane
