@@ -134,19 +134,18 @@ void save_under_refresh(const std::uint8_t* picture) {
 }  // namespace
 
 void mouse_builtin_arrow(std::uint8_t* pixels, int side) {
-    // A 16 by 16 arrow, scaled to the side: 'X' outline, '.' body.
+    // A 9 by 16 arrow on a 16-pixel square, scaled to the side: X the
+    // outline, . the body.
     static const char* const shape[16] = {
-        "X               ", "XX              ", "X.X             ", "X..X            ",
-        "X...X           ", "X....X          ", "X.....X         ", "X......X        ",
-        "X.......X       ", "X........X      ", "X.....XXXXX     ", "X..X..X         ",
-        "X.X X..X        ", "XX  X..X        ", "X    X..X       ", "      XX        ",
+        "X        ", "XX       ", "X.X      ", "X..X     ", "X...X    ", "X....X   ", "X.....X  ", "X......X ",
+        "X.......X", "X....XXXX", "X.X..X   ", "XX X..X  ", "X  X..X  ", "    X..X ", "    X..X ", "     XX  ",
     };
     std::memset(pixels, 0, std::size_t(side) * std::size_t(side));
     int scale = std::max(1, side / 16);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             int sx = x / scale, sy = y / scale;
-            if (sx >= 16 || sy >= 16) continue;
+            if (sx >= 9 || sy >= 16) continue;
             char c = shape[sy][sx];
             pixels[y * side + x] = c == 'X' ? mouse_outline_colour : c == '.' ? mouse_body_colour : 0;
         }

@@ -25,12 +25,9 @@
 
 namespace pirovane::testing {
 
-// Every platform global back to its state at program start, freeing what
-// the last test left in the machine's heap.
-inline void platform_fresh() {
-    while (timer_state.gui_timers) gui_timer_remove(timer_state.gui_timers->window);
-    mem_delete(mouse.save_under);
-    mem_delete(mouse.file_image);
+// Every platform global back to its state at program start (after a
+// machine that ended with its program; nothing is freed).
+inline void platform_forget() {
     timer_ticks = 0;
     timer_state = TimerState{};
     fatal_cleanups = FatalCleanups{};
@@ -39,6 +36,15 @@ inline void platform_fresh() {
     mouse = Mouse{};
     pit_tick = PitTickState{};
     directories = DirectoryState{};
+}
+
+// The same while the machine still runs, freeing what the last test left in
+// its heap.
+inline void platform_fresh() {
+    while (timer_state.gui_timers) gui_timer_remove(timer_state.gui_timers->window);
+    mem_delete(mouse.save_under);
+    mem_delete(mouse.file_image);
+    platform_forget();
 }
 
 struct PlatformFixture : ::testing::Test {
