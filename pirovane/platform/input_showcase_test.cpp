@@ -12,7 +12,7 @@
 #include <string>
 
 #include "pc/run.h"
-#include "pirovane/pending.h"
+#include "pirovane/test_support.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/gui_message.h"

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "pc/dpmi/dpmi.h"
 #include "pirovane/platform/dpmi.h"
 #include "pirovane/platform/gui_message.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pirovane/platform/platform_fixture.h"
-#include "pirovane/pending.h"
+#include "pirovane/test_support.h"
 
 namespace pirovane {
 namespace {

@@ -50,8 +50,6 @@ void cursor_undraw() {
     save_under_put();
 }
 
-std::uint32_t bios_ticks() { return pc::mem_read32(0x46C); }
-
 std::uint32_t distance(std::uint32_t a, std::uint32_t b) {
     std::int32_t d = std::int32_t(a - b);
     return d < 0 ? 0u - std::uint32_t(d) : std::uint32_t(d);
@@ -61,7 +59,7 @@ std::uint32_t distance(std::uint32_t a, std::uint32_t b) {
 // BIOS ticks of that button's last press.
 int press_message(int button_bit, int index, int x, int y) {
     MousePress& p = mouse.presses[index];
-    std::uint32_t now = bios_ticks();
+    std::uint32_t now = pc::bios_tick_count();
     if (p.armed && std::abs(x - p.x) <= double_click_pixels && std::abs(y - p.y) <= double_click_pixels &&
         distance(now, p.tick) <= double_click_ticks) {
         // A third click starts afresh rather than making a second double.
@@ -167,7 +165,7 @@ int mouse_init(std::size_t buffer_bytes) {
         return 0;
     }
     m.buffer_bytes = buffer_bytes;
-    RealModeRegisters ext;
+    pc::dpmi::RealModeCall ext;
     ext.eax = 0x53C1;
     ext.edx = dpmi_linear(m.save_under);
     dpmi_realmode_int(0x33, ext);
@@ -423,7 +421,7 @@ void mouse_exclude_end(const std::uint8_t* picture) {
 
 void mouse_ext_command(int a, int b, int c) {
     if (!mouse.extension) return;
-    RealModeRegisters r;
+    pc::dpmi::RealModeCall r;
     r.eax = 0x5330;
     r.ebx = std::uint32_t(b * 256 + (c & 0xFF)) & 0xFFFF;
     r.ecx = std::uint32_t(a & 0xFF);

@@ -1,6 +1,5 @@
 #include "pirovane/sound/pit_tick.h"
 
-#include "pc/dpmi/dpmi.h"
 #include "pirovane/platform/timer.h"
 
 namespace pirovane {
@@ -29,8 +28,8 @@ void vector_set(std::uint16_t selector, std::uint32_t offset) {
 
 // The handler behind the saved far address, called as an interrupt is.
 void chain_previous(pc::Regs& regs) {
-    pc::Vector previous;
-    if (!pc::dpmi::handler_at(pit_tick.previous_selector, pit_tick.previous_offset, previous) || !previous) return;
+    const pc::Vector& previous = pit_tick.previous;
+    if (!previous) return;
     bool flags = pc::save_flags();
     pc::cli();
     previous(regs);
@@ -61,6 +60,7 @@ void pit_tick_isr_install() {
     pc::int86(0x21, r);
     pit_tick.previous_selector = r.es;
     pit_tick.previous_offset = r.b.e;
+    pit_tick.previous = pc::get_vector(timer_vector);
     pc::dpmi::FarHandler self = pc::dpmi::far_handler(pit_tick_isr);
     vector_set(self.selector, self.offset);
     counter0_load(pit_tick_divisor);
@@ -70,6 +70,7 @@ void pit_tick_isr_install() {
 void pit_tick_isr_remove() {
     pc::cli();
     vector_set(pit_tick.previous_selector, pit_tick.previous_offset);
+    pit_tick.previous = nullptr;
     counter0_load(0xFFFF);
     pc::sti();
 }

@@ -23,9 +23,11 @@ struct PitTickState {
     TimerCallbackSlot callbacks[timer_callback_capacity] = {};
     std::uint16_t callback_count = 0;
     std::uint16_t chain_accumulator = 0;
-    // The interrupt 8 handler found at installation.
+    // The interrupt 8 handler found at installation: its far address, put
+    // back at removal, and the handler behind it, which the chain calls.
     std::uint16_t previous_selector = 0;
     std::uint32_t previous_offset = 0;
+    pc::Vector previous;
 };
 extern PitTickState pit_tick;
 
