@@ -120,12 +120,14 @@ TEST(InputShowcase, PrintsEveryEventOfTheScriptedSession) {
     msgbox_driver = nullptr;
     std::filesystem::remove_all(dir);
 
-    std::ofstream("input_showcase.transcript") << transcript;  // beside the test binary, for a look
     std::ifstream kept(source_dir / "input_showcase.transcript");
     std::stringstream want;
     want << kept.rdbuf();
     EXPECT_EQ(status, 0) << "left through the Ctrl+Alt+Del question";
     EXPECT_EQ(transcript, want.str());
+    // A run that printed something else leaves its transcript in the
+    // working directory, to compare with the kept one.
+    if (transcript != want.str()) std::ofstream("input_showcase.transcript") << transcript;
 }
 
 }  // namespace
