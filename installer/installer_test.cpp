@@ -16,6 +16,7 @@
 #include "pc/input/script.h"
 #include "pc/machine.h"
 #include "pc/run.h"
+#include "pc/test_drive.h"
 #include "sampledata/installer/game_archive_writer.h"
 
 namespace installer {
@@ -121,23 +122,15 @@ const std::set<std::string> copied_only{"wmdemo", "wmdemo/dos4gw.exe", "wmdemo/g
 
 // The disk (A:), two hard drives (C:, D:) and a run of the installer.
 struct InstallerRun : ::testing::Test {
-    fs::path root, disk, c, d;
+    pc::test::TempDirectory temp{"installer"};
+    fs::path root = temp.path, disk = root / "disk", c = root / "c", d = root / "d";
     RunSetup run;
     int status = -1;
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/installer_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        reset();
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { reset(); }
 
     void reset() {
-        fs::remove_all(root);
-        disk = root / "disk";
-        c = root / "c";
-        d = root / "d";
+        temp.clear();
         for (auto& p : {disk, c, d}) fs::create_directories(p);
         write(disk / "game.exe", ga::write_archive({{"park", bytes("the park program")},
                                                      {"data\\lang0-0.dat", bytes("language file")}}));

@@ -202,7 +202,7 @@ void show_cube(DeviceTest& t, int w, int h, int depth, Rect viewport) {
     std::uint32_t centre = img.at(viewport.x + viewport.w / 2, viewport.y + viewport.h / 2);
     EXPECT_NE(centre, 0u);
     EXPECT_GT(centre >> 8, 0u);
-    std::string png = (t.dir / "cube.png").string();
+    std::string png = (t.c / "cube.png").string();
     EXPECT_TRUE(pc::write_png(img, png));
     EXPECT_TRUE(std::filesystem::exists(png));
 }

@@ -119,7 +119,7 @@ TEST_F(ModelScriptTest, MissingFileIsAnAccessError) {
 }
 
 TEST_F(ModelScriptTest, ShapePathsAreSearchedInOrder) {
-    std::filesystem::create_directories(dir / "SCRIPTS");
+    std::filesystem::create_directories(c / "SCRIPTS");
     MsxPart a, b;
     a.tag = 1;
     b.tag = 2;

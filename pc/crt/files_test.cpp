@@ -6,13 +6,13 @@
 
 #include "pc/crt/crt.h"
 #include "pc/crt/runtime.h"
-#include "pc/dos/drive_fixture.h"
 #include "pc/dos/services.h"
+#include "pc/test_drive.h"
 
 namespace pc::crt {
 namespace {
 
-struct FilesTest : testing::DriveFixture {};
+struct FilesTest : test::FreshDrivesTest {};
 
 // The run-time's find_t and DOS's search area are two views of one 43-byte
 // layout: both cover it, and what was found lies at the same places in each.

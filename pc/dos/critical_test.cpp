@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "pc/crt/crt.h"
-#include "pc/dos/drive_fixture.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
+#include "pc/test_drive.h"
 
 namespace pc::dos {
 namespace {
 
-struct CriticalTest : testing::DriveFixture {
+struct CriticalTest : test::FreshDrivesTest {
     Profile profile() override {
-        Profile p = DriveFixture::profile();
+        Profile p = FreshDrivesTest::profile();
         p.drives['A'] = (base / "a").string();
         return p;
     }
     void SetUp() override {
-        DriveFixture::SetUp();
+        FreshDrivesTest::SetUp();
         std::filesystem::create_directories(base / "a");
         put(base / "a" / "DISK.DAT", "floppy");
         put(c / "LEVEL.DAT", "0123456789");

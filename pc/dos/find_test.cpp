@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "pc/dos/drive_fixture.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
+#include "pc/test_drive.h"
 
 namespace pc::dos {
 namespace {
 
-struct FindTest : testing::DriveFixture {
+struct FindTest : test::FreshDrivesTest {
     // Every name a search yields, in order.
     std::string found(const char* pattern, std::uint16_t attrib = 0) {
         std::uint8_t dta[43];

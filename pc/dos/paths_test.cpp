@@ -3,14 +3,14 @@
 // would lead off the drive.
 #include <gtest/gtest.h>
 
-#include "pc/dos/drive_fixture.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
+#include "pc/test_drive.h"
 
 namespace pc::dos {
 namespace {
 
-struct PathTest : testing::DriveFixture {};
+struct PathTest : test::FreshDrivesTest {};
 
 TEST_F(PathTest, ResolvesOntoTheDrivesHostTree) {
     put(c / "Data" / "level1.dat", "x");

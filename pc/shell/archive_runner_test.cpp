@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/record_image.h"
 #include "pc/shell/shell.h"
+#include "pc/test_drive.h"
 #include "sampledata/installer/game_archive_writer.h"
 
 namespace pc::shell {
@@ -166,39 +167,26 @@ TEST(GameArchiveCheck, RefusesTruncatedDamagedAndUnsafeArchives) {
 }
 
 // Unpacking on a machine whose C: is a scratch directory.
-struct GameArchiveRun : ::testing::Test {
-    fs::path root;
+struct GameArchiveRun : test::FreshDriveTest {
     std::string console;
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/archive_runner_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        Profile p;
+    Profile profile() override {
+        Profile p = FreshDriveTest::profile();
         p.time_limit_s = 600;
-        p.drives['C'] = root.string();
-        boot(p);
+        return p;
+    }
+    void SetUp() override {
+        FreshDriveTest::SetUp();
         machine().console_out = [this](std::string_view t) { console += t; };
     }
-    void TearDown() override {
-        shutdown();
-        fs::remove_all(root);
-    }
 
-    void put(const std::string& host_name, const std::vector<std::uint8_t>& b) {
-        fs::create_directories((root / host_name).parent_path());
-        std::ofstream(root / host_name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                                static_cast<std::streamsize>(b.size()));
-    }
+    void put(const std::string& host_name, const std::vector<std::uint8_t>& b) const { test::put(c / host_name, b); }
     std::set<std::string> tree() const {
         std::set<std::string> out;
-        for (auto& e : fs::recursive_directory_iterator(root)) out.insert(fs::relative(e.path(), root).string());
+        for (auto& e : fs::recursive_directory_iterator(c)) out.insert(fs::relative(e.path(), c).string());
         return out;
     }
-    std::string read(const std::string& host_name) const {
-        std::ifstream in(root / host_name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string read(const std::string& host_name) const { return test::get(c / host_name); }
 };
 
 TEST_F(GameArchiveRun, UnpacksEveryFileThroughTheInterpreter) {
@@ -213,7 +201,7 @@ TEST_F(GameArchiveRun, UnpacksEveryFileThroughTheInterpreter) {
 }
 
 TEST_F(GameArchiveRun, UnpacksIntoTheCurrentDirectory) {
-    fs::create_directories(root / "WMDEMO");
+    fs::create_directories(c / "WMDEMO");
     put("WMDEMO/GAME.EXE", ga::write_archive({{"park", bytes("p")}}));
     ASSERT_EQ(crt::chdir("C:\\WMDEMO"), 0);
     EXPECT_EQ(crt::system("game.exe"), 0);
@@ -245,21 +233,21 @@ TEST_F(GameArchiveRun, RefusesWithoutWritingAnything) {
         {"a file where a directory goes", good, {"DATA"}, "game.exe: data already exists, nothing unpacked\n"},
         {"a file where an empty directory goes", good, {"SAVE"}, "game.exe: save already exists, nothing unpacked\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(root);
-        fs::create_directories(root);
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        fs::remove_all(c);
+        fs::create_directories(c);
         console.clear();
-        put("GAME.EXE", c.archive);
+        put("GAME.EXE", t.archive);
         std::set<std::string> before{"GAME.EXE"};
-        for (const std::string& f : c.already) {
+        for (const std::string& f : t.already) {
             put(f, bytes("kept"));
             before.insert(f);
         }
         EXPECT_EQ(crt::system("game.exe"), 1);
-        EXPECT_EQ(console, c.message);
+        EXPECT_EQ(console, t.message);
         EXPECT_EQ(tree(), before);
-        for (const std::string& f : c.already) EXPECT_EQ(read(f), "kept");
+        for (const std::string& f : t.already) EXPECT_EQ(read(f), "kept");
     }
 }
 

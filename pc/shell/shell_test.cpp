@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "pc/crt/crt.h"
-#include "pc/dos/drive_fixture.h"
 #include "pc/shell/shell.h"
+#include "pc/test_drive.h"
 
 namespace pc::shell {
 namespace {
 
-struct ShellTest : testing::DriveFixture {
+struct ShellTest : test::FreshDrivesTest {
     std::string console;
     void SetUp() override {
-        DriveFixture::SetUp();
+        FreshDrivesTest::SetUp();
         machine().console_out = [this](std::string_view s) { console += s; };
     }
     int run(const char* command) {

@@ -222,7 +222,7 @@ TEST_F(TurnLoopTest, MissingVeniceOrMapEndsTheProgram) {
     EXPECT_EQ(exit_code([] { new_game_setup(); }), 1);
     EXPECT_NE(console.find("No Venetian city!"), std::string::npos);
 
-    std::filesystem::remove(dir / "WORLD.MAP");
+    std::filesystem::remove(c / "WORLD.MAP");
     console.clear();
     EXPECT_EQ(exit_code([] { new_game_setup(); }), 1);
     EXPECT_NE(console.find("Error loading C:\\WORLD.MAP!"), std::string::npos);

@@ -1,5 +1,5 @@
 // Tests of the trading game's world: a fresh machine whose drive C: is a
-// new temporary directory, a fresh game state, and helpers to put files
+// new temporary directory (pc/test_drive.h), a fresh game state, and helpers to put files
 // there and to catch the program's end.
 #pragma once
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
+#include "pc/test_drive.h"
 #include "pirovane/pending.h"
 #include "pirovane/test_support.h"
 #include "pirovane/platform/fatal.h"
@@ -30,18 +31,12 @@ namespace pirovane::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct WorldFixture : ::testing::Test {
-    std::filesystem::path dir;
+struct WorldFixture : pc::test::FreshDriveTest {
     std::string console;
     char program_path[16] = "C:\\PIROVANE.EXE";
 
     void SetUp() override {
-        char tmpl[] = "/tmp/pirovane-test-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        pc::Profile p;
-        p.time_limit_s = 100000;
-        p.drives['C'] = dir.string();
-        pc::boot(p);
+        FreshDriveTest::SetUp();
         pc::machine().console_out = [this](std::string_view s) { console += s; };
         fresh_state();
         // The directories point into the program path, as into DOS's argv.
@@ -51,9 +46,7 @@ struct WorldFixture : ::testing::Test {
 
     void TearDown() override {
         fresh_state();
-        pc::shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        FreshDriveTest::TearDown();
     }
 
     // Frees what a game holds and starts from the program's first state.
@@ -69,14 +62,8 @@ struct WorldFixture : ::testing::Test {
         test_support_reset();
     }
 
-    void put(const std::string& name, const Bytes& bytes) {
-        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           std::streamsize(bytes.size()));
-    }
-    Bytes get(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    void put(const std::string& name, const Bytes& bytes) const { pc::test::put(c / name, bytes); }
+    Bytes get(const std::string& name) const { return pc::test::get_bytes(c / name); }
     // A world drawn in letters, one string a row: '.' open land, '~' sea,
     // 'f' forest, 'd' desert, 'h' hill, 'M' mountain, 'R' large river, 'r'
     // small river, 'm' mouth, '=' road on open land, 'C' a city on open land

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "pc/machine.h"
+#include "pc/test_drive.h"
 #include "wendmoor/sim/save_slots.h"
 #include "wendmoor/sim/sim_state.h"
 
@@ -38,23 +39,18 @@ TEST(SaveSlots, FileNamesOnlyFromPlainBaseNames) {
     }
 }
 
-TEST(SaveSlots, TheScanMarksTheSlotsWhoseFilesExist) {
-    char tmpl[] = "/tmp/wendmoor-slots-XXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(dir / "save");
-    pc::Profile p;
-    p.drives['C'] = dir.string();
-    pc::boot(p);
+struct SaveSlotScan : pc::test::FreshDriveTest {};
+
+TEST_F(SaveSlotScan, MarksTheSlotsWhoseFilesExist) {
+    std::filesystem::create_directories(c / "save");
     sim_reset();
     save_name("PARK");
-    std::ofstream(dir / "save" / "PARK.g3") << "x";
+    put(c / "save" / "PARK.g3", "x");
     savegame_slots_scan();
     for (int slot = 0; slot < save_slot_count; ++slot) EXPECT_EQ(save_slot_flags()[slot], slot == 3 ? 1 : 0) << slot;
-    std::filesystem::remove(dir / "save" / "PARK.g3");
+    std::filesystem::remove(c / "save" / "PARK.g3");
     savegame_slots_scan();
     EXPECT_EQ(save_slot_flags()[3], 0);
-    pc::shutdown();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

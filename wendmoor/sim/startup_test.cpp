@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_drive.h"
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/demo_input.h"
@@ -68,28 +69,20 @@ TEST(Switches, Table) {
 }
 
 // A machine whose C: is a fresh directory.
-class ParkProgram : public ::testing::Test {
-protected:
-    std::filesystem::path dir;
+struct ParkProgram : pc::test::FreshDriveTest {
     std::string console;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/wendmoor-test-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        boot({});
-    }
-    void TearDown() override {
-        pc::shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        FreshDriveTest::SetUp();
+        capture_console();
     }
     void boot(const std::vector<std::pair<std::string, std::string>>& settings) {
-        if (pc::machine_booted()) pc::shutdown();
-        pc::Profile p;
-        p.time_limit_s = 100000;
-        p.drives['C'] = dir.string();
+        pc::Profile p = profile();
         for (const auto& [k, v] : settings) p.set(k, v);
-        pc::boot(p);
+        reboot(p);
+        capture_console();
+    }
+    void capture_console() {
         pc::machine().console_out = [this](std::string_view s) { console += s; };
     }
     int run(std::vector<const char*> args) {
@@ -97,12 +90,9 @@ protected:
         stand_in_calls_reset();
         return wendmoor_main(int(args.size()), const_cast<char**>(args.data()));
     }
-    std::vector<std::uint8_t> file(const char* name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    void put(const char* name, const std::vector<std::uint8_t>& bytes) {
-        ASSERT_TRUE(sampledata::wendmoor::write_file((dir / name).string(), bytes));
+    std::vector<std::uint8_t> file(const char* name) const { return pc::test::get_bytes(c / name); }
+    void put(const char* name, const std::vector<std::uint8_t>& bytes) const {
+        ASSERT_TRUE(sampledata::wendmoor::write_file((c / name).string(), bytes));
     }
 };
 
@@ -206,7 +196,7 @@ TEST_F(ParkProgram, PlayingBackWithoutARecordingIdlesAndWritesNothing) {
     demo_input_frame();
     EXPECT_EQ(program().pointer_x, 0);
     demo_buffer_close();
-    EXPECT_FALSE(std::filesystem::exists(dir / "RECORD.GAM"));
+    EXPECT_FALSE(std::filesystem::exists(c / "RECORD.GAM"));
 }
 
 TEST_F(ParkProgram, TooLittleMemoryForTheHiresScreenFallsBackToLowres) {

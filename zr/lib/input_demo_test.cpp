@@ -75,19 +75,16 @@ int input_demo_main(int, char**) {
     pc::crt::exit(0);
 }
 
+// The program runs on a machine of its own (run_program), whose C: is a
+// fresh temporary directory.
 struct InputDemo : ::testing::Test {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zr_input_demo_" + std::to_string(::getpid()));
+    pc::test::TempDirectory temp{"zr-input-demo"};
+    const std::filesystem::path& dir = temp.path;
     void SetUp() override {
-        std::filesystem::create_directories(dir);
         reset_library();
         after_exit = AfterExit{};
     }
-    void TearDown() override {
-        reset_library();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { reset_library(); }
 };
 
 TEST_F(InputDemo, WaitsForKeysShowsTheMouseAndEndsWithEverythingRemoved) {

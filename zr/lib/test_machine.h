@@ -1,5 +1,6 @@
-// A fresh machine and a fresh library for each test: drive C: is a scratch
-// directory, the library's state is back at its start values.
+// A fresh machine and a fresh library for each test: drive C: is a fresh
+// temporary directory (pc/test_drive.h), the library's state is back at its
+// start values.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_drive.h"
 #include "pc/test_machine.h"
 #include "zr/lib/files.h"
 #include "zr/lib/joystick.h"
@@ -38,42 +40,29 @@ inline void reset_library() {
     no_real_mode_frames = 0;
 }
 
-struct LibTest : ::testing::Test {
-    std::filesystem::path drive_c;
-
+struct LibTest : pc::test::FreshDriveTest {
     // Settings a test adds to the machine profile before it boots.
     virtual void configure(pc::Profile&) {}
 
-    void SetUp() override {
-        drive_c = std::filesystem::temp_directory_path() /
-                  ("zr_test_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(drive_c);
-        std::filesystem::create_directories(drive_c);
-        pc::Profile p;
-        p.drives['C'] = drive_c.string();
+    pc::Profile profile() override {
+        pc::Profile p = FreshDriveTest::profile();
         p.time_limit_s = 600;
         configure(p);
-        pc::boot(p);
+        return p;
+    }
+    void SetUp() override {
+        FreshDriveTest::SetUp();
         reset_library();
     }
-
     void TearDown() override {
-        pc::shutdown();
+        FreshDriveTest::TearDown();
         reset_library();
-        std::error_code ec;
-        std::filesystem::remove_all(drive_c, ec);
     }
 
-    void write_host_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream out(drive_c / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    void write_host_file(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        pc::test::put(c / name, bytes);
     }
-
-    std::vector<std::uint8_t> read_host_file(const std::string& name) {
-        std::ifstream in(drive_c / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::vector<std::uint8_t> read_host_file(const std::string& name) const { return pc::test::get_bytes(c / name); }
 
     // Runs machine time forward, interrupts enabled.
     static void run_for(pc::Time t) { pc::test::run_for(t); }
