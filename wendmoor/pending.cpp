@@ -10,7 +10,9 @@
 //    really taken from the run-time's heap (so a small heap budget reaches
 //    the 640x480 fallback and the shrinking thing table);
 //  - the language file (texts are empty), the sprite information file, the
-//    animation tables and their scaling, the packed-file unpacker;
+//    animation tables and their scaling (an animation's number stands for
+//    its first frame), the packed-file unpacker;
+//  - drawing a built or cleared cell into the park view's background;
 //  - video modes, palettes and the DAC, screen buffers, the present (which
 //    here only waits for the next BIOS tick, so frames pace on the machine's
 //    clock), sprites, the park view, particles, weather drawing, fades;
@@ -25,8 +27,13 @@
 //  - the main menu: F1, F3, F4 and F5 start, F2 quits; the picture, its
 //    items and the pointer over them are still to come;
 //  - the awards ceremony: only its ledger reset runs at each year end;
-//  - sound (music and effects).
+//  - sound (music and effects; the building's effects are only counted).
 // Simulation:
+//  - visitors: picking a new target and the walking animation of a visitor
+//    leaving a cut queue are only recorded;
+//  - staff: dismissing deletes the staff member without its bookings;
+//  - roller-coaster pieces are not removed yet;
+//  - the park statistics' re-evaluation after visitors are sent home;
 //  - player commands: only 42 (quit) and 90 (go on) act, no network
 //    exchange; the rest of the codes are still to come;
 //  - new park set-up: the records, tables, money and research targets of a
@@ -218,6 +225,9 @@ void anim_tables_scale_double() { asked("anim_tables_scale_double"); }
 void anim_tables_scale_halve() { asked("anim_tables_scale_halve"); }
 void advisor_position_reset() { asked("advisor_position_reset"); }
 void font_line_height_update() { asked("font_line_height_update"); }
+// Without the animation start table the number stands for its first frame.
+int anim_first_frame(int anim) { return anim; }
+void cell_tile_redraw(int cell, int sprite) { asked("cell_tile_redraw", cell, sprite); }
 
 // ---- screens and per-frame work ----
 
@@ -336,12 +346,18 @@ void research_menu_entry_disable(int category) {
 
 void research_menu_entries_all_finished() { presentation().research_menu_finished = 1; }
 
+std::string lang_text_section(int, int) { return {}; }
+void weather_event_stub(int) {}
+void empty_hook_cmd_a(int) {}
+void empty_hook_cmd_b(int) {}
+
 // ---- sound ----
 
 void midimusic_setup() { asked("midimusic_setup", int(program().music_enabled)); }
 void soundfx_setup() { asked("soundfx_setup", int(program().effects_enabled)); }
 void soundfx_shutdown() { asked("soundfx_shutdown"); }
 void midimusic_shutdown() { asked("midimusic_shutdown"); }
+void soundfx_play_unless_playing(int owner, int sample) { asked("soundfx_play_unless_playing", owner, sample); }
 
 // ---- the simulation's pieces still to come ----
 
@@ -350,6 +366,16 @@ void shares_trade_step(int) {}
 void computer_park_month(ParkStats&, CompanyRecord&) {}
 void things_update_all(int, int) {}
 void visitors_arrive() {}
+void visitor_pick_target(int visitor) { asked("visitor_pick_target", visitor); }
+void thing_anim_reset(int thing) { asked("thing_anim_reset", thing); }
+void park_stats_evaluate(int company) { asked("park_stats_evaluate", company); }
+
+void staff_dismiss(int staff) {
+    asked("staff_dismiss", staff);
+    thing_delete(staff);
+}
+
+void coaster_piece_remove(int cell) { asked("coaster_piece_remove", cell); }
 
 void player_select(int player) {
     Sim& s = sim();

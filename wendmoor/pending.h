@@ -69,6 +69,10 @@ void anim_tables_scale_double();
 void anim_tables_scale_halve();
 void advisor_position_reset();
 void font_line_height_update();
+// The first frame of a numbered animation.
+int anim_first_frame(int anim);
+// Draws block sprite `sprite` at a changed cell's place in the background.
+void cell_tile_redraw(int cell, int sprite);
 
 // ---- screens and per-frame work ----
 
@@ -112,6 +116,10 @@ void weather_rain_draw(int count, int length, int slant, int flash_rate, int a, 
 void palfx_flash(int amount);
 void research_menu_entry_disable(int category);
 void research_menu_entries_all_finished();
+std::string lang_text_section(int section, int number);
+void weather_event_stub(int value);
+void empty_hook_cmd_a(int value);
+void empty_hook_cmd_b(int slot);
 
 // ---- sound ----
 
@@ -119,6 +127,7 @@ void midimusic_setup();
 void soundfx_setup();
 void soundfx_shutdown();
 void midimusic_shutdown();
+void soundfx_play_unless_playing(int owner, int sample);
 
 // ---- the simulation's pieces still to come ----
 
@@ -127,6 +136,11 @@ void shares_trade_step(int company);
 void computer_park_month(ParkStats& park, CompanyRecord& company);
 void things_update_all(int first, int end);
 void visitors_arrive();
+void visitor_pick_target(int visitor);
+void thing_anim_reset(int thing);
+void park_stats_evaluate(int company);
+void staff_dismiss(int staff);
+void coaster_piece_remove(int cell);
 void park_new_game(int with_scenery);
 void player_select(int player);
 int savegame_load(int slot);

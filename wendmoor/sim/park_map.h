@@ -23,6 +23,7 @@ struct MapCell {
     std::int16_t first = 0;  // 0 empty, > 0 a thing, < 0 a static scenery id
     std::uint8_t tile = 0;   // TileInfo index
     std::uint8_t flags = 0;
+    friend bool operator==(const MapCell&, const MapCell&) = default;
 };
 
 const pc::RecordCodec<MapCell>& map_cell_codec();

@@ -42,6 +42,8 @@ struct Presentation {
     std::uint16_t tool_mode = 0;
     std::uint16_t selected_thing = 0;
     std::uint8_t selected_item = 0;
+    std::uint16_t selected_scenery_type = 0;  // the SceneryType row the tools place
+    std::uint16_t pending_removal = 0;        // the ride or shop the removal question asks about
     std::uint8_t report_picture_flag = 0;
     std::array<std::uint8_t, 6> research_menu_disabled{};
     std::uint8_t research_menu_finished = 0;
