@@ -9,7 +9,8 @@
 //    is reported missing and nobody waits for Return; memory blocks are
 //    really taken from the run-time's heap (so a small heap budget reaches
 //    the 640x480 fallback and the shrinking thing table);
-//  - the language file (texts are empty), the sprite information file, the
+//  - the language file (the few texts the simulation reads are plain texts
+//    of our own, listed at lang_text_main; the rest are empty), the sprite information file, the
 //    animation tables and their scaling (an animation's number stands for
 //    its first frame), the packed-file unpacker;
 //  - drawing a built or cleared cell into the park view's background;
@@ -36,10 +37,10 @@
 //  - the park statistics' re-evaluation after visitors are sent home;
 //  - player commands: only 42 (quit) and 90 (go on) act, no network
 //    exchange; the rest of the codes are still to come;
-//  - new park set-up: the records, tables, money and research targets of a
-//    new park, the player's company and its bus; names, the entrance, the
-//    border and road, scattered scenery and the companies' set-up are still
-//    to come;
+//  - the companies' set-up: only the player's own company is set up (state,
+//    indices, its park's tuning figures, wages and share block); the
+//    computer companies keep their templates;
+//  - the scenery scattered over a new park;
 //  - saved games (loading returns 0, "file not opened"), NetBIOS (one
 //    machine), the thing update loop, visitor arrival, rivals, share trading
 //    and the computer parks' month.
@@ -128,7 +129,16 @@ void loadlist_free_all(std::vector<LoadListEntry>& list) {
 }
 
 void lang_texts_load() { asked("lang_texts_load", int(program().language)); }
-std::string lang_text_main(int) { return {}; }
+// The texts the simulation reads, in plain words of our own; every other
+// text is empty.
+std::string lang_text_main(int number) {
+    switch (number) {
+    case 73: return "Wendmoor Park";  // the park's name
+    case 302: return "Player";        // the owner's name
+    case 321: return "PARK";          // the saved games' base name
+    default: return {};
+    }
+}
 void sprite_inf_apply() { asked("sprite_inf_apply"); }
 
 int dosfile_open(const char* path, int mode) {
@@ -346,7 +356,10 @@ void research_menu_entry_disable(int category) {
 
 void research_menu_entries_all_finished() { presentation().research_menu_finished = 1; }
 
-std::string lang_text_section(int, int) { return {}; }
+std::string lang_text_section(int section, int number) {
+    if (section == 6 && number == 2) return "%s has sent you money.";
+    return {};
+}
 void weather_event_stub(int) {}
 void empty_hook_cmd_a(int) {}
 void empty_hook_cmd_b(int) {}
@@ -377,113 +390,73 @@ void staff_dismiss(int staff) {
 
 void coaster_piece_remove(int cell) { asked("coaster_piece_remove", cell); }
 
-void player_select(int player) {
+// The companies' set-up: only the player's own company, as the visitors and
+// the month read it; the computer companies stay as their templates leave
+// them.
+void companies_setup() {
     Sim& s = sim();
-    if (player < 0 || player >= player_slots) player = 0;
-    s.current_player = std::uint16_t(player);
-    s.commands[player].player = std::uint8_t(player);
-}
-
-void park_new_game(int) {
-    Sim& s = sim();
-    Program& p = program();
-    Presentation& ps = presentation();
-    asked("park_new_game");
-
-    current_player_record() = PlayerRecord{};
-    s.map = {};
-    std::fill(s.things.begin(), s.things.end(), Thing{});
-    s.parks = {};
-
-    const ResearchTotals totals = type_templates_copy(s.types);
-    ps.selected_item = 255;
-    s.game_clock = 0;
-
-    // The player's company as a company template leaves it; the companies'
-    // own set-up is still to come.
-    s.companies = {};
+    PlayerRecord& pr = current_player_record();
+    std::int32_t entertainer_wages = 0;
+    int entertainers = 0;
+    std::uint16_t mechanic_wage = 0, handyman_wage = 0;
+    for (int i = 0; i < type_rows_used(s.types.staff); ++i) {
+        const StaffType& t = s.types.staff[i];
+        if (t.staff_class == 2) {
+            entertainer_wages += t.wage;
+            ++entertainers;
+        }
+        if (t.staff_class == 8) mechanic_wage = t.wage;
+        if (t.staff_class == 22) handyman_wage = t.wage;
+    }
     for (int i = 0; i < company_count; ++i) {
         CompanyRecord& c = s.companies[i];
-        c.name_index = std::uint8_t(i);
-        c.park = std::uint16_t(i);
-        c.profile = 255;
-        c.opening_cash = 100000;
-        c.loan = 50000;
-        c.trait_bases.fill(50);
-        c.period = 1000;
-        c.trade_bonus = -1;
-        c.trade_favourite = 255;
+        if (c.state != company_to_set_up) continue;
+        c.tick_counter = std::int16_t(c.park * 25);
+        if (i != pr.company) continue;
+        c.state = company_local_human;
+        c.park = s.current_player;
+        pr.park = std::uint8_t(c.park);
+        ParkStats& park = s.parks[c.park < park_count ? c.park : 0];
+        park.park_open = 0;
+        park.mood_high_limit = 300;
+        park.mood_low_limit = -150;
+        park.appeal_factor = 160;
+        park.price_tolerance = 25;
+        park.ride_mood_factor = 52;
+        park.need_penalty = 16;
+        park.litter_penalty = 128;
+        park.crowd_factor = 10;
+
+        c.cash = c.opening_cash;
+        c.value_160 = 1860;
+        park.coaster_size = park.byte_148 = park.byte_149 = 255;
+        park.visitors_in_park = 0;
+        park.mood_avg = 0;
+        park.entertainer_wage = std::uint32_t(entertainers ? entertainer_wages / entertainers : 0);
+        park.mechanic_wage = mechanic_wage;
+        park.handyman_wage = handyman_wage;
+        c.level_orig = c.level;
         c.rank_place = 40;
+        park.share_price = park.share_price_prev = 10000;
+        park.market_value_high = 10001;
+        park.market_value_low = 9999;
+        park.shares_total = park.shares_free = 10;
+        park.shares_outside = park.shares_own = 0;
+        park.plan_ride_type = 255;
+        park.plan_time = -1;
+        park.value_178 = 0;
+        park.pay_attitude_a = 100;
+        park.value_205 = 0;
+        park.pay_attitude_b = 100;
+        park.bus_level = park.bus_research_level = 0;
+        park.bus_capacity = bus_capacity_table[0];
+        park.research_counter = park.research_level = 0;
+        park.stock_limit = 50;
+        c.shares_held = {};
     }
-    player_select(s.current_player);
-    s.companies[current_company_index()].state = company_local_human;
-    ledger_month_reset();
-
-    ps.tool_mode = 0;
-    s.interest_rate = 140;
-
-    PlayerRecord& pr = current_player_record();
-    ParkStats& park = current_park();
-    CompanyRecord& c = current_company();
-    pr.bus_thing = 0;
-    park.scenery_count = 0;
-    park.land_count = 0;
-    park.entry_price = 50;
-    pr.entry_price = 50;
-    // The figures the tick reads of the player's park, as the companies'
-    // set-up will leave them.
-    park.bus_capacity = bus_capacity_table[0];
-    park.stock_limit = 50;
-    park.shares_free = 10;
-    park.shares_total = 10;
-    park.share_price = 10000;
-    park.share_price_prev = 10000;
-
-    static constexpr std::int32_t start_cash[3] = {200000, 150000, 100000};
-    const int choice = pr.start_cash_choice >= 0 && pr.start_cash_choice < 3 ? pr.start_cash_choice : 0;
-    c.cash = start_cash[choice];
-    if (pr.loan_mode == 2) c.loan = c.cash / 2;
-    c.month_start_cash = c.cash;
-    for (int level = 0; level < 3; ++level) {
-        c.cash_history[level][11] = c.cash;
-        c.place_history[level][11] = std::uint8_t(c.rank_place);
-        c.value_history[level][11] = std::int32_t(park.shares_total) * park.share_price;
-    }
-
-    pr.research_progress = {};
-    park.research_rate = {};
-    pr.research_target = {500000, totals.rides, totals.shops, 100000, totals.scenery, 204800};
-    park.research_spent = 0;
-    park.research_finished_sum = 1;
-    park.research_figure = 1;
-    park.park_open = 0;
-    pr.start_value_a = 16;
-    pr.start_value_b = 20;
-    park.mood_high_limit = 200;
-    park.mood_low_limit = -100;
-    pr.pay_class2 = std::uint16_t(park.entertainer_wage);
-    pr.pay_class22 = park.handyman_wage;
-    pr.pay_class8 = park.mechanic_wage;
-    pr.share_buy_time = -1000;
-    s.redraw_flag = 1;
-
-    if (const int bus = thing_first_free()) {
-        s.things[bus].kind = M_SPARE;
-        s.things[bus].state = 28;
-        pr.bus_thing = std::uint16_t(bus);
-    }
-
-    if (p.cell_width != 0 && p.cell_height != 0) {
-        const int height = (p.display_mode & display_hires) ? 480 : 400;
-        ps.view_origin_column = std::int16_t(32 - (640 / p.cell_width) / 2 + 2);
-        ps.view_origin_row = std::int16_t(64 - (height + p.cell_height - 1) / p.cell_height - 2);
-    }
-    ps.selected_thing = 0;
-    ledger_month_reset();
-    park.promotion_on = 0;
-    park.promotion_start = -1;
-    if (p.network_players != 0) netgame_full_sync();
 }
+
+void park_scatter_scenery(int, int, int, int, int, int, int, int, int) { asked("park_scatter_scenery"); }
 
 int savegame_load(int slot) {
     asked("savegame_load", slot);

@@ -65,3 +65,12 @@ struct CompanyRecord {
 const pc::RecordCodec<CompanyRecord>& company_record_codec();
 
 }  // namespace wendmoor
+
+namespace wendmoor {
+
+// The forty companies as a new game starts them: the first to be set up,
+// the others free, each with its own name and park, 100000 opening cash
+// and a 50000 loan. The personalities are the program's design data.
+const std::array<CompanyRecord, company_count>& company_templates();
+
+}  // namespace wendmoor

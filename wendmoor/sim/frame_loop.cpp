@@ -7,6 +7,7 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/sim/end_info.h"
+#include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_random.h"

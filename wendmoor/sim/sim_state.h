@@ -69,6 +69,11 @@ struct Sim {
     WeatherState weather{};
     std::uint16_t slow_anim_counter = 0;  // every 16 ticks; the renderer reads it
     std::int16_t interest_rate = 0;
+    std::uint16_t economy_index = 0;       // the share market's parameter
+    std::uint16_t research_selection = 0;  // the research screen's pick
+    std::array<std::uint16_t, 2> entrance_values{};  // set by the park entrance, read by nothing
+    std::uint8_t readiness_count = 0;      // players through the readiness barrier
+    bool speed_trap_reported = false;      // a thing moved with speed 0 was reported
     std::uint16_t yearly_company_count = 0;
 
     // Research: the cost of the cheapest next item per category (shown by

@@ -106,13 +106,13 @@ TEST_F(ParkProgram, AYearOfAnEmptyParkPlayedBackEndsWithTheSameEndInfoEveryTime)
     EXPECT_EQ(sim().quit_flag, 1);
     const auto first = file("END.INF");
     ASSERT_EQ(first.size(), 20u);
-    // A year of interest on the template loan (50000 at 140/16384 a month)
-    // from the 200000 a new park starts with; nothing else in the park.
+    // A new park starts with 200000 and no loan, so no interest; nothing
+    // else in the park costs or earns.
     const auto values = end_info_values();
     EXPECT_EQ(values[0], 0);
-    EXPECT_EQ(values[1], 200000 - 12 * 427);
+    EXPECT_EQ(values[1], 200000);
     EXPECT_EQ(values[2], 0);
-    EXPECT_EQ(first[4] | first[5] << 8 | first[6] << 16 | first[7] << 24, 200000 - 12 * 427);
+    EXPECT_EQ(first[4] | first[5] << 8 | first[6] << 16 | first[7] << 24, 200000);
     EXPECT_EQ(stand_in_calls().counts["awards_ceremony_run"], 1);
 
     // Playing back leaves the recording as it was, so it plays again alike.
