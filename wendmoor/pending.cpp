@@ -35,8 +35,10 @@
 //  - staff: dismissing deletes the staff member without its bookings;
 //  - roller-coaster pieces are not removed yet;
 //  - the park statistics' re-evaluation after visitors are sent home;
-//  - player commands: only 42 (quit) and 90 (go on) act, no network
-//    exchange; the rest of the codes are still to come;
+//  - the network exchange of the commands: one machine, where the other
+//    players answer the readiness barrier at once;
+//  - the actions of commands still to come: placing rides and shops,
+//    hiring and dropping staff, patrol routes, buying and selling shares;
 //  - the companies' set-up: only the player's own company is set up (state,
 //    indices, its park's tuning figures, wages and share block); the
 //    computer companies keep their templates;
@@ -53,6 +55,7 @@
 #include "pc/program.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
@@ -90,8 +93,6 @@ constexpr std::uint8_t scan_f4 = 0x3E;
 constexpr std::uint8_t scan_f5 = 0x3F;
 constexpr std::uint8_t mod_alt = 4;
 
-constexpr std::uint8_t command_quit = 42;
-constexpr std::uint8_t command_go_on = 90;
 
 }  // namespace
 
@@ -475,19 +476,31 @@ int netgame_join(int player_count) {
 
 void netgame_full_sync() { asked("netgame_full_sync"); }
 
-void player_commands_run() {
+void netgame_tick_sync() {
+    // One machine: the other players answer the readiness barrier at once
+    // and send nothing else.
     Sim& s = sim();
-    for (int slot = 0; slot < 4; ++slot) {
-        PlayerCommand& c = s.commands[slot];
-        if (c.code == command_quit) s.quit_flag = 1;
-        else if (c.code == command_go_on) frame_exit_flag_clear();
-        PlayerCommand& last = s.last_commands[slot];
-        last.code = c.code;
-        last.arg1 = c.arg1;
-        last.arg2 = c.arg2;
-        c.code = 0;
-        c.arg1 = 0;
-    }
+    const int local = s.current_player < player_slots ? s.current_player : 0;
+    if (s.commands[local].code != command_ready) return;
+    for (int slot = 0; slot < program().network_players && slot < command_slots_run; ++slot)
+        if (slot != local) s.commands[slot].code = command_ready;
 }
+
+int ride_place(int cell, int type) {
+    asked("ride_place", cell, type);
+    return 0;
+}
+int shop_place(int cell) {
+    asked("shop_place", cell);
+    return 0;
+}
+int staff_hire(int cell, int type) {
+    asked("staff_hire", cell, type);
+    return 0;
+}
+void staff_drop(int cell, int staff) { asked("staff_drop", cell, staff); }
+void patrol_cell_add(int cell, int staff) { asked("patrol_cell_add", cell, staff); }
+void share_buy(int company, int buyer) { asked("share_buy", company, buyer); }
+void share_sell(int company, int seller) { asked("share_sell", company, seller); }
 
 }  // namespace wendmoor

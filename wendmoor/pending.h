@@ -147,6 +147,13 @@ int savegame_load(int slot);
 int netbios_start();
 int netgame_join(int player_count);
 void netgame_full_sync();
-void player_commands_run();
+void netgame_tick_sync();
+int ride_place(int cell, int type);
+int shop_place(int cell);
+int staff_hire(int cell, int type);
+void staff_drop(int cell, int staff);
+void patrol_cell_add(int cell, int staff);
+void share_buy(int company, int buyer);
+void share_sell(int company, int seller);
 
 }  // namespace wendmoor

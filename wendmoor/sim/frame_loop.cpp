@@ -9,6 +9,7 @@
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/park_tick.h"
+#include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
