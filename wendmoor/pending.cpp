@@ -282,7 +282,14 @@ void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan) {
     }
 }
 
-void zone_dispatch() {}
+std::function<void()>& zone_dispatch_hook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void zone_dispatch() {
+    if (zone_dispatch_hook()) zone_dispatch_hook()();
+}
 void infowin_pointer_handle() {}
 void infowin_draw_all() {}
 void marquee_scroll_draw() {}

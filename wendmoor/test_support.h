@@ -2,6 +2,7 @@
 // pieces still to come were asked for, how often, and with which
 // arguments. Program code never includes this.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,5 +17,10 @@ struct StandInCalls {
 
 StandInCalls& stand_in_calls();
 void stand_in_calls_reset();
+
+// Run by the pointer zones' stand-in each frame in the park view, where the
+// zones will write the local player's command; kept across the program's
+// own resets so that a test can build through a whole run.
+std::function<void()>& zone_dispatch_hook();
 
 }  // namespace wendmoor

@@ -17,6 +17,7 @@
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/test_support.h"
 
 namespace wendmoor {
 namespace {
@@ -30,7 +31,8 @@ protected:
         presentation_reset();
         program_reset();
         sim().types = type_templates_shipped();
-        presentation().keep_log = true;
+        stand_in_calls_reset();
+        stand_in_calls().keep_log = true;
     }
     // One frame in which slot `slot` sends a command.
     static void frame(std::uint8_t code, int arg1 = 0, int arg2 = 0, int slot = 0) {
@@ -54,7 +56,7 @@ TEST_F(Commands, ADragCoversAnLFromTheLastCell) {
     frame(command_path_lay, at(13, 8));
     const std::set<std::pair<int, int>> want = {{10, 5}, {11, 5}, {12, 5}, {13, 5}, {13, 6}, {13, 7}, {13, 8}};
     EXPECT_EQ(paths_in(5, 0, 20, 12), want);
-    EXPECT_EQ(presentation().call_counts["soundfx_play_unless_playing"], 7);
+    EXPECT_EQ(stand_in_calls().counts["soundfx_play_unless_playing"], 7);
     EXPECT_EQ(sim().last_commands[0].code, command_path_lay);
     EXPECT_EQ(sim().last_commands[0].arg1, at(13, 8));
     EXPECT_EQ(sim().commands[0].code, 0);

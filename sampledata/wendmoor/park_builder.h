@@ -1,0 +1,46 @@
+// The demonstration park: a small park laid on a new park's map through
+// the player's commands, one command a frame in the local player's slot,
+// where the pointer zones write them when a person builds. Beside it a
+// plain-text picture of the map, one character per cell by what lies
+// there.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sampledata/wendmoor/recording_writer.h"
+
+namespace sampledata::wendmoor {
+
+// One frame of building: a command (code 0: a frame without one, which
+// also ends a drag) and what the pointer's tools pick before it.
+struct BuildFrame {
+    std::uint8_t code = 0;
+    std::uint16_t arg1 = 0;  // a map cell
+    std::uint16_t arg2 = 0;
+    int scenery_type = -1;          // the scenery row picked, -1 none
+    bool target_gate = false;       // the signpost's target: the park's gate
+};
+
+std::vector<BuildFrame> demo_park_frames();
+
+// Puts one frame's picks and command into the running park game: the
+// scenery type, the signpost target and the local player's command slot.
+void build_frame_apply(const BuildFrame& frame);
+
+// The park map as text, rows from top to bottom, one line each:
+//   .  grass        #  path           +  a path or queue crossing a line
+//   q  queue        ~  land (pond)    =  line or edge piece (channel)
+//   h  hedge        B  fence          r  road        S  bus stop
+//   G  gate         *  scenery item   F  feature
+std::string park_map_picture(int first_row = 0, int last_row = 63);
+
+// A recording for the demonstration: start from the main menu, wait while
+// the park is built (one command a frame), then run a game month at speed
+// 3 and quit through the main menu.
+std::vector<DemoFrame> demo_park_recording(std::size_t build_frames);
+
+// The picture of rows 34-63 after the demonstration park is built.
+const std::string& demo_park_picture();
+
+}  // namespace sampledata::wendmoor

@@ -1,0 +1,91 @@
+// The demonstration: the sample park built through the player's commands on
+// a new park, a game month run headless, then what it shows: the map, the
+// month's ledger, the park's counts and END.INF.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "sampledata/wendmoor/park_builder.h"
+#include "sampledata/wendmoor/recording_writer.h"
+#include "wendmoor/pending.h"
+#include "wendmoor/sim/end_info.h"
+#include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/startup.h"
+#include "wendmoor/test_support.h"
+
+namespace wendmoor {
+namespace {
+
+namespace sd = sampledata::wendmoor;
+
+TEST(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
+    char tmpl[] = "/tmp/wendmoor-demo-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(tmpl);
+    pc::Profile profile;
+    profile.time_limit_s = 100000;
+    profile.drives['C'] = dir.string();
+    if (const char* snaps = std::getenv("PC_SNAP_DIR")) profile.set("snap_dir", snaps);
+    pc::boot(profile);
+
+    const std::vector<sd::BuildFrame> build = sd::demo_park_frames();
+    ASSERT_TRUE(sd::write_file((dir / "RECORD.GAM").string(),
+                               sd::recording_bytes(sd::demo_park_recording(build.size()))));
+    std::size_t next = 0;
+    zone_dispatch_hook() = [&] {
+        if (next < build.size()) sd::build_frame_apply(build[next++]);
+    };
+    pc::machine().console_out = [](std::string_view) {};
+    const char* args[] = {"WENDMOOR", "-P"};
+    const int status = wendmoor_main(2, const_cast<char**>(args));
+    zone_dispatch_hook() = nullptr;
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(next, build.size()) << "every build frame ran";
+
+    const std::string picture = sd::park_map_picture(34, 63);
+    std::printf("The park, rows 34-63:\n%s", picture.c_str());
+    EXPECT_EQ(picture, sd::demo_park_picture());
+
+    const PlayerRecord& pr = current_player_record();
+    std::printf("The ledger (category, day, month, amount):\n");
+    std::int32_t items = 0;
+    for (int i = 0; i < pr.ledger_count; ++i) {
+        const LedgerEntry& e = pr.ledger[i];
+        std::printf("  %2d %2d %2d %7d\n", e.category, e.day, e.month, e.amount);
+        EXPECT_EQ(e.category, ledger_scenery);
+        items += e.amount;
+    }
+    const TypeTables& types = sim().types;
+    EXPECT_EQ(pr.ledger_count, 4);
+    EXPECT_EQ(items, -std::int32_t(types.scenery[0].price + types.scenery[1].price + types.scenery[6].price +
+                                    types.scenery[8].price));
+    const ParkStats& park = current_park();
+    std::printf("Scenery items %d, land cells counted %d, features facing a path %d\n", park.scenery_count,
+                park.land_count, park.feature_count);
+    EXPECT_EQ(park.scenery_count, 4);
+    EXPECT_EQ(park.land_count, 13);
+    EXPECT_EQ(park.feature_count, 1);
+
+    std::ifstream in(dir / "END.INF", std::ios::binary);
+    const std::vector<std::uint8_t> end(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(end.size(), 20u);
+    const auto values = end_info_values();
+    std::printf("END.INF: rides %d, cash %d, track %d, staff %d, visitors %d\n", values[0], values[1], values[2],
+                values[3], values[4]);
+    EXPECT_EQ(end[4] | end[5] << 8 | end[6] << 16 | end[7] << 24, 200000 + items);
+    EXPECT_GE(sim().game_clock, 1000u);
+    EXPECT_LT(sim().game_clock, 2000u);
+
+    pc::shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace wendmoor
