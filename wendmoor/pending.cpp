@@ -33,7 +33,8 @@
 //  - visitors: picking a new target and the walking animation of a visitor
 //    leaving a cut queue are only recorded;
 //  - staff: dismissing deletes the staff member without its bookings;
-//  - roller-coaster pieces are not removed yet;
+//  - rides: closing a ride, a coaster's cars, picking the tool after an
+//    entrance was placed; roller-coaster pieces are not removed yet;
 //  - the park statistics' re-evaluation after visitors are sent home;
 //  - the network exchange of the commands: one machine, where the other
 //    players answer the readiness barrier at once;
@@ -397,6 +398,9 @@ void staff_dismiss(int staff) {
 }
 
 void coaster_piece_remove(int cell) { asked("coaster_piece_remove", cell); }
+void coaster_cars_clear(int ride) { asked("coaster_cars_clear", ride); }
+void ride_close(int ride) { asked("ride_close", ride); }
+void ride_tool_mode_pick() { asked("ride_tool_mode_pick"); }
 
 // The companies' set-up: only the player's own company, as the visitors and
 // the month read it; the computer companies stay as their templates leave

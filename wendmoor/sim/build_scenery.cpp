@@ -112,7 +112,7 @@ void feature_thing_remove(int thing) {
     if (!f || f->kind != M_FEATURE) return;
     if (f->state == feature_facing_state) {
         ParkStats& park = current_park();
-        park.feature_count = std::uint8_t(park.feature_count - 1);
+        if (park.feature_count > 0) --park.feature_count;
     }
     if (f->link < scenery_type_rows && s.types.scenery[f->link].placed_count > 0) --s.types.scenery[f->link].placed_count;
     if (position_valid(f->x, f->y)) {

@@ -128,6 +128,25 @@ void park_new_game(int with_scenery) {
     if (p.network_players != 0) netgame_full_sync();
 }
 
+void ride_reset_all() {
+    Sim& s = sim();
+    for (int i = 1; i <= s.thing_end && i < int(s.things.size()); ++i) {
+        Thing& t = s.things[i];
+        if (t.kind != M_RIDE) continue;
+        const RideType* type = ride_type_of_link(s.types, t.link);
+        if (type && type->type == roller_coaster_type) {
+            coaster_cars_clear(i);
+            t.queue_next = 0;
+            t.queue_length = 0;
+            t.next_rider = 0;
+        } else {
+            const std::uint8_t open = t.open;
+            ride_close(i);
+            t.open = open;
+        }
+    }
+}
+
 void mouse_ranges_default(int screen_state) {
     switch (screen_state) {
     case 1: case 2: case 3: case 4: case 16: return;

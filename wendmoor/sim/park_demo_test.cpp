@@ -2,7 +2,6 @@
 // a new park, a game month run headless, then what it shows: the map, the
 // month's ledger, the park's counts and END.INF.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_drive.h"
 #include "sampledata/wendmoor/park_builder.h"
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
@@ -25,14 +25,10 @@ namespace {
 
 namespace sd = sampledata::wendmoor;
 
-TEST(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
-    char tmpl[] = "/tmp/wendmoor-demo-XXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(tmpl);
-    pc::Profile profile;
-    profile.time_limit_s = 100000;
-    profile.drives['C'] = dir.string();
-    if (const char* snaps = std::getenv("PC_SNAP_DIR")) profile.set("snap_dir", snaps);
-    pc::boot(profile);
+struct ParkDemonstration : pc::test::FreshDriveTest {};
+
+TEST_F(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
+    const std::filesystem::path& dir = c;
 
     const std::vector<sd::BuildFrame> build = sd::demo_park_frames();
     ASSERT_TRUE(sd::write_file((dir / "RECORD.GAM").string(),
@@ -81,10 +77,6 @@ TEST(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
     EXPECT_EQ(end[4] | end[5] << 8 | end[6] << 16 | end[7] << 24, 200000 + items);
     EXPECT_GE(sim().game_clock, 1000u);
     EXPECT_LT(sim().game_clock, 2000u);
-
-    pc::shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ constexpr Command command_table[] = {
 bool takes_cell(std::uint8_t code) {
     switch (code) {
     case command_joined_lay: case command_path_lay: case command_queue_lay: case command_line_lay:
-    case command_shop_place: case command_scenery_place: case command_tool_a_drag: case command_tool_a:
+    case command_ride_place: case command_staff_hire: case command_staff_drop: case command_shop_place: case command_scenery_place: case command_tool_a_drag: case command_tool_a:
     case command_land_lay: case command_one_way: case command_signpost: case command_feature_place:
     case command_edge_lay: case command_tool_b: case command_cell_click: case command_patrol_add:
         return true;

@@ -41,6 +41,15 @@ struct DeferredCall {
     std::uint8_t scan = 0;
 };
 
+// The tiles a moving ride entrance or exit covers, given back when it moves
+// on: the cell under the marker and the ride's edge cell beside it.
+struct MarkerSave {
+    int marker_cell = -1;
+    std::uint8_t marker_tile = 0;
+    int side_cell = -1;
+    std::uint8_t side_tile = 0;
+};
+
 struct Sim {
     std::vector<Thing> things = std::vector<Thing>(thing_capacity);
     int thing_end = thing_table_end;  // loops over things run from 1 to here
@@ -74,6 +83,8 @@ struct Sim {
     std::array<std::uint16_t, 2> entrance_values{};  // set by the park entrance, read by nothing
     std::uint8_t readiness_count = 0;      // players through the readiness barrier
     bool speed_trap_reported = false;      // a thing moved with speed 0 was reported
+    MarkerSave entrance_marker{};
+    MarkerSave exit_marker{};
     std::uint16_t yearly_company_count = 0;
 
     // Research: the cost of the cheapest next item per category (shown by

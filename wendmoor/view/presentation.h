@@ -44,6 +44,7 @@ struct Presentation {
     std::uint8_t selected_item = 0;
     std::uint16_t selected_scenery_type = 0;  // the SceneryType row the tools place
     std::uint16_t pending_removal = 0;        // the ride or shop the removal question asks about
+    std::uint16_t pointer_cell = 0;           // the map cell under the pointer
     std::uint8_t report_picture_flag = 0;
     std::array<std::uint8_t, 6> research_menu_disabled{};
     std::uint8_t research_menu_finished = 0;
