@@ -58,6 +58,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/world/turnloop.h"
 
 namespace pirovane {
 
@@ -243,7 +244,7 @@ void intro_run() {}
 int title_menu_run() {
     static int games = 0;
     note("title_menu_run");
-    return games++ == 0 ? 1001 : 0;
+    return games++ == 0 ? title_new_game : 0;
 }
 
 int new_game_players_run() {
@@ -264,19 +265,19 @@ int new_game_players_run() {
 }
 
 void player_identity_run() { note("player_identity_run"); }
-int venice_hub_run() { return screen("venice_hub_run", 1000); }
-int movement_screen_run() { return screen("movement_screen_run", 1016); }
-int den_screen_run() { return screen("den_screen_run", 1100); }
+int venice_hub_run() { return screen("venice_hub_run", hub_movement_screen); }
+int movement_screen_run() { return screen("movement_screen_run", hub_end_turn); }
+int den_screen_run() { return screen("den_screen_run", hub_back); }
 int market_screen_run() { return screen("market_screen_run", 1); }
-int options_menu_run() { return screen("options_menu_run", 1100); }
-int library_menu_run() { return screen("library_menu_run", 1100); }
-int merc_screen_run(int) { return screen("merc_screen_run", 1100); }
+int options_menu_run() { return screen("options_menu_run", hub_back); }
+int library_menu_run() { return screen("library_menu_run", hub_back); }
+int merc_screen_run(int) { return screen("merc_screen_run", hub_back); }
 int unit_purchase_screen_run() { return screen("unit_purchase_screen_run", 0); }
 int popularity_screen_run() { return screen("popularity_screen_run", 0); }
 int church_screen_run() { return screen("church_screen_run", 1); }
-int doge_palace_run() { return screen("doge_palace_run", 1100); }
-int trade_orders_screen_run() { return screen("trade_orders_screen_run", 1100); }
-int budget_screen_run() { return screen("budget_screen_run", 1016); }
+int doge_palace_run() { return screen("doge_palace_run", hub_back); }
+int trade_orders_screen_run() { return screen("trade_orders_screen_run", hub_back); }
+int budget_screen_run() { return screen("budget_screen_run", hub_end_turn); }
 void msg_read_all(int) { note("msg_read_all"); }
 void papal_election_run() { note("papal_election_run"); }
 void doge_election_tie_check() { note("doge_election_tie_check"); }
@@ -301,7 +302,7 @@ char* savegame_temp_name(char* buffer, int) {
 
 // ---- serial link and modem play ----
 void modem_hang_up() { game.modem_game = 0; }
-int modem_menu_run() { return 1004; }
+int modem_menu_run() { return 1004; }  // back to the title
 void modem_game_send() {}
 int modem_game_receive() { fatal_exit("Critical Error receiving..."); }
 int modem_turn_send() { return 1; }

@@ -327,14 +327,14 @@ void mainmenu_run() {
     s.redraw_flag = 1;
     mouse_reinstall(320, 200);
     program().pointer_sprite = 1;
-    s.screen_state = 80;
-    while (s.screen_state == 80) {
+    s.screen_state = screen_main_menu;
+    while (s.screen_state == screen_main_menu) {
         input_poll_frame();
         const std::uint8_t scan = ps.key_scan;
         if (scan == scan_f1 || scan == scan_f3 || scan == scan_f4 || scan == scan_f5) {
             savegame_load(0);
             current_player_record().loan_mode = 2;
-            s.screen_state = 0;
+            s.screen_state = screen_park_view;
             s.redraw_flag = 1;
             break;
         }

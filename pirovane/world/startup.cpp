@@ -77,20 +77,20 @@ void history_show() {
 // The modem menu of the title; true when a game is to be played.
 bool modem_menu(TurnEntry& entry) {
     switch (modem_menu_run()) {
-        case 1000:
+        case modem_game_received:
             entry = TurnEntry::start;
             return true;
-        case 1001:
+        case modem_originate_new:
             game.modem_local_seat = 0;
             entry = TurnEntry::begin;
             return new_game_setup();
-        case 1002:
+        case modem_originate_saved:
             if (!savegame_load_pick(nullptr)) return false;
             modem_game_send();
             modem_player_ask();
             entry = TurnEntry::start;
             return true;
-        case 1003:
+        case modem_answer:
             modem_game_receive();
             if (modem_turn_receive()) return false;
             game.modem_local_seat = game.current_player == 2 || game.current_player == 3 ? 2 : 0;
@@ -112,16 +112,16 @@ bool modem_menu(TurnEntry& entry) {
         mouse_show();
         TurnEntry entry = TurnEntry::begin;
         switch (title_menu_run()) {
-            case 1001:
+            case title_new_game:
                 if (new_game_setup()) turn_loop(TurnEntry::begin);
                 break;
-            case 1002:
+            case title_load_game:
                 if (savegame_load_pick(nullptr)) turn_loop(TurnEntry::start);
                 break;
-            case 1003:
+            case title_modem:
                 if (modem_menu(entry)) turn_loop(entry);
                 break;
-            case 1004:
+            case title_history:
                 history_show();
                 break;
             default:

@@ -18,86 +18,89 @@ TurnLoopState turn_state;
 
 namespace {
 
-int hub_movement() {
+int run_movement() {
     int r = movement_screen_run();
     // Screens opened from the movement screen return to it.
-    if (r != 0 && r != 1100) turn_state.back_code = 1000;
+    if (r != 0 && r != hub_back) turn_state.back_code = hub_movement_screen;
     return r;
 }
 
-int hub_den() { return den_screen_run(); }
+int run_den() { return den_screen_run(); }
 
-int hub_bazaar() {
+int run_bazaar() {
     GroupRecord* aside = game.selected_group;
     game.selected_group = nullptr;
     game.market_city = citylist_find_by_name(game.city_list, "Venice");
-    int r = 1100;
+    int r = hub_back;
     if (game.market_city) r = market_screen_run();
     game.selected_group = aside;
     game.market_city = nullptr;
     return r;
 }
 
-int hub_options() {
+int run_options() {
     int r = options_menu_run();
-    return r == 1100 ? 1000 : r;
+    return r == hub_back ? hub_movement_screen : r;
 }
 
-int hub_library() { return library_menu_run(); }
-int hub_mercenaries() { return merc_screen_run(0); }
+int run_library() { return library_menu_run(); }
+int run_mercenaries() { return merc_screen_run(0); }
 
-int hub_unit_purchase() {
+int run_unit_purchase() {
     int r = unit_purchase_screen_run();
-    return r ? r : 1000;
+    return r ? r : hub_movement_screen;
 }
 
-int hub_popularity() { return popularity_screen_run(); }
-int hub_church() { return church_screen_run(); }
-int hub_palace() { return doge_palace_run(); }
+int run_popularity() { return popularity_screen_run(); }
+int run_church() { return church_screen_run(); }
+int run_palace() { return doge_palace_run(); }
 
-int hub_world_map() {
+int run_world_map() {
     snd_wave_play("S\\MAP.WAV", 0x800, 0, 64);
     world_map_dialog_run();
-    return 1100;
+    return hub_back;
 }
 
-int hub_nothing() { return 1000; }
-int hub_group_market() { return market_screen_run(); }
-int hub_trade_orders() { return trade_orders_screen_run(); }
-int hub_end_of_turn() { return end_of_turn_checks(); }
+int run_nothing() { return hub_movement_screen; }
+int run_group_market() { return market_screen_run(); }
+int run_trade_orders() { return trade_orders_screen_run(); }
+int run_end_of_turn_checks() { return end_of_turn_checks(); }
 
-// 1013 and 1015 leave the hub loop before the table is consulted.
-int hub_unused() { return 1000; }
+// Restarting the turn and leaving the game leave the hub loop before the
+// table is consulted.
+int run_unused() { return hub_movement_screen; }
 
-int (*const hub_table[17])() = {
-    hub_movement, hub_den,     hub_bazaar,        hub_options,       hub_library,  hub_mercenaries,
-    hub_unit_purchase,         hub_popularity,    hub_church,        hub_palace,   hub_world_map,
-    hub_nothing,  hub_group_market, hub_unused,   hub_trade_orders,  hub_unused,   hub_end_of_turn,
+// One handler a code, from hub_movement_screen to hub_end_turn.
+int (*const hub_table[hub_end_turn - hub_movement_screen + 1])() = {
+    run_movement,      run_den,        run_bazaar,        run_options,     run_library,
+    run_mercenaries,   run_unit_purchase, run_popularity, run_church,      run_palace,
+    run_world_map,     run_nothing,    run_group_market,  run_unused,      run_trade_orders,
+    run_unused,        run_end_of_turn_checks,
 };
 
 enum class HubExit { turn_over, restart, leave };
 
-// A screen that ends the turn answers 1016; that code is dispatched to the
-// end-of-turn checks, and only when they pass does the budget screen run
+// A screen that ends the turn answers hub_end_turn; that code is dispatched
+// to the end-of-turn checks, and only when they pass does the budget screen run
 // and end the turn.
 HubExit hub_loop() {
     std::int32_t& hub = turn_state.hub_code;
     std::int32_t& back = turn_state.back_code;
     for (;;) {
-        if (hub == 1100) {
+        if (hub == hub_back) {
             hub = back;
-            back = 1100;
-            if (hub == 1100) hub = venice_hub_run();
+            back = hub_back;
+            if (hub == hub_back) hub = venice_hub_run();
         }
-        if (hub < 1000 || hub > 1016) hub = 1000;
-        if (hub == 1013) return HubExit::restart;
-        if (hub == 1015) return HubExit::leave;
-        bool ending = hub == 1016;
+        if (hub < hub_movement_screen || hub > hub_end_turn) hub = hub_movement_screen;
+        if (hub == hub_restart_turn) return HubExit::restart;
+        if (hub == hub_leave_game) return HubExit::leave;
+        bool ending = hub == hub_end_turn;
         hub = hub_dispatch(hub);
-        if (!ending || hub != 1016) continue;
+        if (!ending || hub != hub_end_turn) continue;
         hub = budget_screen_run();
-        if (hub == 0) hub = 1000;
-        if (hub == 1016 || hub == 1020) return HubExit::turn_over;
+        if (hub == 0) hub = hub_movement_screen;
+        if (hub == hub_end_turn || hub == hub_mail_end) return HubExit::turn_over;
     }
 }
 
@@ -108,7 +111,7 @@ bool turn_begin() {
     int cp = game.current_player;
     map_explored_view_set(cp);
     groups_begin_turn();
-    if (turn_state.hub_code == 1020 && game_save(nullptr, 0)) {
+    if (turn_state.hub_code == hub_mail_end && game_save(nullptr, 0)) {
         if (msgbox_show(nullptr, 3, "Send game file\nnow via modem?") == 1) {
             char temp[144];
             savegame_temp_name(temp, 1);
@@ -147,33 +150,34 @@ bool modem_exchange() {
 }  // namespace
 
 int hub_dispatch(int code) {
-    if (code < 1000 || code > 1016) code = 1000;
-    return hub_table[code - 1000]();
+    if (code < hub_movement_screen || code > hub_end_turn) code = hub_movement_screen;
+    return hub_table[code - hub_movement_screen]();
 }
 
 int end_of_turn_checks() {
     if (group_next_of_player(1, nullptr)) {
         play_throat();
-        if (msgbox_show(nullptr, 3, "You still have units to move!\nDo you wish to skip them?") != 1) return 1000;
+        if (msgbox_show(nullptr, 3, "You still have units to move!\nDo you wish to skip them?") != 1)
+            return hub_movement_screen;
     }
     int cp = game.current_player;
     int doge = politics_block[8];
     int since_election = politics_block[9];
     int tax_pending = politics_block[10] >> 4;
-    if (doge != cp) return 1016;
+    if (doge != cp) return hub_end_turn;
     if (tax_pending == 0) {
         play_throat();
         msgbox_show(nullptr, 1, since_election == 0 ? "You skipped setting\nnew political positions!"
                                                     : "You skipped the Budget!");
-        return 1009;
+        return hub_doge_palace;
     }
     if (since_election == 0 && !politics_positions_check(0)) {
         play_throat();
         msgbox_show(nullptr, 1, "Political positions were\nnot assigned properly!");
         politics_positions_check(1);
-        return 1009;
+        return hub_doge_palace;
     }
-    return 1016;
+    return hub_end_turn;
 }
 
 void player_turn_end() {
@@ -219,7 +223,7 @@ void turn_loop(TurnEntry entry) {
         snd_music_on = game.music_switch ? game.player_music_on[cp] : 0;
         snd_effects_on = game.digital_switch ? game.player_sound_on[cp] : 0;
         map_explored_view_set(cp);
-        turn_state.hub_code = 1100;
+        turn_state.hub_code = hub_back;
         if (!player_is_human(cp)) {
             ai_turn_run();
             turn_state.human_turn_ended = false;
@@ -228,8 +232,8 @@ void turn_loop(TurnEntry entry) {
             game.quit_position_level = 0;
             game.message_song_playing = 0;
             player_identity_run();
-            turn_state.back_code = 1100;
-            turn_state.hub_code = 1000;
+            turn_state.back_code = hub_back;
+            turn_state.hub_code = hub_movement_screen;
             msg_read_all(1);
             papal_election_run();
             doge_election_tie_check();

@@ -130,7 +130,7 @@ TEST_F(TurnLoopTest, HumanTurnRunsTheHubUntilTheBudgetEndsIt) {
     // movement -> palace, whose "back" returns to the movement screen; then
     // the hub, "nothing", the movement screen again, which ends the turn:
     // the checks (groups left to move: skip them), the budget.
-    screen_results = {1009, 1100, 1100, 1011, 1016, 1016};
+    screen_results = {hub_doge_palace, hub_back, hub_back, hub_nothing, hub_end_turn, hub_end_turn};
     turn_loop(TurnEntry::begin);
     EXPECT_EQ(msgbox_shown, std::vector<std::string>{"You still have units to move!\nDo you wish to skip them?"});
     EXPECT_EQ(only({"player_identity_run", "msg_read_all", "papal_election_run", "doge_election_tie_check",
@@ -145,7 +145,7 @@ TEST_F(TurnLoopTest, AutomaticSaveFollowsAHumanTurnOnly) {
     new_game(2);
     game.families[0].type = player_human;
     game.auto_save = 1;
-    screen_results = {1016, 1016, 1016, 1016};
+    screen_results = {hub_end_turn, hub_end_turn, hub_end_turn, hub_end_turn};
     turn_loop(TurnEntry::begin);
     // Once at the start of player 1's turn in each of the two turns.
     EXPECT_EQ(std::count(log.begin(), log.end(), "game_save"), 2);
@@ -156,10 +156,10 @@ TEST_F(TurnLoopTest, EndOfTurnWithGroupsStillToMove) {
     game.current_player = 1;
     groups_begin_turn();  // the starting groups get their points
     msgbox_answers = {0};  // No: back to the movement screen
-    EXPECT_EQ(end_of_turn_checks(), 1000);
+    EXPECT_EQ(end_of_turn_checks(), hub_movement_screen);
     EXPECT_EQ(msgbox_shown.back(), "You still have units to move!\nDo you wish to skip them?");
     msgbox_answers = {1};
-    EXPECT_EQ(end_of_turn_checks(), 1016);
+    EXPECT_EQ(end_of_turn_checks(), hub_end_turn);
     // Through the hub loop: the movement screen ends the turn, the checks
     // send it back, the second time the player skips the groups.
     game.families[1].type = player_human;
@@ -167,7 +167,7 @@ TEST_F(TurnLoopTest, EndOfTurnWithGroupsStillToMove) {
     game.families[3].type = player_out;
     game.settings.game_length = 1;
     msgbox_answers = {0, 1};
-    screen_results = {1016, 1016, 1016};
+    screen_results = {hub_end_turn, hub_end_turn, hub_end_turn};
     log.clear();
     turn_loop(TurnEntry::start);
     EXPECT_EQ(only({"movement_screen_run", "budget_screen_run"}),
@@ -180,36 +180,36 @@ TEST_F(TurnLoopTest, EndOfTurnChecksForTheDoge) {
     politics_block[8] = 2;    // player 2 is the Doge
     politics_block[10] = 3;   // no tax rate pending
     politics_block[9] = 4;
-    EXPECT_EQ(end_of_turn_checks(), 1009);
+    EXPECT_EQ(end_of_turn_checks(), hub_doge_palace);
     EXPECT_EQ(msgbox_shown.back(), "You skipped the Budget!");
     politics_block[9] = 0;
-    EXPECT_EQ(end_of_turn_checks(), 1009);
+    EXPECT_EQ(end_of_turn_checks(), hub_doge_palace);
     EXPECT_EQ(msgbox_shown.back(), "You skipped setting\nnew political positions!");
     politics_block[10] = 0x53;
-    EXPECT_EQ(end_of_turn_checks(), 1016);
+    EXPECT_EQ(end_of_turn_checks(), hub_end_turn);
     politics_block[8] = 1;
     politics_block[10] = 3;
-    EXPECT_EQ(end_of_turn_checks(), 1016);
+    EXPECT_EQ(end_of_turn_checks(), hub_end_turn);
 }
 
 TEST_F(TurnLoopTest, HubCodesOutsideTheTableOpenTheMovementScreen) {
     new_game(15);
-    for (int code : {0, 999, 1017, 1100, 20000}) {
+    for (int code : {0, 999, 1017, hub_back, 20000}) {
         log.clear();
         screen_results = {1234};
         EXPECT_EQ(hub_dispatch(code), 1234);
         EXPECT_EQ(log, std::vector<std::string>{"movement_screen_run"});
     }
     screen_results.clear();
-    EXPECT_EQ(hub_dispatch(1011), 1000);
+    EXPECT_EQ(hub_dispatch(hub_nothing), hub_movement_screen);
     screen_results = {0};
-    EXPECT_EQ(hub_dispatch(1006), 1000);  // the unit purchase gave no code
-    screen_results = {1100};
-    EXPECT_EQ(hub_dispatch(1003), 1000);  // the options' "back"
-    EXPECT_EQ(hub_dispatch(1010), 1100);
+    EXPECT_EQ(hub_dispatch(hub_buy_units), hub_movement_screen);  // the unit purchase gave no code
+    screen_results = {hub_back};
+    EXPECT_EQ(hub_dispatch(hub_options), hub_movement_screen);  // the options' "back"
+    EXPECT_EQ(hub_dispatch(hub_world_map), hub_back);
     screen_results = {1};
     log.clear();
-    EXPECT_EQ(hub_dispatch(1002), 1);     // the bazaar is Venice's market
+    EXPECT_EQ(hub_dispatch(hub_bazaar), 1);     // the bazaar is Venice's market
     EXPECT_EQ(log, std::vector<std::string>{"market_screen_run"});
     EXPECT_EQ(game.market_city, nullptr);
 }

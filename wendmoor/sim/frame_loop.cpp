@@ -64,22 +64,42 @@ void state_empty_90() { empty_hook_state90(); }
 void state_empty_98() { empty_hook_state98(); }
 
 constexpr StateHandler state_handlers[31] = {
-    {0, park_view_handler},      {74, park_view_handler},      {86, park_view_handler},
-    {8, state_negotiation},      {10, state_standard_pointer}, {18, state_overview},
-    {20, state_thing_info},      {22, state_thing_info},       {28, state_thing_info},
-    {35, state_thing_info},      {66, state_thing_info},       {96, state_thing_info},
-    {30, state_owned_list},      {32, state_owned_list},       {34, state_owned_list},
-    {54, state_catalogue},       {58, state_catalogue},        {60, state_catalogue},
-    {62, state_catalogue},       {56, state_finance},          {64, state_report},
-    {72, state_type_info},       {80, state_main_menu},        {94, state_graph},
-    {50, state_empty_50},        {68, state_none},             {76, state_none},
-    {78, state_empty_78},        {82, state_empty_82},         {90, state_empty_90},
-    {98, state_empty_98},
+    {screen_park_view, park_view_handler},
+    {screen_sell_question, park_view_handler},
+    {screen_message, park_view_handler},
+    {screen_crowd_panel, state_negotiation},
+    {screen_pointer_only, state_standard_pointer},
+    {screen_overview_map, state_overview},
+    {screen_ride_info, state_thing_info},
+    {screen_shop_info, state_thing_info},
+    {screen_staff_info, state_thing_info},
+    {screen_game_shop_info, state_thing_info},
+    {screen_visitor_info, state_thing_info},
+    {screen_scenery_info, state_thing_info},
+    {screen_own_staff, state_owned_list},
+    {screen_own_rides, state_owned_list},
+    {screen_own_shops, state_owned_list},
+    {screen_ride_catalogue, state_catalogue},
+    {screen_shop_catalogue, state_catalogue},
+    {screen_staff_catalogue, state_catalogue},
+    {screen_scenery_catalogue, state_catalogue},
+    {screen_finance, state_finance},
+    {screen_account_report, state_report},
+    {screen_type_description, state_type_info},
+    {screen_main_menu, state_main_menu},
+    {screen_history_graph, state_graph},
+    {screen_empty_50, state_empty_50},
+    {screen_empty_68, state_none},
+    {screen_empty_76, state_none},
+    {screen_empty_78, state_empty_78},
+    {screen_empty_82, state_empty_82},
+    {screen_empty_90, state_empty_90},
+    {screen_empty_98, state_empty_98},
 };
 
 void screen_state_dispatch() {
     const std::uint16_t state = sim().screen_state;
-    if (state > 98) return;
+    if (state > screen_last_handled) return;
     for (const StateHandler& h : state_handlers)
         if (h.state == state) {
             h.handler();
@@ -142,7 +162,7 @@ void park_session_setup() {
         netbios_start();
         s.current_player = std::uint16_t(netgame_join(p.network_players));
     }
-    s.screen_state = 80;
+    s.screen_state = screen_main_menu;
     mouse_position_set(320, 200);
 
     TypeTables& t = type_templates();
@@ -204,8 +224,8 @@ void park_view_handler() {
         advisor_update();
     }
     if (s.game_clock < 500) marquee_scroll_draw();
-    if (s.screen_state == 74) sell_confirm_ask(ps.selected_thing);
-    if (s.screen_state == 86) question_box_run(current_player_record().message.data(), nullptr);
+    if (s.screen_state == screen_sell_question) sell_confirm_ask(ps.selected_thing);
+    if (s.screen_state == screen_message) question_box_run(current_player_record().message.data(), nullptr);
 
     infowin_pointer_handle();
     weather_draw();
@@ -214,7 +234,7 @@ void park_view_handler() {
     if (!ps.left_held) ps.drag_start = 0;
     zone_dispatch();
 
-    if (p.network_players == 1 && s.screen_state == 0 && !s.game_paused) {
+    if (p.network_players == 1 && s.screen_state == screen_park_view && !s.game_paused) {
         for (int n = park_view_tick_count(); n > 0; --n) park_tick_run();
     }
 
@@ -236,7 +256,7 @@ void park_frame() {
     input_poll_frame();
     menubar_pointer_update();
 
-    const bool ticks_stopped = s.game_paused || (s.screen_state != 0 && p.network_players == 1);
+    const bool ticks_stopped = s.game_paused || (s.screen_state != screen_park_view && p.network_players == 1);
     if (!ticks_stopped) {
         for (int n = frame_tick_count(); n > 0; --n) park_tick_run();
     }

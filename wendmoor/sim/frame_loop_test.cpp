@@ -90,7 +90,7 @@ TEST_F(Frames, PauseStopsTheTicksButNotTheFrames) {
 TEST_F(Frames, AOneMachineNetworkGameRunsTwiceInTheParkViewAndStopsElsewhere) {
     program().network_players = 1;
     EXPECT_EQ(ticks_over(4), 8u);
-    sim().screen_state = 56;  // a panel
+    sim().screen_state = screen_finance;  // a panel
     EXPECT_EQ(ticks_over(4), 0u);
     program().network_players = 0;
     EXPECT_EQ(ticks_over(4), 4u);  // other counts tick in every screen
@@ -110,7 +110,7 @@ TEST_F(Frames, ScreenStatesWithoutAHandlerAndTheDeferredCall) {
     EXPECT_EQ(stand_in_calls().counts["backbuf_present_lowres"], 2);
 
     // The key handler as a deferred call gets the stored bytes: F4.
-    sim().screen_state = 10;
+    sim().screen_state = screen_pointer_only;
     sim().deferred_call = DeferredCall{DeferredCall::key_handler, nullptr, 0, 0, 0x3E};
     park_frame();
     EXPECT_EQ(sim().game_speed, 1);

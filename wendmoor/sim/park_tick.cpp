@@ -75,7 +75,7 @@ void weather_step() {
     if (elapsed > 1000 || (elapsed > 200 && sim_random_next() % 16 == 0)) {
         w.kind = 0;
         w.anim_counter = 0;
-        if (s.screen_state == 0) {
+        if (s.screen_state == screen_park_view) {
             if (program().display_mode & display_hires) dac_upload_hires(presentation().game_palette);
             else dac_upload_lowres(presentation().game_palette);
         }

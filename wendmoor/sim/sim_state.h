@@ -50,6 +50,43 @@ struct MarkerSave {
     std::uint8_t side_tile = 0;
 };
 
+// The park screen's states: the frame loop runs the handler of the current
+// one every frame. The panels have a state each; the park view runs in
+// three, two of them with a question over the park.
+constexpr std::uint16_t screen_park_view = 0;
+constexpr std::uint16_t screen_crowd_panel = 8;
+constexpr std::uint16_t screen_pointer_only = 10;
+constexpr std::uint16_t screen_overview_map = 18;
+constexpr std::uint16_t screen_ride_info = 20;
+constexpr std::uint16_t screen_shop_info = 22;
+constexpr std::uint16_t screen_staff_info = 28;
+constexpr std::uint16_t screen_own_staff = 30;
+constexpr std::uint16_t screen_own_rides = 32;
+constexpr std::uint16_t screen_own_shops = 34;
+constexpr std::uint16_t screen_game_shop_info = 35;  // a shop with a game of chance
+constexpr std::uint16_t screen_empty_50 = 50;
+constexpr std::uint16_t screen_ride_catalogue = 54;
+constexpr std::uint16_t screen_finance = 56;
+constexpr std::uint16_t screen_shop_catalogue = 58;
+constexpr std::uint16_t screen_staff_catalogue = 60;
+constexpr std::uint16_t screen_scenery_catalogue = 62;
+constexpr std::uint16_t screen_account_report = 64;
+constexpr std::uint16_t screen_visitor_info = 66;
+constexpr std::uint16_t screen_empty_68 = 68;
+constexpr std::uint16_t screen_type_description = 72;
+constexpr std::uint16_t screen_sell_question = 74;
+constexpr std::uint16_t screen_empty_76 = 76;
+constexpr std::uint16_t screen_empty_78 = 78;
+constexpr std::uint16_t screen_main_menu = 80;
+constexpr std::uint16_t screen_empty_82 = 82;
+constexpr std::uint16_t screen_bus_question = 84;
+constexpr std::uint16_t screen_message = 86;  // the player record's message text
+constexpr std::uint16_t screen_empty_90 = 90;
+constexpr std::uint16_t screen_history_graph = 94;
+constexpr std::uint16_t screen_scenery_info = 96;
+constexpr std::uint16_t screen_empty_98 = 98;
+constexpr std::uint16_t screen_last_handled = 98;  // no state above it has a handler
+
 struct Sim {
     std::vector<Thing> things = std::vector<Thing>(thing_capacity);
     int thing_end = thing_table_end;  // loops over things run from 1 to here
