@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pc/int_math.h"
+
 namespace pirovane {
 
 int bin_write_bytes(const void* data, std::size_t n, File* f) {
@@ -26,7 +28,7 @@ int bin_write_u16(std::uint16_t value, File* f) {
 int bin_read_u16(std::uint16_t* value, File* f) {
     std::uint8_t b[2];
     if (bin_read_bytes(b, 2, f)) return 1;
-    *value = std::uint16_t(b[0] | (b[1] << 8));
+    *value = pc::u16(b[0] | (b[1] << 8));
     return 0;
 }
 
@@ -50,7 +52,7 @@ int bin_read_block84(std::uint8_t* block, File* f) { return bin_read_bytes(block
 int bin_write_string(const char* text, File* f) {
     std::size_t n = std::strlen(text);
     if (n > 0xFFFF) n = 0xFFFF;
-    int failures = bin_write_u16(std::uint16_t(n), f);
+    int failures = bin_write_u16(pc::u16(n), f);
     failures += bin_write_bytes(text, n, f);
     return failures;
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "pc/int_math.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/memory.h"
@@ -113,7 +114,7 @@ void grow(CityList* list) {
     if (list->count) std::memcpy(fresh, list->cities, sizeof(CityRecord) * std::size_t(list->count));
     mem_delete(list->cities);
     list->cities = fresh;
-    list->capacity = std::int16_t(capacity);
+    list->capacity = pc::s16(capacity);
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ void citylist_delete(CityList* list) {
 
 void citylist_create(CityList* list, int capacity) {
     *list = CityList{};
-    list->capacity = std::int16_t(std::max(capacity, 1));
+    list->capacity = pc::s16(std::max(capacity, 1));
     list->cities = static_cast<CityRecord*>(heap_alloc_retry(sizeof(CityRecord) * std::size_t(list->capacity)));
     if (!list->cities) fatal_exit("Critical memory shortage!");
 }
@@ -191,8 +192,8 @@ int city_write(const CityRecord* city, File* f, int mode) {
     if (form == city_form_map) {
         // The new-game set-up multiplies them back.
         for (int g = 0; g < goods_count; ++g) {
-            stored.base_price[g] = std::uint16_t(stored.base_price[g] / 10);
-            stored.normal_stock[g] = std::uint16_t(stored.normal_stock[g] >> 8);
+            stored.base_price[g] = pc::u16(stored.base_price[g] / 10);
+            stored.normal_stock[g] = pc::u16(stored.normal_stock[g] >> 8);
         }
     }
     if (form != city_form_exchange) {
@@ -210,7 +211,7 @@ void citylist_read(CityList* list, File* f, int saved_game) {
     failures += bin_read_u16(&count, f);
     // No two cities share a cell, so a count beyond the map's cells is a
     // broken file; the allocation follows the count, not the word.
-    if (failures || count > std::uint16_t(world.width * world.height)) {
+    if (failures || count > pc::u16(world.width * world.height)) {
         citylist_create(list, 10);
         list->failures = failures ? failures : 1;
         return;
@@ -272,8 +273,8 @@ int citylist_write(CityList* list, File* f, int mode) {
     int failures = 0;
     int n = list->count;
     if (mode != 2) {
-        failures += bin_write_u16(std::uint16_t(n), f);
-        failures += bin_write_u16(std::uint16_t(n), f);
+        failures += bin_write_u16(pc::u16(n), f);
+        failures += bin_write_u16(pc::u16(n), f);
     }
     for (int i = 0; i < n; ++i) failures += city_write(&list->cities[i], f, mode);
     if (mode == 1 || mode == 2) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/fatal.h"
@@ -48,7 +49,7 @@ int city_item_buy(CityRecord* city, int* good, std::int32_t* money) {
     if (city->stock[g] < 256) return 0;
     int price = load_price(city->price[g]);
     if (std::uint32_t(*money) >= std::uint32_t(price)) {
-        if (!is_guard(g)) city->stock[g] = std::uint16_t(city->stock[g] - 256);
+        if (!is_guard(g)) city->stock[g] = pc::u16(city->stock[g] - 256);
         *money -= price;
         return price + 1;
     }
@@ -64,7 +65,7 @@ int city_item_sell(CityRecord* city, int good, std::int32_t* money) {
     if (good < 0 || good >= goods_count) return 0;
     if (good < good_heavy_guards) {
         if ((city->stock[good] >> 8) >= city->max_stock[good]) return 0;
-        city->stock[good] = city->stock[good] > 65278 ? 0xFFFF : std::uint16_t(city->stock[good] + 256);
+        city->stock[good] = city->stock[good] > 65278 ? 0xFFFF : pc::u16(city->stock[good] + 256);
     }
     int price = load_price(city->price[good]);
     *money += price;
@@ -87,7 +88,7 @@ int citylist_disturb_area(CityList* list, int x, int y, int radius, int strength
             // Goods the city does not stock itself get dearer.
             long price = c.price[g] + long(m) * c.price[g] / (d + 10);
             long cap = 3L * c.base_price[g];
-            c.price[g] = std::uint16_t(std::min(price, cap));
+            c.price[g] = pc::u16(std::min(price, cap));
         }
         if (strength >= 0)
             for (auto& h : c.hire)
@@ -102,15 +103,15 @@ void citylist_market_step(CityList* list) {
     for (int i = 0; i < list->count; ++i) {
         CityRecord& c = list->cities[i];
         for (int g = 0; g < goods_count; ++g) {
-            std::int32_t units = std::int16_t(c.stock[g]) >> 8;
+            std::int32_t units = pc::s16(c.stock[g]) >> 8;
             std::int32_t half = std::int8_t(c.max_stock[g]) >> 1;
-            std::int32_t target = std::int16_t(c.base_price[g] * (half - units + 100) / 100);
+            std::int32_t target = pc::s16(c.base_price[g] * (half - units + 100) / 100);
             std::int32_t price = c.price[g];
-            c.price[g] = std::uint16_t(target + (price - target) * 5 / 6);
+            c.price[g] = pc::u16(target + (price - target) * 5 / 6);
             std::int32_t normal = c.normal_stock[g];
             std::int32_t stock = normal + (std::int32_t(c.stock[g]) - normal) * 4 / 5;
             if (stock > normal + 255) stock = normal + 255;
-            c.stock[g] = std::uint16_t(stock);
+            c.stock[g] = pc::u16(stock);
         }
         if (c.damage != 0) {
             if (c.damage > 4) c.damage = 4;
@@ -137,14 +138,14 @@ void citylist_warehouses_step(CityList* list) {
                 g = city_guard_kind(&c, g);
                 int price = load_price(c.price[g]);
                 if (c.stock[g] < 256 || std::uint32_t(f.money) < std::uint32_t(price)) continue;
-                if (!is_guard(g)) c.stock[g] = std::uint16_t(c.stock[g] - 256);
+                if (!is_guard(g)) c.stock[g] = pc::u16(c.stock[g] - 256);
                 f.money -= price;
                 slot = std::uint8_t(g + 1);
-                c.warehouse_quantity[p][s] = std::uint16_t(price);
+                c.warehouse_quantity[p][s] = pc::u16(price);
             } else if (slot & 0x40) {
                 if (!is_guard(g)) {
                     if ((c.stock[g] >> 8) >= c.max_stock[g]) continue;
-                    c.stock[g] = c.stock[g] >= 0xFEFF ? 0xFFFF : std::uint16_t(c.stock[g] + 256);
+                    c.stock[g] = c.stock[g] >= 0xFEFF ? 0xFFFF : pc::u16(c.stock[g] + 256);
                 }
                 f.money += load_price(c.price[g]);
                 slot = 0;
@@ -177,12 +178,12 @@ void market_goods(CityList* list) {
             if (is_guard(g) || rnd() % 100 < c.availability[g]) {
                 c.availability[g] = 101;
                 std::uint16_t price;
-                if (c.base_price[g] != 0) price = std::uint16_t(c.base_price[g] * 10);
-                else price = std::uint16_t(base + floor_div((rnd() % 25 - 12) * base, 128));
+                if (c.base_price[g] != 0) price = pc::u16(c.base_price[g] * 10);
+                else price = pc::u16(base + floor_div((rnd() % 25 - 12) * base, 128));
                 c.base_price[g] = c.price[g] = price;
                 int normal = c.normal_stock[g] ? c.normal_stock[g] * 256 : 30 * 256;
                 normal = std::min(normal, 30 * 256);
-                c.normal_stock[g] = c.stock[g] = std::uint16_t(normal);
+                c.normal_stock[g] = c.stock[g] = pc::u16(normal);
                 c.max_stock[g] = std::uint8_t(c.stock[g] / 256);
             } else {
                 int ceiling = CommodityTable[g].ceiling;
@@ -237,10 +238,10 @@ void market_distances(CityList* list) {
                 if (c > 25) e += P * (c - 25) / (2 * D);
                 if (c > 50) e += P * (c - 50) / (4 * D);
                 if (c > 75) e += P * (c - 75) / (3 * D);
-                if (e < B.price[g]) B.base_price[g] = B.price[g] = std::uint16_t(e);
+                if (e < B.price[g]) B.base_price[g] = B.price[g] = pc::u16(e);
                 if (h > 1) {
                     long s = long(A.normal_stock[g]) / 2 - c * (1024 / (h - 1));
-                    if (s > 0 && s > B.stock[g]) B.normal_stock[g] = B.stock[g] = std::uint16_t(s);
+                    if (s > 0 && s > B.stock[g]) B.normal_stock[g] = B.stock[g] = pc::u16(s);
                 }
             }
         }

@@ -67,7 +67,7 @@ int game_end_test() {
     std::int32_t worths[player_count];
     std::int32_t places[player_count];
     for (int p = 0; p < player_count; ++p) {
-        game.current_player = std::int16_t(p);
+        game.current_player = pc::s16(p);
         history_record_add();
         worths[p] = player_worth(p);
         places[p] = 1;

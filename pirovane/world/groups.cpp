@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "pc/int_math.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
@@ -164,7 +165,7 @@ void group_recount(GroupRecord* group, std::uint8_t flags) {
     group->unit_count = 0;
     int speed = 255, points = 255;
     for (UnitRecord* u = group->units; u; u = u->next) {
-        group->type_mask |= std::uint16_t(1u << (u->type & 15));
+        group->type_mask |= pc::u16(1u << (u->type & 15));
         ++group->unit_count;
         speed = std::min(speed, type_speed(u->type));
         points = std::min<int>(points, u->move_points);
@@ -266,7 +267,7 @@ GroupRecord* group_create(void* memory, UnitRecord* unit, int x, int y) {
     if (unit) {
         g->units = unit;
         unit->next = nullptr;
-        g->type_mask = std::uint16_t(1u << (unit->type & 15));
+        g->type_mask = pc::u16(1u << (unit->type & 15));
         g->owner = unit->owner;
         g->seen_by = unit->seen_by;
         g->speed = std::uint8_t(type_speed(unit->type));
@@ -311,7 +312,7 @@ void group_unit_add(GroupRecord* group, UnitRecord* unit) {
     unit->next = *link;
     *link = unit;
     bool was_empty = group->unit_count == 0;
-    group->type_mask |= std::uint16_t(1u << (unit->type & 15));
+    group->type_mask |= pc::u16(1u << (unit->type & 15));
     ++group->unit_count;
     group->seen_by |= unit->seen_by;
     if (was_empty) {
@@ -493,7 +494,7 @@ int group_read(GroupRecord* group, File* f) {
         failures += fails;
         *tail = u;
         tail = &u->next;
-        mask |= std::uint16_t(1u << u->type);
+        mask |= pc::u16(1u << u->type);
         if (fails && pc::crt::feof(f)) break;  // the file ended
     }
     if (mask != stored.type_mask) ++failures;  // the units do not match the group
@@ -517,7 +518,7 @@ int groups_write(File* f) {
     }
     long end = pc::crt::ftell(f);
     failures += pc::crt::fseek(f, at, 0) ? 1 : 0;
-    failures += bin_write_u16(std::uint16_t(written), f);
+    failures += bin_write_u16(pc::u16(written), f);
     failures += pc::crt::fseek(f, end, 0) ? 1 : 0;
     return failures;
 }

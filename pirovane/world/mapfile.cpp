@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pc/int_math.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
@@ -101,7 +102,7 @@ int write_bits(File* f, Bit bit) {
     int k = 0;
     for (int x = 0; x < world.width; ++x)
         for (int y = 0; y < world.height; ++y, ++k)
-            if (bit(x, y)) stream[std::size_t(k / 16)] |= std::uint16_t(1u << (k % 16));
+            if (bit(x, y)) stream[std::size_t(k / 16)] |= pc::u16(1u << (k % 16));
     int failures = 0;
     for (std::uint16_t w : stream) failures += bin_write_u16(w, f);
     return failures;
@@ -183,7 +184,7 @@ int write_chart(File* f) {
     for (int x = 0; x < world.width; ++x)
         for (int y = 0; y < world.height; ++y)
             if (*grid_cell(world.chart, x, y) & 0xE000u) ++n;
-    failures += bin_write_u16(std::uint16_t(n), f);
+    failures += bin_write_u16(pc::u16(n), f);
     for (int x = 0; x < world.width; ++x) {
         for (int y = 0; y < world.height; ++y) {
             std::uint32_t v = *grid_cell(world.chart, x, y);
@@ -227,7 +228,7 @@ int map_write(File* f, int mode) {
     if (mode == 2) roads = msgbox_show(nullptr, 51, "Save Roads as is?") == 1;
     int failures = bin_write_u16(map_magic_packed, f) + bin_write_u16(map_version, f) +
                    bin_write_u16(world.wrap_x, f) + bin_write_u16(world.wrap_y, f) +
-                   bin_write_u16(std::uint16_t(world.width), f) + bin_write_u16(std::uint16_t(world.height), f);
+                   bin_write_u16(pc::u16(world.width), f) + bin_write_u16(pc::u16(world.height), f);
     failures += write_packed(world.terrain, f);
     failures += write_roads(f, !roads);
     if (mode == 1) failures += write_chart(f);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/int_math.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/memory.h"
@@ -128,10 +129,10 @@ void map_grids_create(int width, int height, int wrap_x, int wrap_y) {
     map_grids_free();
     // A flood kept from the last world knows nothing of this one.
     route_cache_reset(0);
-    world.width = std::int16_t(width);
-    world.height = std::int16_t(height);
-    world.wrap_x = std::uint16_t(wrap_x ? 1 : 0);
-    world.wrap_y = std::uint16_t(wrap_y ? 1 : 0);
+    world.width = pc::s16(width);
+    world.height = pc::s16(height);
+    world.wrap_x = pc::u16(wrap_x ? 1 : 0);
+    world.wrap_y = pc::u16(wrap_y ? 1 : 0);
     grid_create(world.terrain, width, height, wrap_x != 0, wrap_y != 0);
     grid_create(world.chart, width, height, wrap_x != 0, wrap_y != 0);
 }

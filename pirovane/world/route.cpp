@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/int_math.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/timer.h"
@@ -308,7 +309,7 @@ int map_route_cost(int x1, int y1, int x2, int y2, int unit_type) {
     g.x = std::uint8_t(x1);
     g.y = std::uint8_t(y1);
     g.units = &unit;
-    g.type_mask = std::uint16_t(1u << (unit_type & 15));
+    g.type_mask = pc::u16(1u << (unit_type & 15));
     g.owner = owner_neutral;
     g.seen_by = unit.seen_by;
     g.speed = UnitTypeTable[unit_type & 15].speed;
@@ -341,7 +342,7 @@ int map_route_cost(int x1, int y1, int x2, int y2, int unit_type) {
         }
         result = (result & 255) | flags;
     }
-    game.current_player = std::int16_t(saved_player);
+    game.current_player = pc::s16(saved_player);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 #include "zr/lib/data_trailer.h"
 
@@ -129,7 +130,7 @@ std::int32_t descramble_data_file(std::uint8_t* buffer, std::int32_t size) {
         pc::record_read(short_trailer_codec(), t, buffer + size - short_size);
         files.kind = 2;
         files.check_word = t.check;
-        key = short_key_start(static_cast<std::uint16_t>(t.key));
+        key = short_key_start(pc::u16(t.key));
         sum = 0;
         dwords = std::min<std::size_t>(static_cast<std::size_t>(size - trailer_bytes), short_limit) >> 2;
     } else {
@@ -144,7 +145,7 @@ std::int32_t descramble_data_file(std::uint8_t* buffer, std::int32_t size) {
         sum ^= v;
         key = std::rotl(key, step_rol);
     }
-    files.check_word = static_cast<std::uint16_t>(files.check_word ^ (sum & 0xFFFF) ^ (sum >> 16));
+    files.check_word = pc::u16(files.check_word ^ (sum & 0xFFFF) ^ (sum >> 16));
     return files.check_word == 0 ? trailer_bytes : -1;
 }
 

@@ -1,5 +1,6 @@
 #include "zr/lib/irq.h"
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 #include "zr/lib/memory.h"
 #include "zr/lib/system_info.h"
@@ -137,7 +138,7 @@ void remove_irq_handler(IrqHandlerRecord& record) {
         std::uint8_t bit = line_bit(record.pic_line);
         pc::outp(port, static_cast<std::uint8_t>((pc::inp(port) & ~bit) | (record.saved_pic_mask & bit)));
     }
-    free_B_mem(static_cast<std::uint16_t>(record.copy_selector));
+    free_B_mem(pc::u16(record.copy_selector));
     record.copy_selector = 0;
     if (record.installed == -1) record.installed = 1;
     record.prepared = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 #include "zr/lib/keyboard.h"
 
@@ -51,7 +52,7 @@ void read_joystick_axes() {
             examined = changed;
             for (int a = 0; a < 4; ++a) {
                 if (changed & (1 << a)) {
-                    joystick.count[a] = static_cast<std::int16_t>(count);
+                    joystick.count[a] = pc::s16(count);
                     pending &= static_cast<std::uint8_t>(~(1 << a));
                     break;
                 }
@@ -62,7 +63,7 @@ void read_joystick_axes() {
             if (!joystick.calibrating) {
                 for (int a = 0; a < 4; ++a) {
                     if (examined & (1 << a)) {
-                        joystick.count[a] = static_cast<std::int16_t>(count);
+                        joystick.count[a] = pc::s16(count);
                         break;
                     }
                 }
@@ -102,8 +103,8 @@ void update_joystick() {
 void joystick_thresholds() {
     std::int32_t timeout = 0;
     for (int a = 0; a < 4; ++a) {
-        joystick.low[a] = static_cast<std::int16_t>((joystick.minimum[a] + joystick.centre[a]) >> 1);
-        joystick.high[a] = static_cast<std::int16_t>((joystick.centre[a] + joystick.maximum[a]) >> 1);
+        joystick.low[a] = pc::s16((joystick.minimum[a] + joystick.centre[a]) >> 1);
+        joystick.high[a] = pc::s16((joystick.centre[a] + joystick.maximum[a]) >> 1);
         timeout = std::max<std::int32_t>(timeout, joystick.high[a]);
     }
     joystick.timeout = timeout;
@@ -118,7 +119,7 @@ void joystick_default_calibration() {
     for (int a = 0; a < 4; ++a) {
         joystick.minimum[a] = 0;
         joystick.centre[a] = joystick.count[a];
-        joystick.maximum[a] = static_cast<std::int16_t>(2 * joystick.count[a]);
+        joystick.maximum[a] = pc::mul16(2, joystick.count[a]);
     }
     joystick_thresholds();
     restart_one_shots();

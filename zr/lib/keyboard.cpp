@@ -1,5 +1,6 @@
 #include "zr/lib/keyboard.h"
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 #include "zr/lib/memory.h"
 #include "zr/lib/system_info.h"
@@ -48,9 +49,9 @@ constexpr std::uint32_t hidden_code(const char* word) {
 constexpr std::uint8_t bios_shift_state = 0x17;  // offset in the BIOS data area
 constexpr std::uint16_t enter_code = 0x1C;
 
-void set_bit(std::uint16_t* matrix, std::uint8_t n) { matrix[n >> 4] |= static_cast<std::uint16_t>(1u << (n & 15)); }
+void set_bit(std::uint16_t* matrix, std::uint8_t n) { matrix[n >> 4] |= pc::u16(1u << (n & 15)); }
 void clear_bit(std::uint16_t* matrix, std::uint8_t n) {
-    matrix[n >> 4] &= static_cast<std::uint16_t>(~(1u << (n & 15)));
+    matrix[n >> 4] &= pc::u16(~(1u << (n & 15)));
 }
 
 // Esc, Tab and Ctrl held while Enter has just arrived. Tested where the

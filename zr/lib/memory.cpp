@@ -1,5 +1,6 @@
 #include "zr/lib/memory.h"
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 
 namespace zr {
@@ -24,7 +25,7 @@ std::uint32_t reserve_B_mem(std::uint32_t size) {
     if (paragraphs > 0xFFFF) return 0;  // more than DOS can give in one block
     pc::Regs r;
     r.a.x(0x0100);
-    r.b.x(static_cast<std::uint16_t>(paragraphs));
+    r.b.x(pc::u16(paragraphs));
     pc::int86(0x31, r);
     if (r.cf) return 0;
     memory.bmem_segment = r.a.x();

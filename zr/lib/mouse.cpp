@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 
 namespace zr {
@@ -34,7 +35,7 @@ void set_range(std::uint16_t function, std::int32_t min, std::int32_t max) {
     if (max < min) std::swap(min, max);
     min = std::max(min, 0);
     max = std::max(max, 0);
-    call(function, 0, static_cast<std::uint16_t>(2 * min), static_cast<std::uint16_t>(2 * max));
+    call(function, 0, pc::u16(2 * min), pc::u16(2 * max));
 }
 
 }  // namespace
@@ -66,8 +67,8 @@ void update_mouse() {
     std::copy(mouse.y + 1, mouse.y + 8, mouse.y);
     pc::Regs r = call(0x03);
     mouse.buttons = r.b.x();
-    mouse.x[7] = static_cast<std::int16_t>(static_cast<std::int16_t>(r.c.x()) >> 1);
-    mouse.y[7] = static_cast<std::int16_t>(static_cast<std::int16_t>(r.d.x()) >> 1);
+    mouse.x[7] = pc::s16(pc::s16(r.c.x()) >> 1);
+    mouse.y[7] = pc::s16(pc::s16(r.d.x()) >> 1);
     std::int32_t sx4 = 0, sy4 = 0, sx8 = 0, sy8 = 0;
     for (int i = 0; i < 8; ++i) {
         sx8 += mouse.x[i];
@@ -77,10 +78,10 @@ void update_mouse() {
             sy4 += mouse.y[i];
         }
     }
-    mouse.mean4_x = static_cast<std::int16_t>(sx4 >> 2);
-    mouse.mean4_y = static_cast<std::int16_t>(sy4 >> 2);
-    mouse.mean8_x = static_cast<std::int16_t>(sx8 >> 3);
-    mouse.mean8_y = static_cast<std::int16_t>(sy8 >> 3);
+    mouse.mean4_x = pc::s16(sx4 >> 2);
+    mouse.mean4_y = pc::s16(sy4 >> 2);
+    mouse.mean8_x = pc::s16(sx8 >> 3);
+    mouse.mean8_y = pc::s16(sy8 >> 3);
 }
 
 void set_mouse_box(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
@@ -94,13 +95,13 @@ void set_mouse_y_range(std::int32_t min, std::int32_t max) { set_range(0x08, min
 
 void set_mouse_pos(std::int32_t x, std::int32_t y) {
     if (absent()) return;
-    call(0x04, 0, static_cast<std::uint16_t>(2 * x), static_cast<std::uint16_t>(2 * y));
+    call(0x04, 0, pc::u16(2 * x), pc::u16(2 * y));
     for (int i = 5; i < 8; ++i) {
-        mouse.x[i] = static_cast<std::int16_t>(x);
-        mouse.y[i] = static_cast<std::int16_t>(y);
+        mouse.x[i] = pc::s16(x);
+        mouse.y[i] = pc::s16(y);
     }
-    mouse.mean4_x = static_cast<std::int16_t>(x);
-    mouse.mean4_y = static_cast<std::int16_t>(y);
+    mouse.mean4_x = pc::s16(x);
+    mouse.mean4_y = pc::s16(y);
 }
 
 void save_mouse_speed() {

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "pc/int_math.h"
+
 namespace zr {
 
 RandomState random_state;
@@ -24,9 +26,9 @@ std::uint32_t random_word() { return step() & 0xFFFF; }
 
 std::int32_t random_range(std::int32_t a, std::int32_t b) {
     std::uint32_t p = step();
-    std::uint32_t span = static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a) + 1;
-    std::uint32_t offset = (span * ((p & 0xFFFF) + 1)) >> 16;
-    auto r = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + offset);
+    const auto span = static_cast<std::uint32_t>(pc::add32(pc::sub32(b, a), 1));
+    const std::uint32_t offset = (span * ((p & 0xFFFF) + 1)) >> 16;  // below 65536
+    const std::int32_t r = pc::add32(a, static_cast<std::int32_t>(offset));
     // Compared signed: the pixel effects ask for ranges around zero.
     return r > b ? b : r;
 }

@@ -1,5 +1,6 @@
 #include "zr/lib/vbl.h"
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 #include "zr/lib/memory.h"
 #include "zr/lib/system_info.h"
@@ -40,7 +41,7 @@ void frame_step() {
 void vbl_irq_handler(pc::Regs&) {
     load_channel0(0xFFFF);  // no second interrupt while it waits
     wait_retrace_start();
-    load_channel0(static_cast<std::uint16_t>(vbl.reload));
+    load_channel0(pc::u16(vbl.reload));
     ++vbl.interrupt_count;
     frame_step();
     pc::outp(0x20, 0x20);
@@ -181,7 +182,7 @@ std::uint16_t wait_vbl(std::uint32_t flags) {
         wait_retrace_start();
         frame_step();
     }
-    vbl.last_frame_count = static_cast<std::uint16_t>(vbl.frame_counter);
+    vbl.last_frame_count = pc::u16(vbl.frame_counter);
     vbl.frame_counter = 0;
     return vbl.last_frame_count;
 }
@@ -203,7 +204,7 @@ void set_pit_count(std::uint16_t count) {
 std::uint32_t frame_time_percent() {
     pc::outp(0x43, 0x00);
     std::uint16_t count = pc::inp(0x40);
-    count = static_cast<std::uint16_t>(count | pc::inp(0x40) << 8);
+    count = pc::u16(count | pc::inp(0x40) << 8);
     std::uint32_t elapsed = vbl.previous_count >= count ? std::uint32_t(vbl.previous_count - count)
                                                         : std::uint32_t(vbl.previous_count) + vbl.reload - count;
     vbl.previous_count = count;

@@ -1,5 +1,6 @@
 #include "zr/lib/vga_regs.h"
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 #include "zr/lib/video.h"
 
@@ -16,12 +17,12 @@ constexpr std::uint16_t input_status = 0x3DA;
 
 void modify_indexed(std::uint16_t port, std::uint8_t index, std::uint8_t mask, std::uint8_t bits) {
     pc::outp(port, index);
-    std::uint8_t old = pc::inp(static_cast<std::uint16_t>(port + 1));
-    pc::outp(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>((old & mask) | bits));
+    std::uint8_t old = pc::inp(pc::u16(port + 1));
+    pc::outp(pc::u16(port + 1), static_cast<std::uint8_t>((old & mask) | bits));
 }
 
 void write_indexed(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
-    pc::outpw(port, static_cast<std::uint16_t>(index | value << 8));
+    pc::outpw(port, pc::u16(index | value << 8));
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ void set_chain_mode(int a) {
     set_read_map(0);
     set_map_mask(0x0F);
     set_gc_mode(0x40);
-    video.addressing = static_cast<std::int16_t>(a);
+    video.addressing = pc::s16(a);
     pc::restore_flags(flags);
 }
 

@@ -1,5 +1,6 @@
 #include "zr/lib/video.h"
 
+#include "pc/int_math.h"
 #include "pc/program.h"
 #include "zr/lib/palette.h"
 #include "zr/lib/vbl.h"
@@ -93,9 +94,9 @@ void apply_register_set(const VgaRegisterSet& s) {
     bool flags = pc::save_flags();
     pc::cli();
     if (s.flags & 0x01)
-        for (int i = 0; i < 25; ++i) pc::outpw(0x3D4, static_cast<std::uint16_t>(i | s.crtc[i] << 8));
+        for (int i = 0; i < 25; ++i) pc::outpw(0x3D4, pc::u16(i | s.crtc[i] << 8));
     if (s.flags & 0x02)
-        for (int i = 0; i < 5; ++i) pc::outpw(0x3C4, static_cast<std::uint16_t>(i | s.sequencer[i] << 8));
+        for (int i = 0; i < 5; ++i) pc::outpw(0x3C4, pc::u16(i | s.sequencer[i] << 8));
     if (s.flags & 0x04) {
         for (int i = 0; i < 5; ++i) {
             pc::inp(0x3DA);
@@ -104,7 +105,7 @@ void apply_register_set(const VgaRegisterSet& s) {
         }
     }
     if (s.flags & 0x08)
-        for (int i = 0; i < 9; ++i) pc::outpw(0x3CE, static_cast<std::uint16_t>(i | s.graphics[i] << 8));
+        for (int i = 0; i < 9; ++i) pc::outpw(0x3CE, pc::u16(i | s.graphics[i] << 8));
     if (s.flags & 0x10) {
         pc::outp(0x3C2, s.misc_output);
         pc::outp(0x3DA, s.feature_control);
@@ -233,8 +234,8 @@ std::uint32_t pixel_address(int page, std::int32_t x, std::int32_t y) {
 
 void set_display_start(std::uint32_t a) {
     std::uint32_t word = a >> 2;
-    pc::outpw(0x3D4, static_cast<std::uint16_t>(0x0C | (word >> 8 & 0xFF) << 8));
-    pc::outpw(0x3D4, static_cast<std::uint16_t>(0x0D | (word & 0xFF) << 8));
+    pc::outpw(0x3D4, pc::u16(0x0C | (word >> 8 & 0xFF) << 8));
+    pc::outpw(0x3D4, pc::u16(0x0D | (word & 0xFF) << 8));
 }
 
 namespace {
