@@ -22,7 +22,6 @@ namespace wendmoor {
 namespace {
 
 constexpr std::uint16_t tool_carrying_piece = 17;
-constexpr std::uint16_t message_state = 86;
 constexpr int message_section = 6;
 constexpr int message_cash_gift = 2;
 
@@ -157,7 +156,7 @@ void run_cash_gift(int, const PlayerCommand& c) {
     std::array<char, 256>& message = current_player_record().message;
     message.fill(0);
     std::memcpy(message.data(), text.data(), std::min(text.size(), message.size() - 1));
-    s.screen_state = message_state;
+    s.screen_state = screen_message;
 }
 
 void run_new_park(int, const PlayerCommand& c) {

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::uint8_t signpost_state = 8;
 constexpr std::uint16_t signpost_tool = 14;
-constexpr std::uint16_t removal_question_state = 74;
 
 // What the walk over the cell's things decided.
 enum class Walk { on, tile_next, done };
@@ -38,7 +37,7 @@ Walk signpost_clear(int index, int cell) {
 
 void removal_question(int thing) {
     presentation().pending_removal = std::uint16_t(thing);
-    sim().screen_state = removal_question_state;
+    sim().screen_state = screen_sell_question;
 }
 
 }  // namespace
