@@ -4,6 +4,7 @@
 // names, and a host link that points outside the drive is not there.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <climits>
@@ -101,28 +102,128 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
     entry.host_path = full;
     entry.is_dir = S_ISDIR(st.st_mode);
     entry.size = entry.is_dir ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(st.st_size, 0x7FFFFFFF));
-    auto over = s.attributes.find(full);
-    std::uint8_t extra = over != s.attributes.end() ? over->second : (entry.is_dir ? 0x00 : 0x20);
-    entry.attrib = static_cast<std::uint8_t>(extra | (entry.is_dir ? 0x10 : 0) | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
+    entry.attrib = entry_attributes(full, entry.is_dir, (st.st_mode & S_IWUSR) != 0);
     dos_stamp(st.st_mtime, entry.time, entry.date);
     return true;
 }
 
+std::int64_t stamp_ns(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+bool same_directory(const DirIndex& index, const struct stat& st) {
+    return index.device == std::uint64_t(st.st_dev) && index.inode == std::uint64_t(st.st_ino) &&
+           index.modified_ns == stamp_ns(st.st_mtim) && index.changed_ns == stamp_ns(st.st_ctim);
+}
+
+void take_stamp(DirIndex& index, const struct stat& st) {
+    index.device = std::uint64_t(st.st_dev);
+    index.inode = std::uint64_t(st.st_ino);
+    index.modified_ns = stamp_ns(st.st_mtim);
+    index.changed_ns = stamp_ns(st.st_ctim);
+}
+
+// A directory's time moves in clock ticks of the host, so a change made in
+// the same tick as a listing would leave the time as it was: a listing
+// taken less than this after the directory last changed is not kept.
+constexpr std::int64_t racy_window_ns = 100'000'000;
+
+// The index of a host directory, read again when the host changed it.
+DirIndex* directory_index(const std::string& host_dir) {
+    State& s = state();
+    struct stat st;
+    if (::stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        s.dir_index.erase(host_dir);
+        return nullptr;
+    }
+    DirIndex& index = s.dir_index[host_dir];
+    if (index.trusted && same_directory(index, st)) return &index;
+    index.spellings.clear();
+    take_stamp(index, st);
+    if (DIR* d = ::opendir(host_dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (auto name = host_name(e->d_name)) index.spellings[*name].push_back(e->d_name);
+        }
+        ::closedir(d);
+    }
+    for (auto& entry : index.spellings) std::sort(entry.second.begin(), entry.second.end());
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    index.trusted = stamp_ns(now) - index.modified_ns > racy_window_ns;
+    return &index;
+}
+
+// The index of the directory holding a host entry, when one is kept, with
+// the entry's host name.
+DirIndex* kept_index_of(const std::string& host_path, std::string& host) {
+    size_t cut = host_path.rfind('/');
+    if (cut == std::string::npos) return nullptr;
+    host = host_path.substr(cut + 1);
+    auto& all = state().dir_index;
+    auto it = all.find(host_path.substr(0, cut));
+    return it == all.end() ? nullptr : &it->second;
+}
+
+// After DOS's own change: the directory's new times are the index's.
+void restamp(DirIndex& index, const std::string& host_path) {
+    struct stat st;
+    std::string dir = host_path.substr(0, host_path.rfind('/'));
+    if (::stat(dir.c_str(), &st) != 0) {
+        index.trusted = false;
+        return;
+    }
+    take_stamp(index, st);
+}
+
 // The entry of one 8.3 name in a host directory. The all-capitals spelling,
 // when the host has it, comes first in byte order of all spellings and is
-// the one DOS sees, so it is tried before the directory is read.
+// the one DOS sees, so it is tried before the index.
 bool find_entry(const std::string& host_dir, const std::string& name, DirEntry& out) {
     if (probe_entry(host_dir, name, out)) return true;
-    for (auto& e : list_directory(host_dir)) {
-        if (e.name == name) {
-            out = e;
-            return true;
-        }
+    DirIndex* index = directory_index(host_dir);
+    if (!index) return false;
+    auto it = index->spellings.find(name);
+    if (it == index->spellings.end()) return false;
+    for (const std::string& host : it->second) {
+        if (host != name && probe_entry(host_dir, host, out)) return true;
     }
     return false;
 }
 
 }  // namespace
+
+std::uint8_t entry_attributes(const std::string& host_path, bool is_dir, bool writable) {
+    State& s = state();
+    auto over = s.attributes.find(host_path);
+    std::uint8_t extra = over != s.attributes.end() ? over->second : (is_dir ? 0x00 : 0x20);
+    return static_cast<std::uint8_t>(extra | (is_dir ? 0x10 : 0) | (writable ? 0 : 0x01));
+}
+
+void index_note_added(const std::string& host_path) {
+    std::string host;
+    DirIndex* index = kept_index_of(host_path, host);
+    if (!index) return;
+    if (auto name = host_name(host)) {
+        auto& spellings = index->spellings[*name];
+        auto at = std::lower_bound(spellings.begin(), spellings.end(), host);
+        if (at == spellings.end() || *at != host) spellings.insert(at, host);
+    }
+    restamp(*index, host_path);
+}
+
+void index_note_removed(const std::string& host_path) {
+    State& s = state();
+    s.dir_index.erase(host_path);  // a directory removed takes its own index along
+    std::string host;
+    DirIndex* index = kept_index_of(host_path, host);
+    if (!index) return;
+    if (auto name = host_name(host)) {
+        auto it = index->spellings.find(*name);
+        if (it != index->spellings.end()) {
+            std::erase(it->second, host);
+            if (it->second.empty()) index->spellings.erase(it);
+        }
+    }
+    restamp(*index, host_path);
+}
 
 std::vector<DirEntry> list_directory(const std::string& host_dir) {
     std::vector<std::pair<std::string, DirEntry>> found;  // host name, entry

@@ -168,6 +168,7 @@ std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must
     int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | (r.exists ? O_TRUNC : O_EXCL);
     int fd = ::open(r.host_path.c_str(), flags, 0644);
     if (fd < 0) return host_error(errno);
+    if (!r.exists) index_note_added(r.host_path);
     State& s = state();
     s.attributes.erase(r.host_path);
     std::uint8_t extra = static_cast<std::uint8_t>((attrib & 0x06) | 0x20);
@@ -339,6 +340,7 @@ std::uint16_t file_delete(std::string_view path) {
     if (!r.exists) return file_not_found;
     if (r.is_dir || read_only(r.host_path)) return access_denied;
     if (::unlink(r.host_path.c_str()) != 0) return host_error(errno);
+    index_note_removed(r.host_path);
     state().attributes.erase(r.host_path);
     return ok;
 }
@@ -358,6 +360,8 @@ std::uint16_t file_rename(std::string_view from, std::string_view to) {
         if (parent(a.dos_path) != parent(b.dos_path)) return access_denied;
     }
     if (::rename(a.host_path.c_str(), b.host_path.c_str()) != 0) return host_error(errno);
+    index_note_removed(a.host_path);
+    index_note_added(b.host_path);
     State& s = state();
     auto it = s.attributes.find(a.host_path);
     if (it != s.attributes.end()) {
@@ -374,14 +378,9 @@ std::uint16_t get_attributes(std::string_view path, std::uint16_t& attrib) {
     if (auto e = critical_check(r.drive, r.dos_path, Access::any)) return e;
     if (!r.exists) return file_not_found;
     if (r.name.empty()) return file_not_found;  // the root has no entry
-    size_t cut = r.host_path.rfind('/');
-    for (auto& e : list_directory(r.host_path.substr(0, cut))) {
-        if (e.host_path == r.host_path) {
-            attrib = e.attrib;
-            return ok;
-        }
-    }
-    attrib = r.is_dir ? 0x10 : 0x20;
+    struct stat st;
+    bool writable = ::stat(r.host_path.c_str(), &st) != 0 || (st.st_mode & S_IWUSR);
+    attrib = entry_attributes(r.host_path, r.is_dir, writable);
     return ok;
 }
 
@@ -411,6 +410,7 @@ std::uint16_t make_directory(std::string_view path) {
     if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
     if (r.exists) return access_denied;
     if (::mkdir(r.host_path.c_str(), 0755) != 0) return errno == ENOENT ? path_not_found : access_denied;
+    index_note_added(r.host_path);
     return ok;
 }
 
@@ -423,6 +423,7 @@ std::uint16_t remove_directory(std::string_view path) {
     std::string cwd = std::string(1, r.drive) + ":\\" + current_directory(r.drive);
     if (cwd == r.dos_path) return remove_current_directory;
     if (::rmdir(r.host_path.c_str()) != 0) return access_denied;
+    index_note_removed(r.host_path);
     state().attributes.erase(r.host_path);
     return ok;
 }

@@ -3,6 +3,9 @@
 // would lead off the drive.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
 #include "pc/test_drive.h"
@@ -144,6 +147,52 @@ TEST_F(PathTest, PrintedTextStaysOnItsDrive) {
             EXPECT_EQ(get(base / t.written_to), "page");
         }
     }
+}
+
+// DOS keeps an index of each directory's names; what the host changes
+// behind its back must show at the next lookup. (A directory's time moves
+// in clock ticks, so each change here moves it on by a second, as a later
+// tick would.)
+TEST_F(PathTest, HostChangesBetweenLookupsAreSeen) {
+    auto next_tick = [this] {
+        static int tick = 1;
+        auto t = std::filesystem::last_write_time(c);
+        std::filesystem::last_write_time(c, t + std::chrono::seconds(tick++));
+    };
+    std::uint16_t h = 0;
+    ASSERT_EQ(file_create("OWN.DAT", 0, true, h), ok);  // DOS's own change, kept in the index
+    ASSERT_EQ(file_close(h), ok);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* name;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"a new lower-case file", [this] { put(c / "late.txt", "x"); }, "LATE.TXT", true},
+        {"a mixed-case directory", [this] { std::filesystem::create_directory(c / "Saves"); }, "SAVES", true},
+        {"a file removed", [this] { std::filesystem::remove(c / "late.txt"); }, "LATE.TXT", false},
+        {"a file renamed by case", [this] { std::filesystem::rename(c / "OWN.DAT", c / "own.dat"); }, "OWN.DAT", true},
+        {"a file renamed away", [this] { std::filesystem::rename(c / "own.dat", c / "gone.longname"); }, "OWN.DAT", false},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        Resolved r;
+        ASSERT_EQ(resolve(t.name, r), ok);  // looked up before the change
+        t.change();
+        next_tick();
+        ASSERT_EQ(resolve(t.name, r), ok);
+        EXPECT_EQ(r.exists, t.exists);
+    }
+    // DOS's own changes are in the index at once.
+    ASSERT_EQ(make_directory("NEWDIR"), ok);
+    Resolved r;
+    ASSERT_EQ(resolve("newdir", r), ok);
+    EXPECT_TRUE(r.is_dir);
+    ASSERT_EQ(file_rename("GONE", "NEWDIR\\X"), file_not_found);
+    ASSERT_EQ(remove_directory("NEWDIR"), ok);
+    ASSERT_EQ(resolve("NEWDIR", r), ok);
+    EXPECT_FALSE(r.exists);
 }
 
 TEST_F(PathTest, CurrentDirectoryIsKeptPerDrive) {

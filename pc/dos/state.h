@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/dos/dos.h"
@@ -33,6 +34,20 @@ struct SearchDir {
     char drive = 0;
 };
 
+// The names of one host directory as DOS looks them up: each 8.3 name with
+// the host spellings that give it, in byte order. Kept while the directory
+// is unchanged (the same inode, change and modification times), and
+// brought up to date in place by DOS's own changes, so that looking up
+// names that are not there does not read the whole directory each time.
+struct DirIndex {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    // A listing taken while the directory's time could still move within
+    // the same clock tick is used once and read again next time.
+    bool trusted = false;
+    std::unordered_map<std::string, std::vector<std::string>> spellings;
+};
+
 struct State {
     std::map<char, std::string> roots;   // drive letter -> host directory
     char drive = 'C';
@@ -52,6 +67,8 @@ struct State {
     // Hidden, system and archive bits DOS was asked to keep (host files
     // have no such bits); read-only is the host's write permission.
     std::map<std::string, std::uint8_t> attributes;
+
+    std::unordered_map<std::string, DirIndex> dir_index;  // by host directory
 
     std::vector<MemBlock> arena;
     std::vector<CriticalError> critical;
@@ -81,6 +98,14 @@ constexpr std::uint16_t critical_header_offset = 0x0030;  // a device header for
 // Days since 1970-01-01 and back (proleptic Gregorian).
 std::int64_t days_from_civil(int y, int m, int d);
 void civil_from_days(std::int64_t days, int& y, int& m, int& d);
+// DOS's own changes to a host directory, kept in its index: an entry made
+// (a file, a directory, the new name of a rename) and one gone.
+void index_note_added(const std::string& host_path);
+void index_note_removed(const std::string& host_path);
+// A host entry's attributes as DOS reports them (read-only from the host's
+// write permission, the others as DOS was asked to keep them).
+std::uint8_t entry_attributes(const std::string& host_path, bool is_dir, bool writable);
+
 // A host file time (seconds since 1970) in DOS packed form.
 void dos_stamp(std::int64_t seconds, std::uint16_t& time, std::uint16_t& date);
 
