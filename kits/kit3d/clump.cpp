@@ -1,6 +1,7 @@
 #include "kits/kit3d/clump.h"
 
 #include <cmath>
+#include <limits>
 
 #include "kits/kit3d/error.h"
 #include "kits/kit3d/scene.h"
@@ -58,7 +59,10 @@ void bounds(Clump& c) {
         r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
     }
     c.centre = {fixed_from_double(m[0]), fixed_from_double(m[1]), fixed_from_double(m[2])};
-    c.radius = fixed_from_double(std::sqrt(r2)) + 2;  // round up past the truncation
+    // Round up past the truncation; a model spanning the whole coordinate
+    // range has a radius past what 16.16 holds, and is then as big as can be.
+    std::int64_t radius = std::int64_t(fixed_from_double(std::sqrt(r2))) + 2;
+    c.radius = Fixed(std::min<std::int64_t>(radius, std::numeric_limits<Fixed>::max()));
 }
 
 }  // namespace

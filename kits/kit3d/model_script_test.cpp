@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "kits/kit3d/clump.h"
 #include "kits/kit3d/device.h"
 #include "kits/kit3d/error.h"
@@ -220,6 +223,27 @@ TEST_F(ModelScriptTest, VertexRefreshFollowsMovedVertices) {
     Vector back{fixed_one, 0, 0};
     clump_set_vertices(c, 2, 1, &back);
     EXPECT_LT(c->radius, 2 * fixed_one);
+}
+
+// Models inside the coordinate limit keep a radius that holds them, however
+// far their corners lie apart.
+TEST_F(ModelScriptTest, BoundsHoldModelsUpToTheCoordinateLimit) {
+    struct Case {
+        double lo, hi;  // the corners of a box, on each axis
+    };
+    const Case cases[] = {{-1, 1}, {0, 32767}, {-16384, 16384}, {-18918, 18918}, {-32767, 32767}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.hi);
+        kit3d_data::MsxPart part;
+        kit3d_data::msx_add_box(part, t.lo, t.lo, t.lo, t.hi, t.hi, t.hi, kit3d_data::MsxFace{});
+        put("box.msx", kit3d_data::msx_write(part));
+        Clump* c = clump_read("box.msx");
+        ASSERT_NE(c, nullptr);
+        double half_diagonal = (t.hi - t.lo) / 2 * std::sqrt(3.0);
+        double most = fixed_to_double(std::numeric_limits<Fixed>::max());
+        EXPECT_GE(fixed_to_double(c->radius), std::min(half_diagonal, most));
+        clump_destroy(c);
+    }
 }
 
 TEST_F(ModelScriptTest, ModellingBuildsQuadrilaterals) {

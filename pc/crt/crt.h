@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <functional>
 #include <string>
 
@@ -85,6 +86,10 @@ int rmdir(const char* path);
 int chdir(const char* path);
 char* getcwd(char* buf, int n);  // "C:\DIR"
 int access(const char* path, int mode);  // 0 exists, 2 write, 4 read
+// Whether a file name, with or without an extension, names a DOS device
+// (NUL, CON, PRN, AUX, COM1-COM4, LPT1-LPT3): such a name opens the device
+// in any directory, never a file.
+bool is_device_name(std::string_view name);
 // DOS attributes (function 43h): 01h read-only, 02h hidden, 04h system,
 // 10h directory, 20h archive.
 unsigned _dos_getfileattr(const char* path, unsigned* attrib);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/crt/runtime.h"
+#include "pc/dos/names.h"
 #include "pc/machine.h"
 
 namespace pc::crt {
@@ -102,6 +103,8 @@ char* getcwd(char* buf, int n) {
     std::memcpy(buf, cwd.c_str(), cwd.size() + 1);
     return buf;
 }
+
+bool is_device_name(std::string_view name) { return dos::is_device_name(name); }
 
 int access(const char* path, int mode) {
     unsigned attrib = 0;

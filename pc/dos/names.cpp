@@ -123,4 +123,6 @@ Device device_of(std::string_view name) {
     return Device::none;
 }
 
+bool is_device_name(std::string_view name) { return device_of(name) != Device::none; }
+
 }  // namespace pc::dos

@@ -37,6 +37,9 @@ bool has_wildcards(std::string_view s);
 enum class Device { none, con, nul, prn, aux };
 // Device named by a last path component ("NUL", "prn.txt", "LPT1").
 Device device_of(std::string_view name);
+// Whether a name, with or without an extension, is one of the devices every
+// directory holds: the one test for every check that keeps names off them.
+bool is_device_name(std::string_view name);
 
 // DOS upper-casing of one ASCII character.
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }

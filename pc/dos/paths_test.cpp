@@ -15,6 +15,16 @@ namespace {
 
 struct PathTest : test::FreshDrivesTest {};
 
+TEST(DeviceNames, WithOrWithoutAnExtensionInAnyCase) {
+    const std::pair<const char*, bool> cases[] = {
+        {"NUL", true},     {"nul.dat", true}, {"CON", true},     {"Con.Txt", true},  {"PRN", true},
+        {"AUX", true},     {"COM1", true},    {"com4.x", true},  {"LPT1", true},     {"lpt3", true},
+        {"NULL", false},   {"COM5", false},   {"LPT4", false},   {"CONSOLE", false}, {"PRNT.TXT", false},
+        {"XNUL", false},   {"", false},       {"COM", false},    {"LPT", false},     {"AUX1", false},
+    };
+    for (auto [name, device] : cases) EXPECT_EQ(is_device_name(name), device) << name;
+}
+
 TEST_F(PathTest, ResolvesOntoTheDrivesHostTree) {
     put(c / "Data" / "level1.dat", "x");
     put(c / "README.TXT", "x");

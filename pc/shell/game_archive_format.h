@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/dos/names.h"
 #include "pc/record_codec.h"
 
 namespace game_archive {
@@ -88,13 +89,12 @@ inline bool name_char_ok(char c) {
     return std::string_view("_-$~!#%&@^(){}").find(c) != std::string_view::npos;
 }
 
+// The DOS devices every directory holds, and CLOCK$, which DOS also keeps.
 inline bool is_device_name(std::string_view base) {
+    if (pc::dos::is_device_name(base)) return true;
     std::string up;
     for (char c : base) up += (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    for (std::string_view dev : {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM1", "COM2", "COM3", "COM4", "LPT1",
-                                 "LPT2", "LPT3"})
-        if (up == dev) return true;
-    return false;
+    return up == "CLOCK$";
 }
 
 inline bool component_ok(std::string_view c) {

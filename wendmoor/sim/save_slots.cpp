@@ -1,5 +1,6 @@
 #include "wendmoor/sim/save_slots.h"
 
+#include "pc/program.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/sim_state.h"
 
@@ -8,7 +9,7 @@ namespace wendmoor {
 namespace {
 
 bool base_name_ok(const std::string& name) {
-    if (name.empty() || name.size() > 8) return false;
+    if (name.empty() || name.size() > 8 || pc::crt::is_device_name(name)) return false;
     for (char c : name) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok) return false;

@@ -32,6 +32,10 @@ TEST(SaveSlots, FileNamesOnlyFromPlainBaseNames) {
         {"PARK", 10, ""},             {"", 0, ""},                        {"..\\..\\X", 1, ""},
         {"A/B", 1, ""},               {"C:PARK", 1, ""},                  {"NINECHARS", 1, ""},
         {"PARK.G1", 1, ""},           {"PA RK", 1, ""},
+        // Devices: every slot would show as taken, and a save would be lost.
+        {"NUL", 0, ""},  {"con", 1, ""},  {"PRN", 2, ""},  {"Aux", 3, ""},  {"COM1", 4, ""},
+        {"com4", 5, ""}, {"LPT1", 6, ""}, {"lpt3", 7, ""}, {"NULL", 8, "save/NULL.g8"},
+        {"COM5", 9, "save/COM5.g9"}, {"LPT4", 0, "save/LPT4.g0"}, {"CONSOLE", 1, "save/CONSOLE.g1"},
     };
     for (const Case& c : cases) {
         save_name(c.name);
