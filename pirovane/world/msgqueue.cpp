@@ -11,6 +11,22 @@ namespace pirovane {
 
 EventMessage* msg_queue = nullptr;
 
+namespace {
+
+// The last message, so that posting does not walk the queue: a saved game
+// can hold as many messages as its file has room for.
+EventMessage* msg_tail = nullptr;
+
+EventMessage** tail_link() {
+    if (!msg_queue) msg_tail = nullptr;
+    if (!msg_tail) msg_tail = msg_queue;
+    if (!msg_tail) return &msg_queue;
+    while (msg_tail->next) msg_tail = msg_tail->next;
+    return &msg_tail->next;
+}
+
+}  // namespace
+
 void msg_post(int recipients, int subject, int type, const char* text, int length, std::int32_t value) {
     int n = 0;
     if (text) n = length == -1 ? int(std::strlen(text)) + 1 : length;
@@ -33,9 +49,8 @@ void msg_post(int recipients, int subject, int type, const char* text, int lengt
     m->text = reinterpret_cast<char*>(m + 1);
     if (n) std::memcpy(m->text, text, std::size_t(n));
     m->text[n] = '\0';
-    EventMessage** tail = &msg_queue;
-    while (*tail) tail = &(*tail)->next;
-    *tail = m;
+    *tail_link() = m;
+    msg_tail = m;
 }
 
 void msg_purge_read() {
@@ -43,6 +58,7 @@ void msg_purge_read() {
     if (p < 0 || p > 3) return;
     std::uint8_t both = std::uint8_t((1 << p) | (1 << (4 + p)));
     EventMessage** link = &msg_queue;
+    msg_tail = nullptr;
     while (*link) {
         EventMessage* m = *link;
         if ((m->bits & both) == both) m->bits &= std::uint8_t(~both);
@@ -50,6 +66,7 @@ void msg_purge_read() {
             *link = m->next;
             mem_delete(m);
         } else {
+            msg_tail = m;
             link = &m->next;
         }
     }
@@ -61,6 +78,7 @@ void msg_free_all() {
         msg_queue = m->next;
         mem_delete(m);
     }
+    msg_tail = nullptr;
 }
 
 int msg_write_file(File* f) {

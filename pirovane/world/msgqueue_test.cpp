@@ -35,6 +35,33 @@ TEST_F(MessageQueueTest, PostingFillsAndAppends) {
     EXPECT_EQ(v[2]->value, -5);
 }
 
+// Posting goes on at the end whatever the purge took away, the last message
+// included.
+TEST_F(MessageQueueTest, PostingAfterAPurgeAppendsAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bits;  // of the messages posted first, types 1, 2, ...
+        std::vector<int> kept;           // the types left after player 0's purge, then the new one (9)
+    };
+    const Case cases[] = {
+        {"the last one purged", {0x01, 0x11}, {1, 9}},
+        {"all purged", {0x11, 0x00}, {9}},
+        {"the first purged", {0x00, 0x01}, {2, 9}},
+        {"none purged", {0x01, 0x02}, {1, 2, 9}},
+    };
+    game.current_player = 0;
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        for (std::size_t i = 0; i < t.bits.size(); ++i) msg_post(t.bits[i], 0, int(i + 1), nullptr, 0, 0);
+        msg_purge_read();
+        msg_post(0x01, 0, 9, nullptr, 0, 0);
+        std::vector<int> types;
+        for (EventMessage* m : all()) types.push_back(m->type);
+        EXPECT_EQ(types, t.kept);
+        msg_free_all();
+    }
+}
+
 TEST_F(MessageQueueTest, PurgeFollowsTheReadMarks) {
     msg_post(0x00, 0, 1, nullptr, 0, 0);         // no recipient: goes at the next purge
     msg_post(0x05 | 0x10, 0, 2, "x", -1, 0);     // to 0 and 2, read by 0
