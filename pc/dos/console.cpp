@@ -46,4 +46,26 @@ std::uint16_t key_wait() {
     return r.a.x();
 }
 
+// The BIOS data area's break flag (bit 7), set by the keyboard BIOS on Ctrl+Break.
+constexpr std::uint32_t bda_break_flag = 0x471;
+
+bool break_pressed() {
+    bool pressed = false;
+    std::uint8_t flag = mem_read8(bda_break_flag);
+    if (flag & 0x80) {
+        mem_write8(bda_break_flag, static_cast<std::uint8_t>(flag & 0x7F));
+        pressed = true;
+    }
+    if (!keyboard_fitted()) return pressed;
+    Regs r;
+    r.a.x(0x1100);
+    r.zf = true;
+    int86(0x16, r);
+    if (!r.zf && (r.a.x() == 0x0000 || r.a.l() == 0x03)) {
+        key_wait();
+        pressed = true;
+    }
+    return pressed;
+}
+
 }  // namespace pc::dos

@@ -118,6 +118,9 @@ bool keyboard_fitted();
 bool key_waiting();
 // Waits for a key; AH scan code, AL character. 0 when no keyboard is fitted.
 std::uint16_t key_wait();
+// Whether Ctrl+C or Ctrl+Break was pressed since the last look: the key
+// (or the BIOS's break flag) is taken, any other key is left waiting.
+bool break_pressed();
 
 // The int 21h dispatcher (fitted at boot).
 void int21(Regs& r);

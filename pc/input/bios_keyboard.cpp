@@ -207,6 +207,18 @@ void refresh_modifiers() {
     set_bit(bda_shift_flags, alt_bit, (f2 & left_alt_held) || (st & right_alt_held));
 }
 
+// Ctrl+Break: what was typed is thrown away, a 0000h key and the break
+// flag tell DOS, and interrupt 1Bh tells a program that hooked it.
+void ctrl_break() {
+    mem_write16(bda_kbd_tail, mem_read16(bda_kbd_head));
+    buffer_put(0x0000);
+    mem_write8(bda_break_flag, static_cast<std::uint8_t>(mem_read8(bda_break_flag) | 0x80));
+    if (Vector v = get_vector(0x1B)) {
+        Regs r;
+        v(r);
+    }
+}
+
 void handle_byte(std::uint8_t byte) {
     std::uint8_t state = mem_read8(bda_kbd_state);
     if (byte == 0xE0 || byte == 0xE1) {
@@ -239,6 +251,7 @@ void handle_byte(std::uint8_t byte) {
             return;
         case 0x46:
             if (!ext) lock_key(scroll_on, scroll_held, make);
+            else if (make && (mem_read8(bda_shift_flags) & ctrl_bit)) ctrl_break();  // Ctrl+Pause sends E0 46
             return;
         case 0x54: set_bit(bda_shift_flags2, sysreq_held, make); return;
         default: break;

@@ -20,6 +20,7 @@ constexpr std::uint32_t bda_kbd_start = 0x480;
 constexpr std::uint32_t bda_kbd_end = 0x482;
 constexpr std::uint32_t bda_kbd_state = 0x496;  // E0 prefix, right Ctrl and Alt, enhanced keyboard
 constexpr std::uint32_t bda_kbd_leds = 0x497;
+constexpr std::uint32_t bda_break_flag = 0x471;  // bit 7: Ctrl+Break was pressed
 
 // Fits the default INT 9 (the IRQ 1 handler programs chain to) and int 16h.
 void install_bios_keyboard(Machine& m);

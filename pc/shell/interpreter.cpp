@@ -131,7 +131,38 @@ std::string substitute(const std::string& line, const std::vector<std::string>& 
     return out;
 }
 
+// What reading and parsing one batch line cost the machine: time moves on
+// even in a batch file that loops without running anything, so the
+// watchdog, a closed window and the break keys can end it.
+constexpr Time batch_line_cost = 1 * ns_per_ms;
+
+// Set when the person answered Y: every batch file running ends.
+bool batch_terminated = false;
+int batches_running = 0;
+
+struct BatchRunning {
+    BatchRunning() { ++batches_running; }
+    ~BatchRunning() {
+        if (--batches_running == 0) batch_terminated = false;
+    }
+};
+
+// Ctrl+C or Ctrl+Break between lines: DOS asks before it ends the batch job.
+bool terminate_batch_asked() {
+    say("^C\n");
+    for (;;) {
+        say("Terminate batch job (Y/N)? ");
+        int c = crt::getch();
+        if (c == 'y' || c == 'Y' || c == 'n' || c == 'N') {
+            say(std::string(1, char(c)) + "\n");
+            return c == 'y' || c == 'Y';
+        }
+        say("\n");
+    }
+}
+
 int run_batch(const std::string& path, std::string_view arguments, int depth) {
+    BatchRunning running;
     if (depth > max_batch_depth) {
         say("Batch file nesting too deep\n");
         return 1;
@@ -157,7 +188,14 @@ int run_batch(const std::string& path, std::string_view arguments, int depth) {
 
     bool echo = true;
     int status = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < lines.size() && !batch_terminated; ++i) {
+        Machine& m = machine();
+        m.clock.spend(batch_line_cost);
+        poll();
+        if (dos::break_pressed() && terminate_batch_asked()) {
+            batch_terminated = true;
+            break;
+        }
         std::string line = trim(substitute(lines[i], params));
         if (line.empty() || line[0] == ':') continue;
         bool quiet = line[0] == '@';

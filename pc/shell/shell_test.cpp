@@ -3,7 +3,11 @@
 // nobody knows.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "pc/crt/crt.h"
+#include "pc/input/keyboard.h"
 #include "pc/shell/shell.h"
 #include "pc/test_drive.h"
 
@@ -110,6 +114,63 @@ TEST_F(ShellTest, BatchFilesRunTheirLines) {
     EXPECT_EQ(get(c / "OUT.TXT"), "hello\r\nFile not found - MISSING.TXT\r\n");
     EXPECT_EQ(run("echo back on the console"), 0);
     EXPECT_EQ(console, "back on the console\n");
+}
+
+// A batch file that loops without running anything still spends machine
+// time, so the watchdog ends it, and the break keys stop it between lines
+// after DOS's question.
+TEST_F(ShellTest, LoopingBatchFilesCanBeEnded) {
+    put(c / "LOOP.BAT", "@echo off\r\n:a\r\ngoto a\r\n");
+    put(c / "OUTER.BAT", "@echo off\r\ncall loop\r\necho after the loop\r\n");
+    auto ctrl_c = [] {
+        key_event(0x1D, true);
+        key_event(0x2E, true);
+        key_event(0x2E, false);
+        key_event(0x1D, false);
+    };
+    auto ctrl_break = [] {
+        key_event(0x1D, true);
+        key_event(0x46, true, true);
+        key_event(0x46, false, true);
+        key_event(0x1D, false);
+    };
+    auto key = [](std::uint8_t code) {
+        return [code] {
+            key_event(code, true);
+            key_event(code, false);
+        };
+    };
+    struct Case {
+        const char* what;
+        const char* command;
+        std::vector<std::function<void()>> keys;  // 100 ms apart
+        const char* console;                      // what the console shows after the question
+    };
+    const Case cases[] = {
+        {"Ctrl+C, then Y", "loop", {ctrl_c, key(0x15)}, "^C\nTerminate batch job (Y/N)? y\n"},
+        {"Ctrl+Break, then Y", "loop", {ctrl_break, key(0x15)}, "^C\nTerminate batch job (Y/N)? y\n"},
+        {"another key asks again; N goes on",
+         "loop",
+         {ctrl_c, key(0x2E), key(0x31), ctrl_break, key(0x15)},
+         "^C\nTerminate batch job (Y/N)? \nTerminate batch job (Y/N)? n\n^C\nTerminate batch job (Y/N)? y\n"},
+        {"Y ends the calling batch file too", "outer", {ctrl_c, key(0x15)}, "^C\nTerminate batch job (Y/N)? y\n"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        reboot(profile());
+        machine().console_out = [this](std::string_view s) { console += s; };
+        Time at = now();
+        for (const auto& k : t.keys) machine().clock.schedule_at(at += 100 * ns_per_ms, [k](Time) { k(); });
+        run(t.command);
+        EXPECT_EQ(console, t.console);
+        EXPECT_LT(now(), at + ns_per_s);
+    }
+
+    // Nobody at the keyboard: the watchdog ends it.
+    Profile p = profile();
+    p.time_limit_s = 2;
+    reboot(p);
+    EXPECT_THROW(run("loop"), WatchdogExpired);
 }
 
 TEST_F(ShellTest, DirectoriesAndDrives) {
