@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "pc/bios_timer.h"
 #include "pc/machine.h"
 #include "pc/test_machine.h"
@@ -23,6 +26,43 @@ struct MachineTest : ::testing::Test {
         outp(0x40, divisor >> 8);
     }
 };
+
+// Every numeric setting has its range; a value outside it stops the boot
+// with an error naming the key, before a device divides by it.
+TEST(MachineProfile, NumbersOutsideTheirRangesAreRefused) {
+    const char* refused[] = {
+        "refresh_hz=2e9",          "refresh_hz=inf",          "refresh_hz=1e-300",     "refresh_hz=nan",
+        "refresh_hz=fast",         "retrace_jitter_us=-1",    "retrace_jitter_us=99999999999999999999",
+        "dos.time=-5:00:00",       "dos.time=24:00:00",       "dos.time=12:60",         "dos.time=99999999999:0:0",
+        "dos.date=1995-13-01",     "dos.date=1995-06-01x",    "dos.date=99999-1-1",     "video_memory_kb=100",
+        "dos.files=300",           "dos.memory_start=0x10",   "heap.budget=-2",         "joystick=3",
+        "vesa_version=0x10000",    "dpmi.lock_fail_after=2147483648",
+    };
+    for (const char* setting : refused) {
+        SCOPED_TRACE(setting);
+        std::string key(setting, std::strchr(setting, '=') - setting);
+        try {
+            test::boot_with(setting);
+            ADD_FAILURE() << "booted";
+        } catch (const ProfileError& e) {
+            EXPECT_NE(std::string(e.what()).find("profile key " + key + ":"), std::string::npos) << e.what();
+        }
+    }
+    // The ends of the ranges boot, and the retrace still comes.
+    for (const char* setting : {"refresh_hz=20;retrace_jitter_us=2000", "refresh_hz=200;retrace_jitter_us=2000",
+                                "dos.time=00:00:00;dos.date=1980-01-01", "dos.time=23:59;dos.date=2099-12-31"}) {
+        SCOPED_TRACE(setting);
+        test::boot_with(setting);
+        int changes = 0;
+        for (int i = 0, last = inp(0x3DA) & 8; i < 200000 && changes < 4; ++i) {
+            int now_set = inp(0x3DA) & 8;
+            changes += now_set != last;
+            last = now_set;
+        }
+        EXPECT_EQ(changes, 4);
+    }
+    shutdown();
+}
 
 TEST_F(MachineTest, TimerRatesFollowTheDivisor) {
     struct Case {

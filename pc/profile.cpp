@@ -1,5 +1,7 @@
 #include "pc/profile.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -31,6 +33,34 @@ long Profile::get_int(const std::string& key, long fallback) const {
     char* end = nullptr;
     long v = std::strtol(it->second.c_str(), &end, 0);
     return (end && *end == '\0') ? v : fallback;
+}
+
+long Profile::get_int_in(const std::string& key, long fallback, long lo, long hi) const {
+    auto it = settings.find(key);
+    if (it == settings.end()) return fallback;
+    const std::string& text = it->second;
+    char* end = nullptr;
+    errno = 0;
+    long v = text.empty() ? 0 : std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+        throw ProfileError("profile key " + key + ": \"" + text + "\" is not a whole number from " + std::to_string(lo) +
+                           " to " + std::to_string(hi));
+    return v;
+}
+
+double Profile::get_real_in(const std::string& key, double fallback, double lo, double hi) const {
+    auto it = settings.find(key);
+    if (it == settings.end()) return fallback;
+    const std::string& text = it->second;
+    char* end = nullptr;
+    double v = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+    // Written "!(inside)" so that a NaN is refused too.
+    if (text.empty() || *end != '\0' || !(v >= lo && v <= hi)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+        throw ProfileError("profile key " + key + ": \"" + text + "\" is not a number from " + range);
+    }
+    return v;
 }
 
 bool Profile::get_bool(const std::string& key, bool fallback) const {

@@ -3,11 +3,17 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace pc {
 
 enum class HostKind { headless, sdl };
+
+// A setting the machine cannot take: its what() names the key.
+struct ProfileError : std::runtime_error {
+    explicit ProfileError(const std::string& what) : std::runtime_error(what) {}
+};
 
 struct Profile {
     HostKind host = HostKind::headless;
@@ -32,6 +38,11 @@ struct Profile {
     std::string get(const std::string& key, const std::string& fallback = {}) const;
     long get_int(const std::string& key, long fallback) const;
     bool get_bool(const std::string& key, bool fallback) const;
+    // A number within its documented range: the fallback when the key is
+    // not there, else ProfileError naming the key when the value is not a
+    // number or lies outside lo..hi.
+    long get_int_in(const std::string& key, long fallback, long lo, long hi) const;
+    double get_real_in(const std::string& key, double fallback, double lo, double hi) const;
     void set(const std::string& key, const std::string& value) { settings[key] = value; }
 
     // Adds "key=value;key=value" settings over what is there.

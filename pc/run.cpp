@@ -46,6 +46,9 @@ int run_program(const Profile& profile, int (*main_fn)(int, char**), int argc, c
         }
     } catch (const ProgramExit& e) {
         status = e.code;
+    } catch (const ProfileError& e) {
+        std::fprintf(stderr, "pc: %s\n", e.what());
+        status = 2;
     } catch (const WatchdogExpired& e) {
         std::fprintf(stderr, "pc: %s\n", e.what());
         status = 124;

@@ -52,7 +52,7 @@ void install_runtime(Machine& m) {
     Runtime& rt = add_device<Runtime>();
     const Profile& p = m.profile;
     fill_environment(rt, p);
-    long budget = p.get_int("heap.budget", -1);
+    long budget = p.get_int_in("heap.budget", -1, -1, 0x7FFFFFFF);
     rt.heap_budget = budget >= 0 ? static_cast<std::size_t>(budget) : default_heap_budget;
     rt.generation = ++boots;
     rt.start_time = m.clock.time;

@@ -456,7 +456,7 @@ std::uint16_t disk_free(std::uint8_t drive, DiskFree& out) {
         total = std::uint64_t(vs.f_blocks) * vs.f_frsize;
         avail = std::uint64_t(vs.f_bavail) * vs.f_frsize;
     }
-    long fixed = machine().profile.get_int("dos.disk_free", -1);
+    long fixed = machine().profile.get_int_in("dos.disk_free", -1, -1, 0x7FFFFFFF);
     if (fixed >= 0) {
         avail = static_cast<std::uint64_t>(fixed);
         total = std::max(total, avail);

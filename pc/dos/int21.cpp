@@ -352,8 +352,14 @@ std::int64_t calendar_start(const Profile& p) {
                ns_per_s;
     }
     int y = 1995, mo = 6, d = 1, h = 12, mi = 0, sec = 0;
-    if (std::sscanf(date.c_str(), "%d-%d-%d", &y, &mo, &d) != 3 || !valid_date(y, mo, d)) y = 1995, mo = 6, d = 1;
-    if (std::sscanf(time.c_str(), "%d:%d:%d", &h, &mi, &sec) < 2 || h > 23 || mi > 59 || sec > 59) h = 12, mi = 0, sec = 0;
+    char extra = 0;
+    if (std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &extra) != 3 || y < 1980 || y > 2099 ||
+        !valid_date(y, mo, d))
+        throw ProfileError("profile key dos.date: \"" + date + "\" is not a date YYYY-MM-DD from 1980-01-01 to 2099-12-31");
+    sec = 0;
+    int fields = std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &h, &mi, &sec, &extra);
+    if (fields < 2 || fields > 3 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+        throw ProfileError("profile key dos.time: \"" + time + "\" is not a time HH:MM:SS from 00:00:00 to 23:59:59");
     return (days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + sec) * ns_per_s;
 }
 
@@ -370,7 +376,7 @@ void install_dos(Machine& m) {
     std::string start_drive = p.get("dos.start_drive");
     if (start_drive.size() == 1 && s.roots.count(upper(start_drive[0]))) s.drive = upper(start_drive[0]);
 
-    long files = std::clamp<long>(p.get_int("dos.files", 40), 5, 255);
+    long files = p.get_int_in("dos.files", 40, 5, 255);
     s.handles.resize(static_cast<size_t>(files));
     const Device std_devices[] = {Device::con, Device::con, Device::con, Device::aux, Device::prn};
     for (int i = 0; i < 5; ++i) {
@@ -393,8 +399,8 @@ void install_dos(Machine& m) {
     }
 
     // The arena below 640 KB, one free block to begin with.
-    auto start = static_cast<std::uint32_t>(std::clamp<long>(p.get_int("dos.memory_start", 0x600), 0x600, 0x9FFF0));
-    auto end = static_cast<std::uint32_t>(std::clamp<long>(p.get_int("dos.memory_end", 0xA0000), start + 32, 0xA0000));
+    auto start = static_cast<std::uint32_t>(p.get_int_in("dos.memory_start", 0x600, 0x600, 0x9FFF0));
+    auto end = static_cast<std::uint32_t>(p.get_int_in("dos.memory_end", 0xA0000, long(start) + 32, 0xA0000));
     MemBlock all;
     all.header = static_cast<std::uint16_t>((start + 15) >> 4);
     all.size = static_cast<std::uint16_t>((end >> 4) - all.header - 1);

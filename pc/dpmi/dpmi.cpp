@@ -173,7 +173,7 @@ void simulate_real_mode_interrupt(Regs& r) {
 void free_memory_information(Regs& r) {
     std::uint8_t* p = es_di(r);
     if (!p) return fail(r, error_invalid_value);
-    long budget = machine().profile.get_int("dpmi.free_memory", -1);
+    long budget = machine().profile.get_int_in("dpmi.free_memory", -1, -1, 0x7FFFFFFF);
     std::uint32_t largest = budget >= 0 ? static_cast<std::uint32_t>(budget)
                                         : static_cast<std::uint32_t>(std::min<std::size_t>(crt::heap_available(), 0xFFFFF000u));
     std::uint32_t pages = largest / 4096;
@@ -472,7 +472,7 @@ void dos_vector_call(Regs& r) {
 
 void install_dpmi(Machine& m) {
     Host& h = add_device<Host>();
-    h.lock_fail_after = m.profile.get_int("dpmi.lock_fail_after", -1);
+    h.lock_fail_after = m.profile.get_int_in("dpmi.lock_fail_after", -1, -1, 0x7FFFFFFF);
     // The program's flat code and data segments.
     h.table.resize(3);
     h.used.assign(3, false);

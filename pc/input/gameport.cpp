@@ -27,7 +27,7 @@ std::uint8_t GamePort::read() {
 void GamePort::write() { fired = machine().clock.now(); }
 
 void install_gameport(Machine& m) {
-    long sticks = m.profile.get_int("joystick", 0);
+    long sticks = m.profile.get_int_in("joystick", 0, 0, 2);
     if (sticks <= 0) return;
     GamePort& g = add_device<GamePort>();
     g.sticks = sticks >= 2 ? 2 : 1;

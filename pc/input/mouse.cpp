@@ -216,6 +216,9 @@ void mouse_move_to_pixel(int px, int py) {
     if (!d) return;
     int sx, sy;
     mouse_pixel_scale(sx, sy);
+    // No screen is wider than this; the driver's range holds the pointer anyway.
+    px = std::clamp(px, -32768, 32767);
+    py = std::clamp(py, -32768, 32767);
     d->move_to(px * sx, py * sy);
 }
 

@@ -24,6 +24,11 @@ constexpr Time type_hold = 50 * ns_per_ms;
 constexpr Time type_step = 100 * ns_per_ms;
 constexpr Time shift_lead = 10 * ns_per_ms;
 
+// The ranges of the numbers a script gives (documented in docs/input-script.md).
+constexpr long max_wait_ms = 86'400'000;  // a day
+constexpr Time max_script_time = 366 * 24 * 3600 * ns_per_s;
+constexpr long max_pixel = 4095;
+
 struct KeyName {
     const char* name;
     std::uint8_t code;
@@ -174,7 +179,10 @@ void load_script_text(const std::string& text) {
         if (cmd == "wait") {
             want(1);
             long ms;
-            if (!parse_int(args[0], ms) || ms < 0) fail("\"wait\" takes milliseconds");
+            if (!parse_int(args[0], ms) || ms < 0 || ms > max_wait_ms)
+                fail("\"wait\" takes milliseconds from 0 to " + std::to_string(max_wait_ms));
+            if (t + ms * ns_per_ms - machine().clock.now() > max_script_time)
+                fail("the script runs past a year of machine time");
             t += ms * ns_per_ms;
         } else if (cmd == "key" || cmd == "down" || cmd == "up") {
             want(1);
@@ -188,8 +196,8 @@ void load_script_text(const std::string& text) {
         } else if (cmd == "mouse") {
             want(2);
             long x = 0, y = 0;
-            if (!parse_int(args[0], x) || !parse_int(args[1], y) || x < 0 || y < 0)
-                fail("\"mouse\" takes a screen position x y");
+            if (!parse_int(args[0], x) || !parse_int(args[1], y) || x < 0 || y < 0 || x > max_pixel || y > max_pixel)
+                fail("\"mouse\" takes a screen position x y, each from 0 to " + std::to_string(max_pixel));
             events.push_back({t, [x, y] { mouse_move_to_pixel(int(x), int(y)); }});
         } else if (cmd == "click" || cmd == "press" || cmd == "release") {
             want(1);

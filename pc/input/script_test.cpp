@@ -65,7 +65,12 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
                    Case{"click up", "line 1: no mouse button is called \"up\""},
                    Case{"snap ../out.png", "line 1: a snapshot is a plain file name"},
                    Case{"snap /tmp/x.png", "line 1: a snapshot is a plain file name"},
-                   Case{"type caf\xc3\xa9", "line 1: no key types"}}) {
+                   Case{"type caf\xc3\xa9", "line 1: no key types"},
+                   // Numbers past their ranges, which would overflow the script's clock or the mouse's.
+                   Case{"wait 86400001", "line 1: \"wait\" takes milliseconds from 0 to 86400000"},
+                   Case{"wait 99999999999999999999", "line 1: \"wait\" takes milliseconds"},
+                   Case{"mouse 4096 0", "line 1: \"mouse\" takes a screen position x y, each from 0 to 4095"},
+                   Case{"mouse 0 2147483648", "line 1: \"mouse\" takes a screen position"}}) {
         SCOPED_TRACE(c.text);
         try {
             load_script_text(c.text);
@@ -73,6 +78,15 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
         } catch (const ScriptError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+    }
+    // Days of waiting add up to no more than a year.
+    std::string days;
+    for (int i = 0; i < 367; ++i) days += "wait 86400000\n";
+    try {
+        load_script_text(days);
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_STREQ(e.what(), "script line 367: the script runs past a year of machine time");
     }
     // Nothing of a refused script was scheduled.
     EXPECT_THROW(load_script_text("key a\nbogus"), ScriptError);

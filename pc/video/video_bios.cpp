@@ -259,15 +259,15 @@ void install_video(Machine& m) {
         std::fprintf(stderr, "pc: unknown video_chip \"%s\"; fitting a plain VGA\n", chip_name.c_str());
         v.chip = ChipKind::vga;
     }
-    long kb = std::clamp(p.get_int("video_memory_kb", 1024), 256L, 16384L);
+    long kb = p.get_int_in("video_memory_kb", 1024, 256, 16384);
     v.memory_bytes = std::uint32_t(kb) * 1024;
     v.vesa_present = v.chip != ChipKind::none && p.get_bool("vesa", chip_has_vesa_by_default(v.chip));
-    v.vesa_version = static_cast<std::uint16_t>(p.get_int("vesa_version", 0x0102));
+    v.vesa_version = static_cast<std::uint16_t>(p.get_int_in("vesa_version", 0x0102, 0, 0xFFFF));
     long gran = p.get_int("vesa_granularity", 64);
     v.vesa_granularity_kb = (gran == 4 || gran == 8 || gran == 16 || gran == 32 || gran == 64) ? int(gran) : 64;
     v.vesa_modes = parse_vesa_modes(p.get("vesa_modes", v.chip == ChipKind::vesa101 ? "101" : "100,101,10D,10E,111"));
-    v.refresh_override_hz = std::atof(p.get("refresh_hz", "0").c_str());
-    v.retrace_jitter = std::max(0L, p.get_int("retrace_jitter_us", 0)) * ns_per_us;
+    v.refresh_override_hz = p.get_real_in("refresh_hz", 0, 20, 200);
+    v.retrace_jitter = p.get_int_in("retrace_jitter_us", 0, 0, 2000) * ns_per_us;
     std::string rev = p.get("ati_revision", "4");
     v.chip_state.ati_revision = rev.empty() ? '4' : rev[0];
     v.vram.assign(std::max<std::size_t>(v.memory_bytes, 256 * 1024), 0);
