@@ -1,0 +1,20 @@
+// Batch files run by the command interpreter, with the built-ins they call
+// on drives C: and D:. A batch file that loops ends by the watchdog (it
+// spends machine time on every line); its paths never leave the drives.
+#include "fuzz/support/fuzz_machine.h"
+#include "pc/crt/crt.h"
+#include "pc/shell/shell.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::machine();
+    fuzz::begin_input(2 * pc::ns_per_s);
+    fuzz::put_file("C:\\ORDER.TXT", std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("order\r\n"), 7));
+    if (!fuzz::put_file("C:\\RUN.BAT", {data, size})) return 0;
+    try {
+        pc::shell::run_file("C:\\RUN.BAT", "first D:\\SECOND");
+    } catch (const pc::WatchdogExpired&) {
+    } catch (const pc::ProgramExit&) {
+    }
+    fuzz::check_confined();
+    return 0;
+}

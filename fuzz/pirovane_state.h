@@ -1,0 +1,34 @@
+// The trading game's state as its fuzz targets start and leave it: what a
+// game holds freed, the program's first state, and the program's directory
+// on C:.
+#pragma once
+#include "pirovane/pending.h"
+#include "pirovane/test_support.h"
+#include "pirovane/world/citylist.h"
+#include "pirovane/world/gamestate.h"
+#include "pirovane/world/groups.h"
+#include "pirovane/world/mapgrid.h"
+#include "pirovane/world/msgqueue.h"
+#include "pirovane/world/route.h"
+#include "pirovane/world/turnloop.h"
+
+namespace fuzz {
+
+inline void pirovane_fresh_state() {
+    using namespace pirovane;
+    groups_free_all();
+    msg_free_all();
+    citylist_delete(game.city_list);
+    game.city_list = nullptr;
+    map_grids_free();
+    route_buffers_free();
+    game_state_reset();
+    world = WorldGrid{};
+    turn_state = TurnLoopState{};
+    test_support_reset();
+    char program[] = "C:\\PIROVANE.EXE";
+    char* argv[] = {program, nullptr};
+    path_init(argv);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,19 @@
+// The park game's input recording (RECORD.GAM), played back frame for
+// frame as -P plays it.
+#include "fuzz/support/fuzz_machine.h"
+#include "wendmoor/sim/demo_input.h"
+#include "wendmoor/sim/program.h"
+#include "wendmoor/sim/sim_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::machine();
+    fuzz::begin_input();
+    wendmoor::sim_reset();
+    if (!fuzz::put_file("C:\\RECORD.GAM", {data, size})) return 0;
+    wendmoor::program().demo_mode = wendmoor::demo_play_back;
+    wendmoor::demo_buffer_open();
+    for (int frame = 0; frame < wendmoor::demo_record_slots + 2; ++frame) wendmoor::demo_input_frame();
+    wendmoor::demo_buffer_close();
+    wendmoor::sim_reset();
+    return 0;
+}

@@ -1,0 +1,25 @@
+// The trading game's world map (WORLD.MAP), loaded as a new game loads it,
+// then the new game set up on it when the map was taken.
+#include "fuzz/pirovane_state.h"
+#include "fuzz/support/fuzz_machine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::machine();
+    fuzz::begin_input();
+    fuzz::pirovane_fresh_state();
+    if (fuzz::put_file("C:\\WORLD.MAP", {data, size})) {
+        try {
+            pirovane::world_map_load("C:\\WORLD.MAP");
+            pirovane::CityRecord* venice = pirovane::citylist_find_by_name(pirovane::game.city_list, "VENICE");
+            if (venice) {
+                pirovane::game.venice_x = venice->x;
+                pirovane::game.venice_y = venice->y;
+                for (auto& f : pirovane::game.families) f.type = 3;
+                pirovane::new_game_world_setup();
+            }
+        } catch (const pc::ProgramExit&) {  // "Error loading ..." and the program's end
+        }
+    }
+    fuzz::pirovane_fresh_state();
+    return 0;
+}
