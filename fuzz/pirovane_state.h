@@ -3,6 +3,7 @@
 // on C:.
 #pragma once
 #include "pirovane/pending.h"
+#include "pirovane/platform/files.h"
 #include "pirovane/test_support.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
