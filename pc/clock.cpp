@@ -12,11 +12,9 @@ std::int64_t host_ns() {
 }
 }  // namespace
 
-Time Clock::now() {
-    if (mode == ClockMode::realtime) {
-        Time t = host_ns() - host_start_ns;
-        if (t > time) time = t;
-    }
+Time Clock::follow_host_now() {
+    Time t = host_ns() - host_start_ns;
+    if (t > time) time = t;
     return time;
 }
 
@@ -65,7 +63,7 @@ void Clock::cancel(EventId id) {
     due_of.erase(it);
 }
 
-void Clock::run_due() {
+void Clock::run_events_due() {
     Time t = now();
     while (!events.empty() && events.begin()->first.first <= t) {
         auto node = events.extract(events.begin());

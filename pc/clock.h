@@ -2,6 +2,7 @@
 // thread runs them at the points where it touches the machine.
 #pragma once
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -13,6 +14,9 @@ using Time = std::int64_t;  // machine nanoseconds since boot
 constexpr Time ns_per_us = 1000;
 constexpr Time ns_per_ms = 1000 * ns_per_us;
 constexpr Time ns_per_s = 1000 * ns_per_ms;
+// A time that never comes: what a device answers for a register that does not
+// change by itself.
+constexpr Time time_never = INT64_MAX;
 
 enum class ClockMode { headless, realtime };
 
@@ -35,7 +39,7 @@ struct Clock {
     std::map<EventId, Time> due_of;  // for cancel
 
     // The clock of the machine booted now.
-    Time now();
+    Time now() { return mode == ClockMode::realtime ? follow_host_now() : time; }
     // Headless: moves time on by a cost (a port access, a service call).
     // Realtime: time follows the host clock and costs are what they are.
     void spend(Time cost);
@@ -50,7 +54,13 @@ struct Clock {
     void cancel(EventId id);
     // Runs every event due at or before now, in time order. Events may
     // schedule further events; those due already run in the same pass.
-    void run_due();
+    void run_due() {
+        if (!events.empty() && events.begin()->first.first <= now()) run_events_due();
+    }
+
+  private:
+    Time follow_host_now();
+    void run_events_due();
 };
 
 }  // namespace pc

@@ -41,21 +41,67 @@ void pump_host(Machine& m) {
     m.host_pump();
 }
 
-void deliver(Machine& m) {
+void deliver_requests(Machine& m) {
     while (m.iflag) {
         int v = m.pic.acknowledge();
         if (v < 0) return;
+        ++m.accesses;
         Regs scratch;
         HandlerFrame frame(m);
         if (m.vectors[v]) m.vectors[v](scratch);
     }
 }
 
+// Most accesses find nothing requested: the controllers are asked only when
+// a line is up and unmasked.
+inline void deliver(Machine& m) {
+    if (m.iflag && m.pic.requested()) deliver_requests(m);
+}
+
 // A delivery point.
-void service(Machine& m) {
+inline void service(Machine& m) {
     m.clock.run_due();
-    pump_host(m);
+    if (m.host_pump) pump_host(m);
     deliver(m);
+}
+
+// Whether this access repeats a spin: the same kind of access to the same
+// thing, whose last two answers were the same, with nothing else done since.
+bool spinning(const Machine& m, int kind, std::uint32_t what) {
+    const Machine::Spin& s = m.spin;
+    return s.repeats > 0 && s.kind == kind && s.what == what && s.at == m.accesses && m.spin_skip &&
+           m.clock.mode == ClockMode::headless;
+}
+
+// Records an access and its answer for spinning() to compare with.
+void note_access(Machine& m, int kind, std::uint32_t what, std::uint8_t value) {
+    Machine::Spin& s = m.spin;
+    if (s.kind == kind && s.what == what && s.value == value && s.at == m.accesses) {
+        ++s.repeats;
+    } else {
+        s.kind = kind;
+        s.what = what;
+        s.value = value;
+        s.repeats = 0;
+    }
+    s.at = ++m.accesses;
+}
+
+// Skips the accesses of a spin that cannot see anything new: those that come
+// before `until` (when the answer may change) and before the next event, each
+// `cost` apart from now. The clock stops one step short, so that the access
+// being made lands exactly where the first one to see a change would.
+void skip_spin(Machine& m, Time cost, Time until) {
+    Clock& c = m.clock;
+    Time next = c.next_event();
+    if (next >= 0 && next < until) until = next;
+    // The watchdog fires where reading one by one would pass its limit.
+    if (c.limit > 0 && c.limit < until) until = c.limit + 1;
+    if (until == time_never || cost <= 0) return;
+    Time gap = until - c.time;
+    if (gap <= cost) return;
+    Time steps = (gap + cost - 1) / cost;  // the first access at or after `until`
+    c.advance_to(c.time + (steps - 1) * cost);
 }
 
 }  // namespace
@@ -78,12 +124,16 @@ Machine& boot(const Profile& profile) {
                         ? static_cast<Time>(profile.time_limit_s * double(ns_per_s))
                         : 0;
     m.port_handlers.push_back({});
+    // The controllers' registers change only when written or when a device
+    // raises a line (an event); reading them changes nothing.
+    auto pic_change = [](std::uint16_t, Time) { return time_never; };
     map_ports(0x20, 0x21, [&m](std::uint16_t p) { return m.pic.read(p); },
-              [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); });
+              [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); }, pic_change);
     map_ports(0xA0, 0xA1, [&m](std::uint16_t p) { return m.pic.read(p); },
-              [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); });
+              [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); }, pic_change);
     map_ports(0x40, 0x43, [&m](std::uint16_t p) { return m.pit.read(p); },
-              [&m](std::uint16_t p, std::uint8_t v) { m.pit.write(p, v); });
+              [&m](std::uint16_t p, std::uint8_t v) { m.pit.write(p, v); },
+              [&m](std::uint16_t p, Time now) { return (p & 3) == 3 ? time_never : m.pit.ch[p & 3].read_change(now); });
     m.pit.reset();
     install_devices(m);
     return m;
@@ -100,23 +150,35 @@ void shutdown() {
     current.reset();
 }
 
-void map_ports(std::uint16_t first, std::uint16_t last, PortReader read, PortWriter write) {
+void map_ports(std::uint16_t first, std::uint16_t last, PortReader read, PortWriter write,
+               PortChange next_change) {
     Machine& m = machine();
-    m.port_handlers.push_back({std::move(read), std::move(write)});
+    m.port_handlers.push_back({std::move(read), std::move(write), std::move(next_change)});
     auto index = static_cast<std::uint16_t>(m.port_handlers.size() - 1);
     for (std::uint32_t p = first; p <= last; ++p) m.port_map[p] = index;
 }
 
 std::uint8_t inp(std::uint16_t port) {
     Machine& m = machine();
+    std::uint16_t index = m.port_map[port];
+    // Only a device that says when its register changes is skipped over:
+    // reads of a port nothing decodes (80h) are a program's counted delay.
+    if (index != 0 && spinning(m, 1, port)) {
+        auto& h = m.port_handlers[index];
+        Time change = h.next_change ? h.next_change(port, m.clock.time) : m.clock.time;
+        if (change > m.clock.time) skip_spin(m, m.port_cost, change);
+    }
     m.clock.spend(m.port_cost);
     service(m);
-    auto& h = m.port_handlers[m.port_map[port]];
-    return h.read ? h.read(port) : 0xFF;
+    auto& h = m.port_handlers[index];
+    std::uint8_t v = h.read ? h.read(port) : 0xFF;
+    note_access(m, 1, port, v);
+    return v;
 }
 
 void outp(std::uint16_t port, std::uint8_t value) {
     Machine& m = machine();
+    ++m.accesses;
     m.clock.spend(m.port_cost);
     auto& h = m.port_handlers[m.port_map[port]];
     if (h.write) h.write(port, value);
@@ -133,12 +195,23 @@ void outpw(std::uint16_t port, std::uint16_t value) {
     outp(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
-void set_vector(std::uint8_t n, Vector handler) { machine().vectors[n] = std::move(handler); }
+void set_vector(std::uint8_t n, Vector handler) {
+    Machine& m = machine();
+    ++m.accesses;
+    m.vectors[n] = std::move(handler);
+}
 
 Vector get_vector(std::uint8_t n) { return machine().vectors[n]; }
 
 void int86(std::uint8_t n, Regs& r) {
     Machine& m = machine();
+    // A service that would only say "nothing yet" (no key typed) is a spin
+    // like a port that reads the same.
+    std::uint64_t start = m.accesses;
+    const IdleCall& idle = m.idle_calls[n];
+    bool idle_now = idle && idle(r);
+    std::uint32_t what = std::uint32_t(n) << 8 | r.a.h();
+    if (idle_now && spinning(m, 3, what)) skip_spin(m, m.call_cost, time_never);
     m.clock.spend(m.call_cost);
     service(m);
     Vector v = m.vectors[n];  // a copy: the handler may replace its own vector
@@ -147,12 +220,21 @@ void int86(std::uint8_t n, Regs& r) {
         v(r);
     }
     service(m);
+    // A repeat only if nothing else happened on the way (no interrupt
+    // delivered, nothing done by the handler).
+    if (idle_now && m.accesses == start) note_access(m, 3, what, 0);
+    else ++m.accesses;
 }
 
-void cli() { machine().iflag = false; }
+void cli() {
+    Machine& m = machine();
+    ++m.accesses;
+    m.iflag = false;
+}
 
 void sti() {
     Machine& m = machine();
+    ++m.accesses;
     m.iflag = true;
     deliver(m);
 }
@@ -163,6 +245,7 @@ bool save_flags() { return machine().iflag; }
 
 void restore_flags(bool iflag) {
     Machine& m = machine();
+    ++m.accesses;
     m.iflag = iflag;
     if (iflag) deliver(m);
 }
@@ -171,16 +254,23 @@ void raise_irq(int irq) { machine().pic.raise(irq); }
 
 void lower_irq(int irq) { machine().pic.lower(irq); }
 
-Time now() { return machine().clock.now(); }
+Time now() {
+    Machine& m = machine();
+    ++m.accesses;  // a program that watches the clock sees every step of a spin
+    return m.clock.now();
+}
 
 void poll() {
     Machine& m = machine();
+    if (spinning(m, 2, 0)) skip_spin(m, m.poll_cost, time_never);
     m.clock.spend(m.poll_cost);
     service(m);
+    note_access(m, 2, 0, 0);
 }
 
 void halt() {
     Machine& m = machine();
+    ++m.accesses;
     service(m);
     if (m.iflag && m.pic.pending()) {
         deliver(m);
@@ -230,6 +320,7 @@ std::uint8_t mem_read8(std::uint32_t addr) {
 
 void mem_write8(std::uint32_t addr, std::uint8_t v) {
     Machine& m = machine();
+    ++m.accesses;
     if (auto* a = aperture_of(m, addr)) return a->device->write8(addr - a->first, v);
     if (addr < ram_size) m.ram[addr] = v;
 }
@@ -269,6 +360,7 @@ void mem_read(std::uint32_t addr, void* dst, std::size_t n) {
 
 void mem_write(std::uint32_t addr, const void* src, std::size_t n) {
     Machine& m = machine();
+    ++m.accesses;
     auto* in = static_cast<const std::uint8_t*>(src);
     while (n > 0) {
         if (auto* a = aperture_of(m, addr)) {

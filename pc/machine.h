@@ -27,6 +27,15 @@ namespace pc {
 
 using PortReader = std::function<std::uint8_t(std::uint16_t port)>;
 using PortWriter = std::function<void(std::uint16_t port, std::uint8_t value)>;
+// When a read of the port may next return something other than it returns
+// at `now`: the earliest such machine time after `now` (time_never when only
+// a write or a scheduled event can change it), or `now` itself when reading
+// has effects of its own or the device cannot tell. A program spinning on the
+// port skips the reads in between (see inp).
+using PortChange = std::function<Time(std::uint16_t port, Time now)>;
+// Whether an interrupt call with these registers would only answer "nothing
+// yet" and change nothing, until a scheduled event changes that.
+using IdleCall = std::function<bool(const Regs& r)>;
 
 // A window of the address space that is not plain memory (video memory).
 struct MemoryAperture {
@@ -53,12 +62,30 @@ struct Machine {
     Time call_cost = 5 * ns_per_us;   // headless cost of one interrupt call
     Time poll_cost = 1 * ns_per_us;
 
+    // A program that spins (reads one port, polls, or asks the same interrupt
+    // service) and has seen the same answer twice with nothing else done in
+    // between sees nothing new until the answer changes or an event is due:
+    // headless, the clock moves straight to the last access before that, on
+    // the same grid of access costs, so every time and value the program sees
+    // is what reading one by one gives. Off only to show that.
+    bool spin_skip = true;
+    std::uint64_t accesses = 0;  // bumped by everything a program does to the machine
+    struct Spin {
+        int kind = 0;            // 0 none, 1 port read, 2 poll, 3 idle call
+        std::uint32_t what = 0;  // the port, or the vector and function
+        std::uint8_t value = 0;
+        int repeats = 0;         // how many times in a row the answer came again
+        std::uint64_t at = 0;    // `accesses` just after the last one
+    } spin;
+    std::array<IdleCall, 256> idle_calls{};  // by vector; empty where none is known
+
     std::array<Vector, 256> vectors{};
     std::vector<std::uint8_t> ram = std::vector<std::uint8_t>(ram_size, 0);
 
     struct PortHandler {
         PortReader read;
         PortWriter write;
+        PortChange next_change;
     };
     std::vector<PortHandler> port_handlers;            // [0] is "nothing there"
     std::vector<std::uint16_t> port_map = std::vector<std::uint16_t>(65536, 0);
@@ -108,7 +135,8 @@ T& add_device(Args&&... args) {
 }
 
 // --- ports ---
-void map_ports(std::uint16_t first, std::uint16_t last, PortReader read, PortWriter write);
+void map_ports(std::uint16_t first, std::uint16_t last, PortReader read, PortWriter write,
+               PortChange next_change = {});
 
 // --- interrupts ---
 // A device raises its interrupt line (edge).

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "pc/bios_timer.h"
+#include "pc/input/keyboard.h"
 #include "pc/machine.h"
 #include "pc/test_machine.h"
 
@@ -233,6 +236,178 @@ TEST_F(MachineTest, SameProgramSameTimes) {
         return seen;
     };
     EXPECT_EQ(run(), run());
+}
+
+// Programs that spin on the machine, each run with the spin skip and
+// without it: every time and value they see must be the same, and the skip
+// must have spared them most of their accesses.
+struct SpinProgram {
+    const char* name;
+    const char* settings;
+    // Records what the program sees; counts the accesses it makes.
+    std::function<void(std::vector<std::int64_t>& seen, long& accesses)> run;
+};
+
+void set_video_mode(std::uint16_t mode) {
+    Regs r;
+    r.a.x(mode);
+    if (mode > 0xFF) {
+        r.a.x(0x4F02);
+        r.b.x(mode);
+    }
+    int86(0x10, r);
+}
+
+// Every change of the input status register for a few frames (the clock
+// is looked at only when something changed: a look at it is an access).
+void status_changes(std::vector<std::int64_t>& seen, long& accesses) {
+    Time end = now() + 40 * ns_per_ms;
+    int last = -1;
+    for (Time t = 0; t < end;) {
+        int v = inp(0x3DA);
+        ++accesses;
+        if (v != last) {
+            seen.push_back(t = now());
+            seen.push_back(v);
+            last = v;
+        }
+    }
+}
+
+// Keys typed at machine times, as a script would.
+void type_keys_later() {
+    Clock& c = machine().clock;
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t code = static_cast<std::uint8_t>(0x1E + i);
+        c.schedule_at(now() + (i + 1) * 37 * ns_per_ms + i * 1234, [code](Time) {
+            key_event(code, true);
+            key_event(code, false);
+        });
+    }
+}
+
+const SpinProgram spin_programs[] = {
+    {"status in mode 13h", "", [](auto& seen, long& n) { set_video_mode(0x13), status_changes(seen, n); }},
+    {"status in text mode", "", [](auto& seen, long& n) { set_video_mode(0x03), status_changes(seen, n); }},
+    {"status in a VESA mode", "", [](auto& seen, long& n) { set_video_mode(0x101), status_changes(seen, n); }},
+    {"status at 50 Hz", "refresh_hz=50", [](auto& seen, long& n) { set_video_mode(0x13), status_changes(seen, n); }},
+    {"status of an unstable machine", "retrace_jitter_us=700",
+     [](auto& seen, long& n) { set_video_mode(0x13), status_changes(seen, n); }},
+    {"retrace wait", "",
+     [](auto& seen, long& n) {
+         set_video_mode(0x13);
+         for (int frame = 0; frame < 20; ++frame) {
+             while (inp(0x3DA) & 8) ++n;
+             while (!(inp(0x3DA) & 8)) ++n;
+             seen.push_back(now());
+         }
+     }},
+    {"port 61h timing loop with the speaker's square wave", "",
+     [](auto& seen, long& n) {
+         outp(0x43, 0xB6);  // channel 2, square wave
+         outp(0x42, 0x34);
+         outp(0x42, 0x12);
+         outp(0x61, inp(0x61) | 0x01);
+         int last = inp(0x61);
+         for (int toggles = 0; toggles < 2000;) {
+             int v = inp(0x61);
+             ++n;
+             if (v == last) continue;
+             toggles += (v ^ last) & 0x10 ? 1 : 0;
+             seen.push_back(now());
+             seen.push_back(v);
+             last = v;
+         }
+     }},
+    {"timer counter's high byte", "",
+     [](auto& seen, long& n) {
+         cli();
+         outp(0x43, 0xA4);  // channel 2, high byte only, rate generator
+         outp(0x42, 0x30);
+         int last = inp(0x42);
+         while (seen.size() < 60) {
+             int v = inp(0x42);
+             ++n;
+             if (v != last) seen.push_back(now()), seen.push_back(v), last = v;
+         }
+         sti();
+     }},
+    {"keyboard poll through the BIOS", "",
+     [](auto& seen, long& n) {
+         type_keys_later();
+         for (int key = 0; key < 4; ++key) {
+             Regs r;
+             do {
+                 r.a.h(0x01);
+                 int86(0x16, r);
+                 ++n;
+             } while (r.zf);
+             r.a.h(0x00);
+             int86(0x16, r);
+             seen.push_back(now());
+             seen.push_back(r.a.x());
+         }
+     }},
+    {"keyboard controller polled with its interrupt masked", "",
+     [](auto& seen, long& n) {
+         outp(0x21, inp(0x21) | 0x02);
+         type_keys_later();
+         for (int byte = 0; byte < 8; ++byte) {
+             while (!(inp(0x64) & 0x01)) ++n;
+             seen.push_back(now());
+             seen.push_back(inp(0x60));
+         }
+     }},
+    {"poll until the timer's handler counts", "",
+     [](auto& seen, long& n) {
+         int ticks = 0;
+         set_vector(0x08, [&ticks](Regs&) {
+             ++ticks;
+             outp(0x20, 0x20);
+         });
+         while (ticks < 5) {
+             poll();
+             ++n;
+             if (seen.size() < std::size_t(2 * ticks)) seen.push_back(now()), seen.push_back(ticks);
+         }
+     }},
+    {"spinning into the watchdog", "",
+     [](auto& seen, long& n) {
+         machine().clock.limit = now() + 3 * ns_per_ms + 123;
+         cli();
+         try {
+             while (!(inp(0x64) & 0x01)) ++n;
+         } catch (const WatchdogExpired&) {
+             seen.push_back(now());
+         }
+     }},
+};
+
+TEST(SpinSkip, ProgramsSeeTheSameTimesAndValuesWithAndWithout) {
+    for (const SpinProgram& p : spin_programs) {
+        SCOPED_TRACE(p.name);
+        std::vector<std::int64_t> seen[2];
+        long accesses[2] = {0, 0};
+        for (int skip = 0; skip < 2; ++skip) {
+            test::boot_with(p.settings);
+            machine().spin_skip = skip;
+            p.run(seen[skip], accesses[skip]);
+            seen[skip].push_back(now());
+            shutdown();
+        }
+        // The first difference, with what led to it.
+        auto diff = std::mismatch(seen[0].begin(), seen[0].end(), seen[1].begin(), seen[1].end());
+        std::size_t at = std::size_t(diff.first - seen[0].begin());
+        EXPECT_TRUE(diff.first == seen[0].end() && diff.second == seen[1].end())
+            << "from entry " << at << " of " << seen[0].size() << " (" << seen[1].size() << " with the skip): "
+            << ::testing::PrintToString(std::vector<std::int64_t>(seen[0].begin() + std::max<long>(0, long(at) - 4),
+                                                                  seen[0].begin() + std::min(seen[0].size(), at + 4)))
+            << " against "
+            << ::testing::PrintToString(std::vector<std::int64_t>(seen[1].begin() + std::max<long>(0, long(at) - 4),
+                                                                  seen[1].begin() + std::min(seen[1].size(), at + 4)));
+        EXPECT_GT(seen[0].size(), 1u);
+        EXPECT_LT(accesses[1] * 2, accesses[0]);
+    }
 }
 
 TEST_F(MachineTest, MemoryApertureAndOperands) {

@@ -32,6 +32,10 @@ struct PicPair {
     // Moves the chosen request into service and returns its vector, or -1.
     int acknowledge();
     bool pending() const;
+    // Some line is up and unmasked (the cheap first question of pending()).
+    bool requested() const {
+        return ((master.irr & ~master.imr) | (slave.irr & ~slave.imr)) != 0;
+    }
     std::uint8_t read(std::uint16_t port) const;
     void write(std::uint16_t port, std::uint8_t v);
 };

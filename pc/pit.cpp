@@ -12,9 +12,7 @@ std::int64_t ns_to_pit_ticks(Time ns) {
     return static_cast<std::int64_t>(static_cast<__int128>(ns) * pit_hz / ns_per_s);
 }
 
-std::uint16_t PitChannel::count_at(Time t) const {
-    if (!counting) return static_cast<std::uint16_t>(reload);
-    std::int64_t e = ns_to_pit_ticks(t - load_time);
+std::uint16_t PitChannel::count_at_tick(std::int64_t e) const {
     std::int64_t n = reload;
     switch (mode) {
         case 2:
@@ -27,6 +25,11 @@ std::uint16_t PitChannel::count_at(Time t) const {
         default:  // 0, 1, 4, 5: count down once, then wrap through FFFFh
             return static_cast<std::uint16_t>((n - e) & 0xFFFF);
     }
+}
+
+std::uint16_t PitChannel::count_at(Time t) const {
+    if (!counting) return static_cast<std::uint16_t>(reload);
+    return count_at_tick(ns_to_pit_ticks(t - load_time));
 }
 
 bool PitChannel::output_at(Time t) const {
@@ -43,6 +46,41 @@ bool PitChannel::output_at(Time t) const {
         default:
             return true;
     }
+}
+
+Time PitChannel::tick_time(std::int64_t e) const { return load_time + pit_ticks_to_ns(e); }
+
+Time PitChannel::output_change(Time t) const {
+    if (!counting) return time_never;
+    std::int64_t e = ns_to_pit_ticks(t - load_time);
+    std::int64_t n = reload, in_period = e % n;
+    switch (mode) {
+        case 2:
+            if (n == 1) return time_never;  // low for good
+            return tick_time(in_period == n - 1 ? e + 1 : e + (n - 1 - in_period));
+        case 3: {
+            std::int64_t high = (n + 1) / 2;
+            return tick_time(in_period < high ? e + (high - in_period) : e + (n - in_period));
+        }
+        case 0:
+            return e < n ? tick_time(n) : time_never;
+        default:
+            return time_never;
+    }
+}
+
+Time PitChannel::read_change(Time t) const {
+    // Reading a word, a latched count or a latched status moves on to what
+    // the next read gives.
+    if (access == 3 || latched || status_latched) return t;
+    if (!counting) return time_never;
+    std::int64_t e = ns_to_pit_ticks(t - load_time);
+    if (access == 1) return tick_time(e + 1);
+    // The high byte holds for a while: find where it moves.
+    std::uint8_t now_high = static_cast<std::uint8_t>(count_at_tick(e) >> 8);
+    for (std::int64_t k = 1; k <= 256; ++k)
+        if (static_cast<std::uint8_t>(count_at_tick(e + k) >> 8) != now_high) return tick_time(e + k);
+    return tick_time(e + 257);
 }
 
 void Pit::reset() {

@@ -34,7 +34,13 @@ struct PitChannel {
     EventId irq_event = 0;
 
     std::uint16_t count_at(Time t) const;
+    std::uint16_t count_at_tick(std::int64_t ticks_since_load) const;
     bool output_at(Time t) const;
+    Time tick_time(std::int64_t ticks_since_load) const;
+    // The first time after t at which the output, or what a read of the
+    // counter gives, may differ (t itself when reading has effects).
+    Time output_change(Time t) const;
+    Time read_change(Time t) const;
 };
 
 struct Pit {

@@ -383,7 +383,17 @@ void install_bios_keyboard(Machine& m) {
     mem_write8(bda_kbd_state, enhanced_kbd);
     update_leds();
     m.vectors[0x09] = [](Regs& r) { bios_keyboard_irq(r); };
-    m.vectors[0x16] = [](Regs& r) { bios_keyboard_call(r); };
+    m.vectors[0x16] = bios_keyboard_call;
+    // "Is a key there?" with none typed answers the same until IRQ 1 brings
+    // one, so a program asking over and over is spinning. Only while the
+    // service is the BIOS's own.
+    m.idle_calls[0x16] = [](const Regs& r) {
+        std::uint8_t fn = r.a.h();
+        if (fn != 0x01 && fn != 0x11) return false;
+        auto* service = machine().vectors[0x16].target<void (*)(Regs&)>();
+        return service && *service == bios_keyboard_call &&
+               mem_read16(bda_kbd_head) == mem_read16(bda_kbd_tail);
+    };
 }
 
 }  // namespace pc

@@ -1,11 +1,14 @@
 #include "pc/input/keyboard.h"
 
+#include <algorithm>
+
 #include "pc/machine.h"
 
 namespace pc {
 
 namespace {
 constexpr std::size_t keyboard_buffer_bytes = 16;  // the keyboard's own FIFO
+constexpr Time refresh_toggle = 15085;              // the memory refresh bit of 61h flips every 15 us
 }
 
 void KeyboardController::send_bytes(std::uint8_t code, bool down, bool extended) {
@@ -104,7 +107,7 @@ std::uint8_t KeyboardController::read(std::uint16_t port) {
         }
         case 0x61: {
             Time t = machine().clock.now();
-            bool refresh = (t / 15085) & 1;  // the memory refresh toggle, every 15 us
+            bool refresh = (t / refresh_toggle) & 1;
             bool out2 = machine().pit.ch[2].output_at(t);
             return static_cast<std::uint8_t>((port61 & 0x0F) | (refresh ? 0x10 : 0) | (out2 ? 0x20 : 0));
         }
@@ -112,6 +115,17 @@ std::uint8_t KeyboardController::read(std::uint16_t port) {
             return static_cast<std::uint8_t>((output_full ? 0x01 : 0) | 0x04 | 0x10);
         default:
             return 0xFF;
+    }
+}
+
+Time KeyboardController::read_change(std::uint16_t port, Time now) const {
+    switch (port) {
+        case 0x60: return output_full ? now : time_never;  // taking a byte frees the buffer
+        case 0x61: {
+            Time refresh = (now / refresh_toggle + 1) * refresh_toggle;
+            return std::min(refresh, machine().pit.ch[2].output_change(now));
+        }
+        default: return time_never;  // the status moves with loads (events) and writes
     }
 }
 
@@ -152,7 +166,8 @@ void install_keyboard_controller(Machine& m) {
     KeyboardController& kc = add_device<KeyboardController>();
     KeyboardController* p = &kc;
     map_ports(0x60, 0x64, [p](std::uint16_t port) { return p->read(port); },
-              [p](std::uint16_t port, std::uint8_t v) { p->write(port, v); });
+              [p](std::uint16_t port, std::uint8_t v) { p->write(port, v); },
+              [p](std::uint16_t port, Time now) { return p->read_change(port, now); });
     (void)m;
 }
 

@@ -36,6 +36,8 @@ struct KeyboardController {
 
     void key(std::uint8_t code, bool down, bool extended);
     std::uint8_t read(std::uint16_t port);
+    // For the machine's spin skip: when a read of the port may next differ.
+    Time read_change(std::uint16_t port, Time now) const;
     void write(std::uint16_t port, std::uint8_t value);
 
     void send_bytes(std::uint8_t code, bool down, bool extended);

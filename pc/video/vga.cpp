@@ -136,6 +136,9 @@ Time Vga::nominal_frame_length() const {
 }
 
 void Vga::timing_changed() {
+    scan = scan_timing();
+    scan_line = ScanLine{};
+    lines_frame_length = 0;
     Time nominal = nominal_frame_length();
     if (frame_length != 0 && nominal == frame_length && retrace_jitter == 0) return;
     frame_origin = machine_booted() ? machine().clock.now() : 0;
@@ -160,32 +163,82 @@ void Vga::advance_frames(Time t) {
     }
 }
 
-std::uint8_t Vga::input_status(Time t) {
+Vga::ScanTiming Vga::scan_timing() const {
+    ScanTiming g;
+    if (svga) {
+        g.vdisplay = svga->height < 400 ? svga->height * 2 : svga->height;
+        g.vtotal = g.vdisplay >= 480 ? 525 : 449;
+        g.retrace_start = g.vdisplay + (g.vdisplay >= 480 ? 10 : 12);
+        g.retrace_lines = 2;
+        g.shown_num = 4, g.shown_den = 5;
+    } else {
+        g.vtotal = std::max(vertical_total(), 2);
+        g.vdisplay = display_scanlines();
+        g.retrace_start = retrace_start_line();
+        g.retrace_lines = retrace_lines();
+        g.shown_num = crtc[0x01] + 1, g.shown_den = crtc[0x00] + 5;
+    }
+    g.retrace_start %= g.vtotal;
+    return g;
+}
+
+bool Vga::ScanTiming::in_retrace(int line) const {
+    int from_start = line - retrace_start;
+    if (from_start < 0) from_start += vtotal;
+    return from_start < retrace_lines;
+}
+
+// In whole nanoseconds from the frame's start: line n starts at the first
+// nanosecond at or after n * frame / vtotal, and its picture ends at the first
+// at or after (n + shown) * frame / vtotal, in exact integer arithmetic.
+void Vga::find_scan_line(Time t) {
     if (frame_length <= 0) timing_changed();
     advance_frames(t);
-    int vtotal, vdisplay, vrs, vlen;
-    double hdisplay_fraction;
-    if (svga) {
-        vdisplay = svga->height < 400 ? svga->height * 2 : svga->height;
-        vtotal = vdisplay >= 480 ? 525 : 449;
-        vrs = vdisplay + (vdisplay >= 480 ? 10 : 12);
-        vlen = 2;
-        hdisplay_fraction = 0.8;
-    } else {
-        vtotal = std::max(vertical_total(), 2);
-        vdisplay = display_scanlines();
-        vrs = retrace_start_line();
-        vlen = retrace_lines();
-        hdisplay_fraction = double(crtc[0x01] + 1) / double(crtc[0x00] + 5);
+    const ScanTiming& g = scan;
+    if (lines_frame_length != frame_length) {
+        auto at = [&](std::int64_t scaled) { return (scaled + g.vtotal - 1) / g.vtotal; };
+        line_starts.resize(std::size_t(g.vtotal) + 1);
+        picture_ends.resize(std::size_t(g.vtotal));
+        for (int n = 0; n <= g.vtotal; ++n) line_starts[std::size_t(n)] = at(std::int64_t(n) * frame_length);
+        for (int n = 0; n < g.vtotal; ++n) {
+            // Programmed wider than the line, the picture fills it.
+            std::int64_t shown = (std::int64_t(n) * frame_length * g.shown_den + frame_length * g.shown_num +
+                                  g.shown_den - 1) / g.shown_den;
+            picture_ends[std::size_t(n)] =
+                n < g.vdisplay ? at(std::min(shown, std::int64_t(n + 1) * frame_length)) : line_starts[std::size_t(n)];
+        }
+        lines_frame_length = frame_length;
     }
-    double line_ns = double(frame_length) / vtotal;
-    double pos = double(t - frame_origin);
-    int line = static_cast<int>(pos / line_ns);
-    double in_line = pos - line * line_ns;
-    int from_start = ((line - vrs) % vtotal + vtotal) % vtotal;
-    bool retrace = from_start < vlen;
-    bool display = line < vdisplay && in_line < line_ns * hdisplay_fraction;
-    return static_cast<std::uint8_t>((retrace ? 0x08 : 0) | (display ? 0 : 0x01));
+    Time pos = t - frame_origin;
+    // Most often the line after the one looked at last.
+    int line = scan_line.line + 1;
+    if (line >= g.vtotal || pos < line_starts[std::size_t(line)] || pos >= line_starts[std::size_t(line) + 1])
+        line = int(pos * g.vtotal / frame_length);
+    ScanLine& l = scan_line;
+    l.line = line;
+    l.start = frame_origin + line_starts[std::size_t(line)];
+    l.end = frame_origin + line_starts[std::size_t(line) + 1];
+    l.shown_end = frame_origin + picture_ends[std::size_t(line)];
+    l.retrace = g.in_retrace(line);
+}
+
+std::uint8_t Vga::input_status(Time t) {
+    if (t < scan_line.start || t >= scan_line.end) find_scan_line(t);
+    return static_cast<std::uint8_t>((scan_line.retrace ? 0x08 : 0) | (t < scan_line.shown_end ? 0 : 0x01));
+}
+
+Time Vga::input_status_change(Time t) {
+    if (t < scan_line.start || t >= scan_line.end) find_scan_line(t);
+    const ScanLine& l = scan_line;
+    if (t < l.shown_end) return l.shown_end;
+    // Blank until a line starts with a picture or the retrace changes; the
+    // frame's end is as far as this frame's timing says anything.
+    const ScanTiming& g = scan;
+    for (int next = l.line + 1; next < g.vtotal; ++next) {
+        bool shown = next < g.vdisplay && g.shown_num > 0;
+        if (shown || g.in_retrace(next) != l.retrace) return frame_origin + line_starts[std::size_t(next)];
+    }
+    return frame_origin + frame_length;
 }
 
 // --- DAC ---
@@ -234,6 +287,15 @@ std::uint8_t Vga::read_port(std::uint16_t port) {
             return input_status(machine().clock.now());
         default: return 0xFF;
     }
+}
+
+Time Vga::read_change(std::uint16_t port, Time now) {
+    bool colour = misc & 1;
+    if ((port >= 0x3B0 && port <= 0x3BF && colour) || (port >= 0x3D0 && port <= 0x3DF && !colour)) return time_never;
+    // Input status is what programs wait on; the other registers change
+    // only when written (or step on reading, like the DAC's).
+    if ((port == 0x3DA || port == 0x3BA) && !attr_flipflop) return input_status_change(now);
+    return now;
 }
 
 void Vga::write_port(std::uint16_t port, std::uint8_t value) {

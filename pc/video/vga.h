@@ -109,11 +109,36 @@ struct Vga : MemoryAperture {
     Time nominal_frame_length() const;
     void timing_changed();
     std::uint8_t input_status(Time t);
+    // The first time after t at which input_status may read otherwise.
+    Time input_status_change(Time t);
+    // For the machine's spin skip: when a read of the port may next differ.
+    Time read_change(std::uint16_t port, Time now);
 
     // DAC entry as 8-bit RGB (0x00RRGGBB).
     std::uint32_t dac_rgb(std::uint8_t index) const;
 
   private:
+    // The vertical timing input status follows, in scan lines, and the
+    // shown part of each line as a fraction; worked out when the timing
+    // changes.
+    struct ScanTiming {
+        int vtotal = 2, vdisplay = 0, retrace_start = 0, retrace_lines = 1;
+        std::int64_t shown_num = 0, shown_den = 1;
+        bool in_retrace(int line) const;
+    } scan;
+    // The scan line input status was last read in, so that further reads in
+    // it (a program waiting on the status reads many) are comparisons.
+    struct ScanLine {
+        Time start = 0, shown_end = 0, end = 0;  // end 0: nothing known
+        int line = 0;
+        bool retrace = false;
+    } scan_line;
+    // Where each scan line starts and its picture ends, from the frame's
+    // start, for the frame length they were worked out for (0: none yet).
+    std::vector<Time> line_starts, picture_ends;
+    Time lines_frame_length = 0;
+    ScanTiming scan_timing() const;
+    void find_scan_line(Time t);
     std::uint8_t read_planar(std::uint32_t plane_offset);
     void write_planar(std::uint32_t plane_offset, std::uint8_t value);
     // Where an aperture offset lands in the mapped range, or -1.

@@ -274,7 +274,8 @@ void install_video(Machine& m) {
 
     Vga* vp = &v;
     map_ports(0x3B0, 0x3DF, [vp](std::uint16_t port) { return vp->read_port(port); },
-              [vp](std::uint16_t port, std::uint8_t value) { vp->write_port(port, value); });
+              [vp](std::uint16_t port, std::uint8_t value) { vp->write_port(port, value); },
+              [vp](std::uint16_t port, Time now) { return vp->read_change(port, now); });
     map_memory(0xA0000, 0xBFFFF, vp);
     chip_install(m, v);
     if (v.vesa_present) vesa_write_rom(v);
