@@ -2,7 +2,8 @@
 // by a whole factor with the 4:3 shape of the DOS screen, host keys as
 // set-1 scan codes, host mouse motion as mickeys, sound through SDL's
 // audio queue. Closing the window sends Esc; a program still running two
-// seconds later is ended through the run-time's exit.
+// seconds after the keyboard has handed the Esc over is ended through the
+// run-time's exit.
 #include "pc/host/sdl_host.h"
 
 #include <SDL.h>
@@ -98,7 +99,12 @@ struct SdlHost {
     int win_w = 0, win_h = 0;
     SDL_AudioDeviceID audio = 0;
     std::int64_t last_present = 0;
-    std::int64_t close_at = 0;  // when the window was closed; 0 while open
+    // From the window's close: when the grace began (0 while open), the
+    // keyboard's last seen state and how many key bytes it will have sent
+    // once the Esc is through.
+    std::int64_t close_at = 0;
+    std::uint64_t keyboard_seen = 0;
+    std::uint64_t esc_through = 0;
     unsigned buttons = 0;
 
     ~SdlHost() {
@@ -138,6 +144,21 @@ struct SdlHost {
         close_at = host_ns();
         key_event(0x01, true);
         key_event(0x01, false);
+        if (auto* kc = find_device<KeyboardController>()) esc_through = kc->irq_count + kc->pending.size();
+    }
+
+    // The grace runs from the moment the keyboard has nothing more of the
+    // Esc to hand over; while it still moves the key on (a byte loaded, a
+    // byte taken) the grace starts again, so a busy host that runs the
+    // machine in fits never ends the program before it has seen the key.
+    bool grace_over(std::int64_t t) {
+        if (auto* kc = find_device<KeyboardController>()) {
+            bool through = kc->irq_count >= esc_through && !kc->output_full;
+            std::uint64_t state = (kc->irq_count << 8) | (kc->pending.size() << 1) | (kc->output_full ? 1 : 0);
+            if (!through && state != keyboard_seen) close_at = t;
+            keyboard_seen = state;
+        }
+        return t - close_at > close_grace_ns;
     }
 
     // The host mouse's counts are the mickeys: how far the pointer goes for
@@ -183,7 +204,7 @@ struct SdlHost {
             draw();
             SDL_RenderPresent(renderer);
         }
-        if (close_at && t - close_at > close_grace_ns) {
+        if (close_at && grace_over(t)) {
             close_at = t;  // once
             crt::exit(0);  // the program's exit list runs, then ProgramExit ends it
         }

@@ -27,8 +27,11 @@ TEST(SdlHost, WindowUnderVirtualDisplay) {
     // The system's display libraries (loaded by SDL at run time) keep a few
     // blocks to the end, which the leak checker cannot attribute: the child
     // runs without it.
+    // The child waits on the window and on the program's end, however long
+    // a loaded machine takes; only a hang is cut short, before CTest's limit
+    // would leave the child running.
     std::string cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" PC_SDL_CHILD=1 PC_SDL_SHOT='" + shot.string() +
-                      "' SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' '" + self +
+                      "' SDL_AUDIODRIVER=dummy timeout -k 10 240 xvfb-run -a -s '-screen 0 1280x1024x24' '" + self +
                       "' --gtest_filter=SdlHostChild.* 2>&1";
     std::FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -64,7 +67,7 @@ TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
     for (int y = 50; y < 70; ++y)
         for (int x = 100; x < 120; ++x) mem_write8(0xA0000 + std::uint32_t(y * 320 + x), 2);
     // The window takes the mode's size when the display server gets to it.
-    for (int i = 0; i < 200; ++i) {
+    for (;;) {
         ASSERT_TRUE(sdl_window_snapshot(shot));
         if (shot.width == 960 && shot.height == 720) break;
         halt();
@@ -84,17 +87,13 @@ TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
         outp(0x20, 0x20);
     });
     sdl_window_close();
-    bool ended = false;
+    // ...and one that goes on regardless is ended after a grace period,
+    // never before the keyboard has handed it the Esc.
     try {
-        for (int i = 0; i < 4000 && !ended; ++i) {
-            halt();
-            // ...and one that goes on regardless is ended after a grace period.
-        }
+        for (;;) halt();
     } catch (const ProgramExit& e) {
-        ended = true;
         EXPECT_EQ(e.code, 0);
     }
-    EXPECT_TRUE(ended);
     ASSERT_GE(keys.size(), 2u);
     EXPECT_EQ(keys[0], 0x01);
     EXPECT_EQ(keys[1], 0x81);
