@@ -39,7 +39,11 @@ bool key_waiting() {
 
 std::uint16_t key_wait() {
     if (!keyboard_fitted()) return 0;
+    // DOS waits for a key with interrupts on, or no key could come.
+    const bool flags = save_flags();
+    sti();
     while (!key_waiting()) halt();
+    restore_flags(flags);
     Regs r;
     r.a.x(0x1000);
     int86(0x16, r);
