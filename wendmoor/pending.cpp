@@ -4,31 +4,29 @@
 // park and shuts down. Still to come:
 //
 // Presentation and platform layer:
-//  - the loader: files of the load lists (sprites, blocks, pointer, fonts,
-//    requesters, glass table, palette, panels) are not read yet, so nothing
-//    is reported missing and nobody waits for Return; memory blocks are
-//    really taken from the run-time's heap (so a small heap budget reaches
-//    the 640x480 fallback and the shrinking thing table);
 //  - the language file (the few texts the simulation reads are plain texts
-//    of our own, listed at lang_text_main; the rest are empty), the sprite information file, the
-//    animation tables and their scaling (an animation's number stands for
-//    its first frame), the packed-file unpacker;
-//  - drawing a built or cleared cell into the park view's background;
-//  - video modes, palettes and the DAC, screen buffers, the present (which
-//    here only waits for the next BIOS tick, so frames pace on the machine's
-//    clock), sprites, the park view, particles, weather drawing, fades;
-//  - the mouse driver's event handler and pointer drawing (the stand-in
-//    resets the driver through INT 33h and reports a mouse when it answers);
+//    of our own, listed at lang_text_main; the rest are empty);
+//  - palettes beyond the two uploads (the nearest colour stands in),
+//    particles, weather drawing, fades;
+//  - text drawing: labels, the gate's marquee and the debug numbers draw
+//    nothing yet;
+//  - the mouse driver's event handler; the presents draw the pointer bank's
+//    current shape at the pointer (not in recorded or replayed input);
+//  - the scaled drawing of the overview map: frames and sprites asked for at
+//    another size are drawn at their own;
+//  - picking things in the park view, the double click, a staff member's
+//    patrol route;
 //  - the keyboard's key table (the BIOS character stands in for the
 //    translated code);
-//  - the key handler: only F3 and F4 (speed), P (pause) and Esc (plain
-//    pointer; with Alt the main menu) act; the pointer zones, menu bar,
-//    panels, info windows, advisor, marquee, questions and the developer
-//    screen do nothing;
+//  - the key handler: only F3 and F4 (speed), P (pause), the arrow keys
+//    (the view) and Esc (plain pointer; with Alt the main menu) act; the
+//    pointer zones, menu bar, status bar, panels, info windows, advisor,
+//    marquee, questions and the developer screen do nothing;
 //  - the main menu: F1, F3, F4 and F5 start, F2 quits; the picture, its
 //    items and the pointer over them are still to come;
 //  - the awards ceremony: only its ledger reset runs at each year end;
-//  - sound (music and effects; the building's effects are only counted).
+//  - sound (music, ride songs and effects; the building's effects are only
+//    counted).
 // Simulation:
 //  - visitors: picking a new target and the walking animation of a visitor
 //    leaving a cut queue are only recorded;
@@ -54,12 +52,16 @@
 #include <memory>
 
 #include "pc/program.h"
+#include "wendmoor/platform/display.h"
+#include "wendmoor/platform/sprite.h"
+#include "wendmoor/platform/sprite_bank.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
+#include "wendmoor/view/anim.h"
 #include "wendmoor/test_support.h"
 
 namespace wendmoor {
@@ -92,8 +94,27 @@ constexpr std::uint8_t scan_f2 = 0x3C;
 constexpr std::uint8_t scan_f3 = 0x3D;
 constexpr std::uint8_t scan_f4 = 0x3E;
 constexpr std::uint8_t scan_f5 = 0x3F;
+constexpr std::uint8_t scan_up = 0x48;
+constexpr std::uint8_t scan_down = 0x50;
+constexpr std::uint8_t scan_left = 0x4B;
+constexpr std::uint8_t scan_right = 0x4D;
 constexpr std::uint8_t mod_alt = 4;
 
+// Every view move ends here: the origin stays on the map.
+void view_origin_settle() {
+    Presentation& ps = presentation();
+    ps.view_origin_column = std::int16_t(std::clamp<int>(ps.view_origin_column, 0, 63));
+    ps.view_origin_row = std::int16_t(std::clamp<int>(ps.view_origin_row, 0, 63));
+}
+
+void view_move(int columns, int rows) {
+    Presentation& ps = presentation();
+    ps.view_origin_column = std::int16_t(ps.view_origin_column + columns);
+    ps.view_origin_row = std::int16_t(ps.view_origin_row + rows);
+    view_origin_settle();
+    // The terrain must follow the view.
+    sim().redraw_flag = 1;
+}
 
 }  // namespace
 
@@ -101,34 +122,7 @@ StandInCalls& stand_in_calls() { return calls_instance(); }
 void stand_in_calls_reset() { calls_instance() = StandInCalls{}; }
 
 
-// ---- loading, files and memory ----
-
-int loadlist_load_entry(LoadListEntry& entry) {
-    asked("loadlist_load_entry");
-    if (entry.name.empty() || entry.name[0] != '*') return 1;  // files: not read yet
-    if (entry.start) return 1;
-    entry.start = static_cast<std::uint8_t*>(pc::crt::calloc(entry.size, 1));
-    if (!entry.start) return 0;
-    entry.length = entry.size;
-    return 1;
-}
-
-int loadlist_load_all(std::vector<LoadListEntry>& list) {
-    asked("loadlist_load_all", int(list.size()));
-    int failures = 0;
-    for (LoadListEntry& e : list)
-        if (!loadlist_load_entry(e)) ++failures;
-    return failures;
-}
-
-void loadlist_free_all(std::vector<LoadListEntry>& list) {
-    asked("loadlist_free_all", int(list.size()));
-    for (LoadListEntry& e : list) {
-        if (e.start) pc::crt::free(e.start);
-        e.start = nullptr;
-        e.length = 0;
-    }
-}
+// ---- language, palette, pointer and panels ----
 
 void lang_texts_load() { asked("lang_texts_load", int(program().language)); }
 // The texts the simulation reads, in plain words of our own; every other
@@ -141,29 +135,6 @@ std::string lang_text_main(int number) {
     default: return {};
     }
 }
-void sprite_inf_apply() { asked("sprite_inf_apply"); }
-
-int dosfile_open(const char* path, int mode) {
-    asked("dosfile_open", mode);
-    if (mode == dosfile_create_mode)
-        return pc::crt::open(path, pc::crt::O_WRONLY | pc::crt::O_CREAT | pc::crt::O_TRUNC | pc::crt::O_BINARY);
-    return pc::crt::open(path, pc::crt::O_RDONLY | pc::crt::O_BINARY);
-}
-
-int dosfile_read(int handle, void* buffer, unsigned bytes) { return pc::crt::read(handle, buffer, bytes); }
-int dosfile_write(int handle, const void* buffer, unsigned bytes) { return pc::crt::write(handle, buffer, bytes); }
-void dosfile_close(int handle) { pc::crt::close(handle); }
-
-void* pool_alloc(std::size_t size) { return pc::crt::calloc(size, 1); }
-void pool_free(void* block) { pc::crt::free(block); }
-
-// ---- video, pointer and drawing ----
-
-void lowres_mode_set(const std::array<std::uint8_t, 768>&) { asked("lowres_mode_set"); }
-void hires_mode_set(const std::array<std::uint8_t, 768>&) { asked("hires_mode_set"); }
-void textmode_restore() { asked("textmode_restore"); }
-void dac_upload_lowres(const std::array<std::uint8_t, 768>&) { asked("dac_upload_lowres"); }
-void dac_upload_hires(const std::array<std::uint8_t, 768>&) { asked("dac_upload_hires"); }
 
 int colour_find_nearest(const std::array<std::uint8_t, 768>& palette, int red, int green, int blue) {
     int best = 0;
@@ -188,6 +159,18 @@ int pointer_driver_reset() {
     presentation().mouse_present = r.a.x() == 0xFFFF;
     return presentation().mouse_present ? 1 : 0;
 }
+
+// The pointer sprite the frame shows, from the pointer bank.
+void pointer_sprite_draw() {
+    if (demo_mode_on() || !presentation().mouse_present) return;
+    const SpriteTabEntry* e = sprite_banks().pointer.entry(std::size_t(std::max(0, program().pointer_sprite)));
+    Display& d = display();
+    const std::uint16_t flags = d.blit_flags;
+    d.blit_flags = 0;
+    sprite_draw_lowres(program().pointer_x, program().pointer_y, e);
+    d.blit_flags = flags;
+    d.pointer_drawn = 1;
+}
 }  // namespace
 
 int pointer_driver_init_lowres() {
@@ -201,45 +184,34 @@ int pointer_driver_init_hires() {
 }
 
 void pointer_driver_shutdown() { asked("pointer_driver_shutdown"); }
+void pointer_draw_in_buffer_lowres() { pointer_sprite_draw(); }
+void pointer_draw_in_buffer_hires() { pointer_sprite_draw(); }
+void pointer_buffer_done() { display().pointer_drawn = 0; }
 
-void backbuf_fill_rect_lowres(int x, int y, int w, int h, int colour) { asked("backbuf_fill_rect_lowres", x, y, w, h, colour); }
-void backbuf_fill_rect_hires(int x, int y, int w, int h, int colour) { asked("backbuf_fill_rect_hires", x, y, w, h, colour); }
-
-namespace {
-// The frame's copy to the screen takes its time on the machine: the next
-// BIOS tick stands in for it.
-void present_wait() {
-    const std::uint32_t start = pc::bios_tick_count();
-    const bool flags = pc::save_flags();
-    pc::sti();
-    while (pc::bios_tick_count() == start) pc::halt();
-    pc::restore_flags(flags);
-}
-}  // namespace
-
-void backbuf_present_lowres(int lines) {
-    asked("backbuf_present_lowres", lines);
-    present_wait();
+void mouse_ranges_for_mode() {
+    mouse_ranges_set(0, 638, 0, (program().display_mode & display_hires) ? 478 : 398);
 }
 
-void backbuf_present_hires() {
-    asked("backbuf_present_hires");
-    present_wait();
-}
-
-void sprite_draw_lowres(int x, int y, int entry) { asked("sprite_draw_lowres", x, y, entry); }
-void sprite_draw_hires(int x, int y, int entry) { asked("sprite_draw_hires", x, y, entry); }
-void parkview_draw(int column, int row, int rows) { asked("parkview_draw", column, row, rows); }
+void pointer_zone_drag_clear() { presentation().drag_start = 0; }
+bool double_click_request() { return false; }
+void double_click_request_clear() {}
 int pointer_shape_of_tool(int) { return 1; }
-int anim_first_frame_width(int) { return 45; }
-void anim_first_frame_width_set(int anim, int width) { asked("anim_first_frame_width_set", anim, width); }
-void anim_tables_scale_double() { asked("anim_tables_scale_double"); }
-void anim_tables_scale_halve() { asked("anim_tables_scale_halve"); }
 void advisor_position_reset() { asked("advisor_position_reset"); }
 void font_line_height_update() { asked("font_line_height_update"); }
-// Without the animation start table the number stands for its first frame.
-int anim_first_frame(int anim) { return anim; }
-void cell_tile_redraw(int cell, int sprite) { asked("cell_tile_redraw", cell, sprite); }
+int statusbar_top() { return (program().display_mode & display_hires) ? 480 : 400; }
+void text_draw(int, int, const char*, int) {}
+
+// ---- the park view's neighbours ----
+
+void parkview_thing_pick(Thing&, int, int) {}
+void staff_route_draw(Thing&, int) {}
+
+void anim_frame_draw_sized(std::uint16_t frame, int x, int y, int, int) { anim_frame_draw(frame, x, y); }
+
+void sprite_draw_scaled(int x, int y, const SpriteTabEntry* entry, int, int) {
+    if (program().display_mode & display_hires) sprite_draw_hires(x, y, entry);
+    else sprite_draw_lowres(x, y, entry);
+}
 
 // ---- screens and per-frame work ----
 
@@ -275,6 +247,10 @@ void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan) {
     case scan_f3: s.game_speed = std::int16_t(s.game_speed - 1); break;
     case scan_f4: s.game_speed = std::int16_t(s.game_speed + 1); break;
     case scan_p: s.game_paused = s.game_paused == 0 ? 1 : 0; break;
+    case scan_up: view_move(0, -1); break;
+    case scan_down: view_move(0, 1); break;
+    case scan_left: view_move(-1, 0); break;
+    case scan_right: view_move(1, 0); break;
     case scan_esc:
         ps.tool_mode = 8;
         if (modifiers & mod_alt) mainmenu_run();
@@ -379,7 +355,13 @@ void midimusic_setup() { asked("midimusic_setup", int(program().music_enabled));
 void soundfx_setup() { asked("soundfx_setup", int(program().effects_enabled)); }
 void soundfx_shutdown() { asked("soundfx_shutdown"); }
 void midimusic_shutdown() { asked("midimusic_shutdown"); }
+void soundfx_play(int, int) {}
 void soundfx_play_unless_playing(int owner, int sample) { asked("soundfx_play_unless_playing", owner, sample); }
+void midisong_stop() {}
+void midisong_play(int) {}
+void midisong_tempo_set(int) {}
+void pitch_wobble_step() {}
+void pitch_wobble_reset() {}
 
 // ---- the simulation's pieces still to come ----
 

@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "wendmoor/platform/display.h"
+#include "wendmoor/platform/dosfile.h"
+#include "wendmoor/platform/load_list.h"
+#include "wendmoor/platform/pool.h"
 #include "wendmoor/sim/startup.h"
+#include "wendmoor/view/anim.h"
+#include "wendmoor/view/anim_chain.h"
+#include "wendmoor/view/park_view.h"
 #include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
@@ -17,62 +24,39 @@ namespace wendmoor {
 struct ParkStats;
 struct CompanyRecord;
 
-// ---- loading, files and memory ----
+// ---- language, palette, pointer and panels ----
 
-struct LoadListEntry {
-    std::string name;         // '*' first: a memory block
-    std::uint32_t size = 0;   // of a memory block
-    std::uint8_t flags = 0;   // 1: in DOS memory
-    std::uint8_t* start = nullptr;
-    std::uint32_t length = 0;
-};
-
-int loadlist_load_all(std::vector<LoadListEntry>& list);
-int loadlist_load_entry(LoadListEntry& entry);
-void loadlist_free_all(std::vector<LoadListEntry>& list);
 void lang_texts_load();
 std::string lang_text_main(int number);
-void sprite_inf_apply();
-
-constexpr int dosfile_read_mode = 514;
-constexpr int dosfile_create_mode = 546;
-int dosfile_open(const char* path, int mode);
-int dosfile_read(int handle, void* buffer, unsigned bytes);
-int dosfile_write(int handle, const void* buffer, unsigned bytes);
-void dosfile_close(int handle);
-
-void* pool_alloc(std::size_t size);
-void pool_free(void* block);
-
-// ---- video, pointer and drawing ----
-
-void lowres_mode_set(const std::array<std::uint8_t, 768>& palette);
-void hires_mode_set(const std::array<std::uint8_t, 768>& palette);
-void textmode_restore();
-void dac_upload_lowres(const std::array<std::uint8_t, 768>& palette);
-void dac_upload_hires(const std::array<std::uint8_t, 768>& palette);
 int colour_find_nearest(const std::array<std::uint8_t, 768>& palette, int red, int green, int blue);
 int pointer_driver_init_lowres();
 int pointer_driver_init_hires();
 void pointer_driver_shutdown();
-void backbuf_fill_rect_lowres(int x, int y, int w, int h, int colour);
-void backbuf_fill_rect_hires(int x, int y, int w, int h, int colour);
-void backbuf_present_lowres(int lines);
-void backbuf_present_hires();
-void sprite_draw_lowres(int x, int y, int entry);
-void sprite_draw_hires(int x, int y, int entry);
-void parkview_draw(int column, int row, int rows);
+// The pointer drawn into the screen buffer for a present, and the present
+// done with it; the ranges of the mode; the pointer zones' drag state.
+void pointer_draw_in_buffer_lowres();
+void pointer_draw_in_buffer_hires();
+void pointer_buffer_done();
+void mouse_ranges_for_mode();
+void pointer_zone_drag_clear();
+// A double click waiting to open a panel, and its clearing.
+bool double_click_request();
+void double_click_request_clear();
 int pointer_shape_of_tool(int tool_mode);
-int anim_first_frame_width(int anim);
-void anim_first_frame_width_set(int anim, int width);
-void anim_tables_scale_double();
-void anim_tables_scale_halve();
 void advisor_position_reset();
 void font_line_height_update();
-// The first frame of a numbered animation.
-int anim_first_frame(int anim);
-// Draws block sprite `sprite` at a changed cell's place in the background.
-void cell_tile_redraw(int cell, int sprite);
+// The top of the status bar in 400-line units.
+int statusbar_top();
+void text_draw(int x, int y, const char* text, int colour);
+
+// ---- the park view's neighbours ----
+
+struct Thing;
+struct SpriteTabEntry;
+void parkview_thing_pick(Thing& thing, int x, int y);
+void staff_route_draw(Thing& staff, int with_pointer);
+void anim_frame_draw_sized(std::uint16_t frame, int x, int y, int width, int height);
+void sprite_draw_scaled(int x, int y, const SpriteTabEntry* entry, int width, int height);
 
 // ---- screens and per-frame work ----
 
@@ -127,7 +111,13 @@ void midimusic_setup();
 void soundfx_setup();
 void soundfx_shutdown();
 void midimusic_shutdown();
+void soundfx_play(int owner, int sample);
 void soundfx_play_unless_playing(int owner, int sample);
+void midisong_stop();
+void midisong_play(int song);
+void midisong_tempo_set(int percent);
+void pitch_wobble_step();
+void pitch_wobble_reset();
 
 // ---- the simulation's pieces still to come ----
 

@@ -4,6 +4,7 @@
 
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/sprite.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/program.h"
@@ -80,8 +81,9 @@ void cell_land_preview_draw(int x, int y, int cell, int tile) {
             sprite = e.preview + tile + 1;
             display().blit_flags = 4;  // the refused look
         }
-        if (p.display_mode & display_hires) sprite_draw_hires(sx, sy, sprite);
-        else sprite_draw_lowres(sx, sy, sprite);
+        const SpriteTabEntry* block = sprite_banks().blocks.entry(std::size_t(sprite));
+        if (p.display_mode & display_hires) sprite_draw_hires(sx, sy, block);
+        else sprite_draw_lowres(sx, sy, block);
         if (!fits) display().blit_flags = 0;
     }
 

@@ -12,6 +12,6 @@ void cell_tile_set(int cell, std::uint8_t tile) {
 
 void view_redraw_request() { sim().redraw_flag = 1; }
 
-void cell_redraw(int cell) { cell_tile_redraw(cell, cell_tile(cell) + 1); }
+void cell_redraw(int cell) { cell_block_redraw(cell, cell_tile(cell) + 1); }
 
 }  // namespace wendmoor

@@ -2,6 +2,7 @@
 
 #include "pc/program.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/platform/sprite.h"
 #include "wendmoor/sim/program.h"
 
 namespace wendmoor {
@@ -82,8 +83,9 @@ void demo_input_frame() {
     button_edge(buttons & 2, ps.right_latch, ps.right_held);
     if (p.record_count < demo_record_frames) ++p.record_count;
     if (p.pointer_sprite >= 0) {
-        if (p.display_mode & display_hires) sprite_draw_hires(p.pointer_x, p.pointer_y, p.pointer_sprite);
-        else sprite_draw_lowres(p.pointer_x, p.pointer_y, p.pointer_sprite);
+        const SpriteTabEntry* shape = sprite_banks().pointer.entry(std::size_t(p.pointer_sprite));
+        if (p.display_mode & display_hires) sprite_draw_hires(p.pointer_x, p.pointer_y, shape);
+        else sprite_draw_lowres(p.pointer_x, p.pointer_y, shape);
     }
 }
 

@@ -69,6 +69,12 @@ protected:
         sim().companies[0].name_index = 1;
     }
     void TearDown() override { pc::shutdown(); }
+    // Each frame's present waits for the next vertical retrace, so the
+    // frames shown take their time on the machine: a retrace is 1/70 s.
+    static constexpr pc::Time retrace_period = pc::ns_per_ms * 1000 / 70;
+    void frames_shown_at_least(int frames, pc::Time since) {
+        EXPECT_GE(pc::now() - since, (frames - 1) * retrace_period - pc::ns_per_ms);
+    }
     std::uint32_t ticks_over(int frames) {
         const std::uint32_t start = sim().game_clock;
         for (int i = 0; i < frames; ++i) park_frame();
@@ -78,9 +84,9 @@ protected:
 
 TEST_F(Frames, PauseStopsTheTicksButNotTheFrames) {
     sim().game_paused = 1;
+    const pc::Time start = pc::now();
     EXPECT_EQ(ticks_over(5), 0u);
-    EXPECT_EQ(stand_in_calls().counts["backbuf_present_lowres"], 5);
-    EXPECT_EQ(stand_in_calls().counts["parkview_draw"], 0);  // no cell size yet: nothing to draw
+    frames_shown_at_least(5, start);
     sim().game_paused = 0;
     EXPECT_EQ(ticks_over(5), 5u);
     sim().game_speed = 2;
@@ -102,12 +108,13 @@ TEST_F(Frames, ScreenStatesWithoutAHandlerAndTheDeferredCall) {
     called = 0;
     sim().deferred_call = DeferredCall{DeferredCall::routine, [](std::uint16_t a) { ++called, argument = a; }, 77};
     sim().screen_state = 200;  // past the table: no handler, the frame goes on
+    const pc::Time start = pc::now();
     park_frame();
     park_frame();
+    frames_shown_at_least(2, start);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(argument, 77);
     EXPECT_EQ(sim().deferred_call.kind, DeferredCall::none);
-    EXPECT_EQ(stand_in_calls().counts["backbuf_present_lowres"], 2);
 
     // The key handler as a deferred call gets the stored bytes: F4.
     sim().screen_state = screen_pointer_only;

@@ -19,13 +19,23 @@
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/test_support.h"
+#include "wendmoor/view/park_fixture.h"
 
 namespace wendmoor {
 namespace {
 
 namespace sd = sampledata::wendmoor;
 
-struct ParkDemonstration : pc::test::FreshDriveTest {};
+struct ParkDemonstration : pc::test::FreshDriveTest {
+    void SetUp() override {
+        test::park_data_copy(c);
+        FreshDriveTest::SetUp();
+    }
+    void TearDown() override {
+        pool_release_all();
+        FreshDriveTest::TearDown();
+    }
+};
 
 TEST_F(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
     const std::filesystem::path& dir = c;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "pc/machine.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/sim_random.h"
@@ -16,6 +17,8 @@ namespace {
 class Tick : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The weather's end uploads the palette to the DAC.
+        if (!pc::machine_booted()) pc::boot(pc::Profile{});
         sim_reset();
         presentation_reset();
         stand_in_calls_reset();
@@ -23,6 +26,7 @@ protected:
         sim().companies[0].name_index = 1;  // not the last company's: no computer park month
         current_park().stock_limit = 50;
     }
+    void TearDown() override { pc::shutdown(); }
     void run_to(std::uint32_t time) {
         while (sim().game_clock < time) park_tick_step();
     }

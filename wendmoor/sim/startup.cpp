@@ -2,7 +2,15 @@
 
 #include "pc/program.h"
 #include "wendmoor/pending.h"
+#include <algorithm>
+#include <array>
+
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/load_list.h"
+#include "wendmoor/platform/pool.h"
+#include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/view/anim.h"
+#include "wendmoor/view/park_view.h"
 #include "wendmoor/sim/demo_input.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/program.h"
@@ -18,19 +26,66 @@ constexpr std::uint32_t hires_screen_size = 614400;
 constexpr std::uint32_t lowres_screen_size = 128000;
 constexpr int thing_list_step = 10;
 
-// The load lists, in the order their entries load.
+constexpr std::uint32_t palette_bytes = 768;
+constexpr std::uint32_t glass_bytes = 65536;
+
+// The load lists, in the order their entries load, and the blocks the
+// program keeps of them (the banks and tables keep their own). The
+// aggregates the entries point into live for the whole run.
 struct LoadLists {
-    std::vector<LoadListEntry> sprites = {
-        {"data/mspr-0.inf"}, {"data/mdspr-0.dat"}, {"data/mdspr-0.tab"}, {"data/mdfra-0.ani"},
-        {"data/mdsta-0.ani"}, {"data/mdele-0.ani"}, {"data/mdblk-0.dat"}, {"data/mdblk-0.tab"},
-        {"data/mpalette.dat"}, {"data/mpointer.dat"}, {"data/mpointer.tab"}, {"data/mfont-0.dat"},
-        {"data/mfont-0.tab"}, {"data/mreq-0.dat"}, {"data/mreq-0.tab"}, {"data/mglass-0.dat"},
-    };
-    std::vector<LoadListEntry> screen = {{"*WB_SCREEN", hires_screen_size}, {"*VESA", 256, 1}};
-    std::vector<LoadListEntry> park = {{"*MAP", 16384}, {"*COMPUTER", 23440}};
-    // The thing table, then the panel sprites (loaded by the resolution
-    // switch; the sixth character of their names is the resolution letter).
-    std::vector<LoadListEntry> things = {{"*THING", 300000}, {"data/mpanel-0.dat"}, {"data/mpanel-0.tab"}};
+    std::uint8_t* palette = nullptr;
+    std::uint8_t* glass = nullptr;
+    std::uint8_t* map = nullptr;
+    std::uint8_t* companies = nullptr;
+    std::uint8_t* companies_end = nullptr;
+    std::uint8_t* work_screen = nullptr;
+    std::uint8_t* things_block = nullptr;
+    std::uint8_t* things_end = nullptr;
+
+    std::array<LoadListEntry, 17> sprites;
+    std::array<LoadListEntry, 3> screen;
+    std::array<LoadListEntry, 3> park;
+    // The thing table, then the panel sprites, a list of their own (loaded
+    // by the resolution switch; the sixth character of their names is the
+    // resolution letter).
+    std::array<LoadListEntry, 4> things;
+
+    LoadLists() { reset(); }
+    LoadLists(const LoadLists&) = delete;
+    LoadLists& operator=(const LoadLists&) = delete;
+
+    // The lists as the program holds them before anything is loaded.
+    void reset() {
+        palette = glass = map = companies = companies_end = work_screen = things_block = things_end = nullptr;
+        SpriteBanks& b = sprite_banks();
+        AnimTables& a = anim_tables();
+        sprites = {
+            load_file("data/mspr-0.inf", &a.sprite_info, &a.sprite_info_end),
+            load_file("data/mdspr-0.dat", &b.things.dat, &b.things.dat_end),
+            load_file("data/mdspr-0.tab", &b.things.tab, &b.things.tab_end),
+            load_file("data/mdfra-0.ani", &a.frames_file, &a.frames_end),
+            load_file("data/mdsta-0.ani", &a.starts_file, &a.starts_end),
+            load_file("data/mdele-0.ani", &a.elements_file, &a.elements_end),
+            load_file("data/mdblk-0.dat", &b.blocks.dat, &b.blocks.dat_end),
+            load_file("data/mdblk-0.tab", &b.blocks.tab, &b.blocks.tab_end),
+            load_file("data/mpalette.dat", &palette),
+            load_file("data/mpointer.dat", &b.pointer.dat, &b.pointer.dat_end),
+            load_file("data/mpointer.tab", &b.pointer.tab, &b.pointer.tab_end),
+            load_file("data/mfont-0.dat", &b.font.dat, &b.font.dat_end),
+            load_file("data/mfont-0.tab", &b.font.tab, &b.font.tab_end),
+            load_file("data/mreq-0.dat", &b.requester.dat, &b.requester.dat_end),
+            load_file("data/mreq-0.tab", &b.requester.tab, &b.requester.tab_end),
+            load_file("data/mglass-0.dat", &glass),
+            load_list_end(),
+        };
+        screen = {load_block("*WB_SCREEN", hires_screen_size, &work_screen),
+                  load_block("*VESA", 256, &display().vesa_info, nullptr, load_dos_memory), load_list_end()};
+        park = {load_block("*MAP", 16384, &map), load_block("*COMPUTER", 23440, &companies, &companies_end),
+                load_list_end()};
+        things = {load_block("*THING", 300000, &things_block, &things_end),
+                  load_file("data/mpanel-0.dat", &b.panel.dat, &b.panel.dat_end),
+                  load_file("data/mpanel-0.tab", &b.panel.tab, &b.panel.tab_end), load_list_end()};
+    }
 };
 
 LoadLists& lists() {
@@ -38,24 +93,31 @@ LoadLists& lists() {
     return l;
 }
 
-bool panel_loaded() { return lists().things[1].start != nullptr || lists().things[2].start != nullptr; }
+LoadListEntry* panel_list() { return &lists().things[1]; }
 
-void panel_free() {
-    auto& t = lists().things;
-    std::vector<LoadListEntry> panel(t.begin() + 1, t.end());
-    loadlist_free_all(panel);
-    for (std::size_t i = 1; i < t.size(); ++i) {
-        t[i].start = nullptr;
-        t[i].length = 0;
-    }
-}
+bool panel_loaded() { return sprite_banks().panel.dat != nullptr || sprite_banks().panel.tab != nullptr; }
+
+void panel_free() { loadlist_free_all(panel_list()); }
 
 void panel_load(char letter) {
-    auto& t = lists().things;
-    for (std::size_t i = 1; i < t.size(); ++i) {
-        t[i].name[5] = letter;  // the sixth character: 'm' or 'h'
-        loadlist_load_entry(t[i]);
+    for (LoadListEntry* e = panel_list(); e->start; ++e) {
+        e->name[5] = letter;  // the sixth character: 'm' or 'h'
+        loadlist_load_entry(*e);
     }
+    sprite_bank_attach(sprite_banks().panel);
+}
+
+// What the start-up cannot go on without: the palette, the thing and block
+// sprites, the animation tables, the glass table, the map and the
+// companies.
+bool needed_data_loaded() {
+    const LoadLists& l = lists();
+    const SpriteBanks& b = sprite_banks();
+    const AnimTables& a = anim_tables();
+    auto size_of = [](const LoadListEntry& e) { return e.start && *e.start ? e.size : 0; };
+    return size_of(l.sprites[8]) >= palette_bytes && size_of(l.sprites[15]) >= glass_bytes && b.things.dat &&
+           b.things.tab && b.blocks.dat && b.blocks.tab && a.frames_file && a.starts_file && a.elements_file && l.map &&
+           l.companies;
 }
 
 int mouse_y_limit() { return (program().display_mode & display_hires) ? 478 : 398; }
@@ -78,35 +140,6 @@ void pointer_driver_start() {
 }
 
 }  // namespace
-
-void sprite_tab_relocate(SpriteTable& table, std::size_t first, std::size_t last, std::uint32_t base) {
-    const bool lowres = program().display_mode & display_lowres;
-    for (std::size_t i = first; i < last && i < table.entries.size(); ++i) {
-        SpriteTabEntry& e = table.entries[i];
-        if (lowres) {
-            e.width = std::uint8_t(e.width * 2);
-            e.height = std::uint8_t(e.height * 2);
-        }
-        if (e.offset < base) e.offset += base;
-    }
-    table.base = base;
-}
-
-void sprite_tab_halve(SpriteTable& table, std::size_t first, std::size_t last) {
-    if (!(program().display_mode & display_lowres)) return;
-    for (std::size_t i = first; i < last && i < table.entries.size(); ++i) {
-        table.entries[i].width = std::uint8_t(table.entries[i].width / 2);
-        table.entries[i].height = std::uint8_t(table.entries[i].height / 2);
-    }
-}
-
-void sprite_tabs_relocate_all() {
-    for (SpriteTable& t : sprite_banks().tables) sprite_tab_relocate(t, 0, t.entries.size(), t.base);
-}
-
-void sprite_tabs_halve_all() {
-    for (SpriteTable& t : sprite_banks().tables) sprite_tab_halve(t, 0, t.entries.size());
-}
 
 void mouse_position_set(int x, int y) {
     Program& p = program();
@@ -165,7 +198,7 @@ void park_sound_stop() {
     midimusic_shutdown();
 }
 
-void park_startup() {
+bool park_startup() {
     Program& p = program();
     Presentation& ps = presentation();
     LoadLists& l = lists();
@@ -173,10 +206,15 @@ void park_startup() {
     ps.report_picture_flag = 1;
     p.display_mode = display_lowres;
 
-    loadlist_load_all(l.sprites);
-    loadlist_load_all(l.park);
+    loadlist_load_all(l.sprites.data());
+    loadlist_load_all(l.park.data());
+    for (SpriteBank* b : sprite_banks().listed()) sprite_bank_attach(*b);
+    anim_tables_attach();
+    if (!needed_data_loaded()) return false;
+    std::copy_n(l.palette, palette_bytes, ps.game_palette.begin());
+    display().shade_table = l.glass;
 
-    if (loadlist_load_entry(l.screen[0])) {
+    if (loadlist_load_entry(l.screen[0]) == 1) {
         p.hires_available = 9;
         loadlist_load_entry(l.screen[1]);
     } else {
@@ -184,21 +222,23 @@ void park_startup() {
         pc::crt::printf("failed to allocate %d hires screen, trying lowres %d\n", int(hires_screen_size),
                         int(lowres_screen_size));
         l.screen[0].size = lowres_screen_size;
-        loadlist_load_entry(l.screen[0]);
+        if (loadlist_load_entry(l.screen[0]) != 1) return false;
     }
 
     p.thing_records = 0;
     for (int n = thing_capacity; n > 0; n -= thing_list_step) {
         l.things[0].size = std::uint32_t(n) * thing_record_size;
-        if (loadlist_load_entry(l.things[0])) {
+        if (loadlist_load_entry(l.things[0]) == 1) {
             p.thing_records = n;
             break;
         }
     }
+    if (p.thing_records == 0) return false;
+    data_startup_hook();
 
     // The work screen's second half is the background buffer (and the
     // intro player's frame buffer).
-    display().background = l.screen[0].start ? l.screen[0].start + l.screen[0].size / 2 : nullptr;
+    work_screen_attach(l.work_screen, l.screen[0].size);
     sprite_tabs_relocate_all();
     sprite_inf_apply();
 
@@ -223,14 +263,16 @@ void park_startup() {
             pc::crt::getch();
         }
         p.pointer_sprite = 1;
-        return;
+        return true;
     }
     demo_buffer_open();
+    return true;
 }
 
 void park_shutdown() {
     if (!demo_mode_on()) pointer_driver_shutdown();
     else demo_buffer_close();
+    data_shutdown_hook();
     park_sound_stop();
     textmode_restore();
 }
@@ -238,12 +280,13 @@ void park_shutdown() {
 void park_data_free() {
     LoadLists& l = lists();
     const std::uint16_t mode = program().display_mode;
-    if (mode == display_lowres || mode == display_hires) loadlist_free_all(l.sprites);
-    // DOS took the rest back at exit; here the blocks go back to the heap.
-    loadlist_free_all(l.park);
-    loadlist_free_all(l.screen);
-    loadlist_free_all(l.things);
-    l = LoadLists{};
+    if (mode == display_lowres || mode == display_hires) loadlist_free_all(l.sprites.data());
+    // DOS took the rest back at exit; here the blocks go back to the pools.
+    loadlist_free_all(l.park.data());
+    loadlist_free_all(l.screen.data());
+    loadlist_free_all(l.things.data());
+    work_screen_attach(nullptr, 0);
+    l.reset();
 }
 
 void input_poll_frame() {
@@ -271,19 +314,19 @@ void display_mode_switch(std::uint16_t mode) {
         }
         mouse_ranges_set(0, 638, 0, 398);
         p.display_mode = display_lowres;
-        sprite_tab_relocate(sprite_banks().panel, 0, sprite_banks().panel.entries.size(), sprite_banks().panel.base);
+        sprite_tab_relocate(sprite_banks().panel, 0, sprite_banks().panel.count());
         p.display_scale = 2;
     } else {
         if (panel_loaded()) panel_free();
         panel_load('h');
-        sprite_tab_relocate(sprite_banks().panel, 0, sprite_banks().panel.entries.size(), sprite_banks().panel.base);
+        sprite_tab_relocate(sprite_banks().panel, 0, sprite_banks().panel.count());
         p.cell_width = 24;
         p.cell_height = 16;
         mouse_ranges_set(0, 5120, 0, 3840);
         if (p.display_mode != display_hires) {
             anim_tables_scale_halve();
             sprite_tabs_halve_all();
-            sprite_tab_halve(sprite_banks().panel, 0, sprite_banks().panel.entries.size());
+            sprite_tab_halve(sprite_banks().panel, 0, sprite_banks().panel.count());
             p.display_mode = display_hires;
         }
         p.display_scale = 1;
@@ -311,12 +354,21 @@ int wendmoor_main(int argc, char** argv) {
     presentation_reset();
     display_reset();
     sprite_banks_reset();
+    anim_tables_reset();
+    park_view_reset();
     switches_read(argc, argv);
-    park_startup();
+    if (!park_startup()) {
+        // What was loaded goes back; the display was never set.
+        textmode_restore();
+        park_data_free();
+        pool_release_all();
+        return 1;
+    }
     intro_sequence_run();
     park_frame_loop();
     park_shutdown();
     park_data_free();
+    pool_release_all();
     return 0;
 }
 

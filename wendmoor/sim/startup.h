@@ -11,7 +11,9 @@ namespace wendmoor {
 
 int wendmoor_main(int argc, char** argv);
 
-void park_startup();
+// Brings the machine up; false when data the park cannot go without could
+// not be loaded (the reasons are on the console).
+bool park_startup();
 void park_shutdown();
 void park_data_free();
 void park_sound_start();
@@ -26,15 +28,6 @@ void mouse_hardware_reset();
 void mouse_reinstall(int x, int y);
 
 void display_mode_switch(std::uint16_t mode);
-
-// Relocates entries [first, last) against base; in 320x200 also doubles
-// their sizes. An offset already at or above base stays as it is, so a
-// second call does not move it again.
-void sprite_tab_relocate(SpriteTable& table, std::size_t first, std::size_t last, std::uint32_t base);
-// Halves the sizes of entries [first, last) while the mode is 320x200.
-void sprite_tab_halve(SpriteTable& table, std::size_t first, std::size_t last);
-void sprite_tabs_relocate_all();
-void sprite_tabs_halve_all();
 
 // Draws the park view from the view origin with as many rows as fit.
 void parkview_redraw();

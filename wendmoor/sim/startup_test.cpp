@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/input/script.h"
 #include "pc/machine.h"
 #include "pc/test_drive.h"
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/platform/pool.h"
+#include "wendmoor/view/park_fixture.h"
 #include "wendmoor/sim/demo_input.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/frame_loop.h"
@@ -73,8 +76,14 @@ struct ParkProgram : pc::test::FreshDriveTest {
     std::string console;
 
     void SetUp() override {
+        test::park_data_copy(c);
         FreshDriveTest::SetUp();
         capture_console();
+    }
+    void TearDown() override {
+        park_data_free();
+        pool_release_all();
+        FreshDriveTest::TearDown();
     }
     void boot(const std::vector<std::pair<std::string, std::string>>& settings) {
         pc::Profile p = profile();
@@ -199,37 +208,68 @@ TEST_F(ParkProgram, PlayingBackWithoutARecordingIdlesAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(c / "RECORD.GAM"));
 }
 
-TEST_F(ParkProgram, TooLittleMemoryForTheHiresScreenFallsBackToLowres) {
+// DOS memory only for what the start-up holds back, so the heap budget
+// alone says what the pools have; and how much of it the data files and
+// the map and companies take.
+class ParkMemory : public ParkProgram {
+protected:
+    static constexpr long page = 4096;  // a budget of whole pages is one region
+    long data_bytes = 0;
+
+    void boot_with_heap(long budget) {
+        boot({{"dos.memory_end", std::to_string(0x600 + 68000)}, {"heap.budget", std::to_string(budget)}});
+        test::park_program_reset();
+        program().demo_mode = demo_record;
+    }
+    void SetUp() override {
+        ParkProgram::SetUp();
+        boot_with_heap(2000 * page);
+        ASSERT_TRUE(park_startup());
+        for (const PoolNode& n : pools().nodes)
+            if (n.in_use && n.size != 300000 && n.size != hires_screen_bytes * 2 && n.size != demo_buffer_size)
+                data_bytes += n.size;
+        park_shutdown();
+        park_data_free();
+        pool_release_all();
+    }
+};
+
+TEST_F(ParkMemory, TooLittleMemoryForTheHiresScreenFallsBackToLowres) {
     // Enough for everything but the 614400-byte work screen.
-    boot({{"heap.budget", "500000"}});
-    program_reset();
-    sim_reset();
-    presentation_reset();
-    program().demo_mode = demo_record;
-    park_startup();
+    boot_with_heap((data_bytes + 128000 + 300000 + 24000) / page * page + page);
+    ASSERT_TRUE(park_startup());
     EXPECT_EQ(program().hires_available, 1);
     EXPECT_NE(console.find("failed to allocate 614400 hires screen, trying lowres 128000\n"), std::string::npos);
     EXPECT_EQ(program().thing_records, 1200);
+    EXPECT_NE(program().record_buffer, nullptr);
     park_shutdown();
-    park_data_free();
 }
 
-TEST_F(ParkProgram, TheThingTableShrinksUntilItFitsAndTheLoopsEndAtItsLastRecord) {
-    // The lowres screen, the map and the companies fit; of the thing table
-    // only what is left, so the recording buffer finds no room either.
-    boot({{"heap.budget", std::to_string(128000 + 16384 + 23440 + 400 * 250 + 1000)}});
-    program_reset();
-    sim_reset();
-    presentation_reset();
-    program().demo_mode = demo_record;
-    park_startup();
-    EXPECT_EQ(program().thing_records, 400);
+TEST_F(ParkMemory, TheThingTableShrinksUntilItFitsAndTheLoopsEndAtItsLastRecord) {
+    // The lowres screen fits; of the thing table only what is left, so the
+    // recording buffer finds no room either.
+    const long budget = (data_bytes + 128000 + 400 * 250) / page * page + page;
+    boot_with_heap(budget);
+    ASSERT_TRUE(park_startup());
+    const long left = budget - data_bytes - 128000;
+    EXPECT_EQ(program().thing_records, left / 2500 * 10);
     EXPECT_EQ(program().record_buffer, nullptr);
     EXPECT_NE(console.find("record buffer 24000"), std::string::npos);
     park_session_setup();
-    EXPECT_EQ(sim().thing_end, 399);
+    EXPECT_EQ(sim().thing_end, program().thing_records - 1);
     park_shutdown();
-    park_data_free();
+}
+
+TEST_F(ParkMemory, WithoutRoomForTheDataStartUpEndsWithTextModeAndAFailure) {
+    // Room for some of the files only: each that fails is reported and
+    // waited for, and the program ends before it sets a video mode.
+    boot_with_heap(8 * page);
+    std::string returns;
+    for (int i = 0; i < 20; ++i) returns += "key enter\n";
+    pc::load_script_text(returns);
+    EXPECT_EQ(run({"-P"}), 1) << console;
+    EXPECT_NE(console.find("ERROR: Allocation data/mglass-0.dat.\nPress return to continue\n"), std::string::npos);
+    EXPECT_EQ(display().saved_video_mode, 0);
 }
 
 }  // namespace

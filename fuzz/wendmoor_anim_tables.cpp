@@ -1,0 +1,90 @@
+// The park game's animation tables (frames, elements, the first frame of
+// each animation number, the sprite information): read, scaled both ways,
+// every animation's chain walked and drawn with each walker, a ride drawn
+// with riders in its seats, the looks adjusted.
+#include <vector>
+
+#include "fuzz/support/fuzz_machine.h"
+#include "fuzz/wendmoor_parts.h"
+#include "wendmoor/platform/display.h"
+#include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/sim/program.h"
+#include "wendmoor/sim/sim_state.h"
+#include "wendmoor/view/anim.h"
+#include "wendmoor/view/anim_chain.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace wendmoor;
+    fuzz::machine();
+    fuzz::begin_input();
+    auto files = fuzz::wendmoor::parts({data, size}, 4);
+    // A thing bank of one opaque 2 x 2 sprite at every entry up to 400.
+    static std::vector<std::uint8_t> dat = {2, 5, 6, 0, 2, 7, 8, 0};
+    static std::vector<std::uint8_t> tab = [] {
+        std::vector<std::uint8_t> t;
+        for (int i = 0; i < 400; ++i) t.insert(t.end(), {0, 0, 0, 0, 2, 2});
+        return t;
+    }();
+    static std::vector<std::uint8_t> work(2 * hires_screen_bytes);
+    program_reset();
+    sim_reset();
+    display_reset();
+    sprite_banks_reset();
+    anim_tables_reset();
+    program().display_mode = display_hires;
+    work_screen_attach(work.data(), std::uint32_t(work.size()));
+    display().screen_pitch = 640;
+    display().screen_height = 480;
+    viewport_set(0, 0, 640, 480);
+    SpriteBank& things = sprite_banks().things;
+    things.dat = dat.data();
+    things.dat_end = dat.data() + dat.size();
+    things.tab = tab.data();
+    things.tab_end = tab.data() + tab.size();
+    sprite_bank_attach(things);
+    sprite_tab_relocate(things, 0, things.count());
+
+    AnimTables& a = anim_tables();
+    a.frames_file = files[0].data();
+    a.frames_end = files[0].data() + files[0].size();
+    a.elements_file = files[1].data();
+    a.elements_end = files[1].data() + files[1].size();
+    a.starts_file = files[2].data();
+    a.starts_end = files[2].data() + files[2].size();
+    a.sprite_info = files[3].data();
+    a.sprite_info_end = files[3].data() + files[3].size();
+    anim_tables_attach();
+    sprite_inf_apply();
+    anim_tables_scale_double();
+    anim_tables_scale_halve();
+
+    Sim& s = sim();
+    type_templates_copy(s.types);
+    Thing& ride = s.things[1];
+    ride.kind = M_RIDE;
+    ride.link = std::uint16_t(3 * ride_type_size);  // four rotating seats
+    ride.next_rider = 2;
+    for (int i = 2; i < 7; ++i) {
+        s.things[std::size_t(i)].kind = M_PERSON;
+        s.things[std::size_t(i)].look = std::uint8_t(i);
+        s.things[std::size_t(i)].next_rider = std::int16_t(i < 6 ? i + 1 : 0);
+    }
+    for (std::size_t n = 0; n < a.starts.size() && n < 800; ++n) {
+        std::uint16_t f = anim_first_frame(std::uint16_t(n));
+        for (int step = 0; step < 40 && f != 0; ++step) {
+            const int x = int(n * 7 % 640), y = int(n * 11 % 480);
+            anim_frame_draw(f, x, y);
+            anim_frame_draw_range(f, step % 3, 2, x, y);
+            anim_frame_draw_below(f, x, y);
+            anim_frame_draw_visible(f, x, y);
+            anim_frame_draw_look(f, step % 9, x, y);
+            ride.frame = f;
+            ride.queue_time = std::uint32_t(step);
+            ride.seat_pose = std::int16_t(step % 2 ? -1 : 0);
+            ride_riders_draw(ride, x, y);
+            if (anim_is_last_frame(f)) break;
+            f = anim_next_frame(f);
+        }
+    }
+    return 0;
+}

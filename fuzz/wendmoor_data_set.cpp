@@ -1,0 +1,84 @@
+// The park game's start-up over a data set from the input: the load lists
+// read every file (a file that fails is reported and its Return typed by
+// the script), the banks are relocated, the animation tables read and the
+// looks adjusted; when the start-up goes on, the park is drawn in both
+// display modes.
+#include <string>
+#include <vector>
+
+#include "fuzz/support/fuzz_machine.h"
+#include "fuzz/wendmoor_parts.h"
+#include "pc/input/script.h"
+#include "pc/program.h"
+#include "pc/test_machine.h"
+#include "wendmoor/platform/display.h"
+#include "wendmoor/platform/pool.h"
+#include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/sim/program.h"
+#include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/startup.h"
+#include "wendmoor/view/anim.h"
+#include "wendmoor/view/park_view.h"
+#include "wendmoor/view/presentation.h"
+
+namespace {
+
+// The files of the start-up's sprite list and of the panel list, in order.
+const char* const names[] = {"MSPR-0.INF",   "MDSPR-0.DAT", "MDSPR-0.TAB", "MDFRA-0.ANI", "MDSTA-0.ANI", "MDELE-0.ANI",
+                             "MDBLK-0.DAT",  "MDBLK-0.TAB", "MPALETTE.DAT", "MPOINTER.DAT", "MPOINTER.TAB", "MFONT-0.DAT",
+                             "MFONT-0.TAB",  "MREQ-0.DAT",  "MREQ-0.TAB",  "MGLASS-0.DAT", "MPANEL-0.DAT", "MPANEL-0.TAB"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace wendmoor;
+    pc::Machine& m = fuzz::machine();
+    fuzz::begin_input();
+    const auto files = fuzz::wendmoor::parts({data, size}, std::size(names));
+    pc::crt::mkdir("C:\\DATA");
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        if (!files[i].empty() && !fuzz::put_file(("C:\\DATA\\" + std::string(names[i])).c_str(), files[i])) return 0;
+
+    program_reset();
+    sim_reset();
+    presentation_reset();
+    display_reset();
+    sprite_banks_reset();
+    anim_tables_reset();
+    park_view_reset();
+    program().demo_mode = demo_play_back;
+    const pc::EventId first = m.clock.next_id;
+    std::string returns;
+    for (std::size_t i = 0; i <= std::size(names); ++i) returns += "key enter\n";
+    pc::load_script_text(returns);
+    const pc::EventId after = m.clock.next_id;
+    try {
+        if (park_startup()) {
+            for (std::uint16_t mode : {display_lowres, display_hires}) {
+                display_mode_switch(mode);
+                sim().redraw_flag = 1;
+                parkview_redraw();
+                parkview_redraw();
+            }
+            park_shutdown();
+        }
+    } catch (const pc::ProgramExit&) {
+    }
+    park_data_free();
+    pool_release_all();
+    std::vector<pc::EventId> left;
+    for (auto& [id, due] : m.clock.due_of)
+        if (id >= first && id < after) left.push_back(id);
+    for (pc::EventId id : left) m.clock.cancel(id);
+    pc::test::run_for(300 * pc::ns_per_ms);
+    // Keys typed and not read stay for no one.
+    pc::Regs r;
+    for (int i = 0; i < 32; ++i) {
+        r.a.h(0x11);
+        pc::int86(0x16, r);
+        if (r.zf) break;
+        r.a.h(0x10);
+        pc::int86(0x16, r);
+    }
+    return 0;
+}
