@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -106,6 +107,9 @@ struct Machine {
     std::int64_t last_pump_ns = 0;
     // Where console text goes (stdout unless a host takes it).
     std::function<void(std::string_view)> console_out;
+
+    // What the log channel has said in this run (pc/log.h): each once.
+    std::set<std::string> logged;
 
     // Teardown in reverse order of registration (hosts, devices).
     std::vector<std::function<void()>> on_shutdown;

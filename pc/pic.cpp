@@ -1,6 +1,14 @@
 #include "pc/pic.h"
 
+#include "pc/log.h"
+
 namespace pc {
+
+namespace {
+
+void unsupported(std::string_view what) { log_unsupported("interrupt controller", what); }
+
+}  // namespace
 
 std::uint8_t Pic8259::read(int a0) const {
     if (a0) return imr;
@@ -10,6 +18,8 @@ std::uint8_t Pic8259::read(int a0) const {
 void Pic8259::write(int a0, std::uint8_t v) {
     if (!a0) {
         if (v & 0x10) {  // ICW1 starts initialisation
+            if (v & 0x08) unsupported("level-triggered interrupts (ICW1 bit 3)");
+            if (v & 0x02) unsupported("a single controller without its cascade (ICW1 bit 1)");
             init_step = 1;
             want_icw4 = v & 1;
             imr = 0;
@@ -19,12 +29,15 @@ void Pic8259::write(int a0, std::uint8_t v) {
         }
         if (v & 0x08) {  // OCW3
             if (v & 0x02) read_isr = v & 0x01;
+            if (v & 0x04) unsupported("the poll command (OCW3 bit 2)");
+            if ((v & 0x60) == 0x60) unsupported("special mask mode (OCW3)");
             return;
         }
         // OCW2
         int cmd = v >> 5;
         if (cmd == 1) end_of_interrupt();           // 20h non-specific EOI
         else if (cmd == 3) isr &= ~(1u << (v & 7));  // 60h+n specific EOI
+        else if (cmd != 2) unsupported("priority rotation (OCW2 command " + hex_code(v & 0xE0) + ")");
         return;
     }
     switch (init_step) {
@@ -36,6 +49,9 @@ void Pic8259::write(int a0, std::uint8_t v) {
             init_step = want_icw4 ? 3 : 0;
             return;
         case 3:
+            if (!(v & 0x01)) unsupported("8080 mode (ICW4 bit 0 clear)");
+            if (v & 0x02) unsupported("automatic end of interrupt (ICW4 bit 1)");
+            if (v & 0x10) unsupported("special fully nested mode (ICW4 bit 4)");
             init_step = 0;
             return;
         default:

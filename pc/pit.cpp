@@ -1,5 +1,6 @@
 #include "pc/pit.h"
 
+#include "pc/log.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -214,6 +215,12 @@ void Pit::write(std::uint16_t port, std::uint8_t v) {
         if (mode > 5) mode -= 4;
         p.mode = static_cast<std::uint8_t>(mode);
         p.bcd = v & 1;
+        // Counts are binary, and only modes 0, 2 and 3 interrupt or shape
+        // their output as the chip does.
+        if (p.bcd) log_unsupported("timer", "BCD counting (control word bit 0)");
+        if (mode == 1 || mode == 5)
+            log_unsupported("timer", "mode " + std::to_string(mode) + " (gate-triggered one-shot)");
+        if (mode == 4) log_unsupported("timer", "mode 4 (software-triggered strobe)");
         p.counting = false;
         p.pending_reload = 0;
         p.write_high_next = false;

@@ -21,6 +21,7 @@ struct Profile {
     std::string snap_dir;      // PC_SNAP_DIR: where snapshots go
     double time_limit_s = 0;   // PC_TIME_LIMIT: headless watchdog, 0 none
     std::string wav;           // PC_WAV: captured sound
+    std::string log;           // PC_LOG: the machine's log (pc/log.h), "-" stderr
     bool realtime = false;     // machine time follows the host clock
 
     // Drive letter (upper case) to host directory. C: defaults to the

@@ -8,6 +8,7 @@
 
 #include "pc/dos/services.h"
 #include "pc/dos/state.h"
+#include "pc/log.h"
 #include "pc/machine.h"
 
 namespace pc::dos {
@@ -332,6 +333,7 @@ void int21(Regs& r) {
         break;
     }
     default:
+        log_unsupported("DOS", "function " + hex_code(r.a.h()) + " (int 21h)");
         r.a.l(0);
         r.cf = true;
         break;

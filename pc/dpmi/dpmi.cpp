@@ -12,6 +12,7 @@
 
 #include "pc/crt/crt.h"
 #include "pc/dos/dos.h"
+#include "pc/log.h"
 #include "pc/machine.h"
 
 namespace pc::dpmi {
@@ -450,7 +451,9 @@ void int31(Regs& r) {
     case 0x0600: lock(r, false); break;
     case 0x0601: lock(r, true); break;
     case 0x0604: r.b.x(0); r.c.x(4096); break;  // page size
-    default: return fail(r, error_unsupported);
+    default:
+        log_unsupported("DPMI host", "function " + hex_code(r.a.x(), 4) + " (int 31h)");
+        return fail(r, error_unsupported);
     }
 }
 

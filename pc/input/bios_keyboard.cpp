@@ -1,6 +1,7 @@
 #include "pc/input/bios_keyboard.h"
 
 #include "pc/input/keyboard.h"
+#include "pc/log.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -369,6 +370,7 @@ void bios_keyboard_call(Regs& r) {
             return;
         }
         default:
+            log_unsupported("keyboard BIOS", "function " + hex_code(fn) + " (int 16h)");
             return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/log.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -74,6 +75,8 @@ void KeyboardController::reply(std::uint8_t byte) {
 void KeyboardController::keyboard_command(std::uint8_t value) {
     if (awaiting_data) {
         if (awaiting_data == 0xED) leds = value & 0x07;
+        if (awaiting_data == 0xF3)
+            log_unsupported("keyboard", "typematic rate and delay (command F3h): keys repeat as at power-on");
         awaiting_data = 0;
         reply(0xFA);
         return;
@@ -90,7 +93,10 @@ void KeyboardController::keyboard_command(std::uint8_t value) {
         case 0xF5:
         case 0xF6:
         case 0xFF: reply(0xFA); return;
-        default: reply(0xFE); return;      // resend: not a command this keyboard knows
+        default:  // resend: not a command this keyboard knows
+            log_unsupported("keyboard", "command " + hex_code(value));
+            reply(0xFE);
+            return;
     }
 }
 
@@ -146,8 +152,11 @@ void KeyboardController::write(std::uint16_t port, std::uint8_t value) {
         case 0x64:
             switch (value) {
                 case 0x20: reply(command_byte); return;
-                case 0x60:
-                case 0xD1: awaiting_controller = value; return;
+                case 0xD1:
+                    log_unsupported("keyboard controller", "the output port (command D1h): the A20 gate is always open");
+                    awaiting_controller = value;
+                    return;
+                case 0x60: awaiting_controller = value; return;
                 case 0xAA: reply(0x55); return;
                 case 0xAB: reply(0x00); return;
                 case 0xAD: enabled = false; return;
@@ -155,7 +164,9 @@ void KeyboardController::write(std::uint16_t port, std::uint8_t value) {
                     enabled = true;
                     schedule_load();
                     return;
-                default: return;
+                default:
+                    log_unsupported("keyboard controller", "command " + hex_code(value));
+                    return;
             }
         default:
             return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pc/log.h"
 #include "pc/video/screen.h"
 #include "pc/video/vga.h"
 
@@ -174,6 +175,7 @@ void MouseDriver::call(Regs& r) {
         case 0x53C1:
             return;  // no extended driver here: AX stays as it was
         default:
+            log_unsupported("mouse driver", "function " + hex_code(r.a.x(), 4) + " (int 33h)");
             return;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "pc/log.h"
 #include "pc/video/font8x16.h"
 #include "pc/video/vga.h"
 
@@ -93,6 +94,13 @@ void capture_256(const Vga& v, ScreenImage& img) {
     }
 }
 
+// What the card would show that the picture leaves out.
+void report_unmodelled_display(const Vga& v) {
+    int line_compare = v.crtc[0x18] | ((v.crtc[0x07] & 0x10) << 4) | ((v.crtc[0x09] & 0x40) << 3);
+    if (line_compare < v.visible_scanlines()) log_unsupported("VGA", "the split screen (line compare, CRTC 18h)");
+    if (!v.text_mode() && (v.attr[0x13] & 0x0F)) log_unsupported("VGA", "horizontal pixel panning (attribute 13h)");
+}
+
 }  // namespace
 
 ScreenImage capture_screen() {
@@ -104,10 +112,12 @@ ScreenImage capture_screen() {
     else if (v->attr[0x10] & 0x40) capture_256(*v, img);
     else {
         // Modes of fewer colours are not offered: the screen shows nothing.
+        log_unsupported("VGA", "graphics modes of fewer than 256 colours: the screen shows nothing");
         img.width = v->display_width_chars() * 8;
         img.height = v->visible_scanlines();
         img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
     }
+    if (!v->svga) report_unmodelled_display(*v);
     if (v->screen_off()) std::fill(img.rgb.begin(), img.rgb.end(), 0);
     return img;
 }

@@ -2,6 +2,7 @@
 // the banked window A at A0000h.
 #include <cstring>
 
+#include "pc/log.h"
 #include "pc/machine.h"
 #include "pc/service_blocks.h"
 #include "pc/video/vga.h"
@@ -182,8 +183,9 @@ void vesa_call(Vga& v, Regs& r) {
                 r.a.x(failed);
             }
             return;
-        default:
-            return;  // not offered
+        default:  // not offered: AX stays as it was
+            log_unsupported("VESA BIOS", "function " + hex_code(r.a.x(), 4));
+            return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/log.h"
 #include "pc/machine.h"
 #include "pc/video/vga.h"
 
@@ -123,7 +124,9 @@ void video_set_mode(int mode, bool clear) {
         mem_write8(bda_rows_minus_one, 24);
         mem_write16(bda_char_height, 8);
     } else {
-        return;  // a mode this card's BIOS does not offer: nothing changes
+        // A mode this card's BIOS does not offer: nothing changes.
+        log_unsupported("video BIOS", "mode " + hex_code(unsigned(mode)));
+        return;
     }
     mem_write8(bda_video_mode, static_cast<std::uint8_t>(mode));
     mem_write16(bda_page_offset, 0);
@@ -216,6 +219,7 @@ void video_bios_call(Regs& r) {
             vesa_call(*v, r);
             return;
         default:
+            log_unsupported("video BIOS", "function " + hex_code(r.a.h()) + " (int 10h)");
             return;
     }
 }
