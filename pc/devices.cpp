@@ -2,6 +2,7 @@
 
 #include "pc/bios_timer.h"
 #include "pc/crt/runtime.h"
+#include "pc/dma.h"
 #include "pc/dos/dos.h"
 #include "pc/dpmi/dpmi.h"
 #include "pc/host/audio.h"
@@ -12,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/shell/archive_runner.h"
 #include "pc/shell/shell.h"
+#include "pc/sound/sound.h"
 #include "pc/video/vga.h"
 
 namespace pc {
@@ -24,6 +26,8 @@ void install_devices(Machine& m) {
     install_bios_keyboard(m);
     install_gameport(m);
     install_audio(m);
+    install_dma(m);
+    install_sound(m);  // before the run-time, which takes BLASTER from the profile
     dos::install_dos(m);
     dpmi::install_dpmi(m);
     crt::install_runtime(m);

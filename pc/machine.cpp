@@ -61,6 +61,7 @@ inline void deliver(Machine& m) {
 // A delivery point.
 inline void service(Machine& m) {
     m.clock.run_due();
+    for (auto& f : m.catch_ups) f(m.clock.time);
     if (m.host_pump) pump_host(m);
     deliver(m);
 }
@@ -258,6 +259,12 @@ Time now() {
     Machine& m = machine();
     ++m.accesses;  // a program that watches the clock sees every step of a spin
     return m.clock.now();
+}
+
+void catch_up_devices() {
+    Machine& m = machine();
+    Time t = m.clock.now();
+    for (auto& f : m.catch_ups) f(t);
 }
 
 void poll() {

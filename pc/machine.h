@@ -111,6 +111,11 @@ struct Machine {
     // What the log channel has said in this run (pc/log.h): each once.
     std::set<std::string> logged;
 
+    // Devices whose work runs on between their events (a sound card's DMA)
+    // bring it up to the given time here; every delivery point runs them,
+    // so what they read from memory is what lay there at its time.
+    std::vector<std::function<void(Time)>> catch_ups;
+
     // Teardown in reverse order of registration (hosts, devices).
     std::vector<std::function<void()>> on_shutdown;
 };
@@ -149,6 +154,9 @@ void lower_irq(int irq);
 
 // --- time ---
 Time now();
+// Brings every device that works between events up to now (a device calls
+// it before a write that changes what another device is doing).
+void catch_up_devices();
 
 // --- memory ---
 void map_memory(std::uint32_t first, std::uint32_t last, MemoryAperture* device);

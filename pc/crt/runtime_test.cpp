@@ -42,9 +42,15 @@ TEST_F(RuntimeTest, EnvironmentIsTheMachinesNotTheHosts) {
     EXPECT_EQ(getenv("windir"), nullptr);
     EXPECT_EQ(putenv("NOEQUALS"), -1);
 
-    // A fresh machine starts from its profile again.
+    // A fresh machine starts from its profile again: BLASTER describes its
+    // card, or is not there without one.
     shutdown();
     boot(Profile{});
+    EXPECT_STREQ(getenv("BLASTER"), "A220 I5 D1 H5 P330 T6");
+    shutdown();
+    Profile silent;
+    silent.parse_settings("sound=none");
+    boot(silent);
     EXPECT_EQ(getenv("BLASTER"), nullptr);
 }
 

@@ -1,0 +1,68 @@
+#include "pc/sound/sound.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/sound/sound_blaster.h"
+
+namespace pc {
+
+namespace {
+
+void bad_setting(const std::string& key, const std::string& value, const char* fallback) {
+    std::fprintf(stderr, "pc: %s=%s is not a setting this machine knows; %s is fitted\n", key.c_str(), value.c_str(),
+                 fallback);
+}
+
+// A number from the profile within [lo, hi], read in the given base (ports
+// are hexadecimal, as BLASTER writes them); the fallback when absent or bad.
+long setting(const Profile& p, const std::string& key, long fallback, long lo, long hi, int base = 10) {
+    std::string v = p.get(key);
+    if (v.empty()) return fallback;
+    char* end = nullptr;
+    long n = std::strtol(v.c_str(), &end, v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0 ? 16 : base);
+    if (!end || *end || n < lo || n > hi) {
+        bad_setting(key, v, std::to_string(fallback).c_str());
+        return fallback;
+    }
+    return n;
+}
+
+}  // namespace
+
+void install_sound(Machine& m) {
+    Profile& p = m.profile;
+    std::string card = p.get("sound", "sb16");
+    SbConfig cfg;
+    bool fitted = true;
+    if (card == "sb1") cfg.model = SbModel::sb1;
+    else if (card == "sb2") cfg.model = SbModel::sb2;
+    else if (card == "sbpro") cfg.model = SbModel::sbpro;
+    else if (card == "sb16") cfg.model = SbModel::sb16;
+    else if (card == "none") fitted = false;
+    else bad_setting("sound", card, "sb16");
+
+    if (fitted) {
+        bool sb16 = cfg.model == SbModel::sb16;
+        cfg.port = static_cast<std::uint16_t>(setting(p, "sb.port", 0x220, 0x210, 0x280, 16) & ~0xF);
+        cfg.irq = int(setting(p, "sb.irq", cfg.model == SbModel::sb1 || cfg.model == SbModel::sb2 ? 7 : 5, 2, 15));
+        cfg.dma = int(setting(p, "sb.dma", 1, 0, 3));
+        std::string h = p.get("sb.hdma");
+        if (!sb16 || h == "none") cfg.hdma = -1;
+        else cfg.hdma = int(setting(p, "sb.hdma", 5, 5, 7));
+        std::string fault = p.get("sb.fault");
+        if (fault == "noirq") cfg.fault_noirq = true;
+        else if (fault == "nodma") cfg.fault_nodma = true;
+        else if (!fault.empty()) bad_setting("sb.fault", fault, "a card without faults");
+        install_sound_blaster(m, cfg);
+    }
+
+    int mpu_port = 0;
+    std::string mpu = p.get("mpu");
+    if (mpu != "none") mpu_port = int(setting(p, "mpu", 0x330, 0x200, 0x3FE, 16));
+    if (fitted && !p.environment.count("BLASTER")) p.environment["BLASTER"] = blaster_value(cfg, mpu_port);
+}
+
+}  // namespace pc
