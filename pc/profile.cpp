@@ -105,6 +105,7 @@ Profile Profile::from_environment() {
     if (const char* v = host_env("PC_TIME_LIMIT")) p.time_limit_s = std::atof(v);
     if (const char* v = host_env("PC_WAV")) p.wav = v;
     if (const char* v = host_env("PC_LOG")) p.log = v;
+    if (const char* v = host_env("PC_MIDI")) p.midi = v;
     if (const char* v = host_env("PC_PROFILE")) p.parse_settings(v);
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         char name[] = "PC_DRIVE_?";

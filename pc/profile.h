@@ -22,6 +22,7 @@ struct Profile {
     double time_limit_s = 0;   // PC_TIME_LIMIT: headless watchdog, 0 none
     std::string wav;           // PC_WAV: captured sound
     std::string log;           // PC_LOG: the machine's log (pc/log.h), "-" stderr
+    std::string midi;          // PC_MIDI: log of the MIDI bytes sent
     bool realtime = false;     // machine time follows the host clock
 
     // Drive letter (upper case) to host directory. C: defaults to the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "pc/host/audio_midi.h"
 #include "pc/host/sdl_host.h"
 #include "pc/machine.h"
 #include "pc/video/video_bios.h"
@@ -16,6 +17,7 @@ void start_host(Machine& m) {
         std::fflush(stdout);
         video_console_write(text);
     };
+    if (!m.profile.midi.empty()) start_midi_log(m, m.profile.midi);
     if (m.profile.host == HostKind::sdl) {
         if (start_sdl_host(m)) return;
         std::fprintf(stderr, "pc: no window can be opened; running in the terminal\n");

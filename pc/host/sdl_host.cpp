@@ -15,6 +15,7 @@
 
 #include "pc/crt/crt.h"
 #include "pc/host/audio.h"
+#include "pc/host/audio_midi.h"
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
 #include "pc/machine.h"
@@ -25,7 +26,9 @@ namespace {
 
 constexpr std::int64_t present_interval_ns = 16 * 1000 * 1000;
 constexpr std::int64_t close_grace_ns = 2000LL * 1000 * 1000;
-constexpr std::uint32_t max_queued_audio = audio_rate * 4 / 2;  // half a second of stereo 16-bit
+// Sound is heard within about 50 ms of its machine time: what would wait
+// longer in the device's queue is dropped rather than played late.
+constexpr std::uint32_t max_queued_audio = audio_rate * 4 * 50 / 1000;
 
 std::int64_t host_ns() {
     using namespace std::chrono;
@@ -229,7 +232,7 @@ bool start_sdl_host(Machine& m) {
         want.freq = audio_rate;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
-        want.samples = 1024;
+        want.samples = 512;
         host->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (host->audio) {
             SDL_PauseAudioDevice(host->audio, 0);
@@ -238,6 +241,7 @@ bool start_sdl_host(Machine& m) {
                 if (SDL_GetQueuedAudioSize(dev) > max_queued_audio) return;  // behind: drop rather than lag
                 SDL_QueueAudio(dev, frames, std::uint32_t(count * 4));
             });
+            start_midi_synth(m);
         }
     }
 

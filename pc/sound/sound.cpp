@@ -5,6 +5,8 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/sound/mpu401.h"
+#include "pc/sound/opl.h"
 #include "pc/sound/sound_blaster.h"
 
 namespace pc {
@@ -59,9 +61,22 @@ void install_sound(Machine& m) {
         install_sound_blaster(m, cfg);
     }
 
+    // The FM chip: an OPL2 beside the first two cards, an OPL3 beside the
+    // others, unless the profile says otherwise.
+    bool old_card = fitted && (cfg.model == SbModel::sb1 || cfg.model == SbModel::sb2);
+    std::string fm = p.get("opl", !fitted ? "none" : old_card ? "opl2" : "opl3");
+    if (fm != "none" && fm != "opl2" && fm != "opl3") {
+        bad_setting("opl", fm, "none");
+        fm = "none";
+    }
+    if (fm != "none")
+        install_opl(m, fm == "opl2" ? OplModel::opl2 : OplModel::opl3, fitted ? cfg.port : 0, fitted && !old_card);
+
     int mpu_port = 0;
-    std::string mpu = p.get("mpu");
-    if (mpu != "none") mpu_port = int(setting(p, "mpu", 0x330, 0x200, 0x3FE, 16));
+    if (p.get("mpu") != "none") {
+        mpu_port = int(setting(p, "mpu", 0x330, 0x200, 0x3FE, 16) & ~1);
+        install_mpu401(m, static_cast<std::uint16_t>(mpu_port), int(setting(p, "mpu.ack_after", 1, 1, 64)));
+    }
     if (fitted && !p.environment.count("BLASTER")) p.environment["BLASTER"] = blaster_value(cfg, mpu_port);
 }
 

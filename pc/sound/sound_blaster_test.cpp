@@ -123,6 +123,57 @@ struct IrqWatch {
     }
 };
 
+// The FM chip's detection as the sound library makes it, with its waits
+// after each index and data byte: 0 found, 1 the flags did not clear, 2 the
+// timer did not fire.
+int fm_detect(int index_wait, int data_wait) {
+    auto w = [&](std::uint8_t r, std::uint8_t v) {
+        outp(0x388, r);
+        for (int i = 0; i < index_wait; ++i) inp(0x388);
+        outp(0x389, v);
+        for (int i = 0; i < data_wait; ++i) inp(0x388);
+    };
+    auto wait_for = [](int bits) {
+        for (int i = 0; i < 64; ++i)
+            if ((inp(0x388) & 0xE0) == bits) return true;
+        return false;
+    };
+    w(0x01, 0x00);
+    w(0x04, 0x60);
+    w(0x04, 0x80);
+    if (!wait_for(0x00)) return 1;
+    w(0x02, 0xFF);
+    w(0x04, 0x21);
+    if (!wait_for(0xC0)) return 2;
+    w(0x04, 0x60);
+    w(0x04, 0x80);
+    return 0;
+}
+
+// The MPU-401 handshake: up to 32 resets, then UART mode; the reset that
+// was acknowledged (1 on time), 0 for none.
+bool mpu_command(std::uint8_t c) {
+    int i = 0;
+    while (i < 65535 && (inp(0x331) & 0x40)) ++i;
+    if (i == 65535) return false;
+    outp(0x331, c);
+    for (i = 0; i < 65535; ++i)
+        if (!(inp(0x331) & 0x80) && inp(0x330) == 0xFE) return true;
+    return false;
+}
+
+int mpu_handshake() {
+    for (int attempt = 1; attempt <= 32; ++attempt) {
+        if (mpu_command(0xFF)) {
+            for (int u = 0; u < 32; ++u)
+                if (mpu_command(0x3F)) return attempt;
+            return 0;
+        }
+        for (int p = 0; p < 5376; ++p) inp(0x331);
+    }
+    return 0;
+}
+
 TEST(SoundBlasterProbe, EachProfileAnswersTheProgramsProbes) {
     struct Row {
         const char* profile;
@@ -131,16 +182,18 @@ TEST(SoundBlasterProbe, EachProfileAnswersTheProgramsProbes) {
         int irq;                 // the line that fires, -1 none
         int dma;                 // the channel that moves, -1 none
         const char* blaster;
+        int fm;                  // fm_detect's result
+        int mpu;                 // mpu_handshake's result
     };
     const Row rows[] = {
-        {"sound=sb1", 0x0105, false, 7, 1, "A220 I7 D1 T1"},
-        {"sound=sb2;sb.irq=2", 0x0201, false, 9, 1, "A220 I2 D1 T3"},
-        {"sound=sbpro;sb.dma=3;sb.port=240", 0x0302, true, 5, 3, "A240 I5 D3 T4"},
-        {"sound=sb16", 0x0405, true, 5, 1, "A220 I5 D1 H5 P330 T6"},
-        {"sound=sb16;sb.irq=10;sb.dma=0;sb.hdma=6", 0x0405, true, 10, 0, "A220 I10 D0 H6 P330 T6"},
-        {"sound=sb16;sb.fault=noirq", 0x0405, true, -1, 1, "A220 I5 D1 H5 P330 T6"},
-        {"sound=sb16;sb.fault=nodma", 0x0405, true, 5, -1, "A220 I5 D1 H5 P330 T6"},
-        {"sound=none", 0, false, -1, -1, nullptr},
+        {"sound=sb1", 0x0105, false, 7, 1, "A220 I7 D1 T1", 0, 1},
+        {"sound=sb2;sb.irq=2", 0x0201, false, 9, 1, "A220 I2 D1 T3", 0, 1},
+        {"sound=sbpro;sb.dma=3;sb.port=240", 0x0302, true, 5, 3, "A240 I5 D3 T4", 0, 1},
+        {"sound=sb16", 0x0405, true, 5, 1, "A220 I5 D1 H5 P330 T6", 0, 1},
+        {"sound=sb16;sb.irq=10;sb.dma=0;sb.hdma=6;mpu.ack_after=3", 0x0405, true, 10, 0, "A220 I10 D0 H6 P330 T6", 0, 3},
+        {"sound=sb16;sb.fault=noirq;mpu=none", 0x0405, true, -1, 1, "A220 I5 D1 H5 T6", 0, 0},
+        {"sound=sb16;sb.fault=nodma;opl=none", 0x0405, true, 5, -1, "A220 I5 D1 H5 P330 T6", 1, 1},
+        {"sound=none;mpu=none", 0, false, -1, -1, nullptr, 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.profile);
@@ -154,6 +207,11 @@ TEST(SoundBlasterProbe, EachProfileAnswersTheProgramsProbes) {
         }
         Card card;
         if (blaster && blaster[1] == '2' && blaster[2] == '4') card.base = 0x240;
+        // The FM chip (with the OPL2's or the OPL3's waits) and the MPU-401.
+        bool opl2 = std::string(row.profile).find("sb1") != std::string::npos ||
+                    std::string(row.profile).find("sb2") != std::string::npos;
+        EXPECT_EQ(opl2 ? fm_detect(6, 42) : fm_detect(16, 16), row.fm);
+        EXPECT_EQ(mpu_handshake(), row.mpu);
         bool present = row.version != 0;
         EXPECT_EQ(card.reset_polling(1000), present);
         EXPECT_EQ(card.reset_bounded(), present);
