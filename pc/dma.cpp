@@ -39,18 +39,25 @@ std::size_t Dma::move(int channel, std::uint8_t* data, std::size_t n, bool to_me
         if (!moves) {
             if (!to_memory) std::memset(d, 0xFF, run * unit);
         } else {
-            for (std::size_t i = 0; i < run; ++i) {
-                std::uint16_t a = static_cast<std::uint16_t>(down ? c.address - i : c.address + i);
-                std::uint32_t at = word_channel(channel)
-                                       ? ((std::uint32_t(page[page_index(channel)]) & 0xFE) << 16) | (std::uint32_t(a) << 1)
-                                       : (std::uint32_t(page[page_index(channel)]) << 16) | a;
-                for (std::uint32_t b = 0; b < unit; ++b) {
-                    // Past the machine's memory nothing answers: reads float
-                    // high and writes go nowhere.
-                    if (to_memory) {
-                        if (at + b < ram_size) m.ram[at + b] = d[i * unit + b];
-                    } else {
-                        d[i * unit + b] = at + b < ram_size ? m.ram[at + b] : 0xFF;
+            std::uint32_t base = word_channel(channel) ? (std::uint32_t(page[page_index(channel)]) & 0xFE) << 16
+                                                       : std::uint32_t(page[page_index(channel)]) << 16;
+            std::uint32_t first = base + std::uint32_t(down ? c.address - (run - 1) : c.address) * unit;
+            std::size_t bytes = run * unit;
+            if (!down && first + bytes <= ram_size) {
+                if (to_memory) std::memcpy(m.ram.data() + first, d, bytes);
+                else std::memcpy(d, m.ram.data() + first, bytes);
+            } else {
+                for (std::size_t i = 0; i < run; ++i) {
+                    std::uint16_t a = static_cast<std::uint16_t>(down ? c.address - i : c.address + i);
+                    std::uint32_t at = base + std::uint32_t(a) * unit;
+                    for (std::uint32_t k = 0; k < unit; ++k) {
+                        // Past the machine's memory nothing answers: reads
+                        // float high and writes go nowhere.
+                        if (to_memory) {
+                            if (at + k < ram_size) m.ram[at + k] = d[i * unit + k];
+                        } else {
+                            d[i * unit + k] = at + k < ram_size ? m.ram[at + k] : 0xFF;
+                        }
                     }
                 }
             }

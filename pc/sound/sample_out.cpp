@@ -9,11 +9,9 @@ namespace pc {
 namespace {
 using i128 = __int128;
 
-// Output frames whose time lies before the exact time n / d nanoseconds.
-std::int64_t frames_before(i128 n, i128 d) {
-    i128 a = n * audio_rate;
-    i128 b = d * ns_per_s;
-    return static_cast<std::int64_t>((a + b - 1) / b);
+// Output frames whose time lies before t.
+std::int64_t frames_before(Time t) {
+    return static_cast<std::int64_t>((i128(t) * audio_rate + ns_per_s - 1) / ns_per_s);
 }
 
 // The machine time of output frame j, rounded up: the mix files a frame
@@ -39,25 +37,17 @@ void SampleOut::emit(std::int64_t upto) {
         return;
     }
     if (ready.empty()) ready_first = next_out;
-    for (std::int64_t j = next_out; j < upto; ++j) {
-        ready.push_back(hold[0]);
-        ready.push_back(hold[1]);
+    std::size_t at = ready.size();
+    ready.resize(at + std::size_t(upto - next_out) * 2);
+    for (std::int64_t j = next_out; j < upto; ++j, at += 2) {
+        ready[at] = hold[0];
+        ready[at + 1] = hold[1];
     }
     next_out = upto;
 }
 
-void SampleOut::emit_until_run_frame(std::int64_t k) {
-    emit(frames_before(i128(t0) * den + i128(k) * num, den));
-}
-
-void SampleOut::emit_until_time(Time t) { emit(frames_before(t, 1)); }
-
 void SampleOut::begin(Time start, std::int64_t period_num, std::int64_t period_den) {
-    if (holding) {
-        std::int64_t upto = frames_before(start, 1);
-        if (ended) upto = std::min(upto, frames_before(i128(t0) * den + i128(pushed) * num, den));
-        emit(upto);
-    }
+    if (holding) emit(ended ? std::min(frames_before(start), bound) : frames_before(start));
     holding = false;
     t0 = start;
     num = period_num;
@@ -65,16 +55,31 @@ void SampleOut::begin(Time start, std::int64_t period_num, std::int64_t period_d
     pushed = 1;
     running = true;
     ended = false;
+    // Output frame j starts at j * 1e9 / 44100 ns; frame k of the run at
+    // t0 + k * num / den. Scaled by den * 1e9 both are whole numbers.
+    b = den * ns_per_s;
+    i128 a = (i128(t0) * den + num) * audio_rate;
+    bound = static_cast<std::int64_t>((a + b - 1) / b);
+    rest = static_cast<std::int64_t>(i128(bound) * b - a);
+    i128 d = i128(num) * audio_rate;
+    step = static_cast<std::int64_t>(d / b);
+    step_rest = static_cast<std::int64_t>(d % b);
     // Output frames before the run's first frame are not this run's.
-    emit_until_time(start);
+    emit(frames_before(start));
 }
 
 void SampleOut::push(std::int16_t left, std::int16_t right) {
-    emit_until_run_frame(pushed);
+    emit(bound);
     hold[0] = left;
     hold[1] = right;
     holding = true;
     ++pushed;
+    bound += step;
+    rest -= step_rest;
+    if (rest < 0) {
+        rest += b;
+        ++bound;
+    }
 }
 
 void SampleOut::end() {
@@ -85,15 +90,10 @@ void SampleOut::end() {
 
 void SampleOut::flush(Time until) {
     if (holding) {
-        std::int64_t upto = frames_before(until, 1);
-        if (ended) {
-            std::int64_t stop = frames_before(i128(t0) * den + i128(pushed) * num, den);
-            if (stop <= upto) {
-                emit(stop);
-                holding = false;
-            } else {
-                emit(upto);
-            }
+        std::int64_t upto = frames_before(until);
+        if (ended && bound <= upto) {
+            emit(bound);
+            holding = false;
         } else {
             emit(upto);
         }

@@ -18,8 +18,9 @@ struct SampleOut {
     // period to fetch its first frame.
     Time t0 = 0;
     std::int64_t num = 1, den = 1;
-    std::int64_t pushed = 0;   // frames of the run pushed so far
+    std::int64_t pushed = 0;   // the number of the next frame to push
     bool running = false;
+    bool ended = false;        // the run ended; its last frame sounds to its period's end
     bool holding = false;      // the last frame pushed still sounds
     std::int16_t hold[2] = {0, 0};
     std::int64_t next_out = -1;  // first output frame not yet decided
@@ -30,21 +31,21 @@ struct SampleOut {
     void begin(Time t0, std::int64_t period_num, std::int64_t period_den);
     // The run's next frame.
     void push(std::int16_t left, std::int16_t right);
-    // Frames of the run not pushed are silent from `frames` on; the last
-    // pushed one sounds to the end of its period.
+    // The run ends: the last frame pushed sounds to the end of its period.
     void end();
     // Decides every output frame before `until` and hands the decided frames
     // to the mix.
     void flush(Time until);
 
-    // Machine time (exact, as a fraction num/den over the run) helpers.
-    Time frame_time(std::int64_t k) const;  // rounded up to whole nanoseconds
+    // When frame k of the run starts sounding, rounded up to whole ns.
+    Time frame_time(std::int64_t k) const;
 
   private:
-    void emit_until_run_frame(std::int64_t k);  // output frames before run frame k
-    void emit_until_time(Time t);               // output frames before time t
-    void emit(std::int64_t upto);               // output frames before output frame upto
-    bool ended = false;
+    void emit(std::int64_t upto);  // decides the output frames before output frame upto
+    // The first output frame at or after the next frame's start, as
+    // ceil(a / b) kept as bound = a / b rounded up with bound * b - a = rest;
+    // each frame adds step (its period in output frames, same form).
+    std::int64_t bound = 0, rest = 0, b = 1, step = 0, step_rest = 0;
 };
 
 }  // namespace pc
