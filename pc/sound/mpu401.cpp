@@ -36,22 +36,22 @@ void Mpu401::write(std::uint16_t p, std::uint8_t v) {
         return;
     }
     if (v == 0xFF) {
-        // Reset: out of UART mode, acknowledged from the ack_after-th on.
-        ++resets;
+        // Reset: out of UART mode without an answer; otherwise answered, once
+        // the interface has woken (it lets the first ack_after - 1 pass).
         if (uart) {
             uart = false;
             return;
         }
-        if (resets >= ack_after) answer(0xFE);
+        if (ignored < ack_after - 1) {
+            ++ignored;
+            return;
+        }
+        answer(0xFE);
         return;
     }
-    if (uart) return;  // UART mode knows only the reset
-    if (v == 0x3F) {
-        if (resets < ack_after) return;  // not answering yet
-        uart = true;
-    } else {
-        report_unmodelled("MPU-401", "command", v);
-    }
+    if (uart || ignored < ack_after - 1) return;  // UART mode knows only the reset
+    if (v == 0x3F) uart = true;
+    else report_unmodelled("MPU-401", "command", v);
     answer(0xFE);
 }
 

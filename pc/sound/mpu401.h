@@ -16,7 +16,7 @@ struct Machine;
 struct Mpu401 {
     std::uint16_t port = 0x330;
     int ack_after = 1;   // the first reset that is acknowledged (1: every one)
-    int resets = 0;
+    int ignored = 0;     // resets let pass so far
     bool uart = false;
     std::uint8_t in[16] = {};  // bytes waiting to be read
     int in_head = 0, in_count = 0;
