@@ -18,16 +18,17 @@ void bad_setting(const std::string& key, const std::string& value, const char* f
                  fallback);
 }
 
-// A number from the profile within [lo, hi], read in the given base (ports
-// are hexadecimal, as BLASTER writes them); the fallback when absent or bad.
-long setting(const Profile& p, const std::string& key, long fallback, long lo, long hi, int base = 10) {
+// A port from the profile, hexadecimal as BLASTER writes it ("220" or
+// "0x220"), within its documented range.
+long port_setting(const Profile& p, const std::string& key, long fallback, long lo, long hi) {
     std::string v = p.get(key);
     if (v.empty()) return fallback;
     char* end = nullptr;
-    long n = std::strtol(v.c_str(), &end, v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0 ? 16 : base);
+    long n = std::strtol(v.c_str(), &end, 16);
     if (!end || *end || n < lo || n > hi) {
-        bad_setting(key, v, std::to_string(fallback).c_str());
-        return fallback;
+        char range[48];
+        std::snprintf(range, sizeof range, "%lX to %lX", lo, hi);
+        throw ProfileError("profile key " + key + ": \"" + v + "\" is not a hexadecimal port from " + range);
     }
     return n;
 }
@@ -48,12 +49,12 @@ void install_sound(Machine& m) {
 
     if (fitted) {
         bool sb16 = cfg.model == SbModel::sb16;
-        cfg.port = static_cast<std::uint16_t>(setting(p, "sb.port", 0x220, 0x210, 0x280, 16) & ~0xF);
-        cfg.irq = int(setting(p, "sb.irq", cfg.model == SbModel::sb1 || cfg.model == SbModel::sb2 ? 7 : 5, 2, 15));
-        cfg.dma = int(setting(p, "sb.dma", 1, 0, 3));
+        cfg.port = static_cast<std::uint16_t>(port_setting(p, "sb.port", 0x220, 0x210, 0x280) & ~0xF);
+        cfg.irq = int(p.get_int_in("sb.irq", cfg.model == SbModel::sb1 || cfg.model == SbModel::sb2 ? 7 : 5, 2, 15));
+        cfg.dma = int(p.get_int_in("sb.dma", 1, 0, 3));
         std::string h = p.get("sb.hdma");
         if (!sb16 || h == "none") cfg.hdma = -1;
-        else cfg.hdma = int(setting(p, "sb.hdma", 5, 5, 7));
+        else cfg.hdma = int(p.get_int_in("sb.hdma", 5, 5, 7));
         std::string fault = p.get("sb.fault");
         if (fault == "noirq") cfg.fault_noirq = true;
         else if (fault == "nodma") cfg.fault_nodma = true;
@@ -74,8 +75,8 @@ void install_sound(Machine& m) {
 
     int mpu_port = 0;
     if (p.get("mpu") != "none") {
-        mpu_port = int(setting(p, "mpu", 0x330, 0x200, 0x3FE, 16) & ~1);
-        install_mpu401(m, static_cast<std::uint16_t>(mpu_port), int(setting(p, "mpu.ack_after", 1, 1, 64)));
+        mpu_port = int(port_setting(p, "mpu", 0x330, 0x200, 0x3FE) & ~1);
+        install_mpu401(m, static_cast<std::uint16_t>(mpu_port), int(p.get_int_in("mpu.ack_after", 1, 1, 64)));
     }
     if (fitted && !p.environment.count("BLASTER")) p.environment["BLASTER"] = blaster_value(cfg, mpu_port);
 }
