@@ -119,7 +119,10 @@ void view_move(int columns, int rows) {
 }  // namespace
 
 StandInCalls& stand_in_calls() { return calls_instance(); }
-void stand_in_calls_reset() { calls_instance() = StandInCalls{}; }
+void stand_in_calls_reset() {
+    calls_instance() = StandInCalls{};
+    double_click_pending() = false;
+}
 
 
 // ---- language, palette, pointer and panels ----
@@ -193,22 +196,40 @@ void mouse_ranges_for_mode() {
 }
 
 void pointer_zone_drag_clear() { presentation().drag_start = 0; }
-bool double_click_request() { return false; }
-void double_click_request_clear() {}
+bool& double_click_pending() {
+    static bool pending = false;
+    return pending;
+}
+bool double_click_request() { return double_click_pending(); }
+void double_click_request_clear() {
+    asked("double_click_request_clear");
+    double_click_pending() = false;
+}
 int pointer_shape_of_tool(int) { return 1; }
 void advisor_position_reset() { asked("advisor_position_reset"); }
 void font_line_height_update() { asked("font_line_height_update"); }
 int statusbar_top() { return (program().display_mode & display_hires) ? 480 : 400; }
-void text_draw(int, int, const char*, int) {}
+void text_draw(int x, int y, const char*, int colour) { asked("text_draw", x, y, colour); }
 
 // ---- the park view's neighbours ----
 
-void parkview_thing_pick(Thing&, int, int) {}
+void parkview_thing_pick(Thing& thing, int x, int y) {
+    asked("parkview_thing_pick", int(&thing - &sim().things[0]), x, y);
+}
 void staff_route_draw(Thing&, int) {}
 
-void anim_frame_draw_sized(std::uint16_t frame, int x, int y, int, int) { anim_frame_draw(frame, x, y); }
+// Both draw unscaled: the frame walked as stored.
+void anim_frame_draw_sized(std::uint16_t frame, int x, int y, int width, int height) {
+    asked("anim_frame_draw_sized", int(frame), x, y, width, height);
+    DrawScale& scale = anim_tables().scale;
+    const DrawScale kept = scale;
+    scale.mode = 0;
+    anim_frame_draw(frame, x, y);
+    scale = kept;
+}
 
-void sprite_draw_scaled(int x, int y, const SpriteTabEntry* entry, int, int) {
+void sprite_draw_scaled(int x, int y, const SpriteTabEntry* entry, int width, int height) {
+    asked("sprite_draw_scaled", x, y, width, height);
     if (program().display_mode & display_hires) sprite_draw_hires(x, y, entry);
     else sprite_draw_lowres(x, y, entry);
 }
@@ -355,13 +376,13 @@ void midimusic_setup() { asked("midimusic_setup", int(program().music_enabled));
 void soundfx_setup() { asked("soundfx_setup", int(program().effects_enabled)); }
 void soundfx_shutdown() { asked("soundfx_shutdown"); }
 void midimusic_shutdown() { asked("midimusic_shutdown"); }
-void soundfx_play(int, int) {}
+void soundfx_play(int owner, int sample) { asked("soundfx_play", owner, sample); }
 void soundfx_play_unless_playing(int owner, int sample) { asked("soundfx_play_unless_playing", owner, sample); }
-void midisong_stop() {}
-void midisong_play(int) {}
-void midisong_tempo_set(int) {}
-void pitch_wobble_step() {}
-void pitch_wobble_reset() {}
+void midisong_stop() { asked("midisong_stop"); }
+void midisong_play(int song) { asked("midisong_play", song); }
+void midisong_tempo_set(int percent) { asked("midisong_tempo_set", percent); }
+void pitch_wobble_step() { asked("pitch_wobble_step"); }
+void pitch_wobble_reset() { asked("pitch_wobble_reset"); }
 
 // ---- the simulation's pieces still to come ----
 

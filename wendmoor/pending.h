@@ -42,6 +42,8 @@ void pointer_zone_drag_clear();
 // A double click waiting to open a panel, and its clearing.
 bool double_click_request();
 void double_click_request_clear();
+// The stand-in's waiting double click, which tests set.
+bool& double_click_pending();
 int pointer_shape_of_tool(int tool_mode);
 void advisor_position_reset();
 void font_line_height_update();
