@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "pc/run.h"
 #include "pc/test_drive.h"
+#include "pc/test_screen.h"
 #include "sampledata/installer/game_archive_writer.h"
 
 namespace installer {
@@ -64,12 +65,13 @@ void write(const fs::path& p, const std::vector<std::uint8_t>& b) {
 // a plain function.
 struct RunSetup {
     std::function<void()> before_main;  // after boot, before the dialogue
+    bool host_console = false;          // the console as a person's run has it
     std::string console;
 };
 RunSetup* the_run = nullptr;
 
 int installer_under_test(int, char**) {
-    pc::machine().console_out = [](std::string_view t) { the_run->console += t; };
+    if (!the_run->host_console) pc::machine().console_out = [](std::string_view t) { the_run->console += t; };
     // As a person would start it: "A:" at the prompt, then "installer".
     unsigned drives = 0;
     pc::crt::_dos_setdrive(1, &drives);
@@ -144,6 +146,7 @@ struct InstallerRun : ::testing::Test {
         pc::Profile p;
         p.script = script_file.string();
         p.time_limit_s = 120;  // a dialogue still waiting for keys ends here
+        p.snap_dir = root.string();
         p.drives['A'] = disk.string();
         p.drives['C'] = c.string();
         p.drives['D'] = d.string();
@@ -267,6 +270,24 @@ TEST_F(InstallerRun, ScriptedDialogues) {
         EXPECT_EQ(tree(disk), on_disk);
         EXPECT_EQ(read(disk / "game.exe"), archive);
     }
+}
+
+// What a person sees: the dialogue's text on the screen, each console line
+// once, where DOS's teletype put it.
+TEST_F(InstallerRun, FirstScreenShowsEachConsoleLineOnce) {
+    run.host_console = true;
+    start("wait 1000\nsnap first.png\nkey n\n");
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> lines = pc::test::screen_text_lines(pc::test::read_png((root / "first.png").string()));
+    ASSERT_EQ(lines.size(), 25u);
+    const std::vector<std::string> text{"",
+                                        " Kestrune Productions Ltd.",
+                                        " Wendmoor Demo Disk",
+                                        " This install will create a directory called wmdemo",
+                                        " on the entered drive",
+                                        " Do you wish to Install Y/N ?"};
+    for (std::size_t row = 0; row < lines.size(); ++row)
+        EXPECT_EQ(lines[row], row < text.size() ? text[row] : "") << "row " << row;
 }
 
 TEST_F(InstallerRun, InstalledFilesAreTheArchivesBytes) {

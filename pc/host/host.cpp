@@ -6,17 +6,12 @@
 #include "pc/host/audio_midi.h"
 #include "pc/host/sdl_host.h"
 #include "pc/machine.h"
-#include "pc/video/video_bios.h"
 
 namespace pc {
 
 void start_host(Machine& m) {
-    // Console text goes to stdout and, in a text mode, onto the screen.
-    m.console_out = [](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        video_console_write(text);
-    };
+    // Console text goes to stdout (the machine's default); DOS puts it on
+    // the screen through the BIOS teletype, as on a PC.
     if (!m.profile.midi.empty()) start_midi_log(m, m.profile.midi);
     if (m.profile.host == HostKind::sdl) {
         if (start_sdl_host(m)) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/test_machine.h"
 #include "pc/video/screen.h"
@@ -365,7 +366,8 @@ TEST_F(VgaTest, BlankingTurnsTheScreenOffAndOn) {
 }
 
 TEST_F(VgaTest, TextModeConsoleAndSnapshot) {
-    video_console_write("Hi\nthere");
+    // Console text reaches the screen through the BIOS teletype.
+    dos::console_out("Hi\r\nthere");
     Vga* v = vga();
     EXPECT_EQ(v->vram[0], 'H');
     EXPECT_EQ(v->vram[2], 'i');
@@ -388,7 +390,7 @@ TEST_F(VgaTest, TextModeConsoleAndSnapshot) {
     EXPECT_EQ(img.at(3 * 8 + 4, 8), 0u);  // a blank cell
 
     // Thirty lines scroll the first two off the top.
-    for (int i = 0; i < 30; ++i) video_console_write("line " + std::to_string(i) + "\n");
+    for (int i = 0; i < 30; ++i) dos::console_out("line " + std::to_string(i) + "\r\n");
     EXPECT_EQ(v->vram[0], 'l');
     EXPECT_EQ(v->vram[5 * 2], '6');
     EXPECT_EQ(v->vram[24 * 160], ' ');

@@ -136,15 +136,6 @@ void video_set_mode(int mode, bool clear) {
     v->crtc[0x0E] = v->crtc[0x0F] = 0;
 }
 
-void video_console_write(std::string_view text) {
-    Vga* v = vga();
-    if (!v || !v->text_mode()) return;
-    for (char c : text) {
-        if (c == '\n') teletype(*v, '\r');
-        teletype(*v, static_cast<std::uint8_t>(c));
-    }
-}
-
 void video_bios_call(Regs& r) {
     Vga* v = vga();
     if (!v) return;

@@ -32,8 +32,4 @@ void vesa_call(Vga& v, Regs& r); // int 10h AH = 4Fh
 // Writes the VESA BIOS's OEM string and mode list into the video ROM.
 void vesa_write_rom(Vga& v);
 
-// Writes text as the BIOS teletype does (new lines as carriage return and
-// line feed) onto the active page when a text mode is on; nothing otherwise.
-void video_console_write(std::string_view text);
-
 }  // namespace pc
