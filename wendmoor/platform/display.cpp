@@ -161,6 +161,26 @@ void backbuf_copy_rows_hires(const std::uint8_t* src, std::uint8_t* dst, int lin
     std::memmove(dst, src, std::size_t(lines) * 640);
 }
 
+void screen_picture_put(const std::uint8_t* picture, std::uint8_t* screen, int lines) {
+    if (!picture || !screen) return;
+    if (!(program().display_mode & display_hires)) {
+        backbuf_copy_rows_lowres(picture, screen, 200);
+        return;
+    }
+    lines = std::clamp(lines, 0, 480);
+    const int rows = lines / 2;
+    // From the bottom up through a row of its own, so a picture doubled
+    // within its own buffer reads each row before it is written over.
+    std::array<std::uint8_t, 320> row{};
+    for (int r = rows - 1; r >= 0; --r) {
+        std::memcpy(row.data(), picture + std::size_t(r) * 320, row.size());
+        std::uint8_t* out = screen + std::size_t(2 * r) * hires_pitch;
+        for (int x = 0; x < 320; ++x) out[2 * x] = out[2 * x + 1] = row[std::size_t(x)];
+        std::memcpy(out + hires_pitch, out, hires_pitch);
+    }
+    std::memset(screen + std::size_t(2 * rows) * hires_pitch, 0, std::size_t(480 - 2 * rows) * hires_pitch);
+}
+
 void backbuf_copy_dirty(std::uint8_t* src, std::uint8_t* dst) {
     Display& d = display();
     if (!d.screen || !d.background || d.buffer_bytes < hires_screen_bytes) return;

@@ -61,6 +61,10 @@ void dirty_mark_rect(int x, int y, int w, int h);
 void backbuf_copy_dirty(std::uint8_t* src, std::uint8_t* dst);
 void backbuf_copy_rows_lowres(const std::uint8_t* src, std::uint8_t* dst, int lines);
 void backbuf_copy_rows_hires(const std::uint8_t* src, std::uint8_t* dst, int lines);
+// A full-screen picture 320 pixels wide put into a screen buffer: as it is
+// in 320x200 (200 lines); in 640x480 its first lines / 2 rows doubled both
+// ways into the first lines lines, the rest of the 480 cleared.
+void screen_picture_put(const std::uint8_t* picture, std::uint8_t* screen, int lines);
 void backbuf_present_hires();
 void backbuf_present_lowres(int lines);
 void present_span_hires(int x, int y, int width);

@@ -253,5 +253,49 @@ TEST_F(Screens, Fills) {
     EXPECT_EQ(display().screen[20 * 640 + 40], 2);
 }
 
+TEST(PicturePut, UnchangedIn320x200AndDoubledIn640x480) {
+    // A picture of 240 rows whose pixel (x, y) is x + 3 y, put over a
+    // screen of 0xEE.
+    std::vector<std::uint8_t> picture(240 * 320);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) picture[std::size_t(y * 320 + x)] = std::uint8_t(x + 3 * y);
+    auto source = [&](int x, int y) { return picture[std::size_t(y * 320 + x)]; };
+    struct Case {
+        const char* name;
+        std::uint16_t mode;
+        int lines;
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"320x200 takes 200 lines whatever it is asked", display_lowres, 400, false},
+        {"640x480, the 400 lines of a map", display_hires, 400, false},
+        {"640x480, an odd count", display_hires, 7, false},
+        {"640x480, more lines than the screen", display_hires, 900, false},
+        {"640x480, doubled within its own buffer", display_hires, 400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program_reset();
+        program().display_mode = c.mode;
+        std::vector<std::uint8_t> screen(hires_screen_bytes + 16, 0xEE);
+        if (c.in_place) std::copy(picture.begin(), picture.end(), screen.begin());
+        screen_picture_put(c.in_place ? screen.data() : picture.data(), screen.data(), c.lines);
+        if (c.mode == display_lowres) {
+            EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + lowres_screen_bytes, screen.begin()));
+            EXPECT_EQ(screen[lowres_screen_bytes], 0xEE);
+            continue;
+        }
+        const int shown = std::min(c.lines, 480) / 2 * 2;
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const std::uint8_t want = y < shown ? source(x / 2, y / 2) : 0;
+                wrong += screen[std::size_t(y * 640 + x)] != want;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(screen[hires_screen_bytes], 0xEE) << "nothing past the screen";
+    }
+}
+
 }  // namespace
 }  // namespace wendmoor
