@@ -1,0 +1,130 @@
+// The command line, the mouse buttons and modes, and the frame loop's keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dovrake/street.h"
+#include "kits/kit3d/device.h"
+#include "kits/kit3d/state.h"
+
+namespace dovrake {
+namespace {
+
+TEST(CommandLine, OnlyTheExactSwitchesCount) {
+    struct Case {
+        std::vector<std::string> args;
+        int low, high_colour;
+    } cases[] = {
+        {{}, 1, 0},
+        {{"-hires"}, 0, 0},
+        {{"-hicol"}, 1, 1},
+        {{"-hicol", "-hires"}, 0, 1},
+        {{"-HIRES", "-HICOL"}, 1, 0},
+        {{"hires", "-hires2", "x"}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        street = StreetState{};
+        street.low_resolution = 0;
+        street.high_colour = 1;
+        std::vector<char*> argv{const_cast<char*>("DOVRAKE")};
+        for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        EXPECT_EQ(cmdline_parse(int(argv.size()), argv.data()), 1);
+        EXPECT_EQ(street.low_resolution, c.low) << c.args.size();
+        EXPECT_EQ(street.high_colour, c.high_colour) << c.args.size();
+    }
+}
+
+struct Buttons : ::testing::Test {
+    void SetUp() override {
+        kit3d::kit_reset();
+        street = StreetState{};
+        street.camera = kit3d::camera_create(320, 200);
+        camera_reset();
+    }
+    void TearDown() override { kit3d::kit_reset(); }
+};
+
+constexpr int L = kit3d::pointer_left, R = kit3d::pointer_right;
+
+TEST_F(Buttons, TransitionsWithTheirShiftKeys) {
+    struct Case {
+        const char* name;
+        int mode_before, trigger_before, previous, current, shift;
+        int mode, trigger;
+        bool remembered;  // the pointer position was taken
+    } cases[] = {
+        {"left press walks", mouse_none, 0, 0, L, 0, mouse_walk, 0, true},
+        {"left press with Shift turns and tilts", mouse_none, 0, 0, L, shift_left, mouse_turn_tilt, 0, true},
+        {"left press with Ctrl raises the eye", mouse_none, 0, 0, L, shift_ctrl | shift_left, mouse_eye, 0, true},
+        {"left release", mouse_walk, 0, L, 0, 0, mouse_none, 0, false},
+        {"right press fires, the mode stays", mouse_walk, 0, L, L | R, 0, mouse_walk, 1, true},
+        {"right press with Shift", mouse_none, 0, 0, R, shift_left, mouse_turn_tilt, 1, true},
+        {"right press with Ctrl", mouse_none, 0, 0, R, shift_ctrl, mouse_eye, 1, true},
+        {"right release stops firing and the mode", mouse_walk, 1, L | R, L, 0, mouse_none, 0, false},
+        {"left up while right goes down", mouse_walk, 0, L, R, 0, mouse_none, 1, true},
+        {"both down: the left's mode wins", mouse_none, 0, 0, L | R, shift_left, mouse_turn_tilt, 1, true},
+        {"both down, plain", mouse_none, 0, 0, L | R, 0, mouse_walk, 1, true},
+        {"both up", mouse_walk, 1, L | R, 0, 0, mouse_none, 0, false},
+        {"right up, left down", mouse_eye, 1, R, L, 0, mouse_walk, 0, true},
+        {"left held, right held: nothing", mouse_eye, 1, L | R, L | R, 0, mouse_eye, 1, false},
+    };
+    for (const Case& c : cases) {
+        street.mouse_mode = c.mode_before;
+        street.trigger_held = c.trigger_before;
+        street.last_x = street.last_y = -1;
+        mouse_buttons(c.previous, c.current, 17, 23, c.shift);
+        EXPECT_EQ(street.mouse_mode, c.mode) << c.name;
+        EXPECT_EQ(street.trigger_held, c.trigger) << c.name;
+        EXPECT_EQ(street.last_x == 17 && street.last_y == 23, c.remembered) << c.name;
+    }
+}
+
+TEST_F(Buttons, ALeftPressStopsTheFlyThroughFirst) {
+    frame_keys('f');
+    EXPECT_EQ(street.fly_through, 1);
+    kit3d::camera_set_position(street.camera, {65536, 65536, 65536 * 8});
+    mouse_buttons(0, L, 5, 5, 0);
+    EXPECT_EQ(street.fly_through, 0);
+    EXPECT_EQ(kit3d::camera_position(street.camera).z, 3 * 65536) << "back at the street's start";
+    EXPECT_EQ(street.mouse_mode, mouse_walk);
+    frame_keys('F');
+    frame_keys('F');
+    EXPECT_EQ(street.fly_through, 0) << "F again stops it";
+}
+
+TEST_F(Buttons, MotionWalksTurnsTiltsAndRaises) {
+    mouse_left_press(100, 100, 0);
+    mouse_motion(100, 50);  // up 50: forward half a unit
+    EXPECT_EQ(street.walk_speed, 32768);
+    EXPECT_EQ(kit3d::camera_position(street.camera).z, 3 * 65536 - 32768);
+
+    mouse_left_press(100, 100, shift_left);
+    mouse_motion(100, 200);  // down 100: the tilt follows, held at 80
+    EXPECT_EQ(street.tilt, 80 * 65536);
+    EXPECT_LT(kit3d::camera_look_at(street.camera).y, 0) << "looking down";
+
+    mouse_left_press(100, 100, shift_ctrl);
+    mouse_motion(100, 75);  // up 25: the eye up by half a unit
+    EXPECT_EQ(kit3d::camera_position(street.camera).y, 26214 + 32768);
+}
+
+TEST_F(Buttons, TheGunRisesInTheStreetAndGHidesItThereOnly) {
+    frame_zone_seen(true);
+    EXPECT_EQ(street.gun_shown, 1);
+    frame_keys('g');
+    EXPECT_EQ(street.gun_shown, 0);
+    frame_zone_seen(false);
+    EXPECT_EQ(street.gun_shown, 0) << "no zone change, G's choice stays";
+    street.zone = zone_door;
+    frame_zone_seen(false);
+    EXPECT_EQ(street.gun_shown, 0);
+    frame_keys('G');
+    EXPECT_EQ(street.gun_shown, 0) << "G does nothing outside the street";
+    street.zone = zone_street;
+    frame_zone_seen(false);
+    EXPECT_EQ(street.gun_shown, 1);
+}
+
+}  // namespace
+}  // namespace dovrake
