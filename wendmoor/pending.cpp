@@ -33,7 +33,6 @@
 //  - staff: dismissing deletes the staff member without its bookings;
 //  - rides: closing a ride, a coaster's cars, picking the tool after an
 //    entrance was placed; roller-coaster pieces are not removed yet;
-//  - the park statistics' re-evaluation after visitors are sent home;
 //  - the network exchange of the commands: one machine, where the other
 //    players answer the readiness barrier at once;
 //  - the actions of commands still to come: placing rides and shops,
@@ -393,7 +392,6 @@ void things_update_all(int, int) {}
 void visitors_arrive() {}
 void visitor_pick_target(int visitor) { asked("visitor_pick_target", visitor); }
 void thing_anim_reset(int thing) { asked("thing_anim_reset", thing); }
-void park_stats_evaluate(int company) { asked("park_stats_evaluate", company); }
 
 void staff_dismiss(int staff) {
     asked("staff_dismiss", staff);

@@ -130,7 +130,6 @@ void things_update_all(int first, int end);
 void visitors_arrive();
 void visitor_pick_target(int visitor);
 void thing_anim_reset(int thing);
-void park_stats_evaluate(int company);
 void staff_dismiss(int staff);
 void coaster_piece_remove(int cell);
 void coaster_cars_clear(int ride);

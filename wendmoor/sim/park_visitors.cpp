@@ -2,6 +2,7 @@
 #include "pc/int_math.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
+#include "wendmoor/sim/park_averages.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
 
