@@ -7,6 +7,7 @@
 #include "kits/kit3d/palette.h"
 #include "kits/kit3d/screen.h"
 #include "kits/kit3d/state.h"
+#include "pc/program.h"
 
 namespace kit3d {
 
@@ -249,6 +250,14 @@ Camera* camera_show_image(Camera* c) {
         // A camera made before the device opened may be of another depth.
         set_error(kit().open ? error_bad_value : error_not_open);
         return nullptr;
+    }
+    // Each image is shown for at least one refresh of the screen: the next
+    // one waits for the following vertical retrace (input status port,
+    // bit 3), so a game drawing frame after frame runs at the screen's pace
+    // and a headless run at a steady machine time per frame.
+    while (pc::inp(0x3DA) & 0x08) {
+    }
+    while (!(pc::inp(0x3DA) & 0x08)) {
     }
     return c;
 }
