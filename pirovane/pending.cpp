@@ -3,11 +3,8 @@
 //
 // - the sound library: no sound is played, no configuration is needed;
 //   there are no cached samples or voices to give up for memory;
-// - video driver, drawing and palettes: a driver is reported so the game can
-//   run headless; what the driver's image entries and the image puts draw
-//   lands in a frame in memory that nothing shows (0 transparent in the
-//   masked put, cut to the clip rectangle); lines and clears draw nothing;
-//   the driver's bank is always 0 and text mode changes nothing;
+// - palettes and the greying table: no palette is read or set, and the
+//   greying table leaves every colour as it is;
 // - the text caret: it never blinks;
 // - the toolkit's look, message boxes, progress window, file selector:
 //   message boxes note their text and answer O.K./Yes (or the next queued
@@ -94,76 +91,7 @@ void snd_song_stop() {}
 void snd_cache_flush() { note("snd_cache_flush"); }
 void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 
-// ---- video, drawing, palette, input ----
-int video_detect(int) { return 1; }
-int video_init(int, const char*) { return 0; }
-int current_font_height() { return 16; }
-void screen_clear() {}
-void line_draw(int, int, int, int, int) {}
-
-std::int32_t screen_width = 640;
-std::int32_t screen_height = 480;
-void video_text_mode() { note("video_text_mode"); }
-
-namespace {
-// What the driver would show: a frame in memory that nothing displays.
-std::vector<std::uint8_t> frame;
-ClipState clip{0, 0, 0, 0, 0};
-
-std::uint8_t* frame_at(int x, int y) {
-    if (frame.size() != std::size_t(screen_width) * std::size_t(screen_height))
-        frame.assign(std::size_t(screen_width) * std::size_t(screen_height), 0);
-    if (x < 0 || y < 0 || x >= screen_width || y >= screen_height) return nullptr;
-    return &frame[std::size_t(y) * std::size_t(screen_width) + std::size_t(x)];
-}
-
-void blit(const std::uint8_t* pixels, int x, int y, int width, int height, int skip, bool masked) {
-    for (int r = 0; r < height; ++r, pixels += width + skip) {
-        for (int c = 0; c < width; ++c) {
-            std::uint8_t* p = frame_at(x + c, y + r);
-            if (p && !(masked && pixels[c] == 0)) *p = pixels[c];
-        }
-    }
-}
-
-// The clipped put: the part of the image inside the clip rectangle.
-void image_put_clipped(const std::uint8_t* pixels, int x, int y, int width, int height, bool masked) {
-    int x0 = x, y0 = y, x1 = x + width, y1 = y + height;
-    if (clip.enabled) {
-        x0 = std::max(x0, clip.x1);
-        y0 = std::max(y0, clip.y1);
-        x1 = std::min(x1, clip.x2 + 1);
-        y1 = std::min(y1, clip.y2 + 1);
-    }
-    if (x0 >= x1 || y0 >= y1) return;
-    blit(pixels + std::size_t(y0 - y) * std::size_t(width) + std::size_t(x0 - x), x0, y0, x1 - x0, y1 - y0,
-         width - (x1 - x0), masked);
-}
-}  // namespace
-
-void clip_set(int x1, int y1, int x2, int y2) {
-    clip = ClipState{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1};
-}
-void clip_save(ClipState* state) { *state = clip; }
-void clip_restore(const ClipState* state) { clip = *state; }
-void image_put(const std::uint8_t* pixels, int x, int y, int width, int height) {
-    image_put_clipped(pixels, x, y, width, height, false);
-}
-void image_put_masked(const std::uint8_t* pixels, int x, int y, int width, int height) {
-    image_put_clipped(pixels, x, y, width, height, true);
-}
-std::uint8_t video_driver_bank() { return 0; }
-void video_driver_bank_restore(std::uint8_t) {}
-void video_driver_get_image(int x, int y, std::uint8_t* destination, int width, int height) {
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c) {
-            const std::uint8_t* p = frame_at(x + c, y + r);
-            *destination++ = p ? *p : 0;
-        }
-}
-void video_driver_put_image(const std::uint8_t* pixels, int x, int y, int width, int height, int skip) {
-    blit(pixels, x, y, width, height, skip, false);
-}
+// ---- palettes, the caret ----
 void caret_blink() {}
 std::uint8_t game_palette[768];
 std::uint8_t grey_remap_table[256];
@@ -174,7 +102,7 @@ void palette_shade_table(const std::uint8_t*, std::uint8_t* table, int) {
 }
 
 // ---- toolkit look, message boxes, progress window, file selector ----
-const char* gui_button_font = nullptr;
+const BitmapFont* gui_button_font = nullptr;
 const char* gui_picture_prefix = nullptr;
 int gui_hotkey_colour = 0;
 int gui_text_colour = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pirovane/platform/video.h"
 #include "pirovane/world/binio.h"
 
 namespace pirovane {
@@ -32,44 +33,17 @@ void snd_cache_flush();
 // Stops every effect voice and closes its disk stream.
 void snd_voices_stop_all();
 
-// ---- video, drawing, palette, input ----
-int video_detect(int mode);
-int video_init(int index, const char* font_name);
-int current_font_height();
-void screen_clear();
-void line_draw(int x1, int y1, int x2, int y2, int colour);
-void image_put_masked(const std::uint8_t* pixels, int x, int y, int width, int height);
+// ---- palettes, the caret ----
 extern std::uint8_t game_palette[768];
 void palette_load(const char* name, std::uint8_t* palette);
 void palette_set(const std::uint8_t* palette);
 void palette_shade_table(const std::uint8_t* palette, std::uint8_t* table, int level);
 extern std::uint8_t grey_remap_table[256];
-// The screen the game draws on, fixed when the driver is loaded.
-extern std::int32_t screen_width;
-extern std::int32_t screen_height;
-// Back to the BIOS video mode of the start and text mode 3.
-void video_text_mode();
-// The one clip rectangle of every drawing primitive (edges inclusive).
-struct ClipState {
-    std::int32_t x1, y1, x2, y2;
-    std::int32_t enabled;
-};
-void clip_set(int x1, int y1, int x2, int y2);
-void clip_save(ClipState* state);
-void clip_restore(const ClipState* state);
-void image_put(const std::uint8_t* pixels, int x, int y, int width, int height);
-// The video driver's own entries, unclipped: the bank it has mapped now
-// (FFh while none may be assumed), putting that bank back, and copying a
-// rectangle of the screen out and in (skip: source bytes after each row).
-std::uint8_t video_driver_bank();
-void video_driver_bank_restore(std::uint8_t bank);
-void video_driver_get_image(int x, int y, std::uint8_t* destination, int width, int height);
-void video_driver_put_image(const std::uint8_t* pixels, int x, int y, int width, int height, int skip);
 // One blink step of the text caret.
 void caret_blink();
 
 // ---- toolkit look, message boxes, progress window, file selector ----
-extern const char* gui_button_font;
+extern const BitmapFont* gui_button_font;
 extern const char* gui_picture_prefix;
 extern int gui_hotkey_colour;
 extern int gui_text_colour;

@@ -14,7 +14,61 @@ bool ati_mach32(char rev) {
     char r = static_cast<char>(rev | 0x20);
     return r >= 'a' && r <= 'c';
 }
+
+constexpr std::uint32_t kb4 = 4 * 1024, kb64 = 64 * 1024;
+
+// Where the chip's bank register puts window A now.
+std::uint32_t bank_window(const Vga& v) {
+    const ChipState& s = v.chip_state;
+    switch (v.chip) {
+        case ChipKind::cirrus542x:
+        case ChipKind::cirrus5410: return s.cirrus_gr09 * kb4;
+        case ChipKind::wd: return (s.wd_regs[0] & 0x7F) * kb4;
+        case ChipKind::ati: return ((s.ati_regs[0xB2] >> 1) & 0x0F) * kb64;
+        case ChipKind::et3000: return (s.tseng_segment & 0x07) * kb64;
+        case ChipKind::et4000: return (s.tseng_segment & 0x0F) * kb64;
+        case ChipKind::headland: return (s.headland_seqe8 >> 4) * kb64;
+        case ChipKind::trident: return ((s.trident_seq0e ^ 0x02) & 0x0F) * kb64;
+        case ChipKind::s3: return (s.s3_crtc35 & 0x0F) * kb64;
+        default: return 0;
+    }
+}
+
+// A bank register was written. Only the chip's own modes (numbered below
+// 100h, unlike the VESA ones) show memory through it.
+void bank_changed(Vga& v) {
+    if (v.svga && v.bios_mode < 0x100) v.window_base = bank_window(v);
+}
+
+bool cirrus_unlocked(const Vga& v) {
+    return v.chip == ChipKind::cirrus542x ? v.chip_state.seq6 == 0x12 : v.chip_state.cirrus5410_unlocked;
+}
 }  // namespace
+
+const VesaMode* chip_bios_mode(const Vga& v, int mode) {
+    // Each chip's BIOS numbers its 640x400 and 640x480 256-colour modes
+    // its own way.
+    static const struct {
+        ChipKind kind;
+        VesaMode modes[2];
+    } table[] = {
+        {ChipKind::cirrus542x, {{0x5E, 640, 400, 8}, {0x5F, 640, 480, 8}}},
+        {ChipKind::cirrus5410, {{0x5E, 640, 400, 8}, {0x5F, 640, 480, 8}}},
+        {ChipKind::ati, {{0x61, 640, 400, 8}, {0x62, 640, 480, 8}}},
+        {ChipKind::wd, {{0x5E, 640, 400, 8}, {0x5F, 640, 480, 8}}},
+        {ChipKind::et3000, {{0x2F, 640, 400, 8}, {0x2E, 640, 480, 8}}},
+        {ChipKind::et4000, {{0x2F, 640, 400, 8}, {0x2E, 640, 480, 8}}},
+        {ChipKind::headland, {{0x66, 640, 400, 8}, {0x67, 640, 480, 8}}},
+        {ChipKind::trident, {{0x5C, 640, 400, 8}, {0x5D, 640, 480, 8}}},
+        {ChipKind::s3, {{0x68, 640, 400, 8}, {0x69, 640, 480, 8}}},
+    };
+    for (const auto& t : table) {
+        if (t.kind != v.chip) continue;
+        for (const VesaMode& m : t.modes)
+            if (m.number == mode) return &m;
+    }
+    return nullptr;
+}
 
 std::optional<ChipKind> chip_from_name(const std::string& name) {
     static const struct {
@@ -48,6 +102,7 @@ std::uint8_t chip_seq_read(const Vga& v, std::uint8_t index) {
             break;
         case ChipKind::headland:
             if (index == 6) return s.seq6;
+            if (index == 0xE8 && s.seq6 == 0xEA) return s.headland_seqe8;
             break;
         case ChipKind::trident:
             if (index == 0x0B) return 0x03;  // the chip version; reading it selects the new register bank
@@ -63,11 +118,20 @@ void chip_seq_write(Vga& v, std::uint8_t index, std::uint8_t value) {
     ChipState& s = v.chip_state;
     switch (v.chip) {
         case ChipKind::cirrus542x:
-        case ChipKind::headland:
             if (index == 6) s.seq6 = value;
             break;
+        case ChipKind::headland:
+            if (index == 6) s.seq6 = value;
+            if (index == 0xE8 && s.seq6 == 0xEA) {
+                s.headland_seqe8 = value;
+                bank_changed(v);
+            }
+            break;
         case ChipKind::trident:
-            if (index == 0x0E) s.trident_seq0e = value;
+            if (index == 0x0E) {
+                s.trident_seq0e = value;
+                bank_changed(v);
+            }
             break;
         default:
             break;
@@ -77,8 +141,12 @@ void chip_seq_write(Vga& v, std::uint8_t index, std::uint8_t value) {
 std::uint8_t chip_gc_read(const Vga& v, std::uint8_t index) {
     const ChipState& s = v.chip_state;
     switch (v.chip) {
+        case ChipKind::cirrus542x:
+            if (index == 0x09 && cirrus_unlocked(v)) return s.cirrus_gr09;
+            break;
         case ChipKind::cirrus5410:
             if (index == 0x0A) return s.cirrus5410_unlocked ? 0x01 : 0x00;
+            if (index == 0x09 && cirrus_unlocked(v)) return s.cirrus_gr09;
             break;
         case ChipKind::wd:
             if (index == 0x0F) return s.wd_lock;
@@ -93,15 +161,21 @@ std::uint8_t chip_gc_read(const Vga& v, std::uint8_t index) {
 void chip_gc_write(Vga& v, std::uint8_t index, std::uint8_t value) {
     ChipState& s = v.chip_state;
     switch (v.chip) {
+        case ChipKind::cirrus542x:
         case ChipKind::cirrus5410:
-            if (index == 0x0A) {
+            if (v.chip == ChipKind::cirrus5410 && index == 0x0A) {
                 if (value == 0xEC) s.cirrus5410_unlocked = true;
                 else if (value == 0xCE) s.cirrus5410_unlocked = false;
+            }
+            if (index == 0x09 && cirrus_unlocked(v)) {
+                s.cirrus_gr09 = value;
+                bank_changed(v);
             }
             break;
         case ChipKind::wd:
             if (index == 0x0F) s.wd_lock = value;
             else if (index >= 0x09 && index <= 0x0E && (s.wd_lock & 7) == 5) s.wd_regs[index - 9] = value;
+            if (index == 0x09) bank_changed(v);
             break;
         default:
             break;
@@ -122,6 +196,7 @@ std::uint8_t chip_crtc_read(const Vga& v, std::uint8_t index) {
         case ChipKind::s3:
             if (index == 0x38) return s.s3_crtc38;
             if (index == 0x30) return s.s3_crtc38 == 0x48 ? 0x81 : 0x00;
+            if (index == 0x35 && s.s3_crtc38 == 0x48) return s.s3_crtc35;
             break;
         default:
             break;
@@ -137,6 +212,10 @@ void chip_crtc_write(Vga& v, std::uint8_t index, std::uint8_t value) {
             break;
         case ChipKind::s3:
             if (index == 0x38) s.s3_crtc38 = value;
+            if (index == 0x35 && s.s3_crtc38 == 0x48) {
+                s.s3_crtc35 = value;
+                bank_changed(v);
+            }
             break;
         default:
             break;
@@ -149,7 +228,9 @@ std::uint8_t chip_3cd_read(const Vga& v) {
 }
 
 void chip_3cd_write(Vga& v, std::uint8_t value) {
-    if (v.chip == ChipKind::et3000 || v.chip == ChipKind::et4000) v.chip_state.tseng_segment = value;
+    if (v.chip != ChipKind::et3000 && v.chip != ChipKind::et4000) return;
+    v.chip_state.tseng_segment = value;
+    bank_changed(v);
 }
 
 void chip_install(Machine& m, Vga& v) {
@@ -187,8 +268,12 @@ void chip_install(Machine& m, Vga& v) {
               },
               [vp](std::uint16_t p, std::uint8_t value) {
                   ChipState& st = vp->chip_state;
-                  if (p == st.ati_port) st.ati_index = value;
-                  else st.ati_regs[st.ati_index] = value;
+                  if (p == st.ati_port) {
+                      st.ati_index = value;
+                  } else {
+                      st.ati_regs[st.ati_index] = value;
+                      if (st.ati_index == 0xB2) bank_changed(*vp);
+                  }
               });
     if (ati_mach32(rev)) {
         map_ports(0x36EE, 0x36EE, [vp](std::uint16_t) { return vp->chip_state.ati_36ee; },

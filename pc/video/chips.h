@@ -1,7 +1,9 @@
 // The video chip personalities: how the extended registers, the extra ports
-// and the video ROM answer the programs' chip probes. The plain VGA reads 00h
-// from every register it does not have and ignores writes to them; ports no
-// card decodes read FFh.
+// and the video ROM answer the programs' chip probes, which 256-colour modes
+// each chip's BIOS offers, and the bank register through which each maps
+// window A (A0000h, 64 KB) onto video memory in those modes. The plain VGA
+// reads 00h from every register it does not have and ignores writes to them;
+// ports no card decodes read FFh.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -43,6 +45,11 @@ struct ChipState {
     std::uint8_t et4000_crtc33 = 0;
     std::uint8_t trident_seq0e = 0;
     std::uint8_t s3_crtc38 = 0;
+    // Bank registers (the rest live in wd_regs, ati_regs, tseng_segment and
+    // trident_seq0e).
+    std::uint8_t cirrus_gr09 = 0;
+    std::uint8_t headland_seqe8 = 0;
+    std::uint8_t s3_crtc35 = 0;
     // ATI
     char ati_revision = '4';
     std::uint16_t ati_port = 0x1CE;

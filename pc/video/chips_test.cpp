@@ -256,5 +256,50 @@ TEST_F(ChipTest, AtiModeQueryChangesBpOnlyForModesThatFit) {
     EXPECT_EQ(r.ebp, 0xFFFFu);
 }
 
+TEST_F(ChipTest, EachChipsOwnModesShowMemoryThroughItsBankRegister) {
+    using D = Detector;
+    struct Case {
+        const char* settings;
+        std::uint8_t mode_400, mode_480;
+        void (*select)(int bank);  // unlock and map 64 KB bank n at A0000h
+    };
+    const Case cases[] = {
+        {"video_chip=cirrus542x", 0x5E, 0x5F, [](int n) { D::reg_write(0x3C4, 6, 0x12); D::reg_write(0x3CE, 9, std::uint8_t(n * 16)); }},
+        {"video_chip=cirrus5410", 0x5E, 0x5F, [](int n) { D::reg_write(0x3CE, 0x0A, 0xEC); D::reg_write(0x3CE, 9, std::uint8_t(n * 16)); }},
+        {"video_chip=ati", 0x61, 0x62, [](int n) { D::reg_write(0x1CE, 0xB2, std::uint8_t(n << 1)); }},
+        {"video_chip=wd", 0x5E, 0x5F, [](int n) { D::reg_write(0x3CE, 0x0F, 5); D::reg_write(0x3CE, 9, std::uint8_t(n * 16)); }},
+        {"video_chip=et3000", 0x2F, 0x2E, [](int n) { outp(0x3CD, std::uint8_t(n)); }},
+        {"video_chip=et4000", 0x2F, 0x2E, [](int n) { outp(0x3CD, std::uint8_t(n)); }},
+        {"video_chip=headland", 0x66, 0x67, [](int n) { D::reg_write(0x3C4, 6, 0xEA); D::reg_write(0x3C4, 0xE8, std::uint8_t(n << 4)); }},
+        {"video_chip=trident", 0x5C, 0x5D, [](int n) { D::reg_write(0x3C4, 0x0E, std::uint8_t(n ^ 2)); }},
+        {"video_chip=s3", 0x68, 0x69, [](int n) { D::reg_write(0x3D4, 0x38, 0x48); D::reg_write(0x3D4, 0x35, std::uint8_t(n)); }},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t mode : {c.mode_400, c.mode_480}) {
+            SCOPED_TRACE(std::string(c.settings) + " mode " + std::to_string(mode));
+            boot_with(c.settings);
+            Regs r;
+            r.a.x(mode);
+            int86(0x10, r);
+            ASSERT_EQ(mem_read8(0x449), mode);
+            Vga& v = *vga();
+            ASSERT_NE(v.svga, nullptr);
+            EXPECT_EQ(v.svga->height, mode == c.mode_400 ? 400 : 480);
+            for (int bank : {0, 4, 1}) {
+                c.select(bank);
+                mem_write8(0xA0000 + 0x1234, std::uint8_t(0x40 + bank));
+                EXPECT_EQ(v.vram[std::size_t(bank) * 0x10000 + 0x1234], 0x40 + bank) << "bank " << bank;
+                EXPECT_EQ(mem_read8(0xA0000 + 0x1234), 0x40 + bank);
+            }
+        }
+    }
+    // Another chip's mode number is no mode here.
+    boot_with("video_chip=trident");
+    Regs r;
+    r.a.x(0x2E);
+    int86(0x10, r);
+    EXPECT_EQ(mem_read8(0x449), 3);
+}
+
 }  // namespace
 }  // namespace pc

@@ -175,6 +175,7 @@ void vesa_call(Vga& v, Regs& r) {
             }
             if (r.b.h() == 0x00) {
                 v.window_pos = r.d.x();
+                v.window_base = std::uint32_t(v.window_pos) * std::uint32_t(v.vesa_granularity_kb) * 1024;
                 r.a.x(ok);
             } else if (r.b.h() == 0x01) {
                 r.d.x(static_cast<std::uint16_t>(v.window_pos));

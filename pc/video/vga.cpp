@@ -378,7 +378,7 @@ void Vga::write_port(std::uint16_t port, std::uint8_t value) {
 std::int64_t Vga::map_offset(std::uint32_t offset) const {
     if (svga) {
         if (offset >= 0x10000) return -1;  // the window is 64 KB: nothing spills past it
-        std::uint64_t a = std::uint64_t(window_pos) * std::uint64_t(vesa_granularity_kb) * 1024 + offset;
+        std::uint64_t a = std::uint64_t(window_base) + offset;
         return a < vram.size() ? std::int64_t(a) : -1;
     }
     switch ((gc[6] >> 2) & 3) {
@@ -580,9 +580,20 @@ bool Vga::set_vesa_mode(std::uint16_t number, bool clear) {
     svga = m;
     bios_mode = number;
     window_pos = 0;
+    window_base = 0;
     if (clear) std::fill(vram.begin(), vram.end(), 0);
     timing_changed();
     return true;
+}
+
+void Vga::set_chip_mode(const VesaMode& m, bool clear) {
+    load_mode13();
+    svga = &m;
+    bios_mode = m.number;
+    window_pos = 0;
+    window_base = 0;
+    if (clear) std::fill(vram.begin(), vram.end(), 0);
+    timing_changed();
 }
 
 }  // namespace pc

@@ -65,6 +65,7 @@ struct Vga : MemoryAperture {
     int bios_mode = 3;              // 0..13h; for VESA modes the VESA number
     const VesaMode* svga = nullptr; // set while a VESA mode is on
     std::uint32_t window_pos = 0;   // VESA window A position in granularity units
+    std::uint32_t window_base = 0;  // where window A starts in video memory, in bytes
 
     // --- retrace timing ---
     Time frame_origin = 0;   // start of the frame (line 0) that frame_length covers
@@ -84,6 +85,8 @@ struct Vga : MemoryAperture {
     void load_text_mode();
     void load_mode13();
     bool set_vesa_mode(std::uint16_t number, bool clear);
+    // A 256-colour mode of the chip's own BIOS, shown through window A.
+    void set_chip_mode(const VesaMode& m, bool clear);
     const VesaMode* find_vesa_mode(std::uint16_t number) const;
     bool vesa_mode_fits(const VesaMode& m) const { return m.bytes() <= memory_bytes; }
 
@@ -145,6 +148,10 @@ struct Vga : MemoryAperture {
     std::int64_t map_offset(std::uint32_t offset) const;
     void advance_frames(Time t);
 };
+
+// The chip's own BIOS modes (int 10h function 00h with the chip's mode
+// number): their geometry, or nullptr when the chip has no such mode.
+const VesaMode* chip_bios_mode(const Vga& v, int mode);
 
 // The VGA of the machine booted now (nullptr when none is fitted).
 Vga* vga();

@@ -123,6 +123,11 @@ void video_set_mode(int mode, bool clear) {
         mem_write16(bda_page_size, 0xFA00);
         mem_write8(bda_rows_minus_one, 24);
         mem_write16(bda_char_height, 8);
+    } else if (const VesaMode* chip_mode = chip_bios_mode(*v, mode)) {
+        v->set_chip_mode(*chip_mode, clear);
+        mem_write16(bda_columns, static_cast<std::uint16_t>(chip_mode->width / 8));
+        mem_write8(bda_rows_minus_one, static_cast<std::uint8_t>(chip_mode->height / 16 - 1));
+        mem_write16(bda_char_height, 16);
     } else {
         // A mode this card's BIOS does not offer: nothing changes.
         log_unsupported("video BIOS", "mode " + hex_code(unsigned(mode)));

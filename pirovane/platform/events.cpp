@@ -7,6 +7,7 @@
 #include "pirovane/platform/keyboard.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/video.h"
 
 namespace pirovane {
 

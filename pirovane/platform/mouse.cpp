@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pirovane/pending.h"
 #include "pirovane/platform/dpmi.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/files.h"
@@ -173,7 +174,7 @@ int mouse_init(std::size_t buffer_bytes) {
     m.present = true;
     pc::crt::atexit(mouse_shutdown);
 
-    int side = 2 * current_font_height();
+    int side = 2 * char_height;
     // A font too tall for the buffer would make the cursor overrun it.
     while (side > 0 && std::size_t(side) * std::size_t(side) > buffer_bytes) --side;
     m.file_side = side;
@@ -240,6 +241,9 @@ void mouse_isr(pc::Regs& regs) {
     pc::cli();
     ++m.busy;
     std::uint8_t bank = 0;
+    // While a memory target is pushed the driver draws into it: the cursor
+    // is left where it is until a report comes after the pop.
+    bool screen = video.target_depth == 0;
     if (m.busy == 1) {
         if (m.exclusion == exclusion_active) {
             bank = video_driver_bank();
@@ -249,7 +253,7 @@ void mouse_isr(pc::Regs& regs) {
                 m.noted_y = m.y;
             }
         }
-        if (m.exclusion < exclusion_cursor_held) {
+        if (m.exclusion < exclusion_cursor_held && screen) {
             clip_save(&m.handler_clip);
             clip_whole_screen();
             cursor_undraw();
@@ -258,7 +262,7 @@ void mouse_isr(pc::Regs& regs) {
     queue_events(conditions, buttons, x, y);
     m.x = x;
     m.y = y;
-    if (m.busy <= 1 && m.exclusion < exclusion_cursor_held) {
+    if (m.busy <= 1 && m.exclusion < exclusion_cursor_held && screen) {
         mouse_cursor_draw();
         clip_restore(&m.handler_clip);
         if (m.exclusion == exclusion_active) video_driver_bank_restore(bank);

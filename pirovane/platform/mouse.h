@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "pc/program.h"
-#include "pirovane/pending.h"
+#include "pirovane/platform/drawing.h"
 
 namespace pirovane {
 

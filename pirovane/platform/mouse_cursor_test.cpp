@@ -1,6 +1,8 @@
-// The software cursor over a test picture: drawn only at visible count 1,
-// the screen under it given back byte for byte, and the caret's exclusion.
+// The software cursor over a test picture on the banked 640 by 480 driver:
+// drawn only at visible count 1, the screen under it given back byte for
+// byte, and the caret's exclusion.
 #include "pc/input/mouse.h"
+#include "pirovane/platform/draw_target.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/platform_fixture.h"
 
@@ -15,6 +17,7 @@ struct MouseCursorTest : testing::PlatformFixture {
 
     void SetUp() override {
         PlatformFixture::SetUp();
+        video_open(12);
         // A picture with no two neighbours alike, and no 0.
         picture.resize(std::size_t(screen_width) * std::size_t(screen_height));
         for (int y = 0; y < screen_height; ++y)
@@ -193,6 +196,33 @@ TEST_F(MouseCursorTest, ShowAndHideDoNothingWhileAnExclusionIsActive) {
     mouse_exclude_end(nullptr);
     mouse_hide();
     EXPECT_EQ(screen(), picture);
+}
+
+TEST_F(MouseCursorTest, TheHandlerLeavesTheCursorAloneWhileDrawingGoesToMemory) {
+    mouse_show();
+    move(100, 100);
+    std::vector<std::uint8_t> buffer(64 * 64, 5);
+    OffscreenTarget target{buffer.data(), 64, 64};
+    draw_target_push(&target);
+    move(20, 20);  // over where the buffer would be, were it the screen
+    draw_target_pop(&target);
+    EXPECT_EQ(buffer, std::vector<std::uint8_t>(64 * 64, 5)) << "neither save-under nor cursor went into the buffer";
+    EXPECT_EQ(screen(), with_cursor(100, 100, picture)) << "the cursor stays until the next report";
+    move(21, 20);
+    EXPECT_EQ(screen(), with_cursor(21, 20, picture));
+}
+
+TEST_F(MouseCursorTest, TheBankTheHandlerFoundIsPutBackAfterItsDrawing) {
+    // The caret's exclusion is on and a main-line drawing is in bank 0 when
+    // the cursor moves at the bottom of the screen (bank 4).
+    mouse_show();
+    mouse_exclude_begin(300, 10, 16, 4, 1);
+    video_driver_bank_restore(0);
+    move(300, 470);
+    EXPECT_EQ(video_driver_bank(), 0);
+    pc::mem_write8(0xA0000 + 5, 42);
+    EXPECT_EQ(screen()[5], 42) << "the window still shows bank 0";
+    mouse_exclude_end(nullptr);
 }
 
 TEST_F(MouseCursorTest, TheExitTakesTheCursorOffTheScreen) {

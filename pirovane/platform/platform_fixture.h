@@ -14,6 +14,9 @@
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
 #include "pc/test_machine.h"
+#include "kits/vdriver/vdriver.h"
+#include "pirovane/pending.h"
+#include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
@@ -21,13 +24,32 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/video.h"
 #include "pirovane/sound/pit_tick.h"
+#include "sampledata/pirovane/font_writer.h"
 
 namespace pirovane::testing {
 
+// The loaded driver and fonts given back (the game never frees them).
+inline void video_forget() {
+    if (gui_button_font != current_font) mem_delete(const_cast<BitmapFont*>(gui_button_font));
+    mem_delete(const_cast<BitmapFont*>(current_font));
+    mem_delete(video.driver);
+    gui_button_font = nullptr;
+    video = VideoState{};
+    screen_width = 640;
+    screen_height = 480;
+    current_font = nullptr;
+    char_width = 0;
+    char_height = 16;
+    clip_state = ClipState{0, 0, 0, 0, 0};
+}
+
 // Every platform global back to its state at program start (after a
-// machine that ended with its program; nothing is freed).
+// machine that ended with its program; nothing is freed but the driver
+// and fonts).
 inline void platform_forget() {
+    video_forget();
     timer_ticks = 0;
     timer_state = TimerState{};
     fatal_cleanups = FatalCleanups{};
@@ -78,6 +100,19 @@ struct PlatformFixture : ::testing::Test {
         std::snprintf(program_path, sizeof program_path, "C:\\GAME\\PIROVANE.EXE");
         char* argv[] = {program_path, nullptr};
         path_init(argv);
+    }
+
+    // The driver of a mode index and the game's fonts in GAME, then the
+    // display opened as the game opens it.
+    void video_open(int index, const char* font = "CHAR1616") {
+        put_file(std::string("GAME/") + video_driver_names[index] + ".386", vdriver::driver_file(video_driver_names[index]));
+        static const std::vector<std::vector<std::uint8_t>> fonts = [] {
+            std::vector<std::vector<std::uint8_t>> out;
+            for (const auto& f : pvdata::game_fonts) out.push_back(pvdata::font_file(f.width, f.height));
+            return out;
+        }();
+        for (std::size_t i = 0; i < fonts.size(); ++i) put_file(std::string("GAME/") + pvdata::game_fonts[i].file, fonts[i]);
+        video_init(index, font);
     }
 
     // A host file under C: (a path such as "GAME/X.BIN").

@@ -7,6 +7,7 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/platform/drawing.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"

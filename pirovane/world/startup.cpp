@@ -3,9 +3,11 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
+#include "pirovane/platform/font.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/world/citylist.h"
@@ -42,7 +44,7 @@ bool heap_pregrow() {
 }
 
 void window_frame_draw(int x1, int y1, int x2, int y2) {
-    int s = current_font_height() == 16 ? 12 : 6;
+    int s = char_height == 16 ? 12 : 6;
     mouse_hide();
     for (int i = 0; i < 2; ++i) {
         line_draw(x1 + s, y1 + i, x2 - s - 1, y1 + i, 146);
@@ -155,7 +157,7 @@ int pirovane_main(int argc, char** argv) {
     palette_load("Pirovane.Pal", game_palette);
     palette_set(game_palette);
     palette_shade_table(game_palette, grey_remap_table, 43);
-    gui_button_font = "char610";
+    gui_button_font = font_load("char610");
     gui_picture_prefix = "BG";
     msgbox_set_icon_size(64, 64);
     gui_hotkey_colour = 134;

@@ -2,6 +2,7 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/platform/drawing.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"

@@ -1,7 +1,11 @@
 // Writes the trading game's data set into the directory given: WORLD.MAP,
-// the world a new game starts from, and the mouse cursor pictures.
+// the world a new game starts from, the mouse cursor pictures, the video
+// driver files and the fonts.
 #include <cstdio>
 #include <string>
+
+#include "kits/vdriver/vdriver.h"
+#include "sampledata/pirovane/font_writer.h"
 
 #include "pirovane/platform/mouse.h"
 #include "sampledata/pirovane/cursor_writer.h"
@@ -19,11 +23,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto arrow = pvdata::cursor_arrow(pvdata::cursor_side, pirovane::mouse_body_colour, pirovane::mouse_outline_colour);
-    for (const char* name : {"SMOUSE.MSK", "VMOUSE.MSK"}) {
-        if (!pvdata::write_file(dir + "/" + name, arrow)) {
-            std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name);
-            return 1;
-        }
-    }
-    return 0;
+    bool ok = true;
+    auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        if (pvdata::write_file(dir + "/" + name, bytes)) return;
+        std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name.c_str());
+        ok = false;
+    };
+    for (const char* name : {"SMOUSE.MSK", "VMOUSE.MSK"}) write(name, arrow);
+    // Every driver the game's table names but CUSTOM, which no one has.
+    for (const std::string& name : vdriver::driver_names()) write(name + ".386", vdriver::driver_file(name));
+    for (const pvdata::GameFont& f : pvdata::game_fonts) write(f.file, pvdata::font_file(f.width, f.height));
+    return ok ? 0 : 1;
 }
