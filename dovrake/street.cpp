@@ -440,7 +440,14 @@ void backdrop_draw() {
 }
 
 int dovrake_main(int argc, char** argv) {
+    // Every run starts from fresh state, as a program loaded anew does.
     street = StreetState{};
+    entity_list = EntityList{};
+    rats = RatAssets{};
+    debris = DebrisAssets{};
+    gun = GunState{};
+    hud = HudState{};
+    figure = Figure{};
     street.shadows = 1;
     kit3d::random_seed(std::uint32_t(pc::crt::time(nullptr)));
     cmdline_parse(argc, argv);

@@ -251,13 +251,16 @@ Camera* camera_show_image(Camera* c) {
         set_error(kit().open ? error_bad_value : error_not_open);
         return nullptr;
     }
-    // Each image is shown for at least one refresh of the screen: the next
-    // one waits for the following vertical retrace (input status port,
-    // bit 3), so a game drawing frame after frame runs at the screen's pace
-    // and a headless run at a steady machine time per frame.
-    while (pc::inp(0x3DA) & 0x08) {
-    }
-    while (!(pc::inp(0x3DA) & 0x08)) {
+    // Each image stays up for two refreshes of the screen: the next one
+    // waits for the second vertical retrace to come (input status port,
+    // bit 3). A game drawing frame after frame then runs at about 30 frames
+    // a second (35 at 70 Hz, 30 at 60 Hz), and a headless run spends a
+    // steady machine time a frame.
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        while (pc::inp(0x3DA) & 0x08) {
+        }
+        while (!(pc::inp(0x3DA) & 0x08)) {
+        }
     }
     return c;
 }

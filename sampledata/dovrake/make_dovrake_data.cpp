@@ -1,4 +1,7 @@
 // Writes the rat game's data set into the folder given.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -15,6 +18,7 @@ int main(int argc, char** argv) {
     dovrake_data::add_models(files);
     dovrake_data::add_art(files);
     dovrake_data::add_sounds(files);
+    files["street-tour.script"] = dovrake_data::bytes(dovrake_data::street_tour_script());
     for (const auto& [name, data] : files) {
         std::filesystem::path p = dir / name;
         std::filesystem::create_directories(p.parent_path());
@@ -23,5 +27,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The fonts' caches go back before the end, so a leak checker sees
+    // only the generator's own memory.
+    cairo_debug_reset_static_data();
+    FcFini();
     return 0;
 }

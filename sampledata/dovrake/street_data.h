@@ -17,6 +17,8 @@ void add_art(Files& out);
 // The eight samples and the figure's walk, in the top folder.
 void add_sounds(Files& out);
 std::string chappy_cav();
+// The headless tour (an input script) that shows the game.
+std::string street_tour_script();
 // The colours the 8-bit art is drawn in, from the kit's base + 1 on.
 std::string palette_text();
 
