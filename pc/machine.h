@@ -58,6 +58,7 @@ struct Machine {
     Pit pit;
 
     bool iflag = true;
+    bool alignment_check = false;  // EFLAGS bit 18, kept on a 486
     int interrupt_depth = 0;
     Time port_cost = 1 * ns_per_us;   // headless cost of one port access
     Time call_cost = 5 * ns_per_us;   // headless cost of one interrupt call

@@ -56,6 +56,16 @@ struct FarHandler {
 FarHandler far_handler(Vector handler);
 }  // namespace dpmi
 
+// --- the processor ---
+// EFLAGS as PUSHFD reads it: the interrupt flag, the I/O privilege level
+// (bits 12-13), virtual-8086 mode (bit 17) and the alignment-check bit
+// (bit 18, which only a 486 or later keeps), as the profile fits them.
+std::uint32_t read_eflags();
+// POPFD: takes the interrupt flag and, on a 486, the alignment-check bit.
+void write_eflags(std::uint32_t value);
+// SMSW: bit 0 is set in protected and virtual-8086 mode.
+std::uint16_t read_msw();
+
 // --- waiting ---
 // A delivery point: due events run, pending interrupts are delivered.
 void poll();

@@ -1,6 +1,9 @@
 #include "pc/host/host.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "pc/host/audio_midi.h"
@@ -9,9 +12,44 @@
 
 namespace pc {
 
+namespace {
+
+// The upper half of code page 437, the DOS screen's characters.
+constexpr const char* cp437_upper[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+}  // namespace
+
+std::string cp437_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) out += c;
+        else out += cp437_upper[b - 0x80];
+    }
+    return out;
+}
+
 void start_host(Machine& m) {
-    // Console text goes to stdout (the machine's default); DOS puts it on
-    // the screen through the BIOS teletype, as on a PC.
+    // Console text goes to stdout; DOS puts it on the screen through the
+    // BIOS teletype, as on a PC. A terminal shows the DOS characters as they
+    // looked; a file or a pipe gets the bytes as the program wrote them.
+    if (isatty(fileno(stdout)) == 1) {
+        m.console_out = [](std::string_view text) {
+            std::string shown = cp437_to_utf8(text);
+            std::fwrite(shown.data(), 1, shown.size(), stdout);
+            std::fflush(stdout);
+        };
+    }
     if (!m.profile.midi.empty()) start_midi_log(m, m.profile.midi);
     if (m.profile.host == HostKind::sdl) {
         if (start_sdl_host(m)) return;
