@@ -254,7 +254,9 @@ std::int32_t check_system(std::uint32_t bmem_bytes, std::uint32_t xmem_bytes, st
     }
     if ((flags & check::vbl) && detect_vbl()) {
         line("VBL  compatibility.");
-        pc::crt::printf("(Synchro $%X)\n", static_cast<unsigned>(vbl.frame_period));
+        // The period the manager will be set to: measured now, as detection
+        // keeps none of its measurements.
+        pc::crt::printf("(Synchro $%X)\n", static_cast<unsigned>(measure_frame_period()));
     }
     return result;
 }

@@ -1,0 +1,548 @@
+#include "sampledata/zr/zr_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "sampledata/zr/art.h"
+#include "zr/game/data_manifest.h"
+
+namespace zrdata {
+
+namespace {
+
+namespace d = zr::data;
+
+const char* const bold = "DejaVuSans-Bold.ttf";
+const char* const mono_bold = "DejaVuSansMono-Bold.ttf";
+
+const Palette& pal() {
+    static const Palette p = level_palette();
+    return p;
+}
+
+Rgb rgb(double r, double g, double b) { return {r, g, b}; }
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+// Places an image at the offset the manifest gives it.
+void place(BobFile& file, std::int32_t offset, const Picture8& picture, HotSpots hot = {}) {
+    if (file.bytes.size() > static_cast<std::size_t>(offset)) throw std::runtime_error("zr art: images overlap");
+    file.bytes.resize(static_cast<std::size_t>(offset), 0);
+    file.add(bob_image(picture, 1, hot));
+}
+
+void bevel(Canvas& c, double x, double y, double w, double h, Rgb base) {
+    c.rect(x, y, w, h, base);
+    c.rect(x, y, w, 1, mix(base, rgb(1, 1, 1), 0.55));
+    c.rect(x, y, 1, h, mix(base, rgb(1, 1, 1), 0.35));
+    c.rect(x, y + h - 1, w, 1, mix(base, rgb(0, 0, 0), 0.55));
+    c.rect(x + w - 1, y, 1, h, mix(base, rgb(0, 0, 0), 0.45));
+}
+
+Picture8 brick_picture(int type) {
+    Canvas c(16, 8);
+    cairo_t* cr = c.cr;
+    if (type <= 144) {
+        int hue = (type - 1) % 16;
+        int strength = ((type - 1) / 16) % 3;  // hits left beyond this one
+        int group = (type - 1) / 48;           // 0 plain, 1 carrying a spell, 2 striped
+        Rgb base = hue_rgb(hue, 0.55 + 0.1 * strength);
+        bevel(c, 0, 0, 16, 8, base);
+        if (group == 2)
+            for (int x = 2; x < 14; x += 4) c.rect(x, 2, 2, 4, mix(base, rgb(1, 1, 1), 0.3));
+        // Stronger bricks show an inner frame per hit they still take.
+        for (int k = 0; k < strength; ++k) {
+            c.colour(mix(base, rgb(0, 0, 0), 0.45));
+            cairo_set_line_width(cr, 1);
+            cairo_rectangle(cr, 2.5 + 2 * k, 1.5 + k, 11 - 4 * k, 5 - 2 * k);
+            cairo_stroke(cr);
+        }
+        if (group == 1) {  // a glowing gem: a spell inside
+            c.rect(6, 2, 4, 4, rgb(1, 1, 0.75));
+            c.rect(7, 3, 2, 2, rgb(1, 1, 1));
+        }
+    } else if (type <= 244) {
+        // Stone: grey or gold slabs with speckles.
+        bool gold = (type - 145) % 10 == 9;
+        Rgb base = gold ? rgb(0.85, 0.68, 0.2) : rgb(0.52, 0.52, 0.56);
+        bevel(c, 0, 0, 16, 8, base);
+        for (int i = 0; i < 5; ++i) {
+            int x = (type * 7 + i * 5) % 13 + 1, y = (type * 3 + i * 3) % 5 + 1;
+            c.rect(x, y, 1, 1, mix(base, rgb(0, 0, 0), 0.4));
+        }
+    } else if (type <= 247) {
+        // Cracked red stone: it shrinks the racket.
+        Rgb base = rgb(0.6, 0.12, 0.1);
+        bevel(c, 0, 0, 16, 8, base);
+        c.colour(rgb(0.05, 0.02, 0.02));
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, 2, 1);
+        cairo_line_to(cr, 6, 4);
+        cairo_line_to(cr, 5, 7);
+        cairo_move_to(cr, 6, 4);
+        cairo_line_to(cr, 11, 3);
+        cairo_line_to(cr, 14, 7);
+        cairo_stroke(cr);
+    } else if (type <= 249) {
+        // Teleport ends: a bright ring on black.
+        Rgb ring = type == 248 ? rgb(0.2, 1, 1) : rgb(1, 0.3, 1);
+        c.rect(0, 0, 16, 8, rgb(0.04, 0.04, 0.1));
+        c.colour(ring);
+        cairo_set_line_width(cr, 1.6);
+        cairo_save(cr);
+        cairo_translate(cr, 8, 4);
+        cairo_scale(cr, 2.0, 1.0);
+        cairo_arc(cr, 0, 0, 2.6, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_stroke(cr);
+        c.rect(7, 3, 2, 2, rgb(1, 1, 1));
+    } else {
+        // Riveted metal: takes several hits and comes back.
+        double shade = 0.45 + (type - 250) * 0.06;
+        Rgb base = rgb(shade * 0.8, shade * 0.85, shade);
+        bevel(c, 0, 0, 16, 8, base);
+        for (int x : {2, 13})
+            for (int y : {2, 5}) c.rect(x, y, 1, 1, rgb(0.95, 0.95, 1));
+        c.rect(5, 3, 6, 2, mix(base, rgb(0, 0, 0), 0.35));
+    }
+    return c.picture(pal());
+}
+
+Picture8 pattern_picture(int i) {
+    Canvas c(32, 32);
+    cairo_t* cr = c.cr;
+    int hue = (i * 5) % 16;
+    Rgb dark = mix(hue_rgb(hue, 0.4), rgb(0.1, 0.1, 0.1), 0.45), mid = mix(hue_rgb(hue, 0.55), rgb(0.2, 0.2, 0.2), 0.3);
+    c.rect(0, 0, 32, 32, dark);
+    c.colour(mid);
+    cairo_set_line_width(cr, 1);
+    switch (i % 6) {
+    case 0:  // bricks of a wall
+        for (int y = 0; y < 32; y += 8) {
+            c.rect(0, y, 32, 1, mid);
+            for (int x = (y / 8 % 2) * 8; x < 32; x += 16) c.rect(x, y, 1, 8, mid);
+        }
+        break;
+    case 1:  // diamonds
+        for (int k = -32; k < 64; k += 16) {
+            cairo_move_to(cr, k, 0);
+            cairo_line_to(cr, k + 32, 32);
+            cairo_move_to(cr, k + 32, 0);
+            cairo_line_to(cr, k, 32);
+        }
+        cairo_stroke(cr);
+        break;
+    case 2:  // circles
+        cairo_arc(cr, 16, 16, 10, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 0, 0, 6, 0, 2 * M_PI);
+        cairo_arc(cr, 32, 32, 6, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    case 3:  // checks
+        for (int y = 0; y < 32; y += 8)
+            for (int x = (y / 8 % 2) * 8; x < 32; x += 16) c.rect(x, y, 8, 8, mid);
+        break;
+    case 4:  // waves
+        for (int y = 4; y < 32; y += 8) {
+            cairo_move_to(cr, 0, y);
+            cairo_curve_to(cr, 8, y - 4, 8, y + 4, 16, y);
+            cairo_curve_to(cr, 24, y - 4, 24, y + 4, 32, y);
+        }
+        cairo_stroke(cr);
+        break;
+    default:  // rivets and plates
+        c.rect(1, 1, 30, 30, mid);
+        c.rect(2, 2, 28, 28, dark);
+        for (int x : {4, 27})
+            for (int y : {4, 27}) c.rect(x, y, 2, 2, mid);
+        break;
+    }
+    return c.picture(pal());
+}
+
+void status_bar(Canvas& c, int w, int h) {
+    for (int y = 0; y < h; ++y) c.rect(0, y, w, 1, mix(rgb(0.15, 0.2, 0.45), rgb(0.05, 0.07, 0.2), y / double(h)));
+    c.rect(0, h - 1, w, 1, rgb(0.5, 0.6, 0.9));
+}
+
+// The digits' background must match the bar behind them.
+const Rgb status_ink = rgb(1, 0.9, 0.35);
+const Rgb status_back = rgb(0.1, 0.13, 0.32);
+
+std::vector<Picture8> frame_pictures() {
+    std::vector<Picture8> out;
+    {
+        Canvas c(320, 16);
+        status_bar(c, 320, 16);
+        c.text("SCORE", bold, 9, 8, 11, rgb(0.75, 0.85, 1));
+        c.rect(54, 3, 50, 10, status_back);
+        c.rect(151, 3, 17, 10, status_back);
+        c.rect(262, 3, 50, 10, status_back);
+        out.push_back(c.picture(pal()));
+    }
+    {
+        Canvas c(28, 16);
+        status_bar(c, 28, 16);
+        // A small racket: the lives.
+        c.rect(6, 9, 16, 3, rgb(0.85, 0.85, 0.95));
+        c.rect(12, 5, 4, 4, rgb(1, 1, 1));
+        out.push_back(c.picture(pal()));
+    }
+    {
+        Canvas c(76, 16);
+        status_bar(c, 76, 16);
+        c.text("BEST", bold, 9, 44, 11, rgb(1, 0.75, 0.4));
+        out.push_back(c.picture(pal()));
+    }
+    {
+        Canvas c(320, 8);
+        c.rect(0, 0, 320, 8, rgb(0.45, 0.5, 0.6));
+        for (int x = 0; x < 320; x += 16) c.rect(x, 0, 1, 8, rgb(0.25, 0.28, 0.35));
+        c.rect(0, 0, 320, 1, rgb(0.8, 0.85, 0.95));
+        c.rect(0, 7, 320, 1, rgb(0.15, 0.15, 0.2));
+        // The enemies' door.
+        c.rect(144, 1, 32, 7, rgb(0.1, 0.1, 0.15));
+        c.rect(145, 2, 30, 5, rgb(0.35, 0.2, 0.1));
+        c.rect(159, 2, 2, 5, rgb(0.15, 0.08, 0.04));
+        out.push_back(c.picture(pal()));
+    }
+    for (int h : {176, 184}) {
+        Canvas c(16, h);
+        for (int x = 0; x < 16; ++x) {
+            double t = std::sin((x + 0.5) / 16.0 * M_PI);
+            c.rect(x, 0, 1, h, mix(rgb(0.2, 0.22, 0.3), rgb(0.75, 0.8, 0.95), t));
+        }
+        for (int y = 4; y < h; y += 24) c.rect(3, y, 10, 2, rgb(0.3, 0.32, 0.4));
+        out.push_back(c.picture(pal()));
+    }
+    return out;
+}
+
+// A glyph in its box: light letters with a dark outline so that they read
+// on any background.
+Picture8 glyph_picture(char ch, int w, int h, const char* face, double size, double baseline, Rgb top, Rgb bottom) {
+    Canvas c(w, h);
+    std::string s(1, ch);
+    double width = c.text_width(s, face, size);
+    double x = std::floor((w - width) / 2);
+    cairo_t* cr = c.cr;
+    // The outline, then the fill with a gradient.
+    c.colour(rgb(0.05, 0.03, 0.1));
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx || dy) c.text(s, face, size, x + dx, baseline + dy, rgb(0.05, 0.03, 0.1));
+    cairo_pattern_t* grad = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(grad, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(grad, 1, bottom.r, bottom.g, bottom.b);
+    c.text_width(s, face, size);
+    cairo_move_to(cr, x, baseline);
+    cairo_set_source(cr, grad);
+    cairo_text_path(cr, s.c_str());
+    cairo_fill(cr);
+    cairo_pattern_destroy(grad);
+    return c.picture(pal());
+}
+
+Picture8 word_picture(const std::string& word, int w, int h, double size, Rgb top, Rgb bottom, bool plate) {
+    Canvas c(w, h);
+    cairo_t* cr = c.cr;
+    if (plate) {
+        c.colour(rgb(0.05, 0.05, 0.15), 0.95);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_fill(cr);
+        c.colour(rgb(1, 0.85, 0.3));
+        cairo_set_line_width(cr, 2);
+        cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+        cairo_stroke(cr);
+    }
+    double width = c.text_width(word, bold, size);
+    double x = (w - width) / 2, baseline = h / 2.0 + size * 0.36;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            if (dx * dx + dy * dy <= 5 && (dx || dy)) c.text(word, bold, size, x + dx, baseline + dy, rgb(0.06, 0.02, 0.12));
+    cairo_pattern_t* grad = cairo_pattern_create_linear(0, baseline - size * 0.75, 0, baseline);
+    cairo_pattern_add_color_stop_rgb(grad, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(grad, 1, bottom.r, bottom.g, bottom.b);
+    c.text_width(word, bold, size);
+    cairo_move_to(cr, x, baseline);
+    cairo_set_source(cr, grad);
+    cairo_text_path(cr, word.c_str());
+    cairo_fill(cr);
+    cairo_pattern_destroy(grad);
+    return c.picture(pal());
+}
+
+Picture8 racket_picture(int w, bool gun, Rgb body) {
+    Canvas c(w, d::racket_height);
+    cairo_t* cr = c.cr;
+    // Three rows of glow over the bar.
+    c.colour(mix(body, rgb(1, 1, 1), 0.6), 0.6);
+    cairo_rectangle(cr, 3, 2, w - 6, 1);
+    cairo_fill(cr);
+    // The bar: rounded, shaded, with red end caps.
+    for (int y = 0; y < 8; ++y) {
+        double t = std::fabs(y - 2.5) / 5.5;
+        c.rect(4, 3 + y, w - 8, 1, mix(mix(body, rgb(1, 1, 1), 0.35), mix(body, rgb(0, 0, 0), 0.6), t));
+    }
+    for (int side : {0, 1}) {
+        double x = side ? w - 5 : 0;
+        for (int y = 0; y < 8; ++y) {
+            double t = std::fabs(y - 2.5) / 5.5;
+            c.rect(x + 1 - (y == 0 || y == 7 ? -1 : 0), 3 + y, 4 - (y == 0 || y == 7 ? 1 : 0), 1,
+                   mix(rgb(1, 0.3, 0.2), rgb(0.35, 0.02, 0.02), t));
+        }
+    }
+    if (gun) {
+        c.rect(w / 2 - 2, 0, 4, 4, rgb(0.9, 0.9, 0.3));
+        c.rect(w / 2 - 1, 0, 2, 1, rgb(1, 1, 1));
+    }
+    return c.picture(pal());
+}
+
+Picture8 ball_picture(int dia, int look) {
+    Canvas c(dia, dia);
+    cairo_t* cr = c.cr;
+    double r = dia / 2.0;
+    cairo_pattern_t* grad = cairo_pattern_create_radial(r * 0.7, r * 0.6, 0.2, r, r, r);
+    Rgb light = look == 0 ? rgb(1, 1, 1) : look == 1 ? rgb(1, 0.9, 0.5) : rgb(0.7, 0.9, 1);
+    Rgb dark = look == 0 ? rgb(0.45, 0.5, 0.6) : look == 1 ? rgb(0.9, 0.3, 0.05) : rgb(0.2, 0.35, 0.6);
+    cairo_pattern_add_color_stop_rgb(grad, 0, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(grad, 1, dark.r, dark.g, dark.b);
+    cairo_set_source(cr, grad);
+    cairo_arc(cr, r, r, r, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(grad);
+    Picture8 p = c.picture(pal());
+    if (look == 2)  // a ghost: every other pixel
+        for (int y = 0; y < dia; ++y)
+            for (int x = 0; x < dia; ++x)
+                if ((x + y) % 2) p.at(x, y) = 0;
+    return p;
+}
+
+Picture8 star_picture(int size, double t, Rgb colour, int points) {
+    Canvas c(size, size);
+    cairo_t* cr = c.cr;
+    double r = size / 2.0;
+    c.colour(colour);
+    for (int i = 0; i < points * 2; ++i) {
+        double a = t + i * M_PI / points;
+        double rr = i % 2 ? r * 0.35 : r * 0.98;
+        double x = r + std::cos(a) * rr, y = r + std::sin(a) * rr;
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    c.rect(std::floor(r) - 0.5, std::floor(r) - 0.5, 1, 1, rgb(1, 1, 1));
+    return c.picture(pal());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> palette_file() {
+    Palette level = level_palette();
+    std::vector<std::uint8_t> out = level.bytes6();
+    // Four more palettes: warmer, cooler, darker and lighter variants.
+    for (int k = 1; k < d::palettes; ++k) {
+        Palette p = level;
+        for (auto& c : p.colours)
+            for (int ch = 0; ch < 3; ++ch) {
+                double v = c[std::size_t(ch)];
+                if (k == 1) v *= ch == 0 ? 1.1 : 0.95;
+                if (k == 2) v *= ch == 2 ? 1.1 : 0.95;
+                if (k == 3) v *= 0.7;
+                if (k == 4) v = v * 0.8 + 50;
+                c[std::size_t(ch)] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 252.0));
+            }
+        auto b = p.bytes6();
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    // The menu strip: a rainbow that cycles.
+    for (int i = 0; i < d::strip_colours; ++i) {
+        Rgb c = hue_rgb(i * 16 / d::strip_colours, 0.7 + 0.3 * std::sin(i * 0.2));
+        out.push_back(static_cast<std::uint8_t>(c.r * 63));
+        out.push_back(static_cast<std::uint8_t>(c.g * 63));
+        out.push_back(static_cast<std::uint8_t>(c.b * 63));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> brick_file() {
+    BobFile f;
+    for (int t = 1; t < 256; ++t) place(f, d::brick_offset(t), brick_picture(t));
+    return f.bytes;
+}
+
+std::vector<std::uint8_t> fill_file() {
+    BobFile f;
+    for (int i = 0; i < d::pattern_count; ++i) place(f, d::pattern_offset(i), pattern_picture(i));
+    auto frames = frame_pictures();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        HotSpots hot{};
+        if (i == 3) hot.y1 = -8;  // the top wall stands above its position
+        place(f, d::frame_offsets[i], frames[i], hot);
+    }
+    return f.bytes;
+}
+
+std::vector<std::uint8_t> font_file() {
+    BobFile f;
+    for (int c = d::font_first; c < d::font_first + d::font_count; ++c)
+        place(f, d::large_glyph_offset(c),
+              glyph_picture(static_cast<char>(c), d::large_glyph.w, d::large_glyph.h, bold, 18, 16, rgb(1, 1, 0.6),
+                            rgb(1, 0.45, 0.1)));
+    for (int c = d::font_first; c < d::font_first + d::font_count; ++c)
+        place(f, d::small_glyph_offset(c),
+              glyph_picture(static_cast<char>(c), d::small_glyph.w, d::small_glyph.h, mono_bold, 11, 9,
+                            rgb(0.85, 1, 1), rgb(0.4, 0.8, 1)));
+    auto hot_centre = [](d::Size s) { return HotSpots{static_cast<std::int16_t>(-s.w / 2), static_cast<std::int16_t>(-s.h / 2)}; };
+    place(f, d::pause_offset,
+          word_picture("PAUSE", d::pause_size.w, d::pause_size.h, 44, rgb(1, 1, 0.7), rgb(1, 0.5, 0.1), true),
+          hot_centre(d::pause_size));
+    place(f, d::level_word_offset,
+          word_picture("LEVEL", d::level_word_size.w, d::level_word_size.h, 22, rgb(0.8, 1, 1), rgb(0.2, 0.6, 1), false),
+          HotSpots{-56, -32});
+    for (int digit = 0; digit < 10; ++digit)
+        place(f, d::big_digit_offset(digit),
+              word_picture(std::string(1, static_cast<char>('0' + digit)), d::big_digit_size.w, d::big_digit_size.h, 40,
+                           rgb(1, 1, 0.6), rgb(1, 0.4, 0.1), false),
+              HotSpots{2, 0});
+    place(f, d::game_word_offset,
+          word_picture("GAME", d::over_word_size.w, d::over_word_size.h, 38, rgb(1, 0.8, 0.8), rgb(0.9, 0.1, 0.1), false),
+          HotSpots{-84, -44});
+    place(f, d::over_word_offset,
+          word_picture("OVER", d::over_word_size.w, d::over_word_size.h, 38, rgb(1, 0.8, 0.8), rgb(0.9, 0.1, 0.1), false),
+          HotSpots{-84, 4});
+    return f.bytes;
+}
+
+std::vector<std::uint8_t> digit_file() {
+    BobFile f;
+    for (int digit = 0; digit < 10; ++digit) {
+        Canvas c(8, 8);
+        c.rect(0, 0, 8, 8, status_back);
+        std::string s(1, static_cast<char>('0' + digit));
+        double w = c.text_width(s, mono_bold, 10);
+        c.text(s, mono_bold, 10, std::floor((8 - w) / 2 + 0.5), 8, status_ink);
+        place(f, d::status_digit_offset(digit), c.picture(pal()));
+    }
+    return f.bytes;
+}
+
+std::vector<std::uint8_t> rack_file() {
+    BobFile f;
+    auto racket_hot = [](int w) { return HotSpots{static_cast<std::int16_t>(-w / 2), -3}; };
+    for (int gun = 0; gun < 2; ++gun)
+        for (int s = 0; s < d::racket_sizes; ++s)
+            place(f, d::racket_offset(s, gun), racket_picture(d::racket_width(s), gun, rgb(0.7, 0.75, 0.9)),
+                  racket_hot(d::racket_width(s)));
+    for (int k = 0; k < d::appear_frames; ++k) {
+        Canvas c(d::appear_size.w, d::appear_size.h);
+        double spread = 2 + k * 2.3;
+        for (int i = 0; i < 10; ++i) {
+            double x = 20 + std::cos(i * 2.3 + k) * spread, y = 6 + std::sin(i * 1.7 + k) * (1 + k * 0.5);
+            c.rect(std::round(x), std::clamp(std::round(y), 0.0, 10.0), 1, 1, hue_rgb(9 + i % 4, 0.9));
+        }
+        place(f, d::appear_offset(k), c.picture(pal()), racket_hot(d::appear_size.w));
+    }
+    for (int k = 0; k < d::explosion_frames; ++k) {
+        Canvas c(d::explosion_size.w, d::explosion_size.h);
+        cairo_t* cr = c.cr;
+        double r = 4 + k * 2.6;
+        cairo_pattern_t* grad = cairo_pattern_create_radial(24, 18, 0, 24, 18, r);
+        double fade = 1.0 - k / 9.0;
+        cairo_pattern_add_color_stop_rgba(grad, 0, 1, 1, 0.7, fade);
+        cairo_pattern_add_color_stop_rgba(grad, 0.5, 1, 0.6, 0.1, fade);
+        cairo_pattern_add_color_stop_rgba(grad, 1, 0.6, 0.05, 0.0, 0.2 * fade);
+        cairo_set_source(cr, grad);
+        cairo_arc(cr, 24, 18, r, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_pattern_destroy(grad);
+        for (int i = 0; i < 8; ++i) {
+            double a = i * M_PI / 4 + k * 0.3, rr = r + 3;
+            c.rect(std::round(24 + std::cos(a) * rr), std::round(18 + std::sin(a) * rr * 0.7), 2, 2, rgb(1, 0.8, 0.3));
+        }
+        place(f, d::explosion_offset(k), c.picture(pal()), HotSpots{-24, -15});
+    }
+    for (int s = 0; s < d::racket_sizes; ++s) {
+        int w = d::racket_width(s);
+        Canvas c(w, d::racket_height);
+        for (int x = 5; x < w - 5; x += 5) c.rect(x, 2 + (x / 5) % 2, 3, 2, rgb(0.3, 1, 0.3));
+        place(f, d::glue_offset(s), c.picture(pal()), racket_hot(w));
+    }
+    for (int s = 0; s < d::racket_sizes; ++s) {
+        int w = d::racket_width(s);
+        Canvas c(w, d::racket_height);
+        for (int x = 3; x < w - 3; x += 4) c.rect(x, 4 + (x / 4) % 3, 2, 2, rgb(0.8, 0.95, 1));
+        place(f, d::freeze_offset(s), c.picture(pal()), racket_hot(w));
+    }
+    place(f, d::second_racket_offset, racket_picture(d::second_racket_size.w, false, rgb(0.5, 0.9, 0.6)),
+          racket_hot(d::second_racket_size.w));
+    return f.bytes;
+}
+
+std::vector<std::uint8_t> spell_file() {
+    BobFile f;
+    for (int look = 0; look < 3; ++look)
+        for (int s = 0; s < d::ball_sizes; ++s) {
+            int dia = d::ball_diameter[std::size_t(s)];
+            place(f, d::ball_offset(look, s), ball_picture(dia, look),
+                  HotSpots{static_cast<std::int16_t>(-dia / 2), static_cast<std::int16_t>(-dia)});
+        }
+    for (int bright = 0; bright < 2; ++bright)
+        for (int k = 0; k < d::spark_frames; ++k) {
+            Rgb colour = bright ? rgb(1, 1, 0.6) : hue_rgb(8, 0.9);
+            Picture8 p = star_picture(9 - (k > 2 ? (k - 2) * 2 : 0), k * 0.4, colour, 4);
+            Picture8 sized(9, 9);
+            int o = (9 - p.width) / 2;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) sized.at(x + o, y + o) = p.at(x, y);
+            place(f, d::spark_offset(bright, k), sized, HotSpots{-4, -4});
+        }
+    for (int more = 0; more < 2; ++more)
+        for (int k = 0; k < d::shield_frames; ++k)
+            place(f, d::shield_offset(more, k),
+                  star_picture(9, k * M_PI / 10, more ? rgb(1, 0.8, 0.2) : rgb(0.4, 1, 0.5), more ? 6 : 5),
+                  HotSpots{-4, -4});
+    for (int k = 0; k < 2; ++k) {
+        Canvas c(d::lift_size.w, d::lift_size.h);
+        cairo_t* cr = c.cr;
+        c.colour(k ? rgb(1, 1, 0.4) : rgb(0.4, 1, 1));
+        cairo_move_to(cr, 6, 0);
+        cairo_line_to(cr, 12, 6);
+        cairo_line_to(cr, 0, 6);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        place(f, d::lift_offset(k), c.picture(pal()), HotSpots{-6, 0});
+    }
+    return f.bytes;
+}
+
+std::vector<std::uint8_t> enemy_file() {
+    BobFile f;
+    for (int k = 0; k < d::door_frames; ++k) {
+        Canvas c(d::door_size.w, d::door_size.h);
+        int open = k * 5;
+        c.rect(0, 0, 32, 8, rgb(0.05, 0.05, 0.08));
+        c.rect(0, 0, 16 - open, 8, rgb(0.35, 0.2, 0.1));
+        c.rect(16 + open, 0, 16 - open, 8, rgb(0.35, 0.2, 0.1));
+        place(f, d::door_offset(k), c.picture(pal()));
+    }
+    for (int kind = 0; kind < 8; ++kind) {
+        Canvas c(d::enemy_size.w, d::enemy_size.h);
+        cairo_t* cr = c.cr;
+        c.colour(hue_rgb(kind * 2, kind == 2 ? 0.5 : 0.7));
+        cairo_arc(cr, 8, 8, 7, 0, 2 * M_PI);
+        cairo_fill(cr);
+        c.rect(4, 5, 3, 3, rgb(1, 1, 1));
+        c.rect(9, 5, 3, 3, rgb(1, 1, 1));
+        c.rect(5, 6, 1, 1, rgb(0, 0, 0));
+        c.rect(10, 6, 1, 1, rgb(0, 0, 0));
+        place(f, d::enemy_offset(kind), c.picture(pal()), HotSpots{-8, -8});
+    }
+    return f.bytes;
+}
+
+}  // namespace zrdata

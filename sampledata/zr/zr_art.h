@@ -1,0 +1,21 @@
+// The breakout game's data set: each file's bytes before scrambling, with
+// every image at the offset the game's manifest gives it.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace zrdata {
+
+std::vector<std::uint8_t> palette_file();  // zr_all.pal
+std::vector<std::uint8_t> brick_file();    // zr_brick.bob
+std::vector<std::uint8_t> fill_file();     // zr_fill.bob
+std::vector<std::uint8_t> font_file();     // zr_font.bob
+std::vector<std::uint8_t> digit_file();    // zr_digit.bob
+std::vector<std::uint8_t> rack_file();     // zr_rack.bob
+std::vector<std::uint8_t> spell_file();    // zr_spell.bob
+std::vector<std::uint8_t> enemy_file();    // zr_nmy.bob
+std::vector<std::uint8_t> level_file();    // zr_lds.tab
+std::vector<std::uint8_t> level_tune();    // zr_lvl.dig
+std::vector<std::uint8_t> effect_sounds(); // zr_main.dig
+
+}  // namespace zrdata

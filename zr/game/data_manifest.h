@@ -1,0 +1,334 @@
+// Where everything lies in the game's data files: the offset of every image
+// in its BOB file, the character tables of the fonts, the brick image table
+// and the effect table. The data set's generator places each image at the
+// offset given here and the game reads it from there, so the two agree by
+// construction. Images are plain BOBs (18-byte header, then width * height
+// bytes), so an offset is the sum of the sizes before it. docs/zr-data.md
+// describes the files.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zr::data {
+
+struct Size {
+    std::int32_t w, h;
+};
+
+constexpr std::int32_t image_bytes(Size s) { return 18 + s.w * s.h; }
+
+// Offsets of images laid back to back after a file's two unused bytes.
+template <std::size_t N>
+constexpr std::array<std::int32_t, N> offsets_of(const std::array<Size, N>& sizes, std::int32_t first = 2) {
+    std::array<std::int32_t, N> out{};
+    std::int32_t at = first;
+    for (std::size_t i = 0; i < N; ++i) {
+        out[i] = at;
+        at += image_bytes(sizes[i]);
+    }
+    return out;
+}
+
+template <std::size_t N>
+constexpr std::int32_t end_of(const std::array<Size, N>& sizes, std::int32_t first = 2) {
+    std::int32_t at = first;
+    for (const Size& s : sizes) at += image_bytes(s);
+    return at;
+}
+
+// ---- zr_brick.bob: one 16 by 8 image per brick type 1..255 ----
+constexpr Size brick_size{16, 8};
+constexpr std::int32_t brick_offset(int type) { return 2 + (type - 1) * image_bytes(brick_size); }
+// 256 entries of (image offset, duration): each serves as a one-frame
+// animation list; type 0 has none.
+constexpr std::array<std::int32_t, 512> brick_table() {
+    std::array<std::int32_t, 512> t{};
+    for (int type = 1; type < 256; ++type) {
+        t[std::size_t(2 * type)] = brick_offset(type);
+        t[std::size_t(2 * type + 1)] = 1;
+    }
+    return t;
+}
+
+// ---- zr_fill.bob: 41 background patterns, then the six frame pieces ----
+constexpr int pattern_count = 41;
+constexpr Size pattern_size{32, 32};
+constexpr std::int32_t pattern_offset(int i) { return 2 + i * image_bytes(pattern_size); }
+constexpr std::int32_t patterns_end = 2 + pattern_count * image_bytes(pattern_size);
+// The status bar, the lives plate, the best-score plate, the top wall (its
+// hot spot lifts it 8 above its position), the right and the left wall.
+constexpr std::array<Size, 6> frame_sizes = {{{320, 16}, {28, 16}, {76, 16}, {320, 8}, {16, 176}, {16, 184}}};
+constexpr auto frame_offsets = offsets_of(frame_sizes, patterns_end);
+
+// ---- zr_font.bob ----
+// Characters 32..95 of both fonts; small letters use the capitals.
+constexpr int font_first = 32, font_count = 64;
+constexpr Size large_glyph{14, 20};
+constexpr Size small_glyph{8, 11};
+constexpr std::int32_t large_glyph_offset(int c) { return 2 + (c - font_first) * image_bytes(large_glyph); }
+constexpr std::int32_t small_glyphs_start = 2 + font_count * image_bytes(large_glyph);
+constexpr std::int32_t small_glyph_offset(int c) {
+    return small_glyphs_start + (c - font_first) * image_bytes(small_glyph);
+}
+constexpr std::int32_t fonts_end = small_glyphs_start + font_count * image_bytes(small_glyph);
+// The pause picture lies at a fixed place; what follows it is laid out
+// after it.
+constexpr std::int32_t pause_offset = 28930;
+constexpr Size pause_size{200, 64};
+// The level word, the ten big digits, and the two game-over words.
+constexpr Size level_word_size{112, 24};
+constexpr Size big_digit_size{36, 40};
+constexpr Size over_word_size{168, 40};
+constexpr std::int32_t level_word_offset = pause_offset + image_bytes(pause_size);
+constexpr std::int32_t big_digit_offset(int d) {
+    return level_word_offset + image_bytes(level_word_size) + d * image_bytes(big_digit_size);
+}
+constexpr std::int32_t game_word_offset = big_digit_offset(10);
+constexpr std::int32_t over_word_offset = game_word_offset + image_bytes(over_word_size);
+constexpr std::int32_t font_file_end = over_word_offset + image_bytes(over_word_size);
+static_assert(fonts_end <= pause_offset, "the fonts must end before the pause picture");
+
+constexpr std::array<std::int32_t, 512> font_table(bool large) {
+    std::array<std::int32_t, 512> t{};
+    for (int c = 0; c < 256; ++c) {
+        int g = c >= 'a' && c <= 'z' ? c - 32 : c;
+        if (g < font_first || g >= font_first + font_count) continue;
+        t[std::size_t(2 * c)] = large ? large_glyph_offset(g) : small_glyph_offset(g);
+    }
+    return t;
+}
+constexpr std::int32_t large_spacing = 17, large_line = 23;
+constexpr std::int32_t small_spacing = 10, small_line = 13;
+
+// ---- zr_digit.bob: the status digits 0-9, 8 by 8 ----
+constexpr Size status_digit{8, 8};
+constexpr std::int32_t status_digit_offset(int d) { return 2 + d * image_bytes(status_digit); }
+constexpr std::array<std::int32_t, 512> digit_table() {
+    std::array<std::int32_t, 512> t{};
+    for (int d = 0; d < 10; ++d) t[std::size_t(2 * ('0' + d))] = status_digit_offset(d);
+    return t;
+}
+
+// ---- zr_rack.bob ----
+constexpr int racket_sizes = 13;
+constexpr std::int32_t racket_height = 11;  // 3 rows of glow over the bar
+constexpr std::int32_t racket_width(int size) { return 16 + 4 * size; }
+constexpr int appear_frames = 8;
+constexpr int explosion_frames = 8;
+constexpr Size appear_size{40, 11};
+constexpr Size explosion_size{48, 28};
+constexpr Size second_racket_size{40, 11};
+// Plain sizes, gun sizes, appear frames, explosion frames, glue overlays,
+// freeze overlays, the second racket.
+constexpr int rack_image_count = 4 * racket_sizes + appear_frames + explosion_frames + 1;
+constexpr std::array<Size, rack_image_count> rack_sizes() {
+    std::array<Size, rack_image_count> s{};
+    int i = 0;
+    for (int set = 0; set < 2; ++set)
+        for (int k = 0; k < racket_sizes; ++k) s[std::size_t(i++)] = {racket_width(k), racket_height};
+    for (int k = 0; k < appear_frames; ++k) s[std::size_t(i++)] = appear_size;
+    for (int k = 0; k < explosion_frames; ++k) s[std::size_t(i++)] = explosion_size;
+    for (int set = 0; set < 2; ++set)
+        for (int k = 0; k < racket_sizes; ++k) s[std::size_t(i++)] = {racket_width(k), racket_height};
+    s[std::size_t(i)] = second_racket_size;
+    return s;
+}
+constexpr auto rack_offsets = offsets_of(rack_sizes());
+constexpr std::int32_t racket_offset(int size, bool gun) { return rack_offsets[std::size_t((gun ? racket_sizes : 0) + size)]; }
+constexpr std::int32_t appear_offset(int step) { return rack_offsets[std::size_t(2 * racket_sizes + step)]; }
+constexpr std::int32_t explosion_offset(int k) {
+    return rack_offsets[std::size_t(2 * racket_sizes + appear_frames + k)];
+}
+constexpr std::int32_t glue_offset(int size) {
+    return rack_offsets[std::size_t(2 * racket_sizes + appear_frames + explosion_frames + size)];
+}
+constexpr std::int32_t freeze_offset(int size) {
+    return rack_offsets[std::size_t(3 * racket_sizes + appear_frames + explosion_frames + size)];
+}
+constexpr std::int32_t second_racket_offset = rack_offsets[rack_image_count - 1];
+// The racket's death after its shrinking: the explosion frames, 4 ticks
+// each, then the end of the list.
+constexpr std::array<std::int32_t, 2 * (explosion_frames + 1)> explosion_list() {
+    std::array<std::int32_t, 2 * (explosion_frames + 1)> l{};
+    for (int k = 0; k < explosion_frames; ++k) {
+        l[std::size_t(2 * k)] = explosion_offset(k);
+        l[std::size_t(2 * k + 1)] = 4;
+    }
+    l[2 * explosion_frames + 1] = -explosion_frames;
+    return l;
+}
+
+// ---- zr_spell.bob ----
+constexpr int ball_sizes = 6;
+constexpr std::array<std::int32_t, ball_sizes> ball_diameter = {4, 5, 6, 7, 9, 11};
+constexpr int spark_frames = 5;
+constexpr Size spark_size{9, 9};
+constexpr int shield_frames = 10;
+constexpr Size shield_size{9, 9};
+constexpr Size lift_size{12, 6};
+// Balls (plain, through, ghost by size), the small and the bright sparks,
+// the shield star for one shield and for more, the two lift images.
+constexpr int spell_image_count = 3 * ball_sizes + 2 * spark_frames + 2 * shield_frames + 2;
+constexpr std::array<Size, spell_image_count> spell_sizes() {
+    std::array<Size, spell_image_count> s{};
+    int i = 0;
+    for (int set = 0; set < 3; ++set)
+        for (int k = 0; k < ball_sizes; ++k) s[std::size_t(i++)] = {ball_diameter[std::size_t(k)], ball_diameter[std::size_t(k)]};
+    for (int k = 0; k < 2 * spark_frames; ++k) s[std::size_t(i++)] = spark_size;
+    for (int k = 0; k < 2 * shield_frames; ++k) s[std::size_t(i++)] = shield_size;
+    s[std::size_t(i++)] = lift_size;
+    s[std::size_t(i)] = lift_size;
+    return s;
+}
+constexpr auto spell_offsets = offsets_of(spell_sizes());
+namespace ball_look {
+constexpr int plain = 0, through = 1, ghost = 2;
+}
+constexpr std::int32_t ball_offset(int look, int size) { return spell_offsets[std::size_t(look * ball_sizes + size)]; }
+constexpr std::int32_t spark_offset(bool bright, int k) {
+    return spell_offsets[std::size_t(3 * ball_sizes + (bright ? spark_frames : 0) + k)];
+}
+constexpr std::int32_t shield_offset(bool more, int k) {
+    return spell_offsets[std::size_t(3 * ball_sizes + 2 * spark_frames + (more ? shield_frames : 0) + k)];
+}
+constexpr std::int32_t lift_offset(int k) {
+    return spell_offsets[std::size_t(3 * ball_sizes + 2 * spark_frames + 2 * shield_frames + k)];
+}
+constexpr std::int32_t spell_file_end = end_of(spell_sizes());
+// A spark: ten frames of 3 ticks (each image twice), then the end.
+constexpr std::array<std::int32_t, 22> spark_list(bool bright) {
+    std::array<std::int32_t, 22> l{};
+    for (int k = 0; k < 10; ++k) {
+        l[std::size_t(2 * k)] = spark_offset(bright, k / 2);
+        l[std::size_t(2 * k + 1)] = 3;
+    }
+    l[21] = -10;
+    return l;
+}
+// The shield star: a loop of ten frames of 3 ticks.
+constexpr std::array<std::int32_t, 22> shield_list(bool more) {
+    std::array<std::int32_t, 22> l{};
+    for (int k = 0; k < 10; ++k) {
+        l[std::size_t(2 * k)] = shield_offset(more, k);
+        l[std::size_t(2 * k + 1)] = 3;
+    }
+    l[21] = -10;
+    return l;
+}
+
+// ---- zr_nmy.bob: the door's frames, an enemy image per kind ----
+constexpr int door_frames = 4;
+constexpr Size door_size{32, 8};
+constexpr Size enemy_size{16, 16};
+constexpr std::int32_t door_offset(int k) { return 2 + k * image_bytes(door_size); }
+constexpr std::int32_t enemy_offset(int kind) {
+    return 2 + door_frames * image_bytes(door_size) + kind * image_bytes(enemy_size);
+}
+
+// ---- zr_all.pal: five palettes of 768 bytes, then the menu strip ----
+constexpr std::int32_t palettes = 5;
+constexpr std::int32_t strip_colours = 224;
+
+// ---- samples ----
+constexpr std::uint32_t level_sample_rate = 5500;
+constexpr std::uint32_t effect_rate = 11025;
+
+// The synthesised sounds of zr_main.dig, back to back from offset 0, and
+// which sound each of the 110 effects plays.
+namespace sound {
+enum : int {
+    tink_high, tink_mid, tink_low,          // multi-hit bricks
+    racket_lost,                           // the racket explodes
+    pop_1, pop_2, pop_3, pop_4,            // breakable bricks
+    clink_1, clink_2, clink_3, clink_4,    // solid bricks
+    thud_1, thud_2, thud_3,                // shrinking bricks
+    wall_tick,                             // a ball on a wall
+    racket_bounce, racket_gun_bounce, second_bounce,
+    appear_sweep,                          // the racket appears
+    life_chime,                            // an extra life
+    capsule_blip, enemy_in, enemy_out, explosion, shot_zap, shot_laser, shot_bolt,
+    bonus_up, bonus_down, glue_squelch,
+    count
+};
+}  // namespace sound
+constexpr std::array<std::int32_t, sound::count> sound_length = {
+    1400, 1500, 1700,             // tinks
+    9000,                         // racket lost
+    1600, 1700, 1800, 1900,       // pops
+    2200, 2300, 2400, 2500,       // clinks
+    2600, 2800, 3000,             // thuds
+    700,                          // wall tick
+    1500, 1500, 1500,             // racket bounces
+    6000,                         // appear sweep
+    7000,                         // life chime
+    1800, 3000, 4000, 7000, 1800, 2200, 3000,
+    4400, 4400, 3300,
+};
+constexpr std::array<std::int32_t, sound::count> sound_offsets() {
+    std::array<std::int32_t, sound::count> o{};
+    std::int32_t at = 0;
+    for (int i = 0; i < sound::count; ++i) {
+        o[std::size_t(i)] = at;
+        at += sound_length[std::size_t(i)];
+    }
+    return o;
+}
+constexpr std::int32_t sounds_end = [] {
+    std::int32_t at = 0;
+    for (std::int32_t n : sound_length) at += n;
+    return at;
+}();
+
+constexpr int effect_count = 110;
+// The sound of effect n (1..110).
+constexpr int effect_sound(int n) {
+    using namespace sound;
+    if (n >= 1 && n <= 9) return tink_high + (n - 1) % 3;
+    if (n == 11) return racket_lost;
+    if (n >= 12 && n <= 25) return pop_1 + (n - 12) % 4;
+    if (n == 30) return capsule_blip;
+    if (n == 31) return glue_squelch;
+    if (n == 32) return racket_gun_bounce;
+    if (n == 33) return second_bounce;
+    if (n == 34) return enemy_in;
+    if (n == 36) return wall_tick;
+    if (n == 37) return enemy_out;
+    if (n == 38) return appear_sweep;
+    if (n == 39) return bonus_down;
+    if (n == 41) return bonus_up;
+    if (n >= 42 && n <= 45) return clink_1 + (n - 42);
+    if (n >= 46 && n <= 50) return thud_1 + (n - 46) % 3;
+    if (n == 51 || n == 76 || n == 104) return bonus_up;
+    if (n == 60) return life_chime;
+    if (n == 86 || n == 91 || n == 92) return bonus_down;
+    if (n == 87) return explosion;
+    if (n == 88) return shot_laser;
+    if (n == 90) return shot_zap;
+    if (n == 101) return racket_bounce;
+    if (n == 102) return shot_bolt;
+    if (n == 103) return bonus_down;
+    return capsule_blip;
+}
+
+// The effect table as stored: offsets from the start of zr_main.dig.
+struct EffectRecord {
+    std::int32_t offset, length, rate, loop;
+};
+constexpr std::array<EffectRecord, effect_count> effect_records() {
+    std::array<EffectRecord, effect_count> t{};
+    auto offsets = sound_offsets();
+    for (int n = 1; n <= effect_count; ++n) {
+        int s = effect_sound(n);
+        t[std::size_t(n - 1)] = {offsets[std::size_t(s)], sound_length[std::size_t(s)], static_cast<std::int32_t>(effect_rate), 0};
+    }
+    return t;
+}
+
+// zr_lvl.dig: the level's opening tune.
+constexpr std::int32_t level_tune_length = 11000;
+
+// ---- zr_lds.tab ----
+constexpr int level_count = 61;
+
+}  // namespace zr::data

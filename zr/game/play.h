@@ -1,0 +1,25 @@
+// The steps of one game that the play loop runs in turn.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "zr/game/data_manifest.h"
+#include "zr/lib/digit.h"
+
+namespace zr {
+
+// The effect table: entries point into the loaded effect samples.
+extern std::array<EffectEntry, data::effect_count> game_effects;
+// Loads zr_main.dig (with a sound card) beyond the arena pointer and points
+// the effect table into it.
+void load_effects();
+void relocate_effects(const std::uint8_t* file, std::int32_t size);
+
+void advance_level();
+bool play_level_intro();
+void show_level_number();
+void end_level();
+void pause_draw();
+void pause_end();
+
+}  // namespace zr

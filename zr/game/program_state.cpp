@@ -1,0 +1,7 @@
+#include "zr/game/program.h"
+
+namespace zr {
+
+ProgramState program;
+
+}  // namespace zr
