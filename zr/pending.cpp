@@ -22,6 +22,7 @@
 #include "zr/lib/memory.h"
 #include "zr/lib/startup.h"
 #include "zr/lib/system_info.h"
+#include "zr/test_support.h"
 
 namespace zr {
 
@@ -58,7 +59,13 @@ void update_enemies() {}
 void fire_shots() {}
 void change_mouse_speed() {}
 void run_debug_keys() {}
-bool run_boss_level() { return true; }
+int boss_fights = 0;
+bool boss_fights_won = true;
+
+bool run_boss_level() {
+    ++boss_fights;
+    return boss_fights_won;
+}
 const char* encode_restart_code() { return ""; }
 std::int32_t best_score() { return 25000; }
 

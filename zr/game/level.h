@@ -27,6 +27,7 @@ struct LevelRecord {
     std::uint16_t enemy_interval = 0;
     std::uint8_t enemy_kinds[8] = {};
     BrickCell cells[wall_cells];
+    bool operator==(const LevelRecord&) const = default;
 };
 constexpr std::size_t level_record_size = 586;
 const pc::RecordCodec<BrickCell>& brick_cell_codec();

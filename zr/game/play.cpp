@@ -274,6 +274,8 @@ LifeEnd play_life() {
     }
 }
 
+}  // namespace
+
 void load_level_files() {
     LevelFiles& f = level_state.files;
     files.arena_pointer = files.arena_start;
@@ -299,8 +301,6 @@ void load_kept_files() {
     f.digit = load("zr_digit.bob");
     load_effects();
 }
-
-}  // namespace
 
 void play_game() {
     LevelState& s = level_state;

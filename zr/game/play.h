@@ -15,6 +15,11 @@ extern std::array<EffectEntry, data::effect_count> game_effects;
 void load_effects();
 void relocate_effects(const std::uint8_t* file, std::int32_t size);
 
+// The files of a level: the palette and the bricks kept, the patterns, the
+// fonts, the levels and the tune beyond the arena pointer; after the intro
+// the sprites kept and the effects beyond.
+void load_level_files();
+void load_kept_files();
 void advance_level();
 bool play_level_intro();
 void show_level_number();
