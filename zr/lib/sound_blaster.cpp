@@ -35,12 +35,20 @@ void prepare_probe(int irq) {
     install_irq_handler(probe_record);
 }
 
-// Each pass touches the machine, so that the interrupt or the transfer can
-// come while we wait.
+// One pass of a probe's wait: a harmless status read (it does not
+// acknowledge the card's interrupt, as reading port+0Eh would), then a
+// moment for the interrupt or the transfer to come. A pass thus takes the
+// time a real one takes, so 50,000 passes end after a bounded time even
+// when nothing ever comes.
+void probe_pass() {
+    pc::inp(port(0x0C));
+    pc::poll();
+}
+
 bool wait_found_cleared() {
     for (int i = 0; i < poll_passes; ++i) {
         if (probe_found == 0) return true;
-        pc::poll();
+        probe_pass();
     }
     return probe_found == 0;
 }
@@ -266,7 +274,7 @@ int find_sb_dma() {
                 result = 0;
                 break;
             }
-            pc::poll();
+            probe_pass();
         }
         pc::outp(0x0A, static_cast<std::uint8_t>(card.dma_channel | 4));
         remove_irq_handler(probe_record);

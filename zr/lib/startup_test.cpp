@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pc/input/script.h"
 #include "pc/machine.h"
 #include "zr/lib/system_info.h"
 #include "zr/lib/test_machine.h"
@@ -62,6 +63,45 @@ TEST_F(StartupTest, ProfilesChangeTheReportAndTheRequirements) {
         EXPECT_EQ(check_system(8000, 350000, check::all & ~check::sound_blaster & ~check::vbl), c.system);
         EXPECT_EQ(check_requirements(7), c.requirements);
         EXPECT_NE(console.find(c.shows), std::string::npos) << console;
+    }
+}
+
+TEST_F(StartupTest, TheSoundBlasterLineOrItsJumperTextAndTheWaitForSpace) {
+    struct Case {
+        const char* settings;
+        const char* shows;
+        bool waits;
+    };
+    const char* const irq_text =
+        "\xE4 \xFA\xF9\xFA SOUNDBLASTER cannot find Interrupt (IO Port $220, INT FF, DMA FF)\n"
+        "             Change the jumper on your card to enjoy the sound !\n"
+        "             <Press SPACE BAR to continue>\n";
+    const char* const dma_text =
+        "\xE4 \xF9\xFE\xF9 SOUNDBLASTER cannot find DMA (IO Port $220, INT 5, DMA FF)\n"
+        "             Change the jumper on your card to enjoy the sound !\n"
+        "             <Press SPACE BAR to continue>\n";
+    const Case cases[] = {
+        {"", "  \xFE\xDB\xFE SB PRO detected.         (IO Port $220, INT 5, DMA 1)\n"
+             "  \xFE\xDB\xFE DSP  detected.           (Version 4.05)\n", false},
+        {"sound=sb1", "  \xFE\xDB\xFE SOUNDBLASTER detected.   (IO Port $220, INT 7, DMA 1)\n"
+                      "  \xFE\xDB\xFE DSP  detected.           (Version 1.05)\n", false},
+        {"sound=none", "", false},
+        {"sb.fault=noirq", irq_text, true},
+        {"sb.fault=nodma", dma_text, true},
+    };
+    constexpr pc::Time space_at = 4800 * pc::ns_per_ms;  // x at 4,600 ms, space 200 ms later
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        boot_with(c.settings);
+        // Other keys do not end the wait; the space bar comes last.
+        pc::load_script_text("wait 4600\nkey x\nkey space\n");
+        EXPECT_EQ(check_system(8000, 350000, check::sound_blaster), 0);
+        EXPECT_EQ(console, c.shows);
+        if (c.waits) {
+            EXPECT_GE(pc::now(), space_at);
+        } else {
+            EXPECT_LT(pc::now(), 4600 * pc::ns_per_ms);
+        }
     }
 }
 
