@@ -453,7 +453,8 @@ int dovrake_main(int argc, char** argv) {
     cmdline_parse(argc, argv);
     if (!street_setup()) {
         int code = kit3d::last_error();
-        kit3d::device_close();
+        // What set-up made goes back with the kit, so nothing is left over.
+        street_shutdown();
         error_report(code);
         return -1;
     }

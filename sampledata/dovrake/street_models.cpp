@@ -174,9 +174,11 @@ std::string city() {
     MsxFace left = textured("bbleft"), right = textured("bbrite");
     left.tagged = true, left.tag = 1;
     right.tagged = true, right.tag = 2;
-    face(p, {{-1.98, 1.35, 4.3}, {-1.98, 1.35, 6.7}, {-1.98, 2.05, 6.7}, {-1.98, 2.05, 4.3}}, {1, 0, 0}, left,
+    // Read from the street, the left wall's words run towards -z and the
+    // right wall's towards +z.
+    face(p, {{-1.98, 1.35, 6.7}, {-1.98, 1.35, 4.3}, {-1.98, 2.05, 4.3}, {-1.98, 2.05, 6.7}}, {1, 0, 0}, left,
          {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
-    face(p, {{1.98, 1.35, 8.7}, {1.98, 1.35, 6.3}, {1.98, 2.05, 6.3}, {1.98, 2.05, 8.7}}, {-1, 0, 0}, right,
+    face(p, {{1.98, 1.35, 6.3}, {1.98, 1.35, 8.7}, {1.98, 2.05, 8.7}, {1.98, 2.05, 6.3}}, {-1, 0, 0}, right,
          {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
     box(p, {-2.0, 1.3, 4.25}, {-1.985, 1.35, 6.75}, frame);
     box(p, {1.985, 1.3, 6.25}, {2.0, 1.35, 8.75}, frame);
