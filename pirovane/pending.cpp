@@ -3,8 +3,6 @@
 //
 // - the sound library: no sound is played, no configuration is needed;
 //   there are no cached samples or voices to give up for memory;
-// - palettes and the greying table: no palette is read or set, and the
-//   greying table leaves every colour as it is;
 // - the text caret: it never blinks;
 // - the toolkit's look, message boxes, progress window, file selector:
 //   message boxes note their text and answer O.K./Yes (or the next queued
@@ -91,15 +89,8 @@ void snd_song_stop() {}
 void snd_cache_flush() { note("snd_cache_flush"); }
 void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 
-// ---- palettes, the caret ----
+// ---- the caret ----
 void caret_blink() {}
-std::uint8_t game_palette[768];
-std::uint8_t grey_remap_table[256];
-void palette_load(const char*, std::uint8_t*) {}
-void palette_set(const std::uint8_t*) {}
-void palette_shade_table(const std::uint8_t*, std::uint8_t* table, int) {
-    for (int i = 0; i < 256; ++i) table[i] = std::uint8_t(i);
-}
 
 // ---- toolkit look, message boxes, progress window, file selector ----
 const BitmapFont* gui_button_font = nullptr;

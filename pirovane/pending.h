@@ -33,12 +33,7 @@ void snd_cache_flush();
 // Stops every effect voice and closes its disk stream.
 void snd_voices_stop_all();
 
-// ---- palettes, the caret ----
-extern std::uint8_t game_palette[768];
-void palette_load(const char* name, std::uint8_t* palette);
-void palette_set(const std::uint8_t* palette);
-void palette_shade_table(const std::uint8_t* palette, std::uint8_t* table, int level);
-extern std::uint8_t grey_remap_table[256];
+// ---- the caret ----
 // One blink step of the text caret.
 void caret_blink();
 

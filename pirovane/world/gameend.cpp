@@ -6,6 +6,7 @@
 #include "pc/int_math.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
+#include "pirovane/platform/palette.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"

@@ -10,6 +10,7 @@
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
+#include "pirovane/platform/palette.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/cmdline.h"
 #include "pirovane/world/gamestate.h"

@@ -4,6 +4,7 @@
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/fatal.h"
+#include "pirovane/platform/palette.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gameend.h"

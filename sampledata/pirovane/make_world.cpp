@@ -11,6 +11,7 @@
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_writer.h"
+#include "sampledata/pirovane/picture_writer.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -33,5 +34,6 @@ int main(int argc, char** argv) {
     // Every driver the game's table names but CUSTOM, which no one has.
     for (const std::string& name : vdriver::driver_names()) write(name + ".386", vdriver::driver_file(name));
     for (const pvdata::GameFont& f : pvdata::game_fonts) write(f.file, pvdata::font_file(f.width, f.height));
+    write("Pirovane.Pal", pvdata::palette_file(pvdata::pirovane_palette().data()));
     return ok ? 0 : 1;
 }

@@ -1,0 +1,24 @@
+// The trading game's PCX pictures: any bytes as a picture, drawn once in
+// place, then tiled and masked from offsets across a clipped part of the
+// screen.
+#include "fuzz/pirovane_video.h"
+#include "pirovane/platform/pcx.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::machine();
+    fuzz::begin_input();
+    if (!fuzz::put_file("C:\\PIC.PCX", {data, size})) return 0;
+    fuzz::put_file("C:\\VS640480.386", vdriver::driver_file("VS640480"));
+    fuzz_pv::put_font("C:\\CHAR1616.FNT");
+    fuzz_pv::program_start();
+    try {
+        using namespace pirovane;
+        video_init(12, "CHAR1616");
+        pcx_draw_at("PIC.PCX", 0, 0);
+        clip_set(10, 10, 300, 200);
+        pcx_draw("PIC.PCX", -7, 5, 320, 10000, -3, 40, 1, 1);
+    } catch (const pc::ProgramExit&) {
+    }
+    fuzz_pv::video_release();
+    return 0;
+}
