@@ -28,8 +28,10 @@ void put_be16(std::uint8_t* p, std::uint16_t v) {
 }
 
 // A code table as the stream builds it: entries in the order their codes
-// were given out, and a lookup by the next bits for tables whose longest
-// code is short enough (the first matching entry, as a scan would find).
+// were given out (shortest codes first), and a lookup by the next bits for
+// the codes short enough; the longer ones are scanned only where no short
+// code matches. Either way the first matching entry is found, as a scan of
+// the whole table would find it.
 struct CodeTable {
     struct Entry {
         std::uint16_t mask = 0, code = 0;
@@ -38,9 +40,10 @@ struct CodeTable {
     std::array<Entry, table_entries> entries{};
     int count = 0;
     int longest = 0;
+    int first_long = 0;  // the first entry longer than the lookup
     static constexpr int lookup_bits = 11;
+    int lookup_width = 0;
     std::array<std::int8_t, 1 << lookup_bits> lookup{};  // entry index, -1 none
-    bool use_lookup = false;
 };
 
 // Reads the stream's bits (16-bit little-endian words, bit 0 first) and its
@@ -129,14 +132,14 @@ bool table_read(BitReader& in, CodeTable& t) {
             c += 1u << (16 - length);
         }
     }
-    t.use_lookup = t.longest <= CodeTable::lookup_bits;
-    if (t.use_lookup) {
-        const int size = 1 << t.longest;
-        std::fill_n(t.lookup.begin(), size, std::int8_t(-1));
-        for (int e = t.count - 1; e >= 0; --e) {
-            const CodeTable::Entry& en = t.entries[e];
-            for (int i = en.code; i < size; i += 1 << en.length) t.lookup[i] = std::int8_t(e);
-        }
+    t.lookup_width = std::min(t.longest, CodeTable::lookup_bits);
+    t.first_long = t.count;
+    while (t.first_long > 0 && t.entries[t.first_long - 1].length > t.lookup_width) --t.first_long;
+    const int size = 1 << t.lookup_width;
+    std::fill_n(t.lookup.begin(), size, std::int8_t(-1));
+    for (int e = t.first_long - 1; e >= 0; --e) {
+        const CodeTable::Entry& en = t.entries[e];
+        for (int i = en.code; i < size; i += 1 << en.length) t.lookup[i] = std::int8_t(e);
     }
     return true;
 }
@@ -145,16 +148,10 @@ bool table_read(BitReader& in, CodeTable& t) {
 // further bits.
 bool value_read(BitReader& in, const CodeTable& t, std::uint32_t& value) {
     const std::uint32_t peek = in.peek16();
-    int found = -1;
-    if (t.use_lookup) {
-        found = t.lookup[peek & ((1u << t.longest) - 1)];
-    } else {
-        for (int e = 0; e < t.count; ++e)
-            if ((peek & t.entries[e].mask) == t.entries[e].code) {
-                found = e;
-                break;
-            }
-    }
+    if (t.count == 0) return false;  // a table never given
+    int found = t.lookup[peek & ((1u << t.lookup_width) - 1)];
+    for (int e = t.first_long; found < 0 && e < t.count; ++e)
+        if ((peek & t.entries[e].mask) == t.entries[e].code) found = e;
     if (found < 0) return false;
     const CodeTable::Entry& en = t.entries[found];
     in.take(en.length);
