@@ -24,7 +24,8 @@
 //    marquee, questions and the developer screen do nothing;
 //  - the main menu: F1, F3, F4 and F5 start, F2 quits; the picture, its
 //    items and the pointer over them are still to come;
-//  - the awards ceremony: only its ledger reset runs at each year end;
+//  - the awards ceremony: only its ledger reset and the share market's year
+//    end run at each year end;
 //  - sound (music, ride songs and effects; the building's effects are only
 //    counted).
 // Simulation:
@@ -36,14 +37,14 @@
 //  - the network exchange of the commands: one machine, where the other
 //    players answer the readiness barrier at once;
 //  - the actions of commands still to come: placing rides and shops,
-//    hiring and dropping staff, patrol routes, buying and selling shares;
+//    hiring and dropping staff, patrol routes;
 //  - the companies' set-up: only the player's own company is set up (state,
 //    indices, its park's tuning figures, wages and share block); the
 //    computer companies keep their templates;
 //  - the scenery scattered over a new park;
 //  - saved games (loading returns 0, "file not opened"), NetBIOS (one
-//    machine), the thing update loop, visitor arrival, rivals, share trading
-//    and the computer parks' month.
+//    machine), the thing update loop, visitor arrival, rivals and the computer
+//    parks' month.
 #include "wendmoor/pending.h"
 
 #include <algorithm>
@@ -57,6 +58,7 @@
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/player_commands.h"
+#include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
@@ -348,6 +350,7 @@ void mainmenu_run() {
 void awards_ceremony_run(int screen) {
     asked("awards_ceremony_run", screen);
     ledger_month_reset();
+    shares_year_update();
 }
 
 void weather_drops_init(int count) { asked("weather_drops_init", count); }
@@ -386,7 +389,6 @@ void pitch_wobble_reset() { asked("pitch_wobble_reset"); }
 // ---- the simulation's pieces still to come ----
 
 void rivals_step() {}
-void shares_trade_step(int) {}
 void computer_park_month(ParkStats&, CompanyRecord&) {}
 void things_update_all(int, int) {}
 void visitors_arrive() {}
@@ -512,7 +514,5 @@ int staff_hire(int cell, int type) {
 }
 void staff_drop(int cell, int staff) { asked("staff_drop", cell, staff); }
 void patrol_cell_add(int cell, int staff) { asked("patrol_cell_add", cell, staff); }
-void share_buy(int company, int buyer) { asked("share_buy", company, buyer); }
-void share_sell(int company, int seller) { asked("share_sell", company, seller); }
 
 }  // namespace wendmoor

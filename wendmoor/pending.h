@@ -124,7 +124,6 @@ void pitch_wobble_reset();
 // ---- the simulation's pieces still to come ----
 
 void rivals_step();
-void shares_trade_step(int company);
 void computer_park_month(ParkStats& park, CompanyRecord& company);
 void things_update_all(int first, int end);
 void visitors_arrive();
@@ -147,7 +146,5 @@ int shop_place(int cell);
 int staff_hire(int cell, int type);
 void staff_drop(int cell, int staff);
 void patrol_cell_add(int cell, int staff);
-void share_buy(int company, int buyer);
-void share_sell(int company, int seller);
 
 }  // namespace wendmoor

@@ -27,8 +27,8 @@ enum LedgerCategory : std::uint8_t {
     ledger_stock = 16,
     ledger_research = 18,
     ledger_visitor_decisions = 19,
-    ledger_dividend_paid = 21,
-    ledger_dividend_received = 22,
+    ledger_dividend_received = 21,
+    ledger_dividend_paid = 22,  // booked negative
     ledger_train_start = 23,
 };
 

@@ -50,9 +50,9 @@ struct ParkStats {
     std::array<std::uint8_t, 2> spare_64{};
     std::uint8_t bus_capacity_avg = 0;
     std::array<std::uint8_t, 10> spare_67{};
-    std::int16_t shares_outside = 0;
-    std::int16_t shares_own = 0;
-    std::int16_t shares_free = 0;
+    std::uint16_t shares_outside = 0;
+    std::uint16_t shares_own = 0;
+    std::uint16_t shares_free = 0;
     std::uint16_t shares_total = 0;
     std::array<std::uint8_t, 2> spare_85{};
     std::int32_t share_price = 0;

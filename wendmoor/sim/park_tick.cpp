@@ -6,6 +6,7 @@
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/research.h"
 #include "wendmoor/sim/sim_random.h"
+#include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/tile_info.h"
 

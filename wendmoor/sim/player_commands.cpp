@@ -13,6 +13,7 @@
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/save_slots.h"
 #include "wendmoor/sim/sim_random.h"
+#include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/tile_joins.h"
 #include "wendmoor/view/cell_click.h"
