@@ -42,9 +42,8 @@
 //    indices, its park's tuning figures, wages and share block); the
 //    computer companies keep their templates;
 //  - the scenery scattered over a new park;
-//  - saved games (loading returns 0, "file not opened"), NetBIOS (one
-//    machine), the thing update loop, visitor arrival, rivals and the computer
-//    parks' month.
+//  - NetBIOS (one machine), the thing update loop, visitor arrival, rivals
+//    and the computer parks' month.
 #include "wendmoor/pending.h"
 
 #include <algorithm>
@@ -58,6 +57,7 @@
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/player_commands.h"
+#include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
@@ -472,11 +472,6 @@ void companies_setup() {
 }
 
 void park_scatter_scenery(int, int, int, int, int, int, int, int, int) { asked("park_scatter_scenery"); }
-
-int savegame_load(int slot) {
-    asked("savegame_load", slot);
-    return 0;
-}
 
 int netbios_start() {
     asked("netbios_start");

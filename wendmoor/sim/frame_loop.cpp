@@ -12,6 +12,7 @@
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_random.h"
+#include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 

@@ -13,6 +13,7 @@
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/save_slots.h"
 #include "wendmoor/sim/sim_random.h"
+#include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/tile_joins.h"
@@ -126,7 +127,11 @@ void run_cell_click(int, const PlayerCommand& c) {
     }
 }
 
-void run_save(int, const PlayerCommand& c) { savegame_write_stub(c.arg1); }
+// The command names no slot: it saves into slot 0, the one that loading
+// and the main menu take; a failure is told in a message box.
+void run_save(int, const PlayerCommand&) {
+    if (!savegame_write(0)) sim().screen_state = screen_message;
+}
 void run_load(int, const PlayerCommand&) { savegame_load(0); }
 void run_quit(int, const PlayerCommand&) { sim().quit_flag = 1; }
 void run_go_on(int, const PlayerCommand&) { frame_exit_flag_clear(); }

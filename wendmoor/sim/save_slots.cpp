@@ -50,6 +50,4 @@ void savegame_slots_scan() {
     }
 }
 
-int savegame_write_stub(int) { return 0; }
-
 }  // namespace wendmoor

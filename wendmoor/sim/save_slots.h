@@ -19,7 +19,4 @@ std::string savegame_file_name(int slot);
 std::array<std::uint8_t, save_slot_count>& save_slot_flags();
 void savegame_slots_scan();
 
-// The save command's routine: this program saves nothing there.
-int savegame_write_stub(int slot);
-
 }  // namespace wendmoor

@@ -128,6 +128,10 @@ struct Sim {
     // the screens) and the news flag for a newly available type.
     std::array<std::int32_t, research_categories> research_next_cost{};
     std::uint8_t research_news = 0;
+
+    // The saved game's blocks that nothing reads, kept so that a loaded game
+    // is saved again as it was.
+    std::array<std::uint8_t, 31> saved_values{};
 };
 
 Sim& sim();

@@ -1,0 +1,255 @@
+#include "wendmoor/sim/savegame.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pc/program.h"
+#include "wendmoor/platform/dosfile.h"
+#include "wendmoor/sim/save_slots.h"
+#include "wendmoor/sim/sim_state.h"
+#include "wendmoor/view/presentation.h"
+
+namespace wendmoor {
+
+namespace {
+
+// The state a saved game is read into and written from.
+struct GameState {
+    Sim& sim;
+    Presentation& view;
+};
+
+struct Block {
+    std::size_t size;
+    std::function<void(const GameState&, std::uint8_t*)> put;
+    std::function<void(GameState&, const std::uint8_t*)> get;
+};
+
+template <class T>
+void put_le(std::uint8_t* out, T v, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) out[i] = std::uint8_t(std::uint64_t(v) >> (8 * i));
+}
+template <class T>
+T get_le(const std::uint8_t* in, std::size_t bytes) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < bytes; ++i) v |= std::uint64_t(in[i]) << (8 * i);
+    return T(v);
+}
+
+// A number of the state, by a function that finds it.
+template <class F>
+Block number(std::size_t bytes, F at) {
+    using T = std::remove_reference_t<decltype(at(std::declval<GameState&>()))>;
+    return {bytes, [at, bytes](const GameState& g, std::uint8_t* out) { put_le(out, at(const_cast<GameState&>(g)), bytes); },
+            [at, bytes](GameState& g, const std::uint8_t* in) { at(g) = get_le<T>(in, bytes); }};
+}
+
+// A table of records through its codec.
+template <class R, std::size_t N, class F>
+Block table(const pc::RecordCodec<R>& codec, F at) {
+    return {codec.size * N,
+            [&codec, at](const GameState& g, std::uint8_t* out) {
+                const std::array<R, N>& rows = at(const_cast<GameState&>(g));
+                for (std::size_t i = 0; i < N; ++i) pc::record_write(codec, rows[i], out + i * codec.size);
+            },
+            [&codec, at](GameState& g, const std::uint8_t* in) {
+                std::array<R, N>& rows = at(g);
+                for (std::size_t i = 0; i < N; ++i) pc::record_read(codec, rows[i], in + i * codec.size);
+            }};
+}
+
+// Bytes kept for blocks that nothing reads: from the first of them on.
+Block kept(std::size_t first, std::size_t bytes) {
+    return {bytes, [first, bytes](const GameState& g, std::uint8_t* out) {
+                std::copy_n(g.sim.saved_values.begin() + std::ptrdiff_t(first), bytes, out);
+            },
+            [first, bytes](GameState& g, const std::uint8_t* in) {
+                std::copy_n(in, bytes, g.sim.saved_values.begin() + std::ptrdiff_t(first));
+            }};
+}
+
+const std::vector<Block>& blocks() {
+    static const std::vector<Block> table_of_blocks = [] {
+        std::vector<Block> b;
+        b.push_back(table<CompanyRecord, company_count>(company_record_codec(), [](GameState& g) -> auto& { return g.sim.companies; }));
+        b.push_back(table<MapCell, map_cells>(map_cell_codec(), [](GameState& g) -> auto& { return g.sim.map; }));
+        b.push_back({thing_capacity * thing_record_size,
+                     [](const GameState& g, std::uint8_t* out) {
+                         for (std::size_t i = 0; i < thing_capacity; ++i)
+                             pc::record_write(thing_codec(), g.sim.things[i], out + i * thing_record_size);
+                     },
+                     [](GameState& g, const std::uint8_t* in) {
+                         for (std::size_t i = 0; i < thing_capacity; ++i)
+                             pc::record_read(thing_codec(), g.sim.things[i], in + i * thing_record_size);
+                     }});
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_origin_column; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_origin_row; }));
+        for (std::size_t i = 0; i < 4; ++i) b.push_back(kept(2 * i, 2));  // pointer and view values
+        b.push_back(number(4, [](GameState& g) -> auto& { return g.sim.game_clock; }));
+        b.push_back(number(4, [](GameState& g) -> auto& { return g.sim.random_seed; }));
+        b.push_back(kept(8, 2));
+        b.push_back(kept(10, 2));
+        b.push_back(table<PlayerCommand, player_slots>(player_command_codec(), [](GameState& g) -> auto& { return g.sim.commands; }));
+        b.push_back(table<PlayerRecord, player_slots>(player_record_codec(), [](GameState& g) -> auto& { return g.sim.players; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.current_player; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.pointer_cell; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.tool_mode; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.redraw_flag; }));
+        b.push_back(kept(12, 2));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.selected_thing; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.entrance_values[0]; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.entrance_values[1]; }));
+        b.push_back(kept(14, 1));
+        b.push_back(kept(15, 2));
+        for (std::size_t i = 0; i < 3; ++i) b.push_back(kept(17 + 2 * i, 2));  // selection values
+        b.push_back(kept(23, 2));  // the shop type picked for building
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.selected_scenery_type; }));
+        b.push_back(kept(25, 2));
+        b.push_back(kept(27, 2));
+        b.push_back(kept(29, 1));
+        b.push_back(table<ParkStats, park_count>(park_stats_codec(), [](GameState& g) -> auto& { return g.sim.parks; }));
+        b.push_back(number(1, [](GameState& g) -> auto& { return g.view.panel_visibility; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_left_offset; }));
+        b.push_back(kept(30, 1));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.advisor_message; }));
+        b.push_back(table<RideType, ride_type_rows>(ride_type_codec(), [](GameState& g) -> auto& { return g.sim.types.rides; }));
+        b.push_back(table<ShopType, shop_type_rows>(shop_type_codec(), [](GameState& g) -> auto& { return g.sim.types.shops; }));
+        b.push_back(table<SceneryType, scenery_type_rows>(scenery_type_codec(), [](GameState& g) -> auto& { return g.sim.types.scenery; }));
+        b.push_back(table<PathStyle, path_style_rows>(path_style_codec(), [](GameState& g) -> auto& { return g.sim.types.paths; }));
+        b.push_back(table<QueueStyle, queue_style_rows>(queue_style_codec(), [](GameState& g) -> auto& { return g.sim.types.queues; }));
+        b.push_back(table<StaffType, staff_type_rows>(staff_type_codec(), [](GameState& g) -> auto& { return g.sim.types.staff; }));
+        b.push_back(table<PendingOrder, pending_order_rows>(pending_order_codec(), [](GameState& g) -> auto& { return g.sim.orders; }));
+        b.push_back(number(1, [](GameState& g) -> auto& { return g.sim.research_news; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.game_speed; }));
+        return b;
+    }();
+    return table_of_blocks;
+}
+
+bool link_ok(int link) { return link >= 0 && link < thing_capacity; }
+
+// What a game must hold before it is taken: every index the simulation
+// follows lies in its table and the cell lists are linked both ways.
+bool state_ok(const Sim& s) {
+    if (s.current_player >= player_slots) return false;
+    for (const CompanyRecord& c : s.companies)
+        if (c.park >= park_count) return false;
+    for (const PlayerRecord& p : s.players)
+        if (p.company >= company_count || p.park >= park_count || p.ledger_count > ledger_listed_max) return false;
+    for (const MapCell& cell : s.map) {
+        if (cell.first < -11 || cell.first >= thing_capacity) return false;
+        if (cell.first > 0 && s.things[std::size_t(cell.first)].prev != 0) return false;
+    }
+    for (int i = 0; i < thing_capacity; ++i) {
+        const Thing& t = s.things[std::size_t(i)];
+        if (t.kind % 2 != 0 || t.kind > 26) return false;
+        if (!link_ok(t.prev) || t.next < -11 || t.next >= thing_capacity) return false;
+        if (t.next > 0 && s.things[std::size_t(t.next)].prev != i) return false;
+        if (t.prev > 0 && s.things[std::size_t(t.prev)].next != i) return false;
+        if (t.kind == M_RIDE && (t.link % ride_type_size != 0 || t.link >= ride_type_rows * ride_type_size)) return false;
+        if (t.kind == M_SHOP && (t.link % shop_type_size != 0 || t.link >= shop_type_rows * shop_type_size)) return false;
+    }
+    return true;
+}
+
+// Reads a file whole, in pieces the run-time's calls take; one byte more
+// than a saved game is asked for, so a longer file shows.
+bool file_read(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    const int h = dosfile_open(path.c_str(), dosfile_read_mode);
+    if (h < 0) return false;
+    bytes.assign(savegame_size + 1, 0);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const unsigned piece = unsigned(std::min<std::size_t>(bytes.size() - got, 32768));
+        const int n = dosfile_read(h, bytes.data() + got, piece);
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    dosfile_close(h);
+    bytes.resize(got);
+    return true;
+}
+
+}  // namespace
+
+const std::array<std::size_t, savegame_blocks> savegame_block_sizes = [] {
+    std::array<std::size_t, savegame_blocks> sizes{};
+    for (std::size_t i = 0; i < sizes.size() && i < blocks().size(); ++i) sizes[i] = blocks()[i].size;
+    return sizes;
+}();
+
+std::vector<std::uint8_t> savegame_encode() {
+    std::vector<std::uint8_t> out(savegame_size, 0);
+    const GameState g{sim(), presentation()};
+    std::size_t at = 0;
+    for (const Block& b : blocks()) {
+        if (at + b.size > out.size()) break;
+        b.put(g, out.data() + at);
+        at += b.size;
+    }
+    return out;
+}
+
+bool savegame_decode(std::span<const std::uint8_t> bytes) {
+    // A table cut short by the start-up's fallback cannot take the file's.
+    if (bytes.size() != savegame_size || sim().things.size() < std::size_t(thing_capacity) ||
+        sim().thing_end < thing_table_end)
+        return false;
+    auto staged_sim = std::make_unique<Sim>(sim());
+    auto staged_view = std::make_unique<Presentation>(presentation());
+    GameState g{*staged_sim, *staged_view};
+    std::size_t at = 0;
+    for (const Block& b : blocks()) {
+        b.get(g, bytes.data() + at);
+        at += b.size;
+    }
+    if (at != savegame_size || !state_ok(*staged_sim)) return false;
+    // Command 40 loads inside the command loop: the file's commands must
+    // not run in the slots after it.
+    for (PlayerCommand& c : staged_sim->commands) c.code = 0;
+    staged_sim->slow_anim_counter = 0;
+    staged_sim->redraw_flag = 1;
+    sim() = std::move(*staged_sim);
+    presentation() = std::move(*staged_view);
+    return true;
+}
+
+int savegame_load(int slot) {
+    const std::string path = savegame_file_name(slot);
+    std::vector<std::uint8_t> bytes;
+    if (path.empty() || !file_read(path, bytes)) return 0;
+    return savegame_decode(bytes) ? 1 : 0;
+}
+
+int savegame_write(int slot) {
+    const std::string path = savegame_file_name(slot);
+    if (path.empty()) return 0;
+    const std::string temporary = path.substr(0, path.rfind('.')) + ".tmp";
+    const std::vector<std::uint8_t> bytes = savegame_encode();
+    const int h = dosfile_open(temporary.c_str(), dosfile_create_mode);
+    if (h < 0) return 0;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const unsigned piece = unsigned(std::min<std::size_t>(bytes.size() - written, 32768));
+        const int n = dosfile_write(h, bytes.data() + written, piece);
+        if (n <= 0) break;
+        written += std::size_t(n);
+    }
+    dosfile_close(h);
+    // The run-time renames only onto a free name: the old file goes once
+    // the new one is whole.
+    if (written != bytes.size()) {
+        pc::crt::remove(temporary.c_str());
+        return 0;
+    }
+    pc::crt::remove(path.c_str());
+    if (pc::crt::rename(temporary.c_str(), path.c_str()) != 0) {
+        pc::crt::remove(temporary.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace wendmoor
