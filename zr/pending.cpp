@@ -1,7 +1,8 @@
 // Stand-ins for the parts of the game still to come. Each does the least
 // its callers may rely on, and goes when the real one lands:
-// - zr_main: the program's start-up, then one game instead of the title,
-//   the menus and the Hall Of Fame (waits for the program and its menus);
+// - zr_main: the program's start-up, then one game and the Hall Of Fame
+//   instead of the title and the menus (waits for the program and its
+//   menus);
 // - release_capsule, update_capsules, run_spell: no capsules fall; a spell
 //   run directly acts on the racket's size only (waits for the spells);
 // - update_enemies, fire_shots: no enemies arrive and the racket does not
@@ -9,12 +10,12 @@
 // - change_mouse_speed, run_debug_keys: nothing (wait for the same);
 // - run_boss_level: the final monster is beaten at once, and
 //   encode_restart_code gives no code (wait for the final monster and the
-//   restart codes);
-// - best_score: the built-in best score (waits for the high scores).
+//   restart codes).
 #include "pc/program.h"
 #include "zr/game/level.h"
 #include "zr/game/program.h"
 #include "zr/game/racket.h"
+#include "zr/game/scores.h"
 #include "zr/game/sprites.h"
 #include "zr/lib/bob.h"
 #include "zr/lib/digit.h"
@@ -39,8 +40,12 @@ int zr_main(int, char**) {
     files.arena_end = arena + 350000;
     files.data_file_routine = descramble_data_file;
     digit.cut = -1;
+    load_scores();
     reset_draw_table();
     play_game();
+    last_score = static_cast<std::uint32_t>(level_state.player.score);
+    show_hall_of_fame();
+    if (LibErrorCode e = save_scores()) note_after_exit(e, score_file_name);
     exit_with_error(0);
 }
 
@@ -67,6 +72,5 @@ bool run_boss_level() {
     return boss_fights_won;
 }
 const char* encode_restart_code() { return ""; }
-std::int32_t best_score() { return 25000; }
 
 }  // namespace zr

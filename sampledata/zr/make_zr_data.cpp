@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
         {"zr_lds.tab", zrdata::level_file, &tag_cod1, 0x1E7E15u},
         {"zr_lvl.dig", zrdata::level_tune, &tag_cod2, 0x7A7Au},
         {"zr_main.dig", zrdata::effect_sounds, &tag_cod2, 0xEFFEu},
+        {"zr_score.gif", zrdata::score_picture, &tag_cod1, 0x5C0BEu},
+        {"zr_score.dig", zrdata::score_tune, &tag_cod2, 0xFA3Eu},
     };
     for (const File& f : list) {
         auto bytes = zrdata::scramble_data_file(f.make(), *f.tag, f.key);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "sampledata/zr/art.h"
+#include "sampledata/zr/picture_writer.h"
 #include "zr/game/data_manifest.h"
 
 namespace zrdata {
@@ -543,6 +544,40 @@ std::vector<std::uint8_t> enemy_file() {
         place(f, d::enemy_offset(kind), c.picture(pal()), HotSpots{-8, -8});
     }
     return f.bytes;
+}
+
+}  // namespace zrdata
+
+namespace zrdata {
+
+std::vector<std::uint8_t> score_picture() {
+    // A night-blue hall with a gold frame, one lighter band per rank so the
+    // names read across, and the space for the titles left dark.
+    Palette palette = level_palette();
+    Canvas c(320, 200);
+    for (int y = 0; y < 200; ++y) c.rect(0, y, 320, 1, rgb(0.05, 0.04 + 0.1 * y / 200.0, 0.18 + 0.2 * y / 200.0));
+    for (int i = 0; i < 5; ++i) c.rect(8, 48 + 23 * i, 304, 21, rgb(0.1, 0.12 + 0.03 * (i % 2), 0.32));
+    Rgb gold = rgb(0.85, 0.65, 0.15), dark_gold = rgb(0.5, 0.35, 0.05);
+    c.rect(2, 2, 316, 3, gold);
+    c.rect(2, 195, 316, 3, gold);
+    c.rect(2, 2, 3, 196, gold);
+    c.rect(315, 2, 3, 196, gold);
+    c.rect(6, 6, 308, 1, dark_gold);
+    c.rect(6, 193, 308, 1, dark_gold);
+    c.rect(6, 6, 1, 188, dark_gold);
+    c.rect(313, 6, 1, 188, dark_gold);
+    c.rect(8, 42, 304, 2, gold);
+    c.rect(8, 166, 304, 2, gold);
+    // Stars in the corners of the title's band.
+    for (int k = 0; k < 14; ++k) {
+        double x = 12 + (k * 53) % 296, y = 9 + (k * 17) % 30;
+        if (x > 40 && x < 270) continue;
+        c.rect(x, y, 1, 1, rgb(1, 1, 0.9));
+    }
+    Picture8 p = c.picture(palette);
+    Bytes colours;
+    for (const auto& col : palette.colours) colours.insert(colours.end(), col.begin(), col.end());
+    return gif_file(p, colours);
 }
 
 }  // namespace zrdata

@@ -17,5 +17,7 @@ std::vector<std::uint8_t> enemy_file();    // zr_nmy.bob
 std::vector<std::uint8_t> level_file();    // zr_lds.tab
 std::vector<std::uint8_t> level_tune();    // zr_lvl.dig
 std::vector<std::uint8_t> effect_sounds(); // zr_main.dig
+std::vector<std::uint8_t> score_picture(); // zr_score.gif
+std::vector<std::uint8_t> score_tune();    // zr_score.dig
 
 }  // namespace zrdata

@@ -1,6 +1,7 @@
 // The game's sounds, synthesised: 8-bit unsigned mono samples. Bricks tink,
 // pop, clink and thud by their kind; the racket bounces, appears with a
 // rising sweep and goes with an explosion; an extra life chimes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -178,6 +179,24 @@ std::vector<std::uint8_t> level_tune() {
                       }
                       return v;
                   });
+}
+
+}  // namespace zrdata
+
+namespace zrdata {
+
+std::vector<std::uint8_t> score_tune() {
+    // A calm arpeggio in C that comes back to its start, for a loop: C E G
+    // E, A C E C, F A C A, G B D B, eighth notes at 8000 Hz.
+    static const double pitch[16] = {261.6, 329.6, 392.0, 329.6, 220.0, 261.6, 329.6, 261.6,
+                                     174.6, 220.0, 261.6, 220.0, 196.0, 246.9, 293.7, 246.9};
+    constexpr double note = 0.25;
+    return render(static_cast<int>(16 * note * 8000), 8000, [](double t, double, Noise&) {
+        int i = std::min(15, static_cast<int>(t / note));
+        double u = t - i * note;
+        double e = std::exp(-u / 0.12) * std::min(1.0, u / 0.004);
+        return 0.7 * e * (0.7 * tri(pitch[i], u) + 0.3 * sine(2 * pitch[i], u));
+    });
 }
 
 }  // namespace zrdata

@@ -16,6 +16,13 @@
 namespace zr {
 
 PendingError pending_error;
+PendingError pending_notice;
+
+void note_after_exit(LibErrorCode code, const char* file_name) {
+    pending_notice.code = code;
+    pending_notice.has_file_name = file_name != nullptr;
+    pending_notice.file_name = file_name ? file_name : "";
+}
 
 namespace {
 
@@ -332,6 +339,11 @@ void show_fatal_error() {
         if (pending_error.has_file_name) pc::crt::printf("%s\n", pending_error.file_name.c_str());
         pc::crt::printf("\n\n<Press any key>\n");
         pc::crt::getch();
+    }
+    if (pending_notice.code != 0) {
+        const char* text = lib_error_text(pending_notice.code);
+        pc::crt::printf("%s", text ? text : "");
+        if (pending_notice.has_file_name) pc::crt::printf("%s\n", pending_notice.file_name.c_str());
     }
     pc::sti();
 }

@@ -28,6 +28,11 @@ struct PendingError {
     bool has_file_name = false;
 };
 extern PendingError pending_error;
+// A failure the program goes on after (a save that did not take): its text
+// is printed once the machine is restored, without a wait, and the exit
+// status stays.
+extern PendingError pending_notice;
+void note_after_exit(LibErrorCode code, const char* file_name);
 
 std::int16_t detect_cpu();
 std::int16_t detect_dos();
