@@ -268,22 +268,23 @@ const MsxFace fur = paint(0.45, 0.38, 0.33), belly = paint(0.62, 0.55, 0.5), pin
 
 // A rat about 0.3 long, nose to +z, standing on y = 0; `phase` (0..1)
 // sets its legs and tail in the run cycle.
-void rat_body(MsxPart& p, double phase, double scale = 1) {
+void rat_body(MsxPart& p, double phase, double scale = 1, const MsxFace& coat = fur,
+              const MsxFace& under = belly) {
     auto s = [scale](P3 v) { return P3{v.x * scale, v.y * scale, v.z * scale}; };
     // The body: a tapered box.
     const P3 c[8] = {s({-0.05, 0.02, -0.1}), s({0.05, 0.02, -0.1}), s({0.06, 0.02, 0.05}), s({-0.06, 0.02, 0.05}),
                      s({-0.04, 0.09, -0.09}), s({0.04, 0.09, -0.09}), s({0.05, 0.1, 0.04}), s({-0.05, 0.1, 0.04})};
-    face(p, {c[0], c[1], c[2], c[3]}, {0, -1, 0}, belly);
-    face(p, {c[4], c[5], c[6], c[7]}, {0, 1, 0}, fur);
-    face(p, {c[0], c[3], c[7], c[4]}, {-1, 0, 0}, fur);
-    face(p, {c[1], c[2], c[6], c[5]}, {1, 0, 0}, fur);
-    face(p, {c[0], c[1], c[5], c[4]}, {0, 0, -1}, fur);
+    face(p, {c[0], c[1], c[2], c[3]}, {0, -1, 0}, under);
+    face(p, {c[4], c[5], c[6], c[7]}, {0, 1, 0}, coat);
+    face(p, {c[0], c[3], c[7], c[4]}, {-1, 0, 0}, coat);
+    face(p, {c[1], c[2], c[6], c[5]}, {1, 0, 0}, coat);
+    face(p, {c[0], c[1], c[5], c[4]}, {0, 0, -1}, coat);
     // The head: a pyramid to the nose.
     const P3 nose = s({0, 0.05, 0.15});
-    face(p, {c[3], c[2], nose}, {0, -1, 0.3}, belly);
-    face(p, {c[7], c[6], nose}, {0, 1, 0.5}, fur);
-    face(p, {c[3], c[7], nose}, {-1, 0, 0.3}, fur);
-    face(p, {c[2], c[6], nose}, {1, 0, 0.3}, fur);
+    face(p, {c[3], c[2], nose}, {0, -1, 0.3}, under);
+    face(p, {c[7], c[6], nose}, {0, 1, 0.5}, coat);
+    face(p, {c[3], c[7], nose}, {-1, 0, 0.3}, coat);
+    face(p, {c[2], c[6], nose}, {1, 0, 0.3}, coat);
     box(p, s({-0.006, 0.045, 0.148}), s({0.006, 0.057, 0.158}), pink);
     box(p, s({-0.035, 0.075, 0.075}), s({-0.022, 0.088, 0.085}), eye);
     box(p, s({0.022, 0.075, 0.075}), s({0.035, 0.088, 0.085}), eye);
@@ -393,9 +394,12 @@ std::string marker(double r, double g, double b, double size) {
     return write(p);
 }
 
+// The HUD's rat, pale and unlit so it shows against the night.
 std::string hud_rat() {
     MsxPart p;
-    rat_body(p, 0.25, 0.9);
+    MsxFace pale = paint(0.9, 0.88, 0.8), pale_belly = paint(1, 0.95, 0.9);
+    pale.lit = pale_belly.lit = false;
+    rat_body(p, 0.25, 0.9, pale, pale_belly);
     return write(p);
 }
 
