@@ -41,11 +41,13 @@ void put16(std::vector<std::uint8_t>& b, std::size_t at, int v) {
 TEST(SaveLayout, TheBlocksLieWhereTheFileHasThem) {
     EXPECT_EQ(std::accumulate(savegame_block_sizes.begin(), savegame_block_sizes.end(), std::size_t(0)), savegame_size);
     const std::pair<int, std::size_t> offsets[] = {
-        {1, 0},       {2, 23440},   {3, 39824},   {4, 339824},  {10, 339836}, {11, 339840}, {12, 339844},
-        {14, 339848}, {15, 339918}, {16, 348478}, {17, 348480}, {20, 348486}, {24, 348494}, {25, 348495},
-        {26, 348497}, {29, 348503}, {33, 348511}, {34, 348512}, {35, 371472}, {36, 371473}, {37, 371475},
-        {38, 371476}, {39, 371478}, {40, 377814}, {41, 379497}, {42, 380542}, {43, 380586}, {44, 380600},
-        {45, 381068}, {46, 381306}, {47, 381307},
+        {1, 0}, {2, 23440}, {3, 39824}, {4, 339824}, {5, 339826}, {6, 339828}, {7, 339830},
+        {8, 339832}, {9, 339834}, {10, 339836}, {11, 339840}, {12, 339844}, {13, 339846}, {14, 339848},
+        {15, 339918}, {16, 348478}, {17, 348480}, {18, 348482}, {19, 348484}, {20, 348486}, {21, 348488},
+        {22, 348490}, {23, 348492}, {24, 348494}, {25, 348495}, {26, 348497}, {27, 348499}, {28, 348501},
+        {29, 348503}, {30, 348505}, {31, 348507}, {32, 348509}, {33, 348511}, {34, 348512}, {35, 371472},
+        {36, 371473}, {37, 371475}, {38, 371476}, {39, 371478}, {40, 377814}, {41, 379497}, {42, 380542},
+        {43, 380586}, {44, 380600}, {45, 381068}, {46, 381306}, {47, 381307},
     };
     for (auto [block, offset] : offsets) EXPECT_EQ(block_offset(block), offset) << "block " << block;
     EXPECT_EQ(savegame_block_sizes[46], 2u);
@@ -104,6 +106,23 @@ TEST_F(SavedGames, AWrittenGameLoadsBackByteForByte) {
     ASSERT_EQ(file.size(), savegame_size);
     EXPECT_EQ(file, savegame_encode());
     EXPECT_FALSE(std::filesystem::exists(saved("PARK.tmp")));
+    // The values at their blocks' places.
+    auto le = [&](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= std::uint32_t(file[at + std::size_t(i)]) << (8 * i);
+        return v;
+    };
+    EXPECT_EQ(le(block_offset(4), 2), 12u) << "view origin column";
+    EXPECT_EQ(le(block_offset(10), 4), 123456u) << "clock";
+    EXPECT_EQ(le(block_offset(11), 4), 0xDEADBEEFu) << "seed";
+    EXPECT_EQ(le(block_offset(36), 2), 0xFFEEu) << "view left offset";
+    EXPECT_EQ(le(block_offset(38), 2), 44u) << "advisor message";
+    EXPECT_EQ(le(block_offset(46), 1), 1u) << "research news";
+    EXPECT_EQ(le(block_offset(47), 2), 3u) << "game speed";
+    EXPECT_EQ(le(block_offset(6), 1), 0xA0u) << "the first value nothing reads";
+    EXPECT_EQ(le(block_offset(37), 1), 0xA0u + 30) << "the last";
+    EXPECT_EQ(le(block_offset(2) + 300 * 4, 2), 5u) << "cell 300's list";
+    EXPECT_EQ(le(block_offset(3) + 6 * thing_record_size + offset_of(thing_codec(), "link"), 2), 2 * shop_type_size);
 
     const std::vector<std::uint8_t> saved = savegame_encode();
     sim_reset();
