@@ -8,9 +8,8 @@
 // - update_enemies, fire_shots: no enemies arrive and the racket does not
 //   shoot (waits for the enemies and shots);
 // - change_mouse_speed, run_debug_keys: nothing (wait for the same);
-// - run_boss_level: the final monster is beaten at once, and
-//   encode_restart_code gives no code (wait for the final monster and the
-//   restart codes).
+// - run_boss_level: the final monster is beaten at once (waits for the
+//   final monster).
 #include "pc/program.h"
 #include "zr/game/level.h"
 #include "zr/game/program.h"
@@ -71,6 +70,5 @@ bool run_boss_level() {
     ++boss_fights;
     return boss_fights_won;
 }
-const char* encode_restart_code() { return ""; }
 
 }  // namespace zr

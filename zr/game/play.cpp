@@ -10,6 +10,7 @@
 #include "zr/game/play.h"
 #include "zr/game/program.h"
 #include "zr/game/racket.h"
+#include "zr/game/restart_code.h"
 #include "zr/game/sprites.h"
 #include "zr/lib/digit.h"
 #include "zr/lib/files.h"

@@ -31,7 +31,6 @@ void change_mouse_speed();
 void run_debug_keys();
 // The final monster: true when it was beaten.
 bool run_boss_level();
-const char* encode_restart_code();
 // The best score of the Hall Of Fame.
 std::int32_t best_score();
 
