@@ -7,6 +7,8 @@
 #include "dovrake/street.h"
 #include "kits/kit3d/device.h"
 #include "kits/kit3d/state.h"
+#include "pc/input/script.h"
+#include "pc/test_machine.h"
 
 namespace dovrake {
 namespace {
@@ -124,6 +126,28 @@ TEST_F(Buttons, TheGunRisesInTheStreetAndGHidesItThereOnly) {
     street.zone = zone_street;
     frame_zone_seen(false);
     EXPECT_EQ(street.gun_shown, 1);
+}
+
+}  // namespace
+}  // namespace dovrake
+
+namespace dovrake {
+namespace {
+
+// Keys come without waiting through DOS 06h: none, a plain key, an extended
+// key's second byte; the BIOS shift flags show Ctrl and the left Shift.
+TEST(Keys, ReadWithoutWaitingAndTheShiftFlags) {
+    pc::test::boot_with("");
+    EXPECT_EQ(key_read(), 0) << "nothing typed";
+    pc::load_script_text("key g\nkey up\ndown lshift\ndown ctrl\n");
+    pc::test::run_for(50 * pc::ns_per_ms);
+    EXPECT_EQ(key_read(), 'g');
+    EXPECT_EQ(key_read(), 0);
+    pc::test::run_for(400 * pc::ns_per_ms);
+    EXPECT_EQ(key_read(), 0x48) << "the cursor key's scan code after its 0";
+    pc::test::run_for(50 * pc::ns_per_ms);
+    EXPECT_EQ(shift_state_read() & (shift_ctrl | shift_left), shift_ctrl | shift_left);
+    pc::shutdown();
 }
 
 }  // namespace
