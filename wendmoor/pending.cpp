@@ -24,8 +24,9 @@
 //    marquee, questions and the developer screen do nothing;
 //  - the main menu: F1, F3, F4 and F5 start, F2 quits; the picture, its
 //    items and the pointer over them are still to come;
-//  - the awards ceremony: only its ledger reset, the share market's year end
-//    and the companies' traits run at each year end;
+//  - the awards ceremony: only its ledger reset and the share market's year
+//    end run at each year end (the companies' trait renewal waits for the
+//    ranking, whose places it turns into bonuses);
 //  - sound (music, ride songs and effects; the building's effects are only
 //    counted).
 // Simulation:
@@ -54,7 +55,6 @@
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/platform/sprite_bank.h"
-#include "wendmoor/sim/company_traits.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/player_commands.h"
@@ -352,7 +352,6 @@ void awards_ceremony_run(int screen) {
     asked("awards_ceremony_run", screen);
     ledger_month_reset();
     shares_year_update();
-    if (sim().game_clock >= ticks_per_year) company_traits_update();
 }
 
 void weather_drops_init(int count) { asked("weather_drops_init", count); }
