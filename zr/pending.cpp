@@ -1,8 +1,9 @@
 // Stand-ins for the parts of the game still to come. Each does the least
 // its callers may rely on, and goes when the real one lands:
-// - zr_main: the program's start-up, then one game and the Hall Of Fame
-//   instead of the title and the menus (waits for the program and its
-//   menus);
+// - show_info_pages, show_order_screen, show_exit_pictures: nothing is
+//   shown; the menu comes back at once, the program ends without its
+//   pictures (wait for the information pages, the ordering page and the
+//   exit show);
 // - release_capsule, update_capsules, run_spell: no capsules fall; a spell
 //   run directly acts on the racket's size only (waits for the spells);
 // - update_enemies, fire_shots: no enemies arrive and the racket does not
@@ -12,6 +13,7 @@
 //   final monster).
 #include "pc/program.h"
 #include "zr/game/level.h"
+#include "zr/game/menu.h"
 #include "zr/game/program.h"
 #include "zr/game/racket.h"
 #include "zr/game/scores.h"
@@ -26,27 +28,9 @@
 
 namespace zr {
 
-int zr_main(int, char**) {
-    if (check_system(8000, 350000, check::all) != 0 || check_requirements(7) != 0) exit_with_error(0);
-    if (system_info.windows_present) {
-        pc::crt::printf("Sorry: This version does NOT work under Windows\n");
-        exit_with_error(0);
-    }
-    install_managers(-1, -1, 0, -1);
-    auto* arena = static_cast<std::uint8_t*>(reserve_X_mem(350000));
-    if (!arena) exit_with_error(memory.xmem_error);
-    files.arena_start = files.arena_pointer = arena;
-    files.arena_end = arena + 350000;
-    files.data_file_routine = descramble_data_file;
-    digit.cut = -1;
-    load_scores();
-    reset_draw_table();
-    play_game();
-    last_score = static_cast<std::uint32_t>(level_state.player.score);
-    show_hall_of_fame();
-    if (LibErrorCode e = save_scores()) note_after_exit(e, score_file_name);
-    exit_with_error(0);
-}
+void show_info_pages() {}
+void show_order_screen() {}
+void show_exit_pictures() {}
 
 void release_capsule(int, int, std::int32_t, std::int32_t) {}
 void update_capsules() {}

@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
         {"zr_main.dig", zrdata::effect_sounds, &tag_cod2, 0xEFFEu},
         {"zr_score.gif", zrdata::score_picture, &tag_cod1, 0x5C0BEu},
         {"zr_score.dig", zrdata::score_tune, &tag_cod2, 0xFA3Eu},
+        {"zr_tit.gif", zrdata::title_picture, &tag_cod1, 0x717E5u},
+        {"zr_tit.dig", zrdata::title_tune, &tag_cod2, 0x71D1u},
+        {"zr_menu.gif", zrdata::menu_picture, &tag_cod1, 0x3E9Cu},
+        {"zr_menu.bob", zrdata::menu_file, &tag_cod1, 0x3E9B0Bu},
+        {"zr_menu.dig", zrdata::menu_tune, &tag_cod2, 0x3E91u},
     };
     for (const File& f : list) {
         auto bytes = zrdata::scramble_data_file(f.make(), *f.tag, f.key);

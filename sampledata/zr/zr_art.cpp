@@ -581,3 +581,129 @@ std::vector<std::uint8_t> score_picture() {
 }
 
 }  // namespace zrdata
+
+namespace zrdata {
+
+namespace {
+
+// A starry night sky over a dark floor.
+void night_sky(Canvas& c, int w, int h, unsigned seed) {
+    for (int y = 0; y < h; ++y) c.rect(0, y, w, 1, rgb(0.02, 0.02 + 0.08 * y / h, 0.1 + 0.22 * y / h));
+    unsigned r = seed;
+    for (int k = 0; k < w * h / 400; ++k) {
+        r = r * 1103515245u + 12345u;
+        double x = (r >> 8) % static_cast<unsigned>(w), y = (r >> 20) % static_cast<unsigned>(h);
+        double v = 0.5 + 0.5 * ((r >> 4) % 100) / 100.0;
+        c.rect(x, y, 1, 1, rgb(v, v, 0.85 * v + 0.15));
+    }
+}
+
+// A row of bricks such as the game's, for the pictures' floors.
+void brick_row(Canvas& c, double y, int w) {
+    for (int x = -8, k = 0; x < w; x += 16, ++k) {
+        Rgb base = hue_rgb(k % 8 * 2, 0.75);
+        c.rect(x + 1, y + 1, 14, 6, base);
+        c.rect(x + 1, y + 1, 14, 1, mix(base, rgb(1, 1, 1), 0.5));
+        c.rect(x + 1, y + 6, 14, 1, mix(base, rgb(0, 0, 0), 0.5));
+    }
+}
+
+Bytes palette_bytes(const Palette& p) {
+    Bytes colours;
+    for (const auto& col : p.colours) colours.insert(colours.end(), col.begin(), col.end());
+    return colours;
+}
+
+// The big title word: dark outline, then a gold gradient.
+void title_word(Canvas& c, const std::string& word, double size, double cx, double baseline) {
+    double width = c.text_width(word, bold, size), x = cx - width / 2;
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -3; dy <= 3; ++dy)
+            if (dx * dx + dy * dy <= 10 && (dx || dy)) c.text(word, bold, size, x + dx, baseline + dy, rgb(0.08, 0.02, 0.15));
+    cairo_pattern_t* grad = cairo_pattern_create_linear(0, baseline - size * 0.75, 0, baseline);
+    cairo_pattern_add_color_stop_rgb(grad, 0, 1, 0.95, 0.6);
+    cairo_pattern_add_color_stop_rgb(grad, 1, 1, 0.45, 0.05);
+    c.text_width(word, bold, size);
+    cairo_move_to(c.cr, x, baseline);
+    cairo_set_source(c.cr, grad);
+    cairo_text_path(c.cr, word.c_str());
+    cairo_fill(c.cr);
+    cairo_pattern_destroy(grad);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> title_picture() {
+    // 320 by 400 (shown at double height): the name over a wall of bricks,
+    // a racket and a ball on its way.
+    Palette palette = level_palette();
+    Canvas c(320, 400);
+    night_sky(c, 320, 400, 7);
+    title_word(c, "ZARNOLITH", 46, 160, 120);
+    double w = c.text_width("the wall breaker", bold, 20);
+    c.text("the wall breaker", bold, 20, 160 - w / 2, 165, rgb(0.7, 0.85, 1));
+    for (int row = 0; row < 5; ++row) brick_row(c, 230 + row * 9, 320);
+    c.rect(140, 356, 40, 8, rgb(0.75, 0.75, 0.8));
+    c.rect(136, 356, 6, 8, rgb(0.9, 0.2, 0.15));
+    c.rect(178, 356, 6, 8, rgb(0.9, 0.2, 0.15));
+    c.colour(rgb(1, 1, 1));
+    cairo_arc(c.cr, 175, 300, 4, 0, 2 * M_PI);
+    cairo_fill(c.cr);
+    w = c.text_width("Press SPACE", bold, 14);
+    c.text("Press SPACE", bold, 14, 160 - w / 2, 392, rgb(1, 1, 0.7));
+    return gif_file(c.picture(palette), palette_bytes(palette));
+}
+
+std::vector<std::uint8_t> menu_picture() {
+    // 320 by 240: the name at the top, the four choices in the boxes the
+    // menu answers to, the quit corner, and a dark strip for the help line.
+    Palette palette = level_palette();
+    Canvas c(320, 240);
+    night_sky(c, 320, 240, 11);
+    title_word(c, "ZARNOLITH", 30, 160, 42);
+    static const char* const labels[4] = {"PLAY", "HALL OF FAME", "INFORMATION", "ORDERING"};
+    static const int tops[4] = {70, 111, 151, 191};
+    for (int i = 0; i < 4; ++i) {
+        c.rect(92, tops[i] + 1, 130, 22, rgb(0.12, 0.1, 0.35));
+        double w = c.text_width(labels[i], bold, 13);
+        c.text(labels[i], bold, 13, 157 - w / 2, tops[i] + 17, rgb(1, 1, 1));
+    }
+    c.rect(0, 0, 14, 12, rgb(0.5, 0.08, 0.08));
+    c.text("x", bold, 10, 4, 9, rgb(1, 1, 1));
+    c.rect(0, 214, 320, 26, rgb(0.02, 0.02, 0.08));
+    Picture8 p = c.picture(palette);
+    // The boxes' frames take the colours the menu cycles (192-223).
+    for (int i = 0; i < 4; ++i)
+        for (int x = 90; x <= 223; ++x)
+            for (int y = tops[i]; y <= tops[i] + 24; ++y) {
+                bool edge = x <= 91 || x >= 222 || y <= tops[i] + 1 || y >= tops[i] + 23;
+                if (edge) p.at(x, y) = static_cast<std::uint8_t>(192 + (x + y) / 3 % 32);
+            }
+    return gif_file(p, palette_bytes(palette));
+}
+
+std::vector<std::uint8_t> menu_file() {
+    BobFile f;
+    for (int ch = d::menu_first; ch < d::menu_first + d::menu_count; ++ch)
+        place(f, d::menu_glyph_offset(ch),
+              glyph_picture(static_cast<char>(ch), d::menu_glyph.w, d::menu_glyph.h, mono_bold, 12, 10,
+                            rgb(1, 1, 1), rgb(0.6, 0.85, 1)));
+    for (int k = 0; k < d::pointer_frames; ++k) {
+        Canvas c(d::pointer_size.w, d::pointer_size.h);
+        double glow = 0.6 + 0.4 * std::sin(k * M_PI / 4);
+        c.colour(rgb(0.05, 0.05, 0.1));
+        cairo_move_to(c.cr, 0.5, 0.5);
+        cairo_line_to(c.cr, 12, 7.5);
+        cairo_line_to(c.cr, 7, 8);
+        cairo_line_to(c.cr, 4.5, 12.5);
+        cairo_close_path(c.cr);
+        cairo_fill_preserve(c.cr);
+        c.colour(rgb(1, glow, 0.2 + 0.3 * glow));
+        cairo_set_line_width(c.cr, 1.2);
+        cairo_stroke(c.cr);
+        place(f, d::pointer_offset(k), c.picture(pal()));
+    }
+    return f.bytes;
+}
+
+}  // namespace zrdata

@@ -19,5 +19,10 @@ std::vector<std::uint8_t> level_tune();    // zr_lvl.dig
 std::vector<std::uint8_t> effect_sounds(); // zr_main.dig
 std::vector<std::uint8_t> score_picture(); // zr_score.gif
 std::vector<std::uint8_t> score_tune();    // zr_score.dig
+std::vector<std::uint8_t> title_picture(); // zr_tit.gif
+std::vector<std::uint8_t> title_tune();    // zr_tit.dig
+std::vector<std::uint8_t> menu_picture();  // zr_menu.gif
+std::vector<std::uint8_t> menu_file();     // zr_menu.bob
+std::vector<std::uint8_t> menu_tune();     // zr_menu.dig
 
 }  // namespace zrdata

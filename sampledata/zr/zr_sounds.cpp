@@ -200,3 +200,33 @@ std::vector<std::uint8_t> score_tune() {
 }
 
 }  // namespace zrdata
+
+namespace zrdata {
+
+std::vector<std::uint8_t> title_tune() {
+    // A bright fanfare rising over a drone, about six seconds, at 8000 Hz.
+    static const double pitch[12] = {261.6, 329.6, 392.0, 523.3, 392.0, 523.3, 659.3, 784.0, 659.3, 784.0, 880.0, 1046.5};
+    constexpr double note = 0.4;
+    return render(static_cast<int>(14 * note * 8000), 8000, [](double t, double, Noise&) {
+        int i = std::min(11, static_cast<int>(t / note));
+        double u = t - i * note, hold = i == 11 ? 1.5 : 0.3;
+        double e = std::exp(-u / hold) * std::min(1.0, u / 0.01);
+        return 0.55 * e * (0.6 * square(pitch[i], u) + 0.4 * tri(pitch[i] / 2, u)) + 0.15 * tri(130.8, t) * std::exp(-t / 4);
+    });
+}
+
+std::vector<std::uint8_t> menu_tune() {
+    // A soft bass and bell loop of two bars.
+    static const double bass[4] = {130.8, 110.0, 87.3, 98.0};
+    static const double bell[8] = {523.3, 659.3, 440.0, 523.3, 349.2, 440.0, 392.0, 493.9};
+    constexpr double beat = 0.5;
+    return render(static_cast<int>(8 * beat * 8000), 8000, [](double t, double, Noise&) {
+        int b = std::min(7, static_cast<int>(t / beat));
+        double u = t - b * beat;
+        double v = 0.35 * tri(bass[b / 2], t) * (0.6 + 0.4 * std::exp(-u / 0.3));
+        v += 0.35 * std::exp(-u / 0.2) * std::min(1.0, u / 0.005) * sine(bell[b], u);
+        return v;
+    });
+}
+
+}  // namespace zrdata

@@ -328,6 +328,32 @@ constexpr std::array<EffectRecord, effect_count> effect_records() {
 // zr_lvl.dig: the level's opening tune.
 constexpr std::int32_t level_tune_length = 11000;
 
+// ---- zr_menu.bob: the menu font (characters 32..126, a fixed box each,
+// printed proportionally with a gap of 1), then the pointer's frames ----
+constexpr int menu_first = 32, menu_count = 95;
+constexpr Size menu_glyph{8, 13};
+constexpr std::int32_t menu_glyph_offset(int c) { return 2 + (c - menu_first) * image_bytes(menu_glyph); }
+constexpr int pointer_frames = 8;
+constexpr Size pointer_size{13, 13};
+constexpr std::int32_t pointer_offset(int k) {
+    return 2 + menu_count * image_bytes(menu_glyph) + k * image_bytes(pointer_size);
+}
+constexpr std::array<std::int32_t, 512> menu_font_table() {
+    std::array<std::int32_t, 512> t{};
+    for (int c = menu_first; c < menu_first + menu_count; ++c) t[std::size_t(2 * c)] = menu_glyph_offset(c);
+    return t;
+}
+// The pointer's glow: a loop of its frames, 4 ticks each.
+constexpr std::array<std::int32_t, 2 * (pointer_frames + 1)> pointer_list() {
+    std::array<std::int32_t, 2 * (pointer_frames + 1)> l{};
+    for (int k = 0; k < pointer_frames; ++k) {
+        l[std::size_t(2 * k)] = pointer_offset(k);
+        l[std::size_t(2 * k + 1)] = 4;
+    }
+    l[2 * pointer_frames + 1] = -pointer_frames;
+    return l;
+}
+
 // ---- zr_lds.tab ----
 constexpr int level_count = 61;
 
