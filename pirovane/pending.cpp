@@ -20,10 +20,12 @@
 // - the serial link and modem play: there is no modem;
 // - the computer players: a computer seat ends its turn at once;
 // - the world generator: no random world is made;
-// - politics, church, den, popularity: their per-turn steps change nothing;
-//   nobody is Doge;
+// - the Doge's palace screen: there is no accusation mode to leave;
+// - den, popularity: their per-turn steps change nothing;
 // - mercenaries and wars: none are loaded, and the game goes on without
-//   them;
+//   them; the home army and fleet do not exist and cannot be hired; no
+//   war waits for the Protestants;
+// - taking the warehouses of a city's other families: nothing is taken;
 // - calamities, plague and relics: nothing strikes, no relic exists;
 // - the group pop-up and the worth of a family: the worth is its money;
 // - the history records and the high scores: no game is recorded;
@@ -242,22 +244,8 @@ void ai_route_matrix_free() {}
 // ---- world generator ----
 int world_generate_ask() { return 0; }
 
-// ---- politics ----
-std::uint8_t politics_block[84];
-void politics_init() {
-    note("politics_init");
-    std::memset(politics_block, 0, sizeof politics_block);
-    politics_block[8] = 4;  // no Doge
-    politics_block[10] = 3;
-}
-void senate_loyalty_drift() { note("senate_loyalty_drift"); }
-void politics_turn_update() { note("politics_turn_update"); }
-
-// ---- church ----
-void church_new_game_init() { note("church_new_game_init"); }
-void cardinals_turn_update() { note("cardinals_turn_update"); }
-void church_turn_update() { note("church_turn_update"); }
-void church_crusade_group_forget(GroupRecord*) { note("church_crusade_group_forget"); }
+// ---- Doge's palace ----
+void palace_accusation_mode_end() {}
 
 // ---- den, popularity ----
 std::int32_t den_fee_quotes[3];
@@ -274,6 +262,14 @@ void wars_free_all() {}
 void wars_turn_step() { note("wars_turn_step"); }
 int war_of_group(GroupRecord*) { return 0; }
 void war_group_forget(GroupRecord*) { note("war_group_forget"); }
+void wars_protestants_start(int) { note("wars_protestants_start"); }
+MercCompany* merc_home_army = nullptr;
+MercCompany* merc_home_fleet = nullptr;
+GroupRecord* merc_hire(const char*, int) {
+    note("merc_hire");
+    return nullptr;
+}
+void warehouses_loot(CityRecord*, int, int, const char*) { note("warehouses_loot"); }
 
 // ---- calamities, plague and relics ----
 void threat_map_init() { note("threat_map_init"); }

@@ -124,23 +124,33 @@ void ai_route_matrix_free();
 // ---- world generator ----
 int world_generate_ask();
 
-// ---- politics ----
-extern std::uint8_t politics_block[84];
-void politics_init();
-void senate_loyalty_drift();
-void politics_turn_update();
-
-// ---- church ----
-void church_new_game_init();
-void cardinals_turn_update();
-void church_turn_update();
-void church_crusade_group_forget(GroupRecord* group);
+// ---- Doge's palace ----
+// Leaves the palace screen's accusation mode once an accusation was made.
+void palace_accusation_mode_end();
 
 // ---- den, popularity ----
 extern std::int32_t den_fee_quotes[3];
 void popularity_turn_start();
 
 // ---- mercenaries and wars ----
+// A mercenary company: what it needs to be hired, where it lives, its
+// army on the map. The home army and the home fleet are the first two.
+struct MercCompany {
+    std::int16_t available_turn;
+    std::int16_t upkeep;
+    std::uint8_t home_x, home_y;
+    std::uint8_t portrait;
+    std::uint8_t reserved;
+    char name[13];
+    std::uint8_t unit_count;
+    std::uint8_t units[15];
+    std::uint8_t first_seat;
+    GroupRecord* group;
+    MercCompany* next;
+};
+extern MercCompany* merc_home_army;
+extern MercCompany* merc_home_fleet;
+GroupRecord* merc_hire(const char* name, int player);
 int mercs_load();
 void mercs_free_all();
 void mercs_turn_march();
@@ -151,6 +161,10 @@ void wars_free_all();
 void wars_turn_step();
 int war_of_group(GroupRecord* group);
 void war_group_forget(GroupRecord* group);
+void wars_protestants_start(int city_index);
+// The player takes the warehouses of the others to whom the city is
+// closed.
+void warehouses_loot(CityRecord* city, int player, int show, const char* looter);
 
 // ---- calamities, plague and relics ----
 void threat_map_init();

@@ -7,6 +7,8 @@
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/palette.h"
+#include "pirovane/screens/church.h"
+#include "pirovane/screens/politics.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
@@ -98,7 +100,8 @@ void game_reset() {
     groups_free_all();
     game.selected_group = nullptr;
     for (auto& f : game.families) f = FamilyRecord{};
-    std::memset(politics_block, 0, sizeof politics_block);
+    politics = PoliticsBlock{};
+    church = ChurchBlock{};
     std::snprintf(game.game_file_name, sizeof game.game_file_name, "*.gam");
 }
 

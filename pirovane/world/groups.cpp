@@ -10,6 +10,8 @@
 
 #include "pc/int_math.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/church.h"
+#include "pirovane/screens/politics.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"

@@ -8,6 +8,8 @@
 #include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
+#include "pirovane/screens/church.h"
+#include "pirovane/screens/politics.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"

@@ -3,6 +3,8 @@
 #include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
+#include "pirovane/screens/church.h"
+#include "pirovane/screens/politics.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/world/citylist.h"
@@ -163,9 +165,9 @@ int end_of_turn_checks() {
             return hub_movement_screen;
     }
     int cp = game.current_player;
-    int doge = politics_block[8];
-    int since_election = politics_block[9];
-    int tax_pending = politics_block[10] >> 4;
+    int doge = politics.doge;
+    int since_election = politics.since_election;
+    int tax_pending = politics.tax >> 4;
     if (doge != cp) return hub_end_turn;
     if (tax_pending == 0) {
         play_throat();

@@ -1,5 +1,7 @@
 #include "pirovane/world/turnloop.h"
 
+#include "pirovane/screens/politics.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -80,19 +82,16 @@ TEST_F(TurnLoopTest, SeatsPlayInTurnAndThePhasesFollowInOrder) {
     EXPECT_EQ(turns, expected);
     // At player 1's turn, player 0's read message no longer names him.
     EXPECT_EQ(unread_of_player_1, std::vector<int>{0});
-    std::vector<std::string> one_seat = {"ai_turn_run", "pirates_turn_step", "senate_loyalty_drift",
-                                         "popularity_turn_start", "cardinals_turn_update"};
-    std::vector<std::string> phases = {"politics_turn_update", "mercs_turn_march", "church_turn_update",
-                                       "citylist_plague_step", "wars_turn_step"};
+    std::vector<std::string> one_seat = {"ai_turn_run", "pirates_turn_step", "popularity_turn_start"};
+    std::vector<std::string> phases = {"mercs_turn_march", "citylist_plague_step", "wars_turn_step"};
     std::vector<std::string> cycle;
     for (int seat = 0; seat < 3; ++seat) cycle.insert(cycle.end(), one_seat.begin(), one_seat.end());
     cycle.insert(cycle.end(), phases.begin(), phases.end());
     std::vector<std::string> want;
     for (int turn = 0; turn < 2; ++turn) want.insert(want.end(), cycle.begin(), cycle.end());
-    want.insert(want.end(), cycle.begin(), cycle.begin() + 3 * 5);
+    want.insert(want.end(), cycle.begin(), cycle.begin() + 3 * 3);
     want.push_back("game_scores_show");  // the game ends before the third turn's phases
-    EXPECT_EQ(only({"ai_turn_run", "pirates_turn_step", "senate_loyalty_drift", "popularity_turn_start",
-                    "cardinals_turn_update", "politics_turn_update", "mercs_turn_march", "church_turn_update",
+    EXPECT_EQ(only({"ai_turn_run", "pirates_turn_step", "popularity_turn_start", "mercs_turn_march",
                     "citylist_plague_step", "wars_turn_step", "game_scores_show"}),
               want);
     EXPECT_EQ(game.city_list, nullptr);  // the world is freed at the end
@@ -177,18 +176,18 @@ TEST_F(TurnLoopTest, EndOfTurnWithGroupsStillToMove) {
 TEST_F(TurnLoopTest, EndOfTurnChecksForTheDoge) {
     new_game(15);
     game.current_player = 2;
-    politics_block[8] = 2;    // player 2 is the Doge
-    politics_block[10] = 3;   // no tax rate pending
-    politics_block[9] = 4;
+    politics.doge = 2;    // player 2 is the Doge
+    politics.tax = 3;   // no tax rate pending
+    politics.since_election = 4;
     EXPECT_EQ(end_of_turn_checks(), hub_doge_palace);
     EXPECT_EQ(msgbox_shown.back(), "You skipped the Budget!");
-    politics_block[9] = 0;
+    politics.since_election = 0;
     EXPECT_EQ(end_of_turn_checks(), hub_doge_palace);
     EXPECT_EQ(msgbox_shown.back(), "You skipped setting\nnew political positions!");
-    politics_block[10] = 0x53;
+    politics.tax = 0x53;
     EXPECT_EQ(end_of_turn_checks(), hub_end_turn);
-    politics_block[8] = 1;
-    politics_block[10] = 3;
+    politics.doge = 1;
+    politics.tax = 3;
     EXPECT_EQ(end_of_turn_checks(), hub_end_turn);
 }
 
