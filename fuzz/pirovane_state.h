@@ -3,6 +3,8 @@
 // on C:.
 #pragma once
 #include "pirovane/pending.h"
+#include "pirovane/screens/church.h"
+#include "pirovane/screens/politics.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/test_support.h"
 #include "pirovane/world/citylist.h"
@@ -18,6 +20,8 @@ namespace fuzz {
 inline void pirovane_fresh_state() {
     using namespace pirovane;
     groups_free_all();
+    church = ChurchBlock{};
+    politics = PoliticsBlock{};
     msg_free_all();
     citylist_delete(game.city_list);
     game.city_list = nullptr;

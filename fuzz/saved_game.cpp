@@ -1,9 +1,10 @@
-// The blocks of a trading game's saved game, read in the order a load reads
-// them: the map with its roads, chart and exploration layers, the cities
-// in their saved form, the groups.
+// A trading game's saved game, loaded by name as the title's "Load Old"
+// and the modem load it; a game that loads must save and load again.
+#include <cstdlib>
+
 #include "fuzz/pirovane_state.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "pirovane/world/mapfile.h"
+#include "pirovane/world/savegame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pirovane;
@@ -12,14 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::pirovane_fresh_state();
     if (fuzz::put_file("C:\\SAVE.GAM", {data, size})) {
         try {
-            File* f = pc::crt::fopen("C:\\SAVE.GAM", "rb");
-            if (f) {
-                if (map_read(f, 0, 1) == 0) {
-                    game.city_list = citylist_new();
-                    citylist_read(game.city_list, f, 1);
-                    groups_read(f);
-                }
-                pc::crt::fclose(f);
+            if (savegame_load_file(nullptr, "C:\\SAVE.GAM") == 0) {
+                if (savegame_write(nullptr, "C:\\AGAIN.GAM") != 0) std::abort();
+                if (savegame_load_file(nullptr, "C:\\AGAIN.GAM") != 0) std::abort();
             }
         } catch (const pc::ProgramExit&) {
         }

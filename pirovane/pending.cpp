@@ -16,9 +16,10 @@
 //   game and then quits; the set-up gives every seat to the computer; the
 //   hub's screens answer a fixed code (or the next queued one), so a human
 //   turn goes straight to its end;
-// - saved games and game options: nothing is saved or loaded;
+// - the game options: nothing is saved from them;
 // - the serial link and modem play: there is no modem;
-// - the computer players: a computer seat ends its turn at once;
+// - the computer players: a computer seat ends its turn at once and keeps
+//   no data for the saved game;
 // - the world generator: no random world is made;
 // - the Doge's palace screen: there is no accusation mode to leave;
 // - den, popularity: their per-turn steps change nothing;
@@ -26,9 +27,9 @@
 //   them; the home army and fleet do not exist and cannot be hired; no
 //   war waits for the Protestants;
 // - taking the warehouses of a city's other families: nothing is taken;
-// - calamities, plague and relics: nothing strikes, no relic exists;
+// - calamities, plague and relics: nothing strikes, no relic exists; the
+//   threat map stays as it is;
 // - the group pop-up and the worth of a family: the worth is its money;
-// - the history records and the high scores: no game is recorded;
 // - the score screen and the player graphs: nothing is shown (what they
 //   were asked to show is noted for the tests);
 // - the church's state and the computer players' map views, which the
@@ -213,13 +214,8 @@ void player_graph_screen_run(const char* name, int lengths) {
 }
 int group_trade_orders_check(GroupRecord*) { return 0; }
 
-// ---- saved games and game options ----
+// ---- game options ----
 int game_save(void*, int) { note("game_save"); return 0; }
-int savegame_load_pick(void*) { return 0; }
-char* savegame_temp_name(char* buffer, int) {
-    std::snprintf(buffer, 144, "%s", path_in_exe_dir("TMP00000.GAM"));
-    return buffer;
-}
 
 // ---- serial link and modem play ----
 void modem_hang_up() { game.modem_game = 0; }
@@ -240,6 +236,21 @@ void ai_turn_run() {
     if (ai_turn_driver) ai_turn_driver();
 }
 void ai_route_matrix_free() {}
+// No player has a configuration or an attitude record: a matrix of no
+// cities and eight absent records.
+int ai_data_write(File* f) {
+    int failures = bin_write_u16(0, f);
+    for (int i = 0; i < 8; ++i) failures += bin_write_u16(0, f);
+    return failures;
+}
+int ai_data_read(File* f) {
+    int failures = 0;
+    for (int i = 0; i < 9; ++i) {
+        std::uint16_t word = 1;
+        failures += bin_read_u16(&word, f) + (word != 0);
+    }
+    return failures;
+}
 
 // ---- world generator ----
 int world_generate_ask() { return 0; }
@@ -270,8 +281,21 @@ GroupRecord* merc_hire(const char*, int) {
     return nullptr;
 }
 void warehouses_loot(CityRecord*, int, int, const char*) { note("warehouses_loot"); }
+// No company and no war: a count of none each; a block holding any cannot
+// be read yet.
+int mercs_write(File* f) { return bin_write_u16(0, f); }
+int mercs_read(File* f) {
+    std::uint16_t count = 1;
+    return bin_read_u16(&count, f) + (count != 0);
+}
+int wars_write(File* f) { return bin_write_u16(0, f); }
+int wars_read(File* f) {
+    std::uint16_t count = 1;
+    return bin_read_u16(&count, f) + (count != 0);
+}
 
 // ---- calamities, plague and relics ----
+std::uint8_t threat_map[690];
 void threat_map_init() { note("threat_map_init"); }
 void pirates_turn_step() { note("pirates_turn_step"); }
 void citylist_plague_step(CityList*) { note("citylist_plague_step"); }
@@ -289,10 +313,6 @@ std::int32_t player_worth(int player) {
 // ---- history and the score screen ----
 std::vector<ScoresShown> scores_shown;
 std::vector<std::pair<std::string, int>> graphs_shown;
-int history_record_add() {
-    note("history_record_add");
-    return 0;
-}
 void game_scores_show(const std::int32_t* worths, const std::int32_t* places) {
     note("game_scores_show");
     ScoresShown shown;

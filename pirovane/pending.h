@@ -100,10 +100,8 @@ int history_name_select_run(char* name_buffer);
 void player_graph_screen_run(const char* name, int lengths);
 int group_trade_orders_check(GroupRecord* group);
 
-// ---- saved games and game options ----
+// ---- game options ----
 int game_save(void* parent, int mode);
-int savegame_load_pick(void* parent);
-char* savegame_temp_name(char* buffer, int in_program_dir);
 
 // ---- serial link and modem play ----
 void modem_hang_up();
@@ -120,6 +118,9 @@ int modem_file_transfer(const char* path, int mode, int final_state);
 // ---- computer players ----
 void ai_turn_run();
 void ai_route_matrix_free();
+// The computer players' block of a saved game.
+int ai_data_write(File* f);
+int ai_data_read(File* f);
 
 // ---- world generator ----
 int world_generate_ask();
@@ -162,11 +163,18 @@ void wars_turn_step();
 int war_of_group(GroupRecord* group);
 void war_group_forget(GroupRecord* group);
 void wars_protestants_start(int city_index);
+// The companies' and the wars' blocks of a saved game.
+int mercs_write(File* f);
+int mercs_read(File* f);
+int wars_write(File* f);
+int wars_read(File* f);
 // The player takes the warehouses of the others to whom the city is
 // closed.
 void warehouses_loot(CityRecord* city, int player, int show, const char* looter);
 
 // ---- calamities, plague and relics ----
+// The pirates' and brigands' threat of each 4 by 4 zone, saved whole.
+extern std::uint8_t threat_map[690];
 void threat_map_init();
 void pirates_turn_step();
 void citylist_plague_step(CityList* list);
@@ -177,8 +185,7 @@ int relics_load(void* record, int index);
 void group_popup_forget(GroupRecord* group);
 std::int32_t player_worth(int player);
 
-// ---- history and the score screen ----
-int history_record_add();
+// ---- the score screen ----
 void game_scores_show(const std::int32_t* worths, const std::int32_t* places);
 
 }  // namespace pirovane

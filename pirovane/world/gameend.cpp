@@ -12,6 +12,7 @@
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
+#include "pirovane/world/history.h"
 #include "pirovane/world/msgqueue.h"
 
 namespace pirovane {

@@ -69,7 +69,8 @@ TEST_F(GameEndTest, TheGameEndsWhenItsLastTurnHasBeenPlayed) {
 
     game.game_turn = 16;
     EXPECT_EQ(game_end_test(), 1);
-    EXPECT_EQ(calls("history_record_add"), 4);
+    // Each family's game is recorded (the computer seats bear family names).
+    EXPECT_EQ(get("HISTORY.DAT").size(), 4u * 33u);
     EXPECT_EQ(scores_shown.size(), 1u);
     // The world is freed and the program is ready for its title.
     EXPECT_EQ(game.city_list, nullptr);

@@ -14,6 +14,7 @@
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/cmdline.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/savegame.h"
 #include "pirovane/world/turnloop.h"
 
 namespace pirovane {

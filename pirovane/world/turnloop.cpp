@@ -1,5 +1,7 @@
 #include "pirovane/world/turnloop.h"
 
+#include <algorithm>
+
 #include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
@@ -15,6 +17,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/world/savegame.h"
 
 namespace pirovane {
 
@@ -198,7 +201,8 @@ void player_turn_end() {
     f.turn_flags = 0;
     int t = turn_number();
     // A turn word from a damaged saved game must not write outside the table.
-    if (t >= 1 && t <= 192) f.ratings[t - 1] = std::uint8_t(turn_rating(cp, player_worth(cp)));
+    // A negative rating is kept as 0: the byte 255 means "no value".
+    if (t >= 1 && t <= 192) f.ratings[t - 1] = std::uint8_t(std::clamp(turn_rating(cp, player_worth(cp)), 0, 150));
 }
 
 bool next_player() {

@@ -1,0 +1,36 @@
+// The saved game: one file holding the whole world (map, cities, families,
+// groups, exploration, politics, companies, wars, threats, settings,
+// messages, church, the computer players' data and Venice's place), with a
+// security block and its CRC at the end of a game saved with multiplayer
+// security.
+#pragma once
+#include <cstdint>
+
+namespace pirovane {
+
+// Writes the running game to the named file: into a temporary file of the
+// same directory first, which takes the name only when every transfer went
+// through, so a failed save leaves the last good one as it was. Returns the
+// failed transfers, 0 for success.
+int savegame_write(void* parent, const char* name);
+
+// Reads a saved game by name. The file is read and checked whole; the game
+// it holds replaces the running one only when all of it is sound, else the
+// reason is shown and the running game goes on untouched. Returns 0 on
+// success, else the number of failures.
+int savegame_load_file(void* parent, const char* name);
+
+// The same through the file selector: 1 loaded, 0 cancelled or refused.
+int savegame_load_pick(void* parent);
+
+// A name "TMP%.5d.GAM" (in the program directory when asked) that no file
+// holds, created empty so nobody else takes it; the buffer holds at least
+// 144 characters. An empty name when no free one was found.
+char* savegame_temp_name(char* buffer, int in_program_dir);
+
+// The CRC-16 of the game's state. Mode 1 stores it in the word, high byte
+// first as the file keeps it, and answers 1; mode 0 runs the CRC on over
+// the stored word and answers 1 when it comes out 0.
+int savegame_checksum(std::uint16_t* word, int mode);
+
+}  // namespace pirovane
