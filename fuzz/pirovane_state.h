@@ -2,6 +2,8 @@
 // game holds freed, the program's first state, and the program's directory
 // on C:.
 #pragma once
+#include <cstring>
+
 #include "pirovane/pending.h"
 #include "pirovane/screens/church.h"
 #include "pirovane/screens/politics.h"
@@ -31,7 +33,9 @@ inline void pirovane_fresh_state() {
     world = WorldGrid{};
     turn_state = TurnLoopState{};
     test_support_reset();
-    char program[] = "C:\\PIROVANE.EXE";
+    // path_init keeps pointers into the program path: it must outlive the call.
+    static char program[16];
+    std::strcpy(program, "C:\\PIROVANE.EXE");
     char* argv[] = {program, nullptr};
     path_init(argv);
 }
