@@ -1,9 +1,7 @@
 // Stand-ins for the parts of the game still to come. Each does the least
 // its callers may rely on, and goes when the real one lands:
-// - show_info_pages, show_order_screen, show_exit_pictures: nothing is
-//   shown; the menu comes back at once, the program ends without its
-//   pictures (wait for the information pages, the ordering page and the
-//   exit show);
+// - show_order_screen: nothing is shown, the menu comes back at once
+//   (waits for the ordering page);
 // - release_capsule, update_capsules, run_spell: no capsules fall; a spell
 //   run directly acts on the racket's size only (waits for the spells);
 // - update_enemies, fire_shots: no enemies arrive and the racket does not
@@ -28,9 +26,7 @@
 
 namespace zr {
 
-void show_info_pages() {}
 void show_order_screen() {}
-void show_exit_pictures() {}
 
 void release_capsule(int, int, std::int32_t, std::int32_t) {}
 void update_capsules() {}

@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
         {"zr_menu.gif", zrdata::menu_picture, &tag_cod1, 0x3E9Cu},
         {"zr_menu.bob", zrdata::menu_file, &tag_cod1, 0x3E9B0Bu},
         {"zr_menu.dig", zrdata::menu_tune, &tag_cod2, 0x3E91u},
+        {"zr_infos.dig", zrdata::info_tune, &tag_cod2, 0x1F05u},
+        {"zr_pub1.gif", zrdata::exit_picture_1, &tag_cod1, 0x9B1u},
+        {"zr_pub2.gif", zrdata::exit_picture_2, &tag_cod1, 0x9B2u},
+        {"zr_pub3.gif", zrdata::exit_picture_3, &tag_cod1, 0x9B3u},
+        {"zr_pub.dig", zrdata::exit_tune, &tag_cod2, 0x9BDu},
     };
     for (const File& f : list) {
         auto bytes = zrdata::scramble_data_file(f.make(), *f.tag, f.key);

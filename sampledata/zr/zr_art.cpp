@@ -707,3 +707,66 @@ std::vector<std::uint8_t> menu_file() {
 }
 
 }  // namespace zrdata
+
+namespace zrdata {
+
+std::vector<std::uint8_t> exit_picture(int n) {
+    // Three pictures of the exit show (320x200). The first keeps its art in
+    // colours 128-255 and its palette's first half holds the same colours,
+    // so that the show can brighten them from black; its words use colour 1,
+    // which the show takes from black to white.
+    Palette shown = level_palette();
+    Canvas c(320, 200);
+    static const Rgb skies[3] = {{0.05, 0.02, 0.12}, {0.02, 0.08, 0.12}, {0.1, 0.03, 0.05}};
+    for (int y = 0; y < 200; ++y) c.rect(0, y, 320, 1, mix(skies[n], rgb(0.3, 0.15, 0.4), y / 200.0));
+    if (n == 0) {
+        for (int row = 0; row < 6; ++row) brick_row(c, 120 + row * 9, 320);
+        c.colour(rgb(1, 0.9, 0.4));
+        cairo_arc(c.cr, 160, 60, 30, 0, 2 * M_PI);
+        cairo_fill(c.cr);
+        Palette art;
+        for (int k = 0; k < 128; ++k) {
+            Rgb col = k < 96 ? hue_rgb(k % 16, 0.35 + 0.65 * (k / 16) / 5.0) : rgb((k - 96) / 31.0, (k - 96) / 31.0, (k - 96) / 40.0);
+            std::array<std::uint8_t, 3> b = {static_cast<std::uint8_t>(std::clamp(col.r, 0.0, 1.0) * 252),
+                                             static_cast<std::uint8_t>(std::clamp(col.g, 0.0, 1.0) * 252),
+                                             static_cast<std::uint8_t>(std::clamp(std::min(col.b, 1.0), 0.0, 1.0) * 252)};
+            art.colours[std::size_t(k)] = b;
+            art.colours[std::size_t(128 + k)] = b;
+        }
+        // Only colours 128-255 take the art.
+        Palette pick = art;
+        for (int k = 1; k < 128; ++k) pick.colours[std::size_t(k)] = {255, 0, 255};
+        pick.colours[1] = {255, 0, 255};
+        Picture8 p = c.picture(pick);
+        Canvas words(320, 200);
+        double w = words.text_width("Thank you for playing", bold, 22);
+        words.text("Thank you for playing", bold, 22, 160 - w / 2, 110, rgb(1, 1, 1));
+        w = words.text_width("ZARNOLITH", bold, 30);
+        words.text("ZARNOLITH", bold, 30, 160 - w / 2, 190, rgb(1, 1, 1));
+        Palette white;
+        for (auto& col : white.colours) col = {255, 255, 255};
+        Picture8 text = words.picture(white);
+        for (std::size_t i = 0; i < p.pixels.size(); ++i)
+            if (text.pixels[i]) p.pixels[i] = 1;
+        Bytes colours = palette_bytes(art);
+        colours[3] = colours[4] = colours[5] = 0;  // colour 1 starts black
+        return gif_file(p, colours);
+    }
+    static const char* const lines[2][3] = {
+        {"Coming soon:", "ZARNOLITH II", "The monsters strike back"},
+        {"See you soon", "in the walls!", "The Zarnolith team"},
+    };
+    title_word(c, lines[n - 1][1], 30, 160, 110);
+    double w = c.text_width(lines[n - 1][0], bold, 18);
+    c.text(lines[n - 1][0], bold, 18, 160 - w / 2, 50, rgb(0.8, 0.9, 1));
+    w = c.text_width(lines[n - 1][2], bold, 14);
+    c.text(lines[n - 1][2], bold, 14, 160 - w / 2, 160, rgb(1, 1, 0.8));
+    brick_row(c, 184, 320);
+    return gif_file(c.picture(shown), palette_bytes(shown));
+}
+
+std::vector<std::uint8_t> exit_picture_1() { return exit_picture(0); }
+std::vector<std::uint8_t> exit_picture_2() { return exit_picture(1); }
+std::vector<std::uint8_t> exit_picture_3() { return exit_picture(2); }
+
+}  // namespace zrdata

@@ -24,5 +24,10 @@ std::vector<std::uint8_t> title_tune();    // zr_tit.dig
 std::vector<std::uint8_t> menu_picture();  // zr_menu.gif
 std::vector<std::uint8_t> menu_file();     // zr_menu.bob
 std::vector<std::uint8_t> menu_tune();     // zr_menu.dig
+std::vector<std::uint8_t> info_tune();     // zr_infos.dig
+std::vector<std::uint8_t> exit_picture_1(); // zr_pub1.gif
+std::vector<std::uint8_t> exit_picture_2(); // zr_pub2.gif
+std::vector<std::uint8_t> exit_picture_3(); // zr_pub3.gif
+std::vector<std::uint8_t> exit_tune();     // zr_pub.dig
 
 }  // namespace zrdata

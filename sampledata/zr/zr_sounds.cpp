@@ -230,3 +230,32 @@ std::vector<std::uint8_t> menu_tune() {
 }
 
 }  // namespace zrdata
+
+namespace zrdata {
+
+std::vector<std::uint8_t> info_tune() {
+    // A slow music-box loop at 7500 Hz.
+    static const double pitch[8] = {659.3, 587.3, 523.3, 587.3, 659.3, 784.0, 659.3, 523.3};
+    constexpr double note = 0.45;
+    return render(static_cast<int>(8 * note * 7500), 7500, [](double t, double, Noise&) {
+        int i = std::min(7, static_cast<int>(t / note));
+        double u = t - i * note;
+        return 0.6 * std::exp(-u / 0.35) * std::min(1.0, u / 0.004) * (0.7 * sine(pitch[i], u) + 0.3 * sine(3 * pitch[i], u));
+    });
+}
+
+std::vector<std::uint8_t> exit_tune() {
+    // A cheerful loop at 10980 Hz: a bass line and a tune over it.
+    static const double tune[8] = {784.0, 659.3, 523.3, 659.3, 698.5, 587.3, 493.9, 587.3};
+    static const double bass[2] = {130.8, 98.0};
+    constexpr double beat = 0.3;
+    return render(static_cast<int>(8 * beat * 10980), 10980, [](double t, double, Noise&) {
+        int b = std::min(7, static_cast<int>(t / beat));
+        double u = t - b * beat;
+        double v = 0.3 * tri(bass[b / 4], t);
+        v += 0.4 * std::exp(-u / 0.15) * std::min(1.0, u / 0.004) * square(tune[b], u);
+        return v;
+    });
+}
+
+}  // namespace zrdata
