@@ -24,9 +24,10 @@
 //    marquee, questions and the developer screen do nothing;
 //  - the main menu: F1, F3, F4 and F5 start, F2 quits; the picture, its
 //    items and the pointer over them are still to come;
-//  - the awards ceremony: only its ledger reset and the share market's year
-//    end run at each year end (the companies' trait renewal waits for the
-//    ranking, whose places it turns into bonuses);
+//  - the awards ceremony: only its ledger reset, the share market's year end
+//    and the set-up of new computer companies run at each year end (the
+//    companies' trait renewal waits for the ranking, whose places it turns
+//    into bonuses);
 //  - sound (music, ride songs and effects; the building's effects are only
 //    counted).
 // Simulation:
@@ -39,9 +40,6 @@
 //    players answer the readiness barrier at once;
 //  - the actions of commands still to come: placing rides and shops,
 //    hiring and dropping staff, patrol routes;
-//  - the companies' set-up: only the player's own company is set up (state,
-//    indices, its park's tuning figures, wages and share block); the
-//    computer companies keep their templates;
 //  - the scenery scattered over a new park;
 //  - NetBIOS (one machine), the thing update loop, visitor arrival, rivals
 //    and the computer parks' month.
@@ -55,6 +53,7 @@
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/sim/companies.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/player_commands.h"
@@ -352,6 +351,7 @@ void awards_ceremony_run(int screen) {
     asked("awards_ceremony_run", screen);
     ledger_month_reset();
     shares_year_update();
+    companies_year_setup();
 }
 
 void weather_drops_init(int count) { asked("weather_drops_init", count); }
@@ -405,72 +405,6 @@ void coaster_piece_remove(int cell) { asked("coaster_piece_remove", cell); }
 void coaster_cars_clear(int ride) { asked("coaster_cars_clear", ride); }
 void ride_close(int ride) { asked("ride_close", ride); }
 void ride_tool_mode_pick() { asked("ride_tool_mode_pick"); }
-
-// The companies' set-up: only the player's own company, as the visitors and
-// the month read it; the computer companies stay as their templates leave
-// them.
-void companies_setup() {
-    Sim& s = sim();
-    PlayerRecord& pr = current_player_record();
-    std::int32_t entertainer_wages = 0;
-    int entertainers = 0;
-    std::uint16_t mechanic_wage = 0, handyman_wage = 0;
-    for (int i = 0; i < type_rows_used(s.types.staff); ++i) {
-        const StaffType& t = s.types.staff[i];
-        if (t.staff_class == 2) {
-            entertainer_wages += t.wage;
-            ++entertainers;
-        }
-        if (t.staff_class == 8) mechanic_wage = t.wage;
-        if (t.staff_class == 22) handyman_wage = t.wage;
-    }
-    for (int i = 0; i < company_count; ++i) {
-        CompanyRecord& c = s.companies[i];
-        if (c.state != company_to_set_up) continue;
-        c.tick_counter = std::int16_t(c.park * 25);
-        if (i != pr.company) continue;
-        c.state = company_local_human;
-        c.park = s.current_player;
-        pr.park = std::uint8_t(c.park);
-        ParkStats& park = s.parks[c.park < park_count ? c.park : 0];
-        park.park_open = 0;
-        park.mood_high_limit = 300;
-        park.mood_low_limit = -150;
-        park.appeal_factor = 160;
-        park.price_tolerance = 25;
-        park.ride_mood_factor = 52;
-        park.need_penalty = 16;
-        park.litter_penalty = 128;
-        park.crowd_factor = 10;
-
-        c.cash = c.opening_cash;
-        c.value_160 = 1860;
-        park.coaster_size = park.byte_148 = park.byte_149 = 255;
-        park.visitors_in_park = 0;
-        park.mood_avg = 0;
-        park.entertainer_wage = std::uint32_t(entertainers ? entertainer_wages / entertainers : 0);
-        park.mechanic_wage = mechanic_wage;
-        park.handyman_wage = handyman_wage;
-        c.level_orig = c.level;
-        c.rank_place = 40;
-        park.share_price = park.share_price_prev = 10000;
-        park.market_value_high = 10001;
-        park.market_value_low = 9999;
-        park.shares_total = park.shares_free = 10;
-        park.shares_outside = park.shares_own = 0;
-        park.plan_ride_type = 255;
-        park.plan_time = -1;
-        park.value_178 = 0;
-        park.pay_attitude_a = 100;
-        park.value_205 = 0;
-        park.pay_attitude_b = 100;
-        park.bus_level = park.bus_research_level = 0;
-        park.bus_capacity = bus_capacity_table[0];
-        park.research_counter = park.research_level = 0;
-        park.stock_limit = 50;
-        c.shares_held = {};
-    }
-}
 
 void park_scatter_scenery(int, int, int, int, int, int, int, int, int) { asked("park_scatter_scenery"); }
 

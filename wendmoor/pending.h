@@ -134,7 +134,6 @@ void coaster_piece_remove(int cell);
 void coaster_cars_clear(int ride);
 void ride_close(int ride);
 void ride_tool_mode_pick();
-void companies_setup();
 void park_scatter_scenery(int count, int a, int b, int c, int d, int e, int id1, int id2, int id3);
 int netbios_start();
 int netgame_join(int player_count);

@@ -9,6 +9,7 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/companies.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/sim/thing_table.h"

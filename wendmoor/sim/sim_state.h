@@ -132,6 +132,13 @@ struct Sim {
     // The saved game's blocks that nothing reads, kept so that a loaded game
     // is saved again as it was.
     std::array<std::uint8_t, 31> saved_values{};
+
+    // The company holding each computer profile (255 free); not saved.
+    std::array<std::uint8_t, 40> profile_holders = [] {
+        std::array<std::uint8_t, 40> h{};
+        h.fill(255);
+        return h;
+    }();
 };
 
 Sim& sim();
