@@ -1,7 +1,5 @@
 // Stand-ins for the parts of the game still to come. Each does the least
 // its callers may rely on, and goes when the real one lands:
-// - show_order_screen: nothing is shown, the menu comes back at once
-//   (waits for the ordering page);
 // - release_capsule, update_capsules, run_spell: no capsules fall; a spell
 //   run directly acts on the racket's size only (waits for the spells);
 // - update_enemies, fire_shots: no enemies arrive and the racket does not
@@ -26,7 +24,6 @@
 
 namespace zr {
 
-void show_order_screen() {}
 
 void release_capsule(int, int, std::int32_t, std::int32_t) {}
 void update_capsules() {}

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         {"zr_pub2.gif", zrdata::exit_picture_2, &tag_cod1, 0x9B2u},
         {"zr_pub3.gif", zrdata::exit_picture_3, &tag_cod1, 0x9B3u},
         {"zr_pub.dig", zrdata::exit_tune, &tag_cod2, 0x9BDu},
+        {"zr_order.gif", zrdata::order_picture, &tag_cod1, 0x0DE7u},
     };
     for (const File& f : list) {
         auto bytes = zrdata::scramble_data_file(f.make(), *f.tag, f.key);
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zr_make_data: cannot write %s/%s\n", dir.c_str(), f.name);
             return 1;
         }
+    }
+    // The order form and the batch file that prints it stay plain.
+    if (!write(dir + "/printord.bat", zrdata::order_batch()) || !write(dir + "/zr_order.txt", zrdata::order_form())) {
+        std::fprintf(stderr, "zr_make_data: cannot write the order form into %s\n", dir.c_str());
+        return 1;
     }
     return 0;
 }

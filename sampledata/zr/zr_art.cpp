@@ -770,3 +770,46 @@ std::vector<std::uint8_t> exit_picture_2() { return exit_picture(1); }
 std::vector<std::uint8_t> exit_picture_3() { return exit_picture(2); }
 
 }  // namespace zrdata
+
+namespace zrdata {
+
+std::vector<std::uint8_t> order_picture() {
+    // 320x240: a dark page in a gold frame for the ordering text, and a band
+    // at the bottom in colours 192-255, which the page cycles through its
+    // colour ramps.
+    Palette palette = level_palette();
+    Canvas c(320, 240);
+    for (int y = 0; y < 240; ++y) c.rect(0, y, 320, 1, rgb(0.04, 0.03, 0.14 + 0.1 * y / 240.0));
+    Rgb gold = rgb(0.85, 0.65, 0.15);
+    c.rect(2, 2, 316, 2, gold);
+    c.rect(2, 236, 316, 2, gold);
+    c.rect(2, 2, 2, 236, gold);
+    c.rect(316, 2, 2, 236, gold);
+    Picture8 p = c.picture(palette);
+    for (int y = 210; y < 232; ++y)
+        for (int x = 8; x < 312; ++x) p.at(x, y) = static_cast<std::uint8_t>(192 + (x / 5 + (y - 210) / 2) % 64);
+    return gif_file(p, palette_bytes(palette));
+}
+
+std::vector<std::uint8_t> order_batch() {
+    std::string text = "@echo off\r\ntype zr_order.txt > prn\r\n";
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> order_form() {
+    std::string text =
+        "ZARNOLITH - ORDER FORM\r\n"
+        "======================\r\n\r\n"
+        "Send to: Brickworks Software, 12 Mortar Lane, Wallington 4410\r\n"
+        "Telephone 1-555-0137 (9 to 5)    Fax 1-555-0138\r\n\r\n"
+        "[ ] ZARNOLITH full edition, 60 levels ............. $29\r\n"
+        "[ ] ZARNOLITH full edition with the hint book ..... $39\r\n\r\n"
+        "Name    : ______________________________________\r\n"
+        "Address : ______________________________________\r\n"
+        "          ______________________________________\r\n"
+        "Card    : ____ ____ ____ ____   Expires: __/__\r\n\r\n"
+        "Signature: _____________________   Thank you!\r\n\f";
+    return {text.begin(), text.end()};
+}
+
+}  // namespace zrdata

@@ -29,5 +29,9 @@ std::vector<std::uint8_t> exit_picture_1(); // zr_pub1.gif
 std::vector<std::uint8_t> exit_picture_2(); // zr_pub2.gif
 std::vector<std::uint8_t> exit_picture_3(); // zr_pub3.gif
 std::vector<std::uint8_t> exit_tune();     // zr_pub.dig
+std::vector<std::uint8_t> order_picture(); // zr_order.gif
+// Plain files: the batch file that prints the order form, and the form.
+std::vector<std::uint8_t> order_batch();   // printord.bat
+std::vector<std::uint8_t> order_form();    // zr_order.txt
 
 }  // namespace zrdata

@@ -35,9 +35,22 @@ bool code_entry_key(std::uint8_t scan, std::uint8_t character);
 // turn; after the last one an attract play is chosen.
 void update_menu_line();
 
-// Still to come with the information pages and the ordering page.
 void show_info_pages();
-void show_order_screen();
 void show_exit_pictures();
+
+// A table of colour ramps, ended by a first index of -1 (or any index
+// outside 0-255); components 0-63.
+struct PaletteRamp {
+    std::int16_t first, last;
+    std::uint8_t start[3], end[3];
+};
+// Into the buffer as consecutive red, green, blue bytes, or with none
+// straight into the DAC from first towards last. The last colour of a ramp
+// stops one step short of its end colour.
+void build_colour_ramps(const PaletteRamp* ramps, std::uint8_t* buffer);
+void show_order_screen();
+// Takes the machine back from the game, runs "printord.bat" and takes it
+// again.
+void print_order_form();
 
 }  // namespace zr

@@ -42,3 +42,30 @@ TEST(CodeEntry, DigitsFillFourPlacesBackspaceAndReturnEditAndEnd) {
 
 }  // namespace
 }  // namespace zr
+
+namespace zr {
+namespace {
+
+TEST(ColourRamps, EachRampStopsOneStepShortOfItsEndAndTheTableEndsAtItsMark) {
+    const PaletteRamp ramps[] = {
+        {10, 13, {0, 0, 0}, {63, 32, 8}},  // four colours, upwards
+        {5, 4, {8, 8, 8}, {0, 0, 0}},      // two colours, downwards
+        {-1, 0, {1, 1, 1}, {1, 1, 1}},
+        {0, 3, {9, 9, 9}, {9, 9, 9}},      // after the end: not read
+    };
+    std::vector<std::uint8_t> buffer(3 * 7, 0xEE);
+    build_colour_ramps(ramps, buffer.data());
+    const std::vector<std::uint8_t> expected = {
+        0, 0, 0, 15, 8, 2, 31, 16, 4, 47, 24, 6,  // (63 x i / 4, 32 x i / 4, 8 x i / 4)
+        8, 8, 8, 4, 4, 4,                         // 8 - 8 x i / 2
+        0xEE, 0xEE, 0xEE,
+    };
+    EXPECT_EQ(buffer, expected);
+    const PaletteRamp outside[] = {{250, 300, {1, 2, 3}, {4, 5, 6}}, {-1, 0, {}, {}}};
+    std::vector<std::uint8_t> untouched(6, 0xEE);
+    build_colour_ramps(outside, untouched.data());
+    EXPECT_EQ(untouched, std::vector<std::uint8_t>(6, 0xEE)) << "an index outside 0-255 ends the table";
+}
+
+}  // namespace
+}  // namespace zr
