@@ -20,7 +20,8 @@
 // - the serial link and modem play: there is no modem;
 // - the computer players: a computer seat ends its turn at once and keeps
 //   no data for the saved game;
-// - the world generator: no random world is made;
+// - the world generator's parameter dialog: the player makes the map with
+//   the values it opens with;
 // - the Doge's palace screen: there is no accusation mode to leave;
 // - den, popularity: their per-turn steps change nothing;
 // - mercenaries and wars: none are loaded, and the game goes on without
@@ -57,6 +58,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/turnloop.h"
+#include "pirovane/world/worldgen.h"
 
 namespace pirovane {
 
@@ -252,8 +254,14 @@ int ai_data_read(File* f) {
     return failures;
 }
 
-// ---- world generator ----
-int world_generate_ask() { return 0; }
+// ---- the world generator's parameter dialog ----
+// The player takes the values the dialog opens with: its scroll bars'
+// start positions, the scatter text "20" and the seed as it stands.
+int world_params_dialog() {
+    note("world_params_dialog");
+    const WorldParams start{55, 10, 10, 45, 10, 6, 10, world_scatter_from_text("20")};
+    return world_generate(start);
+}
 
 // ---- Doge's palace ----
 void palace_accusation_mode_end() {}

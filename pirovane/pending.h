@@ -122,8 +122,10 @@ void ai_route_matrix_free();
 int ai_data_write(File* f);
 int ai_data_read(File* f);
 
-// ---- world generator ----
-int world_generate_ask();
+// ---- the world generator's parameter dialog ----
+// The dialog of the generator's parameters; 0 when cancelled, else what
+// generating gave.
+int world_params_dialog();
 
 // ---- Doge's palace ----
 // Leaves the palace screen's accusation mode once an accusation was made.

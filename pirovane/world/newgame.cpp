@@ -21,6 +21,7 @@
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/turnloop.h"
+#include "pirovane/world/worldgen.h"
 
 namespace pirovane {
 
