@@ -11,6 +11,7 @@
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
+#include "sampledata/pirovane/sample_game.h"
 
 namespace pirovane {
 namespace {
@@ -251,6 +252,37 @@ TEST_F(SaveGameTest, ThePickerLoadsTheChosenFileOrNothing) {
     game.families[1].money = 5;
     EXPECT_EQ(savegame_load_pick(nullptr), 0) << "the selector was cancelled";
     EXPECT_EQ(game.families[1].money, 5);
+}
+
+}  // namespace
+}  // namespace pirovane
+
+namespace pirovane {
+namespace {
+
+// The data set's sample game is made on a machine of its own, then loaded
+// here as the title's "Load Old" loads it.
+TEST(SampleGame, IsWrittenByTheGameAndLoadsAgain) {
+    pc::test::TempDirectory temp{"dosfive-sample"};
+    const std::filesystem::path c = temp.path / "c";
+    std::filesystem::create_directories(c);
+    pc::test::put(c / "WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+    ASSERT_TRUE(pvdata::write_sample_game(c.string()));
+    pc::Profile p;
+    p.time_limit_s = 100000;
+    p.drives['C'] = c.string();
+    pc::boot(p);
+    char program[16] = "C:\\PIROVANE.EXE";
+    char* argv[] = {program, nullptr};
+    path_init(argv);
+    testing::WorldFixture::fresh_state();
+    EXPECT_EQ(savegame_load_file(nullptr, "C:\\SAMPLE.GAM"), 0);
+    EXPECT_EQ(game.current_player, 0);
+    EXPECT_EQ(game.families[0].type, player_human);
+    EXPECT_EQ(turn_number(), 4);
+    EXPECT_TRUE(msgbox_shown.empty());
+    testing::WorldFixture::fresh_state();
+    pc::shutdown();
 }
 
 }  // namespace

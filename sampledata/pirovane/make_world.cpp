@@ -1,6 +1,6 @@
 // Writes the trading game's data set into the directory given: WORLD.MAP,
 // the world a new game starts from, the mouse cursor pictures, the video
-// driver files and the fonts.
+// driver files and the fonts, and SAMPLE.GAM, a game to load.
 #include <cstdio>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_writer.h"
 #include "sampledata/pirovane/picture_writer.h"
+#include "sampledata/pirovane/sample_game.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -35,5 +36,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : vdriver::driver_names()) write(name + ".386", vdriver::driver_file(name));
     for (const pvdata::GameFont& f : pvdata::game_fonts) write(f.file, pvdata::font_file(f.width, f.height));
     write("Pirovane.Pal", pvdata::palette_file(pvdata::pirovane_palette().data()));
+    // Last: the game is set up from the WORLD.MAP written above.
+    if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;
 }
