@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pirovane/screens/church.h"
+#include "pirovane/screens/politics.h"
 #include "pirovane/world/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 
@@ -71,6 +73,9 @@ TEST_F(GameEndTest, TheGameEndsWhenItsLastTurnHasBeenPlayed) {
     EXPECT_EQ(game_end_test(), 1);
     // Each family's game is recorded (the computer seats bear family names).
     EXPECT_EQ(get("HISTORY.DAT").size(), 4u * 33u);
+    // ... and ranked in the table of its length and the one of all games.
+    EXPECT_EQ(get("HIGH5.DAT").size(), 240u);
+    EXPECT_EQ(get("HIGH6.DAT").size(), 240u);
     EXPECT_EQ(scores_shown.size(), 1u);
     // The world is freed and the program is ready for its title.
     EXPECT_EQ(game.city_list, nullptr);
@@ -79,6 +84,8 @@ TEST_F(GameEndTest, TheGameEndsWhenItsLastTurnHasBeenPlayed) {
     EXPECT_EQ(game.selected_group, nullptr);
     EXPECT_EQ(game.families[0].money, 0);
     EXPECT_STREQ(game.families[1].name, "");
+    EXPECT_EQ(politics, PoliticsBlock{});
+    EXPECT_EQ(church, ChurchBlock{});
     EXPECT_STREQ(game.game_file_name, "*.gam");
 }
 
