@@ -49,6 +49,24 @@ TEST(IntMath, ThirtyTwoBitsWrapAndDivisionTruncates) {
     expect_cases(cases);
 }
 
+std::int16_t add_saturating(std::int16_t a, std::int16_t b) { return add16_sat(a, b); }
+std::int16_t by_zero_gives_7(std::int16_t a, std::int16_t b) { return std::int16_t(div32_or(a, b, 7)); }
+
+TEST(IntMath, SaturatingFiguresStopAtTheLimits) {
+    const Case<std::int16_t> cases[] = {
+        {"sum past the top", add_saturating, 32000, 1000, 32767},
+        {"sum below the bottom", add_saturating, -32000, -1000, -32768},
+        {"sum inside", add_saturating, 100, -250, -150},
+        {"the quotient that does not fit", div16_sat, -32768, -1, 32767},
+        {"quotient toward zero", div16_sat, -7, 2, -3},
+        {"a zero divisor names its result", by_zero_gives_7, 100, 0, 7},
+        {"any other divisor divides", by_zero_gives_7, -100, 3, -33},
+    };
+    expect_cases(cases);
+    EXPECT_EQ(sat16(std::int64_t(1) << 40), 32767);
+    EXPECT_EQ(sat16(-40000), -32768);
+}
+
 TEST(IntMath, WordsAreTheLowSixteenBits) {
     EXPECT_EQ(s16(0xFFFF), -1);
     EXPECT_EQ(s16(0x18000), -32768);

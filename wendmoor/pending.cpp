@@ -31,18 +31,24 @@
 //  - sound (music, ride songs and effects; the building's effects are only
 //    counted).
 // Simulation:
-//  - visitors: picking a new target and the walking animation of a visitor
-//    leaving a cut queue are only recorded;
-//  - staff: dismissing deletes the staff member without its bookings;
-//  - rides: closing a ride, a coaster's cars, picking the tool after an
-//    entrance was placed; roller-coaster pieces are not removed yet;
+//  - rides: their per-tick handlers (cycle, loop, scripted rides, wrecks,
+//    flung rides) do nothing, and a coaster's cars do not run; boarding
+//    gives the visitor the ride's visit bit and lets it off again at once,
+//    as a ride with no cycle would;
+//  - closing a ride, a coaster's cars, picking the tool after an entrance
+//    was placed; roller-coaster pieces are not removed yet;
+//  - visitors' detours round obstacles, their walk over open ground, their
+//    flight when a ride throws them, and the puff a wreck leaves: the
+//    handlers of those states do nothing;
+//  - staff: no handler of any staff state does anything yet, and
+//    dismissing deletes the staff member without its bookings;
+//  - thugs: thrown out and walking to a target do nothing;
 //  - the network exchange of the commands: one machine, where the other
 //    players answer the readiness barrier at once;
 //  - the actions of commands still to come: placing rides and shops,
 //    hiring and dropping staff, patrol routes;
 //  - the scenery scattered over a new park;
-//  - NetBIOS (one machine), the thing update loop, visitor arrival, rivals
-//    and the computer parks' month.
+//  - NetBIOS (one machine), rivals and the computer parks' month.
 #include "wendmoor/pending.h"
 
 #include <algorithm>
@@ -61,7 +67,9 @@
 #include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/thing_table.h"
+#include "wendmoor/sim/visitors.h"
 #include "wendmoor/view/anim.h"
 #include "wendmoor/test_support.h"
 
@@ -391,10 +399,61 @@ void pitch_wobble_reset() { asked("pitch_wobble_reset"); }
 
 void rivals_step() {}
 void computer_park_month(ParkStats&, CompanyRecord&) {}
-void things_update_all(int, int) {}
-void visitors_arrive() {}
-void visitor_pick_target(int visitor) { asked("visitor_pick_target", visitor); }
-void thing_anim_reset(int thing) { asked("thing_anim_reset", thing); }
+
+int ride_cycle_update(int) { return 0; }
+int ride_loop_single_update(int) { return 0; }
+int ride_loop_train_update(int) { return 0; }
+int ride_scripted_update(int) { return 0; }
+int coaster_car_step(int) { return 0; }
+int ride_part_flung_step(int) { return 0; }
+int ride_wreck_step(int) { return 0; }
+int walker_detour_step(int) { return 0; }
+int walker_cross_ground(int) { return 0; }
+int walker_stuck(int) { return 0; }
+int visitor_flung_step(int) { return 0; }
+int wreck_puff_step(int) { return 0; }
+int entertainer_wander(int) { return 0; }
+int entertainer_walk(int) { return 0; }
+int entertainer_perform(int) { return 0; }
+int mechanic_idle(int) { return 0; }
+int mechanic_walk(int) { return 0; }
+int mechanic_repair_start(int) { return 0; }
+int mechanic_repair(int) { return 0; }
+int mechanic_repair_end(int) { return 0; }
+int mechanic_called(int) { return 0; }
+int mechanic_return(int) { return 0; }
+int handyman_start(int) { return 0; }
+int handyman_path_walk(int) { return 0; }
+int handyman_path_find(int) { return 0; }
+int handyman_sweep(int) { return 0; }
+int handyman_mow(int) { return 0; }
+int handyman_walk(int) { return 0; }
+int handyman_wait(int) { return 0; }
+int handyman_feature_walk(int) { return 0; }
+int handyman_feature_clean(int) { return 0; }
+int staff_route_edit(int) { return 0; }
+int handyman_patrol(int) { return 0; }
+int security_wander(int) { return 0; }
+int security_walk(int) { return 0; }
+int security_escort_end(int) { return 0; }
+int staff_walk_home(int) { return 0; }
+int staff_loiter_home(int) { return 0; }
+int staff_walk_back(int) { return 0; }
+int thug_thrown_out(int) { return 0; }
+int thug_walk_to_target(int) { return 0; }
+
+// Boarding as a ride with no cycle: the visit bit, and off again at once.
+int ride_board(int visitor, int ride) {
+    asked("ride_board", visitor, ride);
+    Thing* v = thing_at(visitor);
+    const Thing* r = thing_at(ride);
+    if (!v || !r || r->kind != M_RIDE) return 0;
+    if (const RideType* type = ride_type_of_link(sim().types, r->link)) v->rides_tried |= 1u << (type->visit_bit & 31);
+    v->link = std::uint16_t(ride);
+    v->state = visitor_ride_leaving;
+    v->timer = std::int16_t(cell_ticks(visitor));
+    return 1;
+}
 
 void staff_dismiss(int staff) {
     asked("staff_dismiss", staff);

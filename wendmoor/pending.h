@@ -125,10 +125,54 @@ void pitch_wobble_reset();
 
 void rivals_step();
 void computer_park_month(ParkStats& park, CompanyRecord& company);
-void things_update_all(int first, int end);
-void visitors_arrive();
-void visitor_pick_target(int visitor);
-void thing_anim_reset(int thing);
+// Thing handlers of the pieces still to come, run by the thing update.
+// Rides:
+int ride_cycle_update(int ride);
+int ride_loop_single_update(int ride);
+int ride_loop_train_update(int ride);
+int ride_scripted_update(int ride);
+int coaster_car_step(int car);
+// Accidents and detours:
+int ride_part_flung_step(int ride);
+int ride_wreck_step(int ride);
+int walker_detour_step(int visitor);
+int walker_cross_ground(int visitor);
+int walker_stuck(int visitor);
+int visitor_flung_step(int visitor);
+int wreck_puff_step(int puff);
+// Staff:
+int entertainer_wander(int staff);
+int entertainer_walk(int staff);
+int entertainer_perform(int staff);
+int mechanic_idle(int staff);
+int mechanic_walk(int staff);
+int mechanic_repair_start(int staff);
+int mechanic_repair(int staff);
+int mechanic_repair_end(int staff);
+int mechanic_called(int staff);
+int mechanic_return(int staff);
+int handyman_start(int staff);
+int handyman_path_walk(int staff);
+int handyman_path_find(int staff);
+int handyman_sweep(int staff);
+int handyman_mow(int staff);
+int handyman_walk(int staff);
+int handyman_wait(int staff);
+int handyman_feature_walk(int staff);
+int handyman_feature_clean(int staff);
+int staff_route_edit(int staff);
+int handyman_patrol(int staff);
+int security_wander(int staff);
+int security_walk(int staff);
+int security_escort_end(int staff);
+int staff_walk_home(int staff);
+int staff_loiter_home(int staff);
+int staff_walk_back(int staff);
+// Thugs:
+int thug_thrown_out(int thug);
+int thug_walk_to_target(int thug);
+// A visitor boards a ride: 1 when it did.
+int ride_board(int visitor, int ride);
 void staff_dismiss(int staff);
 void coaster_piece_remove(int cell);
 void coaster_cars_clear(int ride);

@@ -4,9 +4,11 @@
 
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
+#include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/map_access.h"
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/tile_joins.h"
 #include "wendmoor/view/cell_click.h"
 
@@ -41,8 +43,9 @@ public:
 
 }  // namespace
 
-std::vector<BuildFrame> demo_park_frames() {
-    Plan p;
+namespace {
+
+void park_ground(Plan& p) {
     // A channel first, so that the paths laid over it bridge it.
     p.drag(wm::command_line_lay, {{36, 37}, {36, 53}});
     // The path loop and the two paths from the entrance to it.
@@ -57,18 +60,47 @@ std::vector<BuildFrame> demo_park_frames() {
     // Two hedges of different kinds, joined where they meet.
     p.drag(wm::command_joined_lay, {{26, 42}, {29, 42}}, 53);
     p.drag(wm::command_joined_lay, {{30, 42}, {34, 42}}, 69);
+}
+
+// A feature beside the loop's left side, facing it; a signpost on the
+// right side pointing to the gate, and a one-way arrow on the left side.
+void park_furniture(Plan& p) {
+    p.one(wm::command_feature_place, 25, 47, 14);
+    p.one(wm::command_signpost, 40, 45, -1, true);
+    p.one(wm::command_one_way, 24, 45);
+}
+
+}  // namespace
+
+std::vector<BuildFrame> demo_park_frames() {
+    Plan p;
+    park_ground(p);
     // Scenery items, a day apart so that each has its own ledger entry.
     for (auto [x, y, type] : {std::tuple{26, 47, 0}, std::tuple{27, 48, 1}, std::tuple{38, 44, 6}, std::tuple{38, 47, 8}}) {
         p.one(wm::command_scenery_place, x, y, type);
         p.none(item_spacing);
     }
-    // A feature beside the loop's left side, facing it.
-    p.one(wm::command_feature_place, 25, 47, 14);
-    // A signpost on the right side pointing to the gate, and a one-way
-    // arrow on the left side.
-    p.one(wm::command_signpost, 40, 45, -1, true);
-    p.one(wm::command_one_way, 24, 45);
+    park_furniture(p);
     return p.frames;
+}
+
+std::vector<BuildFrame> visitor_park_frames() {
+    Plan p;
+    park_ground(p);
+    park_furniture(p);
+    return p.frames;
+}
+
+void visitor_park_open(int ride_type_row) {
+    wm::ParkStats& park = wm::current_park();
+    park.park_open = 1;
+    park.ride_count = 1;
+    park.ride_appeal_total = wm::sim().types.rides[std::size_t(ride_type_row)].appeal;
+    wm::Thing* bus = wm::thing_at(wm::current_player_record().bus_thing);
+    if (bus && bus->kind == wm::M_SPARE && bus->state != wm::bus_waiting_off_map && bus->next_rider == 0) {
+        wm::thing_unlink(wm::current_player_record().bus_thing);
+        bus->state = wm::bus_waiting_off_map;
+    }
 }
 
 void build_frame_apply(const BuildFrame& f) {
@@ -118,7 +150,7 @@ std::string park_map_picture(int first_row, int last_row) {
     return picture;
 }
 
-std::vector<DemoFrame> demo_park_recording(std::size_t build_frames) {
+std::vector<DemoFrame> demo_park_recording(std::size_t build_frames, int ticks) {
     constexpr std::uint8_t scan_esc = 0x01, scan_f1 = 0x3B, scan_f2 = 0x3C, scan_f4 = 0x3E, alt = 4;
     std::vector<DemoFrame> frames;
     auto key = [&](std::uint8_t scan, std::uint8_t modifiers = 0) { frames.push_back({scan, modifiers, 0, 320, 200}); };
@@ -127,7 +159,7 @@ std::vector<DemoFrame> demo_park_recording(std::size_t build_frames) {
     key(scan_f1);
     idle(build_frames + 5);  // one tick a frame while the park is built
     for (int i = 0; i < 3; ++i) key(scan_f4);
-    idle((1100 - build_frames) / 4);  // four ticks a frame to past the month's end
+    idle((std::size_t(ticks) - build_frames) / 4);  // four ticks a frame
     key(scan_esc, alt);
     key(scan_f2);
     return frames;

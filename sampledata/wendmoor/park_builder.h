@@ -24,6 +24,18 @@ struct BuildFrame {
 
 std::vector<BuildFrame> demo_park_frames();
 
+// The visitors' park: the demonstration park without its four scenery
+// items (the only things of it that cost money), so that its cash is the
+// start cash and the gate's takings.
+std::vector<BuildFrame> visitor_park_frames();
+
+// Opens the park (as the O key does) and, until rides can be placed,
+// gives it the figures one placed ride of the given type row gives it:
+// one ride and that type's appeal. The bus brings nobody to a park of
+// total appeal 3 or less, so a bus already on its way, empty, is called
+// back to wait off the map: the next tick sends it in full.
+void visitor_park_open(int ride_type_row);
+
 // Puts one frame's picks and command into the running park game: the
 // scenery type, the signpost target and the local player's command slot.
 void build_frame_apply(const BuildFrame& frame);
@@ -36,9 +48,10 @@ void build_frame_apply(const BuildFrame& frame);
 std::string park_map_picture(int first_row = 0, int last_row = 63);
 
 // A recording for the demonstration: start from the main menu, wait while
-// the park is built (one command a frame), then run a game month at speed
-// 3 and quit through the main menu.
-std::vector<DemoFrame> demo_park_recording(std::size_t build_frames);
+// the park is built (one command a frame), then run at speed 3 until the
+// clock is past `ticks` (a game month and a tenth unless asked) and quit
+// through the main menu.
+std::vector<DemoFrame> demo_park_recording(std::size_t build_frames, int ticks = 1100);
 
 // The picture of rows 34-63 after the demonstration park is built.
 const std::string& demo_park_picture();

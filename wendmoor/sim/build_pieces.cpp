@@ -4,15 +4,13 @@
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/visitors.h"
+#include "wendmoor/view/anim_chain.h"
 #include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 
 namespace {
-
-constexpr std::uint8_t visitor_seeking = 6;
-constexpr std::uint8_t visitor_queue_walk = 10;
-constexpr std::uint8_t visitor_queueing = 12;
 
 // The animation of a ride entrance facing each direction.
 constexpr int entrance_anim[4] = {106, 105, 109, 213};

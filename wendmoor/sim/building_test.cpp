@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "wendmoor/pending.h"
+#include "wendmoor/view/anim_chain.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/ledger.h"

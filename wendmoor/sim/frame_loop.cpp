@@ -15,6 +15,7 @@
 #include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
+#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

@@ -95,7 +95,7 @@ void park_new_game(int with_scenery) {
     park.research_finished_sum = 1;
     park.research_figure = 1;
     park.park_open = 0;
-    pr.start_value_a = 16;
+    pr.bus_speed = 16;
     pr.start_value_b = 20;
     park.mood_high_limit = 200;
     park.mood_low_limit = -100;

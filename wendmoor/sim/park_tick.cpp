@@ -8,7 +8,9 @@
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/thing_update.h"
 #include "wendmoor/sim/tile_info.h"
+#include "wendmoor/sim/visitors.h"
 
 namespace wendmoor {
 

@@ -60,7 +60,7 @@ const pc::RecordCodec<PlayerRecord>& player_record_codec() {
         field("marked_cell", 1514, &P::marked_cell),
         field("marked_value", 1516, &P::marked_value),
         field("spare_1517", 1517, &P::spare_1517),
-        field("start_value_a", 1519, &P::start_value_a),
+        field("bus_speed", 1519, &P::bus_speed),
         field("start_value_b", 1520, &P::start_value_b),
         field("saved_staff_state", 1522, &P::saved_staff_state),
         field("spare_1523", 1523, &P::spare_1523),

@@ -71,7 +71,7 @@ struct PlayerRecord {
     std::int16_t marked_cell = 0;
     std::uint8_t marked_value = 0;
     std::array<std::uint8_t, 2> spare_1517{};
-    std::uint8_t start_value_a = 0;      // (16 at a new park)
+    std::uint8_t bus_speed = 0;          // 16, set by a new park and each arrival count
     std::uint16_t start_value_b = 0;     // (20 at a new park)
     std::uint8_t saved_staff_state = 0;
     std::array<std::uint8_t, 26> spare_1523{};

@@ -227,7 +227,7 @@ TEST(Records, EachTableReadsAndWritesTheImageOfItsDescription) {
             .records(&R::shop_takings, month_figure_image).records(&R::staff_costs, month_figure_image)
             .records(&R::income, month_figure_image).records(&R::expenses, month_figure_image).number(&R::spare_1494, 1)
             .number(&R::marked_cell, 2).number(&R::marked_value, 1).number(&R::spare_1517, 1)
-            .number(&R::start_value_a, 1).number(&R::start_value_b, 2).number(&R::saved_staff_state, 1)
+            .number(&R::bus_speed, 1).number(&R::start_value_b, 2).number(&R::saved_staff_state, 1)
             .number(&R::spare_1523, 1).number(&R::month_index, 1).number(&R::last_arrival_count, 1)
             .number(&R::arrivals_history, 1).number(&R::pay_class2, 2).number(&R::pay_class22, 2)
             .number(&R::pay_class8, 2).number(&R::spare_1593, 1).number(&R::shop_type_counts, 1)

@@ -8,6 +8,7 @@
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
+#include "wendmoor/view/anim_chain.h"
 #include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {

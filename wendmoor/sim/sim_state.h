@@ -120,6 +120,7 @@ struct Sim {
     std::array<std::uint16_t, 2> entrance_values{};  // set by the park entrance, read by nothing
     std::uint8_t readiness_count = 0;      // players through the readiness barrier
     bool speed_trap_reported = false;      // a thing moved with speed 0 was reported
+    bool direction_fault_reported = false; // a thing's direction above 3 was reported
     MarkerSave entrance_marker{};
     MarkerSave exit_marker{};
     std::uint16_t yearly_company_count = 0;

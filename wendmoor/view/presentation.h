@@ -41,6 +41,7 @@ struct Presentation {
     std::array<std::uint8_t, 10> infowin_states{};
     std::uint16_t tool_mode = 0;
     std::uint16_t selected_thing = 0;
+    std::uint16_t info_thing = 0;             // the thing the information panel shows
     std::uint8_t selected_item = 0;
     std::uint16_t selected_scenery_type = 0;  // the SceneryType row the tools place
     std::uint16_t pending_removal = 0;        // the ride or shop the removal question asks about
