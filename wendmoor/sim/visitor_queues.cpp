@@ -55,6 +55,7 @@ bool queue_at_entrance(int index, int cell, int mask) {
     visitor_look_anim(v, look_queueing);
     v.queue_next = 0;
     v.state = visitor_queueing;
+    ride->queue_next = std::uint16_t(index);
     ride->queue_length = pc::add16(ride->queue_length, 1);
     return true;
 }

@@ -18,6 +18,11 @@
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/new_park.h"
+#include "wendmoor/sim/park_tick.h"
+#include "wendmoor/sim/player_commands.h"
+#include "wendmoor/sim/program.h"
+#include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/test_support.h"
@@ -93,13 +98,6 @@ TEST_F(VisitorsScenario, TheBusBringsVisitorsWhoPayAtTheGateWalkTheParkAndLeave)
                 values[3], values[4]);
     std::printf("Brought by bus %d, admitted %d, in the park %d, owned visitor things %d\n", arrivals_total,
                 park.visitors_this_year, park.visitors_in_park, owned_visitors());
-    for (std::size_t i = 0; i < sim().things.size(); ++i) {
-        const Thing& t = sim().things[i];
-        if (t.kind != M_PERSON) continue;
-        std::printf("DBG %3zu st %2d (%2d.%3d, %2d.%3d) d %d tgt (%d,%d) tm %d fat %d mood %d own %d flags %x\n", i, t.state,
-                    t.x >> 8, t.x & 255, t.y >> 8, t.y & 255, t.direction, t.target_x, t.target_y, t.timer, t.fatigue,
-                    t.mood, t.owner, t.flags);
-    }
     EXPECT_TRUE(counts_agree) << "the park's visitor count followed its visitors every frame";
     EXPECT_EQ(park.visitors_in_park, owned_visitors());
     EXPECT_GT(park.visitors_this_year, 0);
@@ -111,6 +109,50 @@ TEST_F(VisitorsScenario, TheBusBringsVisitorsWhoPayAtTheGateWalkTheParkAndLeave)
     const std::vector<std::uint8_t> end(std::istreambuf_iterator<char>(in), {});
     ASSERT_EQ(end.size(), 20u);
     EXPECT_EQ(end[4] | end[5] << 8 | end[6] << 16 | end[7] << 24, values[1]);
+}
+
+// Months of arrivals from different seeds, with the price raised while
+// visitors are at the gate so that some are turned back: no division
+// fault (the sanitizers would stop the run), no mood wrapping round, and
+// the park's visitor count always its visitors.
+TEST(VisitorsMonths, SeededRunsKeepTheirCountsAndMoods) {
+    for (const std::uint32_t seed : {sim_random_start_seed, 1u, 99991u, 2024u}) {
+        sim_reset();
+        presentation_reset();
+        program_reset();
+        stand_in_calls_reset();
+        park_new_game(0);
+        sim().random_seed = seed;
+        sd::visitor_park_open(scenario_ride_row);
+        for (const sd::BuildFrame& f : sd::visitor_park_frames()) {
+            sd::build_frame_apply(f);
+            player_commands_run();
+            park_tick_run();
+        }
+        std::vector<std::int16_t> moods(sim().things.size());
+        std::vector<std::int32_t> arrived(sim().things.size(), -1);
+        int worst_step = 0, most = 0;
+        for (int tick = 0; tick < 3000; ++tick) {
+            if (tick == 650) current_park().entry_price = 90;
+            if (tick == 750) current_park().entry_price = 50;
+            park_tick_run();
+            ASSERT_EQ(current_park().visitors_in_park, owned_visitors()) << "seed " << seed << " tick " << tick;
+            for (std::size_t i = 0; i < sim().things.size(); ++i) {
+                const Thing& t = sim().things[i];
+                if (t.kind != M_PERSON) {
+                    arrived[i] = -1;
+                    continue;
+                }
+                if (arrived[i] == t.arrival_time) worst_step = std::max(worst_step, std::abs(t.mood - moods[i]));
+                arrived[i] = t.arrival_time;
+                moods[i] = t.mood;
+            }
+            most = std::max(most, int(current_park().visitors_in_park));
+        }
+        EXPECT_LT(worst_step, 1000) << "seed " << seed << ": a mood moved by more than any rule moves it";
+        EXPECT_GT(most, 10) << "seed " << seed;
+        EXPECT_GT(current_park().visitors_this_year, 0) << "seed " << seed;
+    }
 }
 
 }  // namespace
