@@ -16,6 +16,7 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/scenario_snapshots.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/test_support.h"
@@ -44,8 +45,16 @@ TEST_F(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
     ASSERT_TRUE(sd::write_file((dir / "RECORD.GAM").string(),
                                sd::recording_bytes(sd::demo_park_recording(build.size()))));
     std::size_t next = 0;
+    // The park as built, over its loop and at its gate, and the loop at the
+    // month's end.
+    test::ScenarioSnapshots snaps("demonstration", {
+        {"demo-built-loop.png", [&] { return next == build.size(); }, 24, 38},
+        {"demo-built-gate.png", [] { return true; }},
+        {"demo-month-end.png", [] { return sim().game_clock >= 1000; }, 24, 38},
+    });
     zone_dispatch_hook() = [&] {
         if (next < build.size()) sd::build_frame_apply(build[next++]);
+        snaps.frame();
     };
     pc::machine().console_out = [](std::string_view) {};
     const char* args[] = {"WENDMOOR", "-P"};
@@ -53,6 +62,7 @@ TEST_F(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
     zone_dispatch_hook() = nullptr;
     ASSERT_EQ(status, 0);
     EXPECT_EQ(next, build.size()) << "every build frame ran";
+    EXPECT_EQ(snaps.written().size(), 3u) << "snapshots in " << snaps.dir();
 
     const std::string picture = sd::park_map_picture(34, 63);
     std::printf("The park, rows 34-63:\n%s", picture.c_str());

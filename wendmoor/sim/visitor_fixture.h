@@ -1,7 +1,9 @@
 // A small park for visitor tests: a fresh simulation with the shipped type
 // tables, the park open with one ride's figures, the tuning figures of a
-// new park, four-frame animation chains, and helpers that lay ground from
-// a picture and put visitors and other things on it.
+// new park, animation tables where every animation is a chain of four
+// frames (handlers act on an animation's last frame, so frame counts set
+// timings), and helpers that lay ground from a picture and put visitors
+// and other things on it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,11 +20,32 @@
 #include "wendmoor/sim/tile_joins.h"
 #include "wendmoor/sim/visitors.h"
 #include "wendmoor/test_support.h"
+#include "wendmoor/view/anim.h"
 
 namespace wendmoor::test {
 
 constexpr int ox = 10, oy = 10;  // where pictures are laid
 inline int at(int x, int y) { return (oy + y) * map_width + ox + x; }
+
+// Animation tables in which animations 0 to 1023 each have a chain of
+// `length` frames, the last flagged and leading back to the first.
+inline void uniform_anim_chains(int length) {
+    constexpr int animations = 1024;
+    anim_tables_reset();
+    AnimTables& t = anim_tables();
+    t.frames.assign(std::size_t(1 + animations * length), AnimFrame{});
+    t.starts.assign(animations, 0);
+    for (int a = 0; a < animations; ++a) {
+        const int first = 1 + a * length;
+        t.starts[std::size_t(a)] = std::uint16_t(first);
+        for (int k = 0; k < length; ++k) {
+            AnimFrame& f = t.frames[std::size_t(first + k)];
+            const bool last = k == length - 1;
+            f.next = std::uint16_t(last ? first : first + k + 1);
+            f.flags = last ? frame_last : 0;
+        }
+    }
+}
 
 class VisitorPark : public ::testing::Test {
 protected:
@@ -31,7 +54,7 @@ protected:
         presentation_reset();
         program_reset();
         stand_in_calls_reset();
-        anim_chains_for_tests(4);
+        uniform_anim_chains(4);
         Sim& s = sim();
         s.types = type_templates_shipped();
         s.random_seed = sim_random_start_seed;

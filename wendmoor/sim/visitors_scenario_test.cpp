@@ -18,14 +18,17 @@
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/scenario_snapshots.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/visitors.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/test_support.h"
+#include "wendmoor/view/park_fixture.h"
 
 namespace wendmoor {
 namespace {
@@ -33,7 +36,14 @@ namespace {
 namespace sd = sampledata::wendmoor;
 
 constexpr int scenario_ride_row = 1;  // appeal 35: 17 visitors a bus
-constexpr int scenario_ticks = 2400;
+constexpr int scenario_ticks = 2700;
+
+int visitors_in_state(std::uint8_t state) {
+    int n = 0;
+    for (const Thing& t : sim().things)
+        if (t.kind == M_PERSON && t.state == state) ++n;
+    return n;
+}
 
 int owned_visitors() {
     int n = 0;
@@ -42,7 +52,16 @@ int owned_visitors() {
     return n;
 }
 
-struct VisitorsScenario : pc::test::FreshDriveTest {};
+struct VisitorsScenario : pc::test::FreshDriveTest {
+    void SetUp() override {
+        test::park_data_copy(c);
+        FreshDriveTest::SetUp();
+    }
+    void TearDown() override {
+        pool_release_all();
+        FreshDriveTest::TearDown();
+    }
+};
 
 TEST_F(VisitorsScenario, TheBusBringsVisitorsWhoPayAtTheGateWalkTheParkAndLeave) {
     const std::filesystem::path& dir = c;
@@ -50,6 +69,14 @@ TEST_F(VisitorsScenario, TheBusBringsVisitorsWhoPayAtTheGateWalkTheParkAndLeave)
     ASSERT_TRUE(sd::write_file((dir / "RECORD.GAM").string(),
                                sd::recording_bytes(sd::demo_park_recording(build.size(), scenario_ticks))));
 
+    auto bus = [] { return thing_at(current_player_record().bus_thing); };
+    test::ScenarioSnapshots snaps("visitors", {
+        {"visitors-bus-unloading.png",
+         [&] { return bus() && bus()->state == bus_unloading && visitors_in_state(visitor_alighting) >= 3; }, -1, 51},
+        {"visitors-at-the-gate.png", [] { return visitors_in_state(visitor_at_gate_state) >= 2; }, -1, 50},
+        {"visitors-on-the-paths.png", [] { return sim().game_clock >= 1200; }, 24, 38},
+        {"visitors-at-the-stop.png", [] { return visitors_in_state(visitor_at_stop) >= 4; }, -1, 51},
+    });
     std::size_t next = 0;
     int day = -1, arrivals = 0, arrivals_total = 0;
     std::int32_t takings_at_day_start = 0;
@@ -62,6 +89,7 @@ TEST_F(VisitorsScenario, TheBusBringsVisitorsWhoPayAtTheGateWalkTheParkAndLeave)
             if (next == 0) sd::visitor_park_open(scenario_ride_row);
             sd::build_frame_apply(build[next++]);
         }
+        snaps.frame();
         const Sim& s = sim();
         const ParkStats& park = current_park();
         const PlayerRecord& pr = current_player_record();
@@ -98,6 +126,10 @@ TEST_F(VisitorsScenario, TheBusBringsVisitorsWhoPayAtTheGateWalkTheParkAndLeave)
                 values[3], values[4]);
     std::printf("Brought by bus %d, admitted %d, in the park %d, owned visitor things %d\n", arrivals_total,
                 park.visitors_this_year, park.visitors_in_park, owned_visitors());
+    std::printf("Snapshots in %s:", snaps.dir().c_str());
+    for (const std::string& name : snaps.written()) std::printf(" %s", name.c_str());
+    std::printf("\n");
+    EXPECT_EQ(snaps.written().size(), 4u);
     EXPECT_TRUE(counts_agree) << "the park's visitor count followed its visitors every frame";
     EXPECT_EQ(park.visitors_in_park, owned_visitors());
     EXPECT_GT(park.visitors_this_year, 0);
