@@ -16,7 +16,7 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
-#include "wendmoor/sim/scenario_snapshots.h"
+#include "wendmoor/sim/snapshot_fixture.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/test_support.h"

@@ -18,7 +18,7 @@
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
-#include "wendmoor/sim/scenario_snapshots.h"
+#include "wendmoor/sim/snapshot_fixture.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/player_commands.h"
