@@ -215,6 +215,30 @@ std::uint16_t file_read(std::uint16_t handle, std::uint8_t* buf, std::uint32_t n
         if (got == 0) break;
         done += static_cast<std::uint32_t>(got);
     }
+    // A disk of the profile's speed: the read takes its time, and the
+    // machine's interrupts go on meanwhile, as DOS lets them while it waits.
+    long rate = machine().profile.get_int_in("dos.read_rate", 0, 0, 1000000000);
+    if (rate > 0 && done > 0) {
+        Clock& clock = machine().clock;
+        Time end = clock.now() + Time(done) * ns_per_s / rate;
+        bool flags = save_flags();
+        sti();
+        // From event to event (a halt is the wait for the next one) until
+        // the read is done.
+        while (clock.now() < end) {
+            Time next = clock.next_event();
+            if (next < 0 || next >= end) {
+                if (clock.mode == ClockMode::realtime) {
+                    halt();
+                    continue;
+                }
+                clock.advance_to(end);
+                break;
+            }
+            halt();
+        }
+        restore_flags(flags);
+    }
     return ok;
 }
 

@@ -16,6 +16,7 @@
 #include "pc/test_machine.h"
 #include "kits/vdriver/vdriver.h"
 #include "pirovane/pending.h"
+#include "pirovane/platform/disk_stream.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/fatal.h"
@@ -50,6 +51,7 @@ inline void video_forget() {
 // and fonts).
 inline void platform_forget() {
     video_forget();
+    streams = StreamShared{};
     timer_ticks = 0;
     timer_state = TimerState{};
     fatal_cleanups = FatalCleanups{};

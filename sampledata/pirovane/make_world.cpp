@@ -11,6 +11,7 @@
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_writer.h"
+#include "sampledata/pirovane/intro_art.h"
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/sample_game.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     for (const std::string& name : vdriver::driver_names()) write(name + ".386", vdriver::driver_file(name));
     for (const pvdata::GameFont& f : pvdata::game_fonts) write(f.file, pvdata::font_file(f.width, f.height));
     write("Pirovane.Pal", pvdata::palette_file(pvdata::pirovane_palette().data()));
+    write("vuq-117.flc", pvdata::animation_file(pvdata::intro_animation()));
+    write("VUQ-117.PAL", pvdata::palette_file(pvdata::intro_palette().data()));
     // Last: the game is set up from the WORLD.MAP written above.
     if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;
