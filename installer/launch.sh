@@ -1,25 +1,52 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs the installer in this terminal, from its disk (drive A:), installing
-# onto scratch drives under the build tree (C: and D:, unless PC_DRIVE_C and
-# PC_DRIVE_D say otherwise); then says how to start the installed park game.
+# onto scratch drives C: and D: (unless PC_DRIVE_C and PC_DRIVE_D say
+# otherwise) in the player's run directory (PLAY_RUN_DIR, which ./play
+# sets; beside this launcher without it). Then it lists the park games
+# installed on the drives it mapped, and after a failed installation says
+# which directory to remove to try again.
 here="$(cd "$(dirname "$0")" && pwd)"
-c="${PC_DRIVE_C:-$here/drive-c}"
-d="${PC_DRIVE_D:-$here/drive-d}"
-mkdir -p "$c" "$d" || exit 1
+base="${PLAY_RUN_DIR:-$here}"
+declare -A drive=()
+for letter in {A..Z}; do
+  var="PC_DRIVE_$letter"
+  [ -n "${!var:-}" ] && drive[$letter]="${!var}"
+done
+drive[A]="$here/disk"
+drive[C]="${drive[C]:-$base/drive-c}"
+drive[D]="${drive[D]:-$base/drive-d}"
+mkdir -p "${drive[C]}" "${drive[D]}" || exit 1
 
-status=0
-PC_HOST=headless PC_DRIVE_A="$here/disk" PC_DRIVE_C="$c" PC_DRIVE_D="$d" \
-  PC_PROFILE="dos.start_drive=A${PC_PROFILE:+;$PC_PROFILE}" "$here/installer" "$@" || status=$?
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+# The console is read back for the drive the player chose.
+PC_HOST=headless PC_DRIVE_A="${drive[A]}" PC_DRIVE_C="${drive[C]}" PC_DRIVE_D="${drive[D]}" \
+  PC_PROFILE="dos.start_drive=A${PC_PROFILE:+;$PC_PROFILE}" "$here/installer" "$@" | tee "$log"
+status=${PIPESTATUS[0]}
+
+chosen="$(sed -n 's/^ Installing to \([A-Za-z]\):.*/\1/p' "$log" | tail -n 1 | tr a-z A-Z)"
+failed=""
+if [ "$status" -ne 0 ] && [ -n "$chosen" ] && [ -n "${drive[$chosen]:-}" ]; then
+  for wm in "${drive[$chosen]}"/[Ww][Mm][Dd][Ee][Mm][Oo]; do
+    [ -d "$wm" ] && failed="$wm"
+  done
+fi
 
 # DOS has no executable bit: the unpacked program gets it here.
-for wm in "$c"/[Ww][Mm][Dd][Ee][Mm][Oo] "$d"/[Ww][Mm][Dd][Ee][Mm][Oo]; do
-  for park in "$wm"/[Pp][Aa][Rr][Kk]; do
-    [ -f "$park" ] || continue
-    chmod +x "$park"
-    echo
-    echo "The park game is in $wm; to start it:"
-    echo "  cd '$wm' && ./$(basename "$park")"
-    [ $status -eq 0 ] || echo "(To install it again, remove $wm first.)"
+for letter in $(printf '%s\n' "${!drive[@]}" | sort); do
+  for wm in "${drive[$letter]}"/[Ww][Mm][Dd][Ee][Mm][Oo]; do
+    [ "$wm" != "$failed" ] || continue
+    for park in "$wm"/[Pp][Aa][Rr][Kk]; do
+      [ -f "$park" ] || continue
+      chmod +x "$park"
+      echo
+      echo "The park game is in $wm (drive $letter:); to start it:"
+      echo "  cd '$wm' && ./$(basename "$park")"
+    done
   done
 done
-exit $status
+if [ -n "$failed" ]; then
+  echo
+  echo "The installation did not finish; to try again, remove $failed"
+fi
+exit "$status"

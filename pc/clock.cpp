@@ -18,16 +18,31 @@ Time Clock::follow_host_now() {
     return time;
 }
 
-void Clock::follow_host() {
+void Clock::follow_host(bool keep_limit) {
     if (mode == ClockMode::realtime) return;
     host_start_ns = host_ns() - time;
     mode = ClockMode::realtime;
-    limit = 0;
+    if (!keep_limit) limit = 0;
+}
+
+namespace {
+[[noreturn]] void limit_reached(Time limit) {
+    char msg[96];
+    std::snprintf(msg, sizeof msg, "machine time limit of %.3f s reached", double(limit) / double(ns_per_s));
+    throw WatchdogExpired(msg);
+}
+}  // namespace
+
+void Clock::check_limit() {
+    if (limit > 0 && now() > limit) {
+        time = limit;
+        limit_reached(limit);
+    }
 }
 
 void Clock::spend(Time cost) {
     if (mode == ClockMode::realtime) {
-        now();
+        check_limit();
         return;
     }
     advance_to(time + cost);
@@ -37,10 +52,7 @@ void Clock::advance_to(Time t) {
     if (t <= time) return;
     if (limit > 0 && t > limit) {
         time = limit;
-        char msg[96];
-        std::snprintf(msg, sizeof msg, "machine time limit of %.3f s reached",
-                      double(limit) / double(ns_per_s));
-        throw WatchdogExpired(msg);
+        limit_reached(limit);
     }
     time = t;
 }

@@ -32,7 +32,7 @@ struct WatchdogExpired : std::runtime_error {
 struct Clock {
     ClockMode mode = ClockMode::headless;
     Time time = 0;             // the current machine time
-    Time limit = 0;            // headless watchdog; 0 means none
+    Time limit = 0;            // watchdog; 0 means none
     std::int64_t host_start_ns = 0;
     EventId next_id = 1;
     std::map<std::pair<Time, EventId>, EventFn> events;
@@ -44,8 +44,11 @@ struct Clock {
     // Realtime: time follows the host clock and costs are what they are.
     void spend(Time cost);
     // From now on machine time follows the host clock, going on from where
-    // it stands; the headless watchdog no longer applies.
-    void follow_host();
+    // it stands; the headless watchdog no longer applies unless kept (then
+    // spend() and check_limit() end the run at the limit).
+    void follow_host(bool keep_limit = false);
+    // WatchdogExpired once machine time has passed the limit.
+    void check_limit();
     // Moves time forward to t (never back). Headless only.
     void advance_to(Time t);
     // The earliest pending event, or -1.

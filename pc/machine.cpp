@@ -293,6 +293,7 @@ void halt() {
     } else {
         // Sleep towards the next event, waking often enough to keep the
         // host's window and input alive.
+        c.check_limit();
         Time t = c.now();
         Time wait = next < 0 ? 2 * ns_per_ms : std::min<Time>(next - t, 2 * ns_per_ms);
         if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));

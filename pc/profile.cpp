@@ -1,9 +1,12 @@
 #include "pc/profile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pc {
@@ -20,7 +23,36 @@ const char* host_env(const char* name) {
     const char* v = std::getenv(name);
     return (v && *v) ? v : nullptr;
 }
+
+// Every key some part of the machine reads (docs/machine-profile.md). A key
+// outside the list is a misspelling that would otherwise leave the default
+// in place without a word; "env." keys name the machine's variables.
+constexpr const char* machine_keys[] = {
+    "env_from_host", "dos.start_drive", "dos.version", "dos.date", "dos.time", "dos.files", "dos.memory_start",
+    "dos.memory_end", "dos.disk_free", "dos.printer", "heap.budget", "dpmi.free_memory", "dpmi.lock_fail_after",
+    "windows", "xms", "ems", "vcpi", "video_chip", "vesa", "vesa_version", "vesa_modes", "vesa_granularity",
+    "video_memory_kb", "ati_revision", "refresh_hz", "retrace_jitter_us", "mouse", "joystick", "numlock", "sound",
+    "sb.port", "sb.irq", "sb.dma", "sb.hdma", "sb.fault", "opl", "mpu", "mpu.ack_after", "cpu", "cpu.mode", "cpu.iopl",
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 }  // namespace
+
+bool Profile::is_known_key(const std::string& key) {
+    if (key.size() > 4 && key.compare(0, 4, "env.") == 0) return true;
+    return std::any_of(std::begin(machine_keys), std::end(machine_keys), [&](const char* k) { return key == k; });
+}
+
+std::span<const char* const> Profile::known_keys() { return machine_keys; }
+
+void Profile::check_keys() const {
+    for (const auto& [key, value] : settings)
+        if (!is_known_key(key))
+            throw ProfileError("profile key " + key + ": there is no such key (docs/machine-profile.md lists them)");
+}
 
 std::string Profile::get(const std::string& key, const std::string& fallback) const {
     auto it = settings.find(key);
@@ -69,7 +101,7 @@ bool Profile::get_bool(const std::string& key, bool fallback) const {
     const std::string& v = it->second;
     if (v == "1" || v == "yes" || v == "true" || v == "on") return true;
     if (v == "0" || v == "no" || v == "false" || v == "off") return false;
-    return fallback;
+    throw ProfileError("profile key " + key + ": \"" + v + "\" is not 1 or 0 (yes or no, on or off, true or false)");
 }
 
 void Profile::parse_settings(const std::string& text) {
@@ -89,9 +121,12 @@ void Profile::parse_settings(const std::string& text) {
 
 Profile Profile::from_environment() {
     Profile p;
-    const char* host = host_env("PC_HOST");
-    if (host) {
-        p.host = std::strcmp(host, "sdl") == 0 ? HostKind::sdl : HostKind::headless;
+    p.stdin_keys = true;
+    if (const char* host = host_env("PC_HOST")) {
+        std::string kind = lower(host);
+        if (kind == "sdl") p.host = HostKind::sdl;
+        else if (kind == "headless") p.host = HostKind::headless;
+        else throw ProfileError(std::string("PC_HOST: \"") + host + "\" is not one of sdl, headless");
     } else {
         p.host = host_env("DISPLAY") || host_env("WAYLAND_DISPLAY") ? HostKind::sdl : HostKind::headless;
     }
@@ -102,15 +137,31 @@ Profile Profile::from_environment() {
         p.realtime = false;
     }
     if (const char* v = host_env("PC_SNAP_DIR")) p.snap_dir = v;
-    if (const char* v = host_env("PC_TIME_LIMIT")) p.time_limit_s = std::atof(v);
+    if (const char* v = host_env("PC_TIME_LIMIT")) {
+        char* end = nullptr;
+        double s = std::strtod(v, &end);
+        // Written "!(inside)" so that a NaN is refused too.
+        if (*end != '\0' || !(s >= 0 && s <= max_time_limit_s))
+            throw ProfileError(std::string("PC_TIME_LIMIT: \"") + v + "\" is not a number of seconds from 0 to " +
+                               std::to_string(long(max_time_limit_s)));
+        p.time_limit_s = s;
+    }
     if (const char* v = host_env("PC_WAV")) p.wav = v;
     if (const char* v = host_env("PC_LOG")) p.log = v;
     if (const char* v = host_env("PC_MIDI")) p.midi = v;
     if (const char* v = host_env("PC_PROFILE")) p.parse_settings(v);
+    p.check_keys();
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         char name[] = "PC_DRIVE_?";
         name[9] = letter;
-        if (const char* v = host_env(name)) p.drives[letter] = v;
+        if (const char* v = host_env(name)) {
+            // A drive on a directory that is not there would only show later
+            // as an empty or invalid drive, in the middle of the program.
+            struct stat st{};
+            if (::stat(v, &st) != 0 || !S_ISDIR(st.st_mode))
+                throw ProfileError(std::string(name) + ": " + v + " is not a directory");
+            p.drives[letter] = v;
+        }
     }
     if (!p.drives.count('C')) {
         char cwd[4096];

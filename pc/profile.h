@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,7 @@ struct Profile {
     std::string log;           // PC_LOG: the machine's log (pc/log.h), "-" stderr
     std::string midi;          // PC_MIDI: log of the MIDI bytes sent
     bool realtime = false;     // machine time follows the host clock
+    bool stdin_keys = false;   // headless without a script: standard input types
 
     // Drive letter (upper case) to host directory. C: defaults to the
     // program's directory.
@@ -39,6 +41,7 @@ struct Profile {
 
     std::string get(const std::string& key, const std::string& fallback = {}) const;
     long get_int(const std::string& key, long fallback) const;
+    // 1/0, yes/no, on/off, true/false; ProfileError naming the key otherwise.
     bool get_bool(const std::string& key, bool fallback) const;
     // A number within its documented range: the fallback when the key is
     // not there, else ProfileError naming the key when the value is not a
@@ -49,8 +52,18 @@ struct Profile {
 
     // Adds "key=value;key=value" settings over what is there.
     void parse_settings(const std::string& text);
+    // ProfileError naming the first key that no part of the machine reads.
+    void check_keys() const;
+    static bool is_known_key(const std::string& key);
+    // The keys read, "env." ones apart.
+    static std::span<const char* const> known_keys();
 
-    // The profile a person's run takes: defaults, then PC_* variables.
+    // PC_TIME_LIMIT's largest value: a year of machine time.
+    static constexpr double max_time_limit_s = 31536000;
+
+    // The profile a person's run takes: defaults, then PC_* variables; its
+    // standard input types when there is neither a window nor a script.
+    // ProfileError names the variable or key that cannot be taken.
     static Profile from_environment();
 };
 

@@ -58,7 +58,14 @@ int run_program(const Profile& profile, int (*main_fn)(int, char**), int argc, c
 }
 
 int run_program(int (*main_fn)(int, char**), int argc, char** argv) {
-    return run_program(Profile::from_environment(), main_fn, argc, argv);
+    Profile profile;
+    try {
+        profile = Profile::from_environment();
+    } catch (const ProfileError& e) {
+        std::fprintf(stderr, "pc: %s\n", e.what());
+        return 2;
+    }
+    return run_program(profile, main_fn, argc, argv);
 }
 
 }  // namespace pc

@@ -28,12 +28,20 @@ void start_headless_host(Machine& m) {
             std::fprintf(stderr, "pc: %s: %s\n", p.script.c_str(), e.what());
             throw ProgramExit{2};
         }
-    } else if (terminal_input_start()) {
+    } else if (p.stdin_keys && terminal_input_start()) {
         // A person types at the terminal: the machine keeps the person's
         // time, so waiting for a key sleeps instead of racing ahead.
         m.clock.follow_host();
         m.host_pump = [] { terminal_input_poll(); };
         m.on_shutdown.push_back([] { terminal_input_stop(); });
+    } else if (p.stdin_keys && piped_input_start()) {
+        // Keys piped in come as a typist's would, on the host's time; once
+        // the input has ended the machine idles in its halts (sleeping)
+        // until the program ends or its time limit strikes.
+        m.clock.follow_host(true);
+        m.host_pump = [] {
+            if (!piped_input_poll()) machine().host_pump = nullptr;
+        };
     }
     if (!p.wav.empty()) {
         std::string path = p.wav;

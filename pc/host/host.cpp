@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -52,16 +53,34 @@ void start_host(Machine& m) {
     }
     if (!m.profile.midi.empty()) start_midi_log(m, m.profile.midi);
     if (m.profile.host == HostKind::sdl) {
-        if (start_sdl_host(m)) return;
-        std::fprintf(stderr, "pc: no window can be opened; running in the terminal\n");
+        std::string why;
+        if (start_sdl_host(m, why)) return;
+        std::fprintf(stderr, "pc: no window can be opened (%s); running in the terminal\n", why.c_str());
     }
     start_headless_host(m);
 }
 
+WindowLayout window_layout(int out_w, int out_h, int mode_w, int mode_h) {
+    WindowLayout l;
+    int w = std::min(out_w, out_h * 4 / 3), h = w * 3 / 4;
+    if (h > out_h) h = out_h, w = h * 4 / 3;
+    l.w = std::max(w, 1), l.h = std::max(h, 1);
+    l.x = (out_w - l.w) / 2, l.y = (out_h - l.h) / 2;
+    l.fx = std::max(1, l.w / std::max(mode_w, 1));
+    l.fy = std::max(1, l.h / std::max(mode_h, 1));
+    return l;
+}
+
 #ifndef PC_HAVE_SDL
-bool start_sdl_host(Machine&) { return false; }
+bool start_sdl_host(Machine&, std::string& why) {
+    why = "built without SDL";
+    return false;
+}
 bool sdl_window_snapshot(ScreenImage&) { return false; }
 void sdl_window_close() {}
+bool sdl_window_captured() { return false; }
+std::string sdl_window_title() { return ""; }
+void sdl_window_resize(int, int) {}
 #endif
 
 }  // namespace pc

@@ -1,17 +1,22 @@
-// The windowed host: the current mode shown palette-converted and scaled
-// by a whole factor with the 4:3 shape of the DOS screen, host keys as
-// set-1 scan codes, host mouse motion as mickeys, sound through SDL's
-// audio queue. Closing the window sends Esc; a program still running two
-// seconds after the keyboard has handed the Esc over is ended through the
-// run-time's exit.
+// The windowed host: the current mode shown palette-converted at the 4:3
+// shape of the DOS screen in a window the player may size (Alt+Enter for
+// the whole screen), host keys as set-1 scan codes, the host mouse as
+// mickeys while the window holds it (a click takes it, Ctrl+F10 or leaving
+// the window gives it back), sound through SDL's audio queue. Closing the
+// window sends Esc; a program still running a little after the keyboard
+// has handed the Esc over is ended through the run-time's exit.
 #include "pc/host/sdl_host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "pc/crt/crt.h"
 #include "pc/host/audio.h"
@@ -25,7 +30,10 @@ namespace pc {
 namespace {
 
 constexpr std::int64_t present_interval_ns = 16 * 1000 * 1000;
-constexpr std::int64_t close_grace_ns = 2000LL * 1000 * 1000;
+constexpr std::int64_t close_grace_ns = 600LL * 1000 * 1000;
+// The window's first size is the largest whole multiple of the DOS screen
+// at 4:3 (320 by 240) that the desktop has room for.
+constexpr int unit_w = 320, unit_h = 240;
 // Sound is heard within about 50 ms of its machine time: what would wait
 // longer in the device's queue is dropped rather than played late.
 constexpr std::uint32_t max_queued_audio = audio_rate * 4 * 50 / 1000;
@@ -94,12 +102,21 @@ constexpr KeyMap key_map[] = {
     {SDL_SCANCODE_DELETE, 0x53, true},
 };
 
+std::string lower_name(const char* s) {
+    std::string out = s ? s : "dosfive";
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 struct SdlHost {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // the mode, one texel a pixel
+    SDL_Texture* sharp = nullptr;    // the mode enlarged by whole factors
     int tex_w = 0, tex_h = 0;
-    int win_w = 0, win_h = 0;
+    int sharp_w = 0, sharp_h = 0;
+    bool captured = false;
+    std::string name;  // the program's, for the title
     SDL_AudioDeviceID audio = 0;
     std::int64_t last_present = 0;
     // From the window's close: when the grace began (0 while open), the
@@ -112,6 +129,7 @@ struct SdlHost {
 
     ~SdlHost() {
         if (audio) SDL_CloseAudioDevice(audio);
+        if (sharp) SDL_DestroyTexture(sharp);
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -126,20 +144,71 @@ struct SdlHost {
             if (texture) SDL_DestroyTexture(texture);
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         img.width, img.height);
+            if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
             tex_w = img.width, tex_h = img.height;
-            // A whole multiple of the mode's width, shown at 4:3.
-            int factor = std::max(1, 960 / img.width);
-            int w = img.width * factor, h = w * 3 / 4;
-            if (w != win_w || h != win_h) {
-                SDL_SetWindowSize(window, w, h);
-                win_w = w, win_h = h;
-            }
         }
         if (!texture) return;
         SDL_UpdateTexture(texture, nullptr, img.rgb.data(), img.width * 4);
+        // The whole output, as it is now: a window made fullscreen does not
+        // always tell the renderer its new size.
+        SDL_RenderSetViewport(renderer, nullptr);
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+        WindowLayout l = window_layout(out_w, out_h, img.width, img.height);
+        SDL_Rect dest{l.x, l.y, l.w, l.h};
+        int w = img.width * l.fx, h = img.height * l.fy;
+        if (w != sharp_w || h != sharp_h || !sharp) {
+            if (sharp) SDL_DestroyTexture(sharp);
+            sharp = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (sharp) SDL_SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
+            sharp_w = w, sharp_h = h;
+        }
+        SDL_Texture* shown = texture;
+        if (sharp && SDL_SetRenderTarget(renderer, sharp) == 0) {
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer, nullptr);
+            shown = sharp;
+        }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderCopy(renderer, shown, nullptr, &dest);
+    }
+
+    void set_title() {
+        std::string title = captured ? name + " (captured: Ctrl+F10 releases)" : name;
+        SDL_SetWindowTitle(window, title.c_str());
+    }
+
+    // Only a machine with a mouse driver takes the host's mouse.
+    void capture(bool on) {
+        if (on && !find_device<MouseDriver>()) return;
+        if (on == captured) return;
+        captured = on;
+        SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+        if (!on && buttons) {
+            buttons = 0;
+            mouse_buttons(0);
+        }
+        set_title();
+    }
+
+    void toggle_fullscreen() {
+        bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // Keys the window keeps for itself: Alt+Enter and Ctrl+F10.
+    bool host_key(const SDL_KeyboardEvent& k) {
+        SDL_Keymod mod = static_cast<SDL_Keymod>(k.keysym.mod);
+        if (k.keysym.scancode == SDL_SCANCODE_RETURN && (mod & KMOD_ALT)) {
+            if (k.type == SDL_KEYDOWN && !k.repeat) toggle_fullscreen();
+            return true;
+        }
+        if (k.keysym.scancode == SDL_SCANCODE_F10 && (mod & KMOD_CTRL)) {
+            if (k.type == SDL_KEYDOWN) capture(false);
+            return true;
+        }
+        return false;
     }
 
     void close_requested() {
@@ -175,9 +244,11 @@ struct SdlHost {
                 case SDL_QUIT: close_requested(); break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested();
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) capture(false);
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
+                    if (host_key(e.key)) break;
                     if (e.key.repeat) break;  // the keyboard repeats by itself
                     for (const auto& k : key_map) {
                         if (k.sdl == e.key.keysym.scancode) {
@@ -186,9 +257,16 @@ struct SdlHost {
                         }
                     }
                     break;
-                case SDL_MOUSEMOTION: motion(e.motion.xrel, e.motion.yrel); break;
+                case SDL_MOUSEMOTION:
+                    if (captured) motion(e.motion.xrel, e.motion.yrel);
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
+                    // The click that takes the mouse is the window's, not the program's.
+                    if (!captured) {
+                        if (e.type == SDL_MOUSEBUTTONDOWN) capture(true);
+                        break;
+                    }
                     unsigned bit = e.button.button == SDL_BUTTON_LEFT    ? 1
                                    : e.button.button == SDL_BUTTON_RIGHT ? 2
                                    : e.button.button == SDL_BUTTON_MIDDLE ? 4
@@ -216,17 +294,69 @@ struct SdlHost {
 
 SdlHost* current = nullptr;
 
+// Standard error sent to /dev/null for a while, then given back.
+struct QuietStderr {
+    int saved = -1;
+    void begin() {
+        std::fflush(stderr);
+        std::FILE* null = std::fopen("/dev/null", "w");
+        if (!null) return;
+        saved = dup(STDERR_FILENO);
+        if (saved >= 0) dup2(fileno(null), STDERR_FILENO);
+        std::fclose(null);
+    }
+    void end() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+    }
+    ~QuietStderr() { end(); }
+};
+
 }  // namespace
 
-bool start_sdl_host(Machine& m) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+bool start_sdl_host(Machine& m, std::string& why) {
+    // The video drivers SDL tries on the way to one that works say why each
+    // did not on stderr; the player is told once, below, when none did.
+    QuietStderr quiet;
+    quiet.begin();
+    int init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    quiet.end();
+    if (init != 0) {
+        why = SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    // With no display server to talk to, SDL settles for drivers that draw
+    // into memory: a run nobody sees and nobody can type into.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+        const char* display = std::getenv("DISPLAY");
+        why = display && *display ? std::string("the display ") + display + " does not answer"
+                                  : std::string("no display server answers");
+        SDL_Quit();
+        return false;
+    }
     auto host = std::make_shared<SdlHost>();
-    host->window = SDL_CreateWindow("dosfive", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
-    if (host->window) host->renderer = SDL_CreateRenderer(host->window, -1, 0);
-    if (!host->renderer) return false;  // the host's destructor closes what was opened
-    host->win_w = 640, host->win_h = 480;
-    SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointers
+    host->name = lower_name(program_invocation_short_name);
+    SDL_Rect desk{0, 0, 2 * unit_w, 2 * unit_h};
+    SDL_GetDisplayUsableBounds(0, &desk);
+    int k = std::max(1, std::min(desk.w / unit_w, desk.h / unit_h));
+    host->window = SDL_CreateWindow(host->name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, unit_w * k,
+                                    unit_h * k, SDL_WINDOW_RESIZABLE);
+    if (host->window) host->renderer = SDL_CreateRenderer(host->window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (host->window && !host->renderer) host->renderer = SDL_CreateRenderer(host->window, -1, 0);
+    if (!host->renderer) {
+        why = SDL_GetError();
+        return false;  // the host's destructor closes what was opened
+    }
+    SDL_SetWindowMinimumSize(host->window, unit_w, unit_h);
 
+    // Sound drivers that find no device tell stderr at length; the player
+    // hears of it in one line.
+    quiet.begin();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = audio_rate;
@@ -234,15 +364,18 @@ bool start_sdl_host(Machine& m) {
         want.channels = 2;
         want.samples = 512;
         host->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (host->audio) {
-            SDL_PauseAudioDevice(host->audio, 0);
-            SDL_AudioDeviceID dev = host->audio;
-            audio_set_sink([dev](const std::int16_t* frames, std::size_t count) {
-                if (SDL_GetQueuedAudioSize(dev) > max_queued_audio) return;  // behind: drop rather than lag
-                SDL_QueueAudio(dev, frames, std::uint32_t(count * 4));
-            });
-            start_midi_synth(m);
-        }
+    }
+    quiet.end();
+    if (!host->audio) {
+        std::fprintf(stderr, "pc: no sound device; running silent\n");
+    } else {
+        SDL_PauseAudioDevice(host->audio, 0);
+        SDL_AudioDeviceID dev = host->audio;
+        audio_set_sink([dev](const std::int16_t* frames, std::size_t count) {
+            if (SDL_GetQueuedAudioSize(dev) > max_queued_audio) return;  // behind: drop rather than lag
+            SDL_QueueAudio(dev, frames, std::uint32_t(count * 4));
+        });
+        start_midi_synth(m);
     }
 
     current = host.get();
@@ -269,6 +402,14 @@ bool sdl_window_snapshot(ScreenImage& out) {
     SDL_RenderPresent(current->renderer);
     for (auto& p : out.rgb) p &= 0xFFFFFF;
     return ok;
+}
+
+bool sdl_window_captured() { return current && current->captured; }
+
+std::string sdl_window_title() { return current ? SDL_GetWindowTitle(current->window) : ""; }
+
+void sdl_window_resize(int w, int h) {
+    if (current) SDL_SetWindowSize(current->window, w, h);
 }
 
 void sdl_window_close() {

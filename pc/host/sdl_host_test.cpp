@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#ifdef PC_HAVE_SDL
+#include <SDL.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 #include "pc/host/host.h"
 #include "pc/host/sdl_host.h"
 #include "pc/input/keyboard.h"
 #include "pc/machine.h"
+#include "pc/regs.h"
 #include "pc/video/screen.h"
 
 namespace pc {
@@ -18,6 +26,9 @@ namespace {
 // The window is tested for real: this test starts the test binary again
 // under a virtual X server, where the child below opens the window.
 TEST(SdlHost, WindowUnderVirtualDisplay) {
+#ifndef PC_HAVE_SDL
+    GTEST_SKIP() << "built without SDL";
+#endif
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -32,7 +43,7 @@ TEST(SdlHost, WindowUnderVirtualDisplay) {
     // would leave the child running.
     std::string cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" PC_SDL_CHILD=1 PC_SDL_SHOT='" + shot.string() +
                       "' SDL_AUDIODRIVER=dummy timeout -k 10 240 xvfb-run -a -s '-screen 0 1280x1024x24' '" + self +
-                      "' --gtest_filter=SdlHostChild.* 2>&1";
+                      "' --gtest_filter=SdlHostChild.Draws* 2>&1";
     std::FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string output;
@@ -43,6 +54,109 @@ TEST(SdlHost, WindowUnderVirtualDisplay) {
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(shot)) << output;
     std::filesystem::remove(shot);
+    std::filesystem::remove(shot.string() + ".wide.png");
+}
+
+// A DISPLAY that is set but leads nowhere (a stale forwarding) gives the
+// terminal, said once, never an invisible window.
+// The picture's place in a window, and the whole factors that enlarge the
+// mode with sharp pixels before the fraction left is interpolated: every
+// row of the mode then comes out as tall as the others.
+TEST(WindowLayout, FillsTheLargest4By3RectangleWithWholeFactorsFirst) {
+    struct Case {
+        int out_w, out_h, mode_w, mode_h;
+        WindowLayout want;
+    } cases[] = {
+        {1280, 960, 320, 200, {0, 0, 1280, 960, 4, 4}},
+        {1280, 960, 640, 400, {0, 0, 1280, 960, 2, 2}},  // 800 rows, then 1.2 smoothly
+        {1000, 600, 320, 200, {100, 0, 800, 600, 2, 3}},  // bars left and right
+        {1280, 1024, 640, 480, {0, 32, 1280, 960, 2, 2}},  // bars above and below
+        {300, 240, 640, 400, {0, 7, 300, 225, 1, 1}},      // smaller than the mode
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) + " showing " +
+                     std::to_string(c.mode_w) + "x" + std::to_string(c.mode_h));
+        WindowLayout l = window_layout(c.out_w, c.out_h, c.mode_w, c.mode_h);
+        EXPECT_EQ(std::tie(l.x, l.y, l.w, l.h, l.fx, l.fy),
+                  std::tie(c.want.x, c.want.y, c.want.w, c.want.h, c.want.fx, c.want.fy));
+    }
+}
+
+TEST(SdlHost, AnUnusableDisplayFallsBackToTheTerminal) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    std::string cmd = std::string("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u PC_SCRIPT -u PC_PROFILE "
+                                  "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" PC_SDL_NODISPLAY_CHILD=1 "
+                                  "DISPLAY=:4711 PC_HOST=Sdl SDL_AUDIODRIVER=dummy timeout -k 10 120 '") +
+                      self + "' --gtest_filter=SdlHostChild.NoWindow* </dev/null 2>&1";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) output += buf;
+    EXPECT_EQ(pclose(p), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST(SdlHostChild, NoWindowWithoutADisplayServer) {
+    if (!std::getenv("PC_SDL_NODISPLAY_CHILD")) GTEST_SKIP() << "runs inside SdlHost.AnUnusableDisplayFallsBackToTheTerminal";
+    Profile p = Profile::from_environment();
+    ASSERT_EQ(p.host, HostKind::sdl);
+    p.stdin_keys = false;
+    Machine& m = boot(p);
+    ::testing::internal::CaptureStderr();
+    start_host(m);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("pc: no window can be opened (", 0), 0u) << said;
+    EXPECT_NE(said.find("); running in the terminal\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    ScreenImage shot;
+    EXPECT_FALSE(sdl_window_snapshot(shot));
+    shutdown();
+}
+
+#ifdef PC_HAVE_SDL
+// Runs the machine (and so the window's events) for a moment of host time.
+void pump_events() {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < end) halt();
+}
+
+// The window's picture once the display server has given it that size and
+// the renderer has caught up with it (the size held over two frames).
+bool shot_of_size(ScreenImage& shot, int w, int h) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int held = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        pump_events();
+        bool sized = sdl_window_snapshot(shot) && shot.width == w && shot.height == h;
+        held = sized ? held + 1 : 0;
+        if (held == 3) return true;
+    }
+    ADD_FAILURE() << "the window is " << shot.width << "x" << shot.height << ", not " << w << "x" << h;
+    return false;
+}
+
+void push_key(SDL_Scancode code, int mod) {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        e.key.keysym.mod = Uint16(mod);
+        SDL_PushEvent(&e);
+    }
+}
+
+void push_button(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
 }
 
 TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
@@ -66,19 +180,56 @@ TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
         for (int x = 0; x < 160; ++x) mem_write8(0xA0000 + std::uint32_t(y * 320 + x), 1);
     for (int y = 50; y < 70; ++y)
         for (int x = 100; x < 120; ++x) mem_write8(0xA0000 + std::uint32_t(y * 320 + x), 2);
-    // The window takes the mode's size when the display server gets to it.
-    for (;;) {
-        ASSERT_TRUE(sdl_window_snapshot(shot));
-        if (shot.width == 960 && shot.height == 720) break;
-        halt();
-    }
+    // The first window is the largest multiple of 320 by 240 the desktop
+    // (1280 by 1024) has room for; mode 13h fills it at 4:3.
+    ASSERT_TRUE(shot_of_size(shot, 1280, 960));
     ASSERT_TRUE(write_png(shot, shot_path));
-    // 320 pixels three times over, shown 4:3.
-    EXPECT_EQ(shot.width, 960);
-    EXPECT_EQ(shot.height, 720);
     EXPECT_EQ(shot.at(10, 10), 0xFF0000u);
     EXPECT_EQ(shot.at(700, 10), 0x000000u);
-    EXPECT_EQ(shot.at(110 * 3, 60 * 720 / 200), 0x00FF00u);
+    EXPECT_EQ(shot.at(110 * 4, 60 * 960 / 200), 0x00FF00u);
+    EXPECT_EQ(sdl_window_title(), "pc_tests");
+
+    // A wide window: the picture keeps 4:3 in the middle, bars beside it.
+    sdl_window_resize(1000, 600);
+    ASSERT_TRUE(shot_of_size(shot, 1000, 600));
+    write_png(shot, std::string(shot_path) + ".wide.png");
+    EXPECT_EQ(shot.at(50, 300), 0x000000u) << "bar";
+    EXPECT_EQ(shot.at(950, 300), 0x000000u) << "bar";
+    EXPECT_EQ(shot.at(110, 10), 0xFF0000u);
+    EXPECT_EQ(shot.at(100 + 110 * 800 / 320, 60 * 600 / 200), 0x00FF00u);
+
+    // A click takes the mouse; its motion then reaches the driver; Ctrl+F10
+    // gives it back, and so does leaving the window.
+    push_button(SDL_MOUSEBUTTONDOWN);
+    push_button(SDL_MOUSEBUTTONUP);
+    pump_events();
+    EXPECT_TRUE(sdl_window_captured());
+    EXPECT_EQ(sdl_window_title(), "pc_tests (captured: Ctrl+F10 releases)");
+    r.a.x(3);
+    int86(0x33, r);
+    EXPECT_EQ(r.b.x(), 0) << "the capturing click is the window's";
+    int x0 = r.c.x();
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.xrel = 40;
+    SDL_PushEvent(&move);
+    pump_events();
+    r.a.x(3);
+    int86(0x33, r);
+    EXPECT_GT(r.c.x(), x0);
+    push_key(SDL_SCANCODE_F10, KMOD_LCTRL);
+    pump_events();
+    EXPECT_FALSE(sdl_window_captured());
+    EXPECT_EQ(sdl_window_title(), "pc_tests");
+    push_button(SDL_MOUSEBUTTONDOWN);
+    pump_events();
+    EXPECT_TRUE(sdl_window_captured());
+    SDL_Event away{};
+    away.type = SDL_WINDOWEVENT;
+    away.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&away);
+    pump_events();
+    EXPECT_FALSE(sdl_window_captured());
 
     // Closing the window sends Esc to the program...
     std::vector<std::uint8_t> keys;
@@ -99,6 +250,8 @@ TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
     EXPECT_EQ(keys[1], 0x81);
     shutdown();
 }
+
+#endif  // PC_HAVE_SDL
 
 }  // namespace
 }  // namespace pc

@@ -1,8 +1,11 @@
 #include "pc/host/terminal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -166,5 +169,22 @@ void terminal_input_poll() {
 }
 
 void terminal_input_stop() { restore(); }
+
+bool piped_input_start() {
+    return !isatty(STDIN_FILENO) && fcntl(STDIN_FILENO, F_GETFL) != -1;
+}
+
+bool piped_input_poll() {
+    // poll() first: the descriptor may be shared with the caller's shell,
+    // so it is not made non-blocking behind its back.
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return true;
+    char buf[4096];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) return false;
+    terminal_send_bytes(std::string(buf, std::size_t(n)));
+    return true;
+}
 
 }  // namespace pc

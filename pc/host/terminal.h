@@ -13,6 +13,12 @@ bool terminal_input_start();
 void terminal_input_poll();
 void terminal_input_stop();
 
+// Standard input that is not a terminal (a pipe, a file, /dev/null): its
+// bytes are typed as a terminal's would be. False when there is none.
+bool piped_input_start();
+// Reads what has come without waiting; false once the input has ended.
+bool piped_input_poll();
+
 // Sends the keys for bytes as a terminal delivers them (escape sequences
 // for the cursor, editing and function keys included).
 void terminal_send_bytes(const std::string& bytes);

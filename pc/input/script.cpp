@@ -85,7 +85,12 @@ bool plain_file_name(const std::string& name) {
 void snapshot(const std::string& name) {
     std::string dir = machine().profile.snap_dir.empty() ? "." : machine().profile.snap_dir;
     std::string path = dir + "/" + name;
-    if (!write_png(capture_screen(), path)) std::fprintf(stderr, "pc: cannot write the snapshot %s\n", path.c_str());
+    // A run that was asked for a picture and cannot give it has failed:
+    // whoever reads the snapshots would otherwise look at an old one.
+    if (!write_png(capture_screen(), path)) {
+        std::fprintf(stderr, "pc: cannot write the snapshot %s; the run ends\n", path.c_str());
+        throw ProgramExit{snapshot_failed_status};
+    }
 }
 
 bool parse_int(const std::string& s, long& v) {

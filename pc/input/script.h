@@ -12,6 +12,9 @@ struct ScriptError : std::runtime_error {
     explicit ScriptError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// The exit status of a run whose script's snapshot could not be written.
+constexpr int snapshot_failed_status = 3;
+
 // Schedules a script's events from the machine's present time on. Throws
 // ScriptError (naming the line) before scheduling anything when a line is
 // not understood.

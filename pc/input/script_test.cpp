@@ -149,6 +149,24 @@ TEST_F(ScriptTest, SnapshotsAndQuit) {
     }
 }
 
+// A snapshot that cannot be written ends the run with its own status, and
+// nothing half written is left where it was asked for.
+TEST_F(ScriptTest, AnUnwritableSnapshotEndsTheRun) {
+    machine().profile.snap_dir = (dir / "not-there").string();
+    load_script_text("snap first.png\nwait 100\nquit\n");
+    ::testing::internal::CaptureStderr();
+    try {
+        run_for(ns_per_s);
+        ADD_FAILURE() << "the run went on";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, snapshot_failed_status);
+    }
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("pc: cannot write the snapshot " + (dir / "not-there/first.png").string()), std::string::npos)
+        << said;
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
 TEST_F(ScriptTest, TerminalBytesBecomeKeys) {
     terminal_send_bytes("aB\r\x1b[A\x1bOP\x1b[3~\x1b[24~\x03\x7f");
     run_for(ns_per_s);

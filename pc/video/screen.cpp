@@ -157,9 +157,16 @@ bool write_png(const ScreenImage& image, const std::string& path) {
     png.width = png_uint_32(image.width);
     png.height = png_uint_32(image.height);
     png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr)) {
+    // Written aside and renamed over, so that a snapshot half written (a
+    // full disk) never stands where a good one was.
+    std::string part = path + ".part";
+    if (!png_image_write_to_file(&png, part.c_str(), 0, bytes.data(), 0, nullptr)) {
         png_image_free(&png);
-        std::remove(path.c_str());
+        std::remove(part.c_str());
+        return false;
+    }
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
         return false;
     }
     return true;

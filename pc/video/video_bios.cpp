@@ -263,8 +263,10 @@ void install_video(Machine& m) {
     v.memory_bytes = std::uint32_t(kb) * 1024;
     v.vesa_present = v.chip != ChipKind::none && p.get_bool("vesa", chip_has_vesa_by_default(v.chip));
     v.vesa_version = static_cast<std::uint16_t>(p.get_int_in("vesa_version", 0x0102, 0, 0xFFFF));
-    long gran = p.get_int("vesa_granularity", 64);
-    v.vesa_granularity_kb = (gran == 4 || gran == 8 || gran == 16 || gran == 32 || gran == 64) ? int(gran) : 64;
+    long gran = p.get_int_in("vesa_granularity", 64, 4, 64);
+    if (gran != 4 && gran != 8 && gran != 16 && gran != 32 && gran != 64)
+        throw ProfileError("profile key vesa_granularity: \"" + p.get("vesa_granularity") + "\" is not 4, 8, 16, 32 or 64");
+    v.vesa_granularity_kb = int(gran);
     v.vesa_modes = parse_vesa_modes(p.get("vesa_modes", v.chip == ChipKind::vesa101 ? "101" : "100,101,10D,10E,111"));
     v.refresh_override_hz = p.get_real_in("refresh_hz", 0, 20, 200);
     v.retrace_jitter = p.get_int_in("retrace_jitter_us", 0, 0, 2000) * ns_per_us;

@@ -1,5 +1,7 @@
 #include "wendmoor/sim/demo_input.h"
 
+#include <vector>
+
 #include "pc/program.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/sprite.h"
@@ -87,6 +89,29 @@ void demo_input_frame() {
         if (p.display_mode & display_hires) sprite_draw_hires(p.pointer_x, p.pointer_y, shape);
         else sprite_draw_lowres(p.pointer_x, p.pointer_y, shape);
     }
+}
+
+bool demo_recording_playable() {
+    if (!(program().demo_mode & demo_play_back)) return true;
+    const int h = dosfile_open(demo_file_name, dosfile_read_only);
+    if (h < 0) {
+        pc::crt::printf("%s cannot be played back: there is no such file\n", demo_file_name);
+        return false;
+    }
+    // One byte more than a recording can hold shows a file too long.
+    std::vector<std::uint8_t> bytes(demo_buffer_size + 1);
+    const int n = dosfile_read(h, bytes.data(), unsigned(bytes.size()));
+    dosfile_close(h);
+    const char* why = n < 0                                 ? "it cannot be read"
+                      : n == 0                              ? "it is empty"
+                      : std::size_t(n) > demo_buffer_size   ? "it is longer than a recording can be"
+                      : std::size_t(n) % demo_record_size   ? "it is cut short or damaged (not whole 6-byte records)"
+                                                            : nullptr;
+    if (why) {
+        pc::crt::printf("%s cannot be played back: %s\n", demo_file_name, why);
+        return false;
+    }
+    return true;
 }
 
 void demo_buffer_open() {

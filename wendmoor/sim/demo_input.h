@@ -28,6 +28,11 @@ DemoInputRecord demo_record_pack(std::uint8_t scan, std::uint8_t modifiers, std:
 // The recording step of each frame in demo mode.
 void demo_input_frame();
 
+// Before anything starts: with -P, whether RECORD.GAM holds a recording
+// to play back. A missing, empty or cut-short one would play nothing, the
+// game idling for good; it is named on the console and the run ends.
+bool demo_recording_playable();
+
 // Start-up and shut-down of the recording: the buffer, reading the file for
 // play back and writing it after a recording.
 void demo_buffer_open();

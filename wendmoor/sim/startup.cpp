@@ -357,6 +357,7 @@ int wendmoor_main(int argc, char** argv) {
     anim_tables_reset();
     park_view_reset();
     switches_read(argc, argv);
+    if (!demo_recording_playable()) return 1;
     if (!park_startup()) {
         // What was loaded goes back; the display was never set.
         textmode_restore();

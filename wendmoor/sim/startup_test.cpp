@@ -267,6 +267,7 @@ TEST_F(ParkMemory, WithoutRoomForTheDataStartUpEndsWithTextModeAndAFailure) {
     std::string returns;
     for (int i = 0; i < 20; ++i) returns += "key enter\n";
     pc::load_script_text(returns);
+    pc::test::put(c / "RECORD.GAM", std::string(6, '\0'));  // a recording to play, so that start-up reaches the data
     EXPECT_EQ(run({"-P"}), 1) << console;
     EXPECT_NE(console.find("ERROR: Allocation data/mglass-0.dat.\nPress return to continue\n"), std::string::npos);
     EXPECT_EQ(display().saved_video_mode, 0);
