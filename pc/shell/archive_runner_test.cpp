@@ -1,6 +1,7 @@
 #include "pc/shell/archive_runner.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,19 @@ TEST(GameArchiveFormat, HeaderAndEntryHaveTheirByteImage) {
     // Size 9, then the check value of the common CRC-32 for "123456789".
     const std::uint8_t tail[] = {9, 0, 0, 0, 0x26, 0x39, 0xF4, 0xCB};
     EXPECT_TRUE(std::equal(std::begin(tail), std::end(tail), entry + 64));
+}
+
+// The checksum against zlib's reading of the same CRC, for every length
+// around the eight-byte steps, from every alignment, and for a program's size.
+TEST(GameArchiveFormat, ChecksumIsTheCommonCrc32) {
+    std::vector<std::uint8_t> data(1 << 20);
+    std::uint32_t x = 0x12345678;
+    for (auto& b : data) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    for (std::size_t start = 0; start < 8; ++start)
+        for (std::size_t n = 0; n < 40; ++n)
+            EXPECT_EQ(ga::crc32(data.data() + start, n),
+                      ::crc32(0, data.data() + start, static_cast<uInt>(n))) << start << " + " << n;
+    EXPECT_EQ(ga::crc32(data.data(), data.size()), ::crc32(0, data.data(), static_cast<uInt>(data.size())));
 }
 
 TEST(GameArchiveFormat, TablesReadAndWriteTheLayoutTheFormatDescribes) {

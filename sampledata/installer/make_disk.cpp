@@ -4,16 +4,18 @@
 //   dos4gw.exe   a placeholder for the extender, which the machine does not need
 //
 // usage: installer_disk <disk directory> [<park program> <park data directory>]
+//                       [--stamp <file>]
 //
 // With the park program built, the archive carries it as "park" with every
 // data file of its data directory beside it; without it, a small stand-in set
 // that says so when run. Files are rewritten only when their bytes change, so
-// the build stays quiet.
+// the build stays quiet. With --stamp, the file is written when the disk is
+// done, and beside it <file>.d names what the disk was made from, so that the
+// build makes it again only when one of those changes.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -27,8 +29,28 @@ namespace {
 
 std::vector<std::uint8_t> read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + p.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::error_code ec;
+    auto size = fs::file_size(p, ec);
+    if (!in || ec) throw std::runtime_error("cannot read " + p.string());
+    std::vector<std::uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (std::size_t(in.gcount()) != size) throw std::runtime_error("cannot read " + p.string());
+    return bytes;
+}
+
+// What the disk is made from: files and the folders whose contents are
+// taken whole.
+std::vector<fs::path> inputs;
+
+// A path as a make rule's dependency list spells it.
+std::string make_escaped(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '#') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out;
 }
 
 std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
@@ -64,8 +86,12 @@ void add_data_set(const fs::path& dir, std::vector<game_archive::File>& files) {
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
         std::string leaf = it->path().filename().string();
         if (it->is_directory()) {
-            if (!game_archive::component_ok(leaf) || leaf == "Testing") it.disable_recursion_pending();
-            else found.push_back({fs::relative(it->path(), dir), true});
+            if (!game_archive::component_ok(leaf) || leaf == "Testing") {
+                it.disable_recursion_pending();
+            } else {
+                found.push_back({fs::relative(it->path(), dir), true});
+                inputs.push_back(it->path());  // a file added below it shows in its time
+            }
             continue;
         }
         if (!it->is_regular_file() || !game_archive::component_ok(leaf) || host_executable(it->path())) continue;
@@ -75,8 +101,12 @@ void add_data_set(const fs::path& dir, std::vector<game_archive::File>& files) {
     for (const auto& [rel, is_dir] : found) {
         std::string name;
         for (const fs::path& part : rel) name += (name.empty() ? "" : "\\") + part.string();
-        if (is_dir) files.push_back({name + "\\", {}});
-        else files.push_back({name, read_file(dir / rel)});
+        if (is_dir) {
+            files.push_back({name + "\\", {}});
+        } else {
+            files.push_back({name, read_file(dir / rel)});
+            inputs.push_back(dir / rel);
+        }
     }
 }
 
@@ -92,18 +122,26 @@ std::vector<game_archive::File> stand_in_set() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: installer_disk <disk directory> [<park program> <park data directory>]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    fs::path stamp;
+    if (args.size() >= 2 && args[args.size() - 2] == "--stamp") {
+        stamp = args.back();
+        args.resize(args.size() - 2);
+    }
+    if (args.size() != 1 && args.size() != 3) {
+        std::fprintf(stderr,
+                     "usage: installer_disk <disk directory> [<park program> <park data directory>] [--stamp <file>]\n");
         return 2;
     }
     try {
-        fs::path disk = argv[1];
+        fs::path disk = args[0];
         fs::create_directories(disk);
 
         std::vector<game_archive::File> files;
-        if (argc == 4 && fs::is_regular_file(argv[2]) && fs::is_directory(argv[3])) {
-            files.push_back({"park", read_file(argv[2])});
-            add_data_set(argv[3], files);
+        if (args.size() == 3 && fs::is_regular_file(args[1]) && fs::is_directory(args[2])) {
+            files.push_back({"park", read_file(args[1])});
+            inputs.push_back(args[1]);
+            add_data_set(args[2], files);
         } else {
             files = stand_in_set();
         }
@@ -116,6 +154,16 @@ int main(int argc, char** argv) {
                                                       "exec \"$(dirname \"$0\")/../launch\" \"$@\"\n"));
         fs::permissions(disk / "installer", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                 fs::perms::others_read | fs::perms::others_exec);
+        if (!stamp.empty()) {
+            std::string rule = make_escaped(fs::absolute(stamp).string()) + ":";
+            for (const fs::path& p : inputs) rule += " \\\n  " + make_escaped(fs::absolute(p).string());
+            rule += "\n";
+            fs::path depfile = stamp;
+            depfile += ".d";
+            write_if_changed(depfile, bytes_of(rule));
+            std::ofstream(stamp, std::ios::trunc) << "written\n";
+            if (!fs::exists(stamp)) throw std::runtime_error("cannot write " + stamp.string());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "installer_disk: %s\n", e.what());
         return 1;
