@@ -12,13 +12,14 @@
 #include <string>
 
 #include "pc/run.h"
-#include "pirovane/test_support.h"
+#include "pc/test_drive.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/gui_message.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/test_support.h"
 #include "sampledata/pirovane/cursor_writer.h"
 
 namespace pirovane {
@@ -100,8 +101,8 @@ int input_showcase_main(int, char** argv) {
 }
 
 TEST(InputShowcase, PrintsEveryEventOfTheScriptedSession) {
-    char tmpl[] = "/tmp/pirovane-showcase-XXXXXX";
-    std::filesystem::path dir = ::mkdtemp(tmpl);
+    pc::test::TempDirectory temp{"pirovane-showcase"};
+    const std::filesystem::path& dir = temp.path;
     std::ofstream(dir / "SMOUSE.MSK", std::ios::binary)
         .write(reinterpret_cast<const char*>(
                    pvdata::cursor_arrow(pvdata::cursor_side, mouse_body_colour, mouse_outline_colour).data()),
@@ -118,7 +119,6 @@ TEST(InputShowcase, PrintsEveryEventOfTheScriptedSession) {
     std::string transcript = ::testing::internal::GetCapturedStdout();
     testing::platform_forget();
     msgbox_driver = nullptr;
-    std::filesystem::remove_all(dir);
 
     std::ifstream kept(source_dir / "input_showcase.transcript");
     std::stringstream want;

@@ -13,6 +13,7 @@
 
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
+#include "pc/test_drive.h"
 #include "pc/test_machine.h"
 #include "kits/vdriver/vdriver.h"
 #include "pirovane/pending.h"
@@ -72,7 +73,8 @@ inline void platform_fresh() {
 }
 
 struct PlatformFixture : ::testing::Test {
-    std::filesystem::path dir;
+    pc::test::TempDirectory temp{"pirovane-platform"};
+    const std::filesystem::path& dir = temp.path;
     std::string console;
     char program_path[32] = "C:\\GAME\\PIROVANE.EXE";
 
@@ -81,17 +83,14 @@ struct PlatformFixture : ::testing::Test {
     void TearDown() override {
         if (pc::machine_booted()) platform_fresh();
         pc::shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // A fresh machine with "key=value;..." settings, C: a new directory with
     // GAME in it, and the program's directories set.
     void boot(const std::string& settings) {
         if (pc::machine_booted()) platform_fresh();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-        char tmpl[] = "/tmp/pirovane-platform-XXXXXX";
-        dir = ::mkdtemp(tmpl);
+        if (pc::machine_booted()) pc::shutdown();
+        temp.clear();
         std::filesystem::create_directory(dir / "GAME");
         pc::Profile p;
         p.drives['C'] = dir.string();

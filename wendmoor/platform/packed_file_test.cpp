@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_drive.h"
 #include "pc/test_machine.h"
 #include "sampledata/wendmoor/packer.h"
 #include "wendmoor/platform/packed_file.h"
@@ -199,20 +200,16 @@ TEST(PackedStreams, OurPackerRoundTripsInPlaceWithTheLeewayItStates) {
 // The loader: files on the machine's C: drive.
 class PackedFiles : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    pc::test::TempDirectory temp{"wendmoor-packed"};
+    const std::filesystem::path& dir = temp.path;
     std::string console;
     void SetUp() override {
-        char tmpl[] = "/tmp/wendmoor-packed-XXXXXX";
-        dir = ::mkdtemp(tmpl);
         pc::Profile p;
         p.drives['C'] = dir.string();
         pc::test::boot_with("", p);
         pc::machine().console_out = [this](std::string_view s) { console += s; };
     }
-    void TearDown() override {
-        pc::shutdown();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { pc::shutdown(); }
     void put(const char* name, const Bytes& bytes) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }

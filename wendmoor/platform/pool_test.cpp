@@ -11,6 +11,7 @@
 
 #include "pc/input/script.h"
 #include "pc/machine.h"
+#include "pc/test_drive.h"
 #include "pc/test_machine.h"
 #include "sampledata/wendmoor/packer.h"
 #include "wendmoor/platform/dosfile.h"
@@ -24,14 +25,15 @@ constexpr long page = 4096;
 
 class Pools : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    pc::test::TempDirectory temp{"wendmoor-pools"};
+    const std::filesystem::path& dir = temp.path;
     std::string console;
 
     // A machine with a heap of the given pages and DOS memory enough for
     // dos bytes beside what the pools hold back.
     void boot(long heap_pages, long dos_bytes) {
-        char tmpl[] = "/tmp/wendmoor-pools-XXXXXX";
-        dir = ::mkdtemp(tmpl);
+        if (pc::machine_booted()) pc::shutdown();
+        temp.clear();
         pc::Profile p;
         p.drives['C'] = dir.string();
         pc::test::boot_with("heap.budget=" + std::to_string(heap_pages * page) +
@@ -42,8 +44,6 @@ protected:
     void TearDown() override {
         pool_release_all();
         if (pc::machine_booted()) pc::shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     static int nodes_used() {
         int n = 0;
