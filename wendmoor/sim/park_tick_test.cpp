@@ -2,10 +2,13 @@
 // interest, deliveries, the weather and the growth beside paths.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/record_codec.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/sim/company_record.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
@@ -208,10 +211,31 @@ TEST_F(Tick, GrowthBesidePaths) {
 }
 
 TEST_F(Tick, GrowthNeverReachesOffTheMap) {
+    // Past the map's ends lie the thing table's end and the companies: paths
+    // in the corners grow only their neighbours on the map, and the records
+    // around it keep every byte.
     Sim& s = sim();
-    for (int c : {0, 63, 4032, 4095}) s.map[c].tile = 85;
+    const int corners[] = {0, 63, 4032, 4095};
+    std::set<int> may_grow;
+    for (int c : corners) {
+        s.map[c].tile = 85;
+        for (int n : {c - 64, c + 1, c + 64, c - 1})
+            if (n >= 0 && n < map_cells) may_grow.insert(n);
+    }
+    const std::vector<MapCell> map_before(s.map.begin(), s.map.end());
+    const int thing_end = s.thing_end;
+    std::vector<std::vector<std::uint8_t>> companies_before;
+    for (const CompanyRecord& c : s.companies) companies_before.push_back(pc::record_encode(company_record_codec(), c));
+
     for (int i = 0; i < 200000; ++i) growth_step();
-    SUCCEED();
+
+    EXPECT_EQ(s.thing_end, thing_end);
+    for (std::size_t i = 0; i < s.companies.size(); ++i)
+        EXPECT_EQ(pc::record_encode(company_record_codec(), s.companies[i]), companies_before[i]) << "company " << i;
+    for (int c = 0; c < map_cells; ++c) {
+        if (may_grow.count(c)) EXPECT_NE(s.map[c].tile, map_before[std::size_t(c)].tile) << "cell " << c;
+        else EXPECT_EQ(s.map[c], map_before[std::size_t(c)]) << "cell " << c;
+    }
 }
 
 }  // namespace

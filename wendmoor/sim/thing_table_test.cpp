@@ -186,8 +186,17 @@ TEST_F(ThingTable, ListsBentIntoACircleOrPointingOutsideDoNotHang) {
     thing_link_tail(c, 20, 20);
     s.things[c].next = 30000;  // far outside the table
     cell_list_sort(0);
+    EXPECT_TRUE(s.map[0].first == a || s.map[0].first == b || s.map[0].first == c);
     thing_delete(c);
-    SUCCEED();
+    // The deleted record is free and nothing links to it any more.
+    EXPECT_EQ(s.things[c].kind, M_BLANK);
+    EXPECT_NE(s.map[0].first, c);
+    for (int i = 1; i < thing_capacity; ++i) {
+        EXPECT_NE(s.things[i].next, c) << "thing " << i;
+        EXPECT_NE(s.things[i].prev, c) << "thing " << i;
+    }
+    EXPECT_EQ(s.things[a].kind, M_PERSON);
+    EXPECT_EQ(s.things[b].kind, M_PERSON);
 }
 
 TEST_F(ThingTable, FreeRecordsComeFromOneUpToTheTablesEnd) {
