@@ -58,6 +58,14 @@ const std::vector<Unmodelled>& unmodelled() {
         {"pc: keyboard BIOS does not model function 03h (int 16h)", [] { call(0x16, 0x0305); }},
         {"pc: DOS does not model function 63h (int 21h)", [] { call(0x21, 0x6300); }},
         {"pc: DPMI host does not model function 0E00h (int 31h)", [] { call(0x31, 0x0E00); }},
+        {"pc: sound blaster does not model DSP command FBh", [] { outp(0x22C, 0xFB); }},
+        {"pc: sound blaster does not model mixer register 90h",
+         [] {
+             outp(0x224, 0x90);
+             outp(0x225, 0x01);
+         }},
+        {"pc: MPU-401 does not model command 20h", [] { outp(0x331, 0x20); }},
+        {"pc: MPU-401 does not model data bytes outside UART mode", [] { outp(0x330, 0x90); }},
     };
     return cases;
 }

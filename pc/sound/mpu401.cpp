@@ -1,7 +1,7 @@
 #include "pc/sound/mpu401.h"
 
+#include "pc/log.h"
 #include "pc/machine.h"
-#include "pc/sound/report.h"
 
 namespace pc {
 
@@ -28,7 +28,7 @@ std::uint8_t Mpu401::read(std::uint16_t p) {
 void Mpu401::write(std::uint16_t p, std::uint8_t v) {
     if (p == port) {
         if (!uart) {
-            report_unmodelled("MPU-401", "data byte outside UART mode", v);
+            log_unsupported("MPU-401", "data bytes outside UART mode");
             return;
         }
         Time t = now();
@@ -51,7 +51,7 @@ void Mpu401::write(std::uint16_t p, std::uint8_t v) {
     }
     if (uart || ignored < ack_after - 1) return;  // UART mode knows only the reset
     if (v == 0x3F) uart = true;
-    else report_unmodelled("MPU-401", "command", v);
+    else log_unsupported("MPU-401", "command " + hex_code(v));
     answer(0xFE);
 }
 

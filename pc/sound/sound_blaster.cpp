@@ -7,8 +7,8 @@
 
 #include "pc/dma.h"
 #include "pc/host/audio.h"
+#include "pc/log.h"
 #include "pc/machine.h"
-#include "pc/sound/report.h"
 
 namespace pc {
 
@@ -174,7 +174,7 @@ void SoundBlaster::mixer_write(std::uint8_t i, std::uint8_t v) {
             case 0x0A: mixer[i] = v & 0x06; break;
             case 0x0C: mixer[i] = v & 0x2E; break;
             case 0x0E: mixer[i] = v & 0x22; break;
-            default: report_unmodelled("sound blaster", "mixer register", i); return;
+            default: log_unsupported("sound blaster", "mixer register " + hex_code(i)); return;
         }
         update_gains();
         return;
@@ -216,7 +216,7 @@ void SoundBlaster::mixer_write(std::uint8_t i, std::uint8_t v) {
             else if (i == 0x43) mixer[i] = v & 0x01;
             else if (i >= 0x44 && i <= 0x47) mixer[i] = v & 0xF0;
             else {
-                report_unmodelled("sound blaster", "mixer register", i);
+                log_unsupported("sound blaster", "mixer register " + hex_code(i));
                 return;
             }
     }
@@ -532,7 +532,7 @@ void SoundBlaster::write(std::uint16_t port, std::uint8_t v) {
             }
             CommandInfo info = command_info(v);
             bool known = info.modelled && version >= info.first && version <= info.last;
-            if (!known) report_unmodelled("sound blaster", "DSP command", v);
+            if (!known) log_unsupported("sound blaster", "DSP command " + hex_code(v));
             command = known ? v : 0x00;  // 00h: nothing to do once its arguments are in
             if (info.args > 0) {
                 args_wanted = info.args;
