@@ -39,6 +39,10 @@ struct RouteState {
     int key_x = -1, key_y = -1, key_mask = -1, key_owner = -1, key_mode = -1;
     int target_kind = -1;
     int expand_x = 0, expand_y = 0;  // the cell a form-0 step goes into
+    // Each mode's terrain costs for the unit types of the last group asked
+    // about: a step's cost is looked up, not gathered from the unit table.
+    int costs_mask = -1;
+    std::uint8_t costs[3][16] = {};
 };
 
 RouteState route;
@@ -93,6 +97,18 @@ void flood_begin(const GroupRecord* g, int tx, int ty) {
     route.count = 1;
     route.level = 0;
     cost_at(tx, ty) = 0;
+}
+
+// The terrain costs of a group's unit types in one mode, as
+// group_terrain_cost_row gives them.
+const std::uint8_t* terrain_costs(const GroupRecord* g, int mode) {
+    if (route.costs_mask != g->type_mask) {
+        for (int m = 0; m < 3; ++m)
+            for (int kind = 0; kind < 16; ++kind)
+                route.costs[m][kind] = std::uint8_t(group_terrain_cost_row(g, kind, m));
+        route.costs_mask = g->type_mask;
+    }
+    return route.costs[mode < 0 || mode > 2 ? 2 : mode];
 }
 
 bool waiting(int x, int y) {
@@ -169,7 +185,8 @@ int group_step_cost(const GroupRecord* group, int cost_so_far, int x, int y, int
         if (c & cell_city) return int(kind_city);
         return int(c & cell_kind_bits);
     };
-    auto cost_of = [&](int kind) { return group_terrain_cost_row(group, kind, mode); };
+    const std::uint8_t* costs = terrain_costs(group, mode);
+    auto cost_of = [costs](int kind) { return int(costs[kind]); };
     int dk = kind_of(d), ok = kind_of(o);
     bool target_unexplored = route.target_kind == kind_unexplored;
     int dcost;

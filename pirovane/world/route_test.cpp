@@ -1,7 +1,10 @@
 #include "pirovane/world/route.h"
 
+#include <cstdint>
+
 #include "pirovane/world/movement.h"
 #include "pirovane/world/world_fixture.h"
+#include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {
 namespace {
@@ -259,6 +262,56 @@ TEST_F(RouteTest, TravelTableIsSymmetricWithAZeroDiagonal) {
             }
         }
     }
+}
+
+TEST_F(RouteTest, EveryCityToCityRouteOfTheHistoricWorldStaysTheSame) {
+    // Routes decide where groups go and what the travel table holds, so a
+    // faster search must find the very same ones: every route between two
+    // cities for the travel table's unit type, cavalry and a ship, its cost
+    // and every step, folded into one fingerprint taken from the search as
+    // first built.
+    put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+    ASSERT_TRUE(new_game_setup());
+    const int saved_player = game.current_player;
+    game.current_player = 4;  // no fog: every cell is known
+    std::uint64_t fingerprint = 14695981039346656037ull;
+    auto fold = [&fingerprint](int value) {
+        fingerprint = (fingerprint ^ std::uint32_t(value)) * 1099511628211ull;
+    };
+    int routes = 0, steps = 0;
+    const int n = game.city_list->count;
+    for (int type : {6, 9, 2}) {
+        GroupRecord* g = group(type, 0, 0, owner_neutral);
+        for (int from = 0; from < n; ++from) {
+            for (int to = from + 1; to < n; ++to) {
+                const CityRecord& a = game.city_list->cities[from];
+                const CityRecord& b = game.city_list->cities[to];
+                g->x = a.x;
+                g->y = a.y;
+                route_cache_reset(0);
+                Step s = route(g, b.x, b.y);
+                fold(s.cost);
+                if (s.cost == 255) continue;
+                ++routes;
+                // Its steps to the city, each read from the kept flood.
+                for (int i = 0; i < 256 && (g->x != b.x || g->y != b.y); ++i) {
+                    g->x = std::uint8_t(map_wrap_x(g->x, s.dx));
+                    g->y = std::uint8_t(map_wrap_y(g->y, s.dy));
+                    fold(s.dx * 3 + s.dy);
+                    ++steps;
+                    if (g->x == b.x && g->y == b.y) break;
+                    s.cost = group_route_step(g, &s.dx, &s.dy, 250);
+                    fold(s.cost);
+                    if (s.cost == 255) break;
+                }
+            }
+        }
+    }
+    game.current_player = std::int16_t(saved_player);
+    EXPECT_EQ(n, 50);
+    EXPECT_EQ(routes, 3273);  // ships reach only the cities on water
+    EXPECT_EQ(steps, 141032);
+    EXPECT_EQ(fingerprint, 14277661533879334809ull);
 }
 
 }  // namespace
