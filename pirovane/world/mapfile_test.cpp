@@ -52,6 +52,30 @@ void multiply_back(CityList* list) {
     }
 }
 
+// The header: magic, version, wrap across, wrap down, width, height, each
+// two bytes low first; laid out here by hand.
+TEST_F(MapFileTest, TheHeaderIsLaidOutAsDescribed) {
+    const Bytes header = {0xE5, 0x9A, 90, 0, 1, 0, 0, 0, 20, 0, 10, 0};
+    letters(std::vector<std::string>(10, std::string(20, '~')), true, false);
+    {
+        testing::OpenFile f("T.MAP", "wb");
+        ASSERT_EQ(map_write(f, 0), 0);
+    }
+    Bytes file = get("T.MAP");
+    ASSERT_GE(file.size(), header.size());
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + std::ptrdiff_t(header.size())), header);
+
+    // Read back, each field lands where it belongs.
+    map_grids_free();
+    world = WorldGrid{};
+    put("T.MAP", file);
+    ASSERT_EQ(read_map("T.MAP"), 0);
+    EXPECT_EQ(world.wrap_x, 1);
+    EXPECT_EQ(world.wrap_y, 0);
+    EXPECT_EQ(world.width, 20);
+    EXPECT_EQ(world.height, 10);
+}
+
 TEST_F(MapFileTest, GeneratedWorldRoundTripsByteForByte) {
     Bytes original = pvdata::map_file_bytes(pvdata::historic_world());
     put("WORLD.MAP", original);

@@ -116,6 +116,42 @@ TEST_F(MessageQueueTest, FileRoundTripKeepsOrderBitsAndTexts) {
     EXPECT_EQ(std::string(v[2]->text).substr(0, 13), "A longer text");
 }
 
+// Each message: type, subject, recipient bits, text length (with the
+// terminator), the value in four bytes low first, the text; 255 ends the
+// block. Laid out here by hand, so a writer and reader that agree on a wrong
+// order cannot pass.
+TEST_F(MessageQueueTest, TheBlockIsLaidOutAsDescribed) {
+    const Bytes image = {18, 1, 0x13, 7, 0x04, 0x03, 0x02, 0x01, 'R', 'a', 'g', 'u', 's', 'a', 0,
+                         3,  2, 0x0F, 0, 0xFE, 0xFF, 0xFF, 0xFF, 255};
+    msg_post(0x13, 1, 18, "Ragusa", -1, 0x01020304);
+    msg_post(0x0F, 2, 3, nullptr, 0, -2);
+    {
+        testing::OpenFile f("MSG.BIN", "wb");
+        EXPECT_EQ(msg_write_file(f), 0);
+    }
+    EXPECT_EQ(get("MSG.BIN"), image);
+
+    msg_free_all();
+    put("MSG.BIN", image);
+    {
+        testing::OpenFile f("MSG.BIN", "rb");
+        EXPECT_EQ(msg_read_file(f), 0);
+    }
+    auto v = all();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]->type, 18);
+    EXPECT_EQ(v[0]->subject, 1);
+    EXPECT_EQ(v[0]->bits, 0x13);
+    EXPECT_EQ(v[0]->text_length, 7);
+    EXPECT_STREQ(v[0]->text, "Ragusa");
+    EXPECT_EQ(v[0]->value, 0x01020304);
+    EXPECT_EQ(v[1]->type, 3);
+    EXPECT_EQ(v[1]->subject, 2);
+    EXPECT_EQ(v[1]->bits, 0x0F);
+    EXPECT_EQ(v[1]->text_length, 0);
+    EXPECT_EQ(v[1]->value, -2);
+}
+
 TEST_F(MessageQueueTest, EmptyQueueIsTheEndByteAlone) {
     {
         testing::OpenFile f("MSG.BIN", "wb");
