@@ -420,12 +420,14 @@ void overlays(Builder& b) {
                       }),
                       3, 3)});
     const std::pair<int, Rgb> symbols[] = {{536, {60, 70, 180}}, {537, {240, 80, 160}}, {538, {40, 140, 60}}, {626, {240, 160, 30}}};
-    for (auto [n, col] : symbols)
+    for (const auto& [n, colour] : symbols) {
+        const Rgb col = colour;  // a lambda may not capture a structured binding in every compiler
         b.anim(n, {b.one(drawn(12, 12, [&](Canvas& c) {
                              fill_ellipse(c, 6, 6, 5.5, 5.5, col);
                              fill_ellipse(c, 6, 6, 3, 3, {250, 250, 250});
                          }),
                          6, 12)});
+    }
 }
 
 // ---- scenery ----
