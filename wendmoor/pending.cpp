@@ -31,12 +31,10 @@
 //  - sound (music, ride songs and effects; the building's effects are only
 //    counted).
 // Simulation:
-//  - rides: their per-tick handlers (cycle, loop, scripted rides, wrecks,
-//    flung rides) do nothing, and a coaster's cars do not run; boarding
-//    gives the visitor the ride's visit bit and lets it off again at once,
-//    as a ride with no cycle would;
-//  - closing a ride, a coaster's cars, picking the tool after an entrance
-//    was placed; roller-coaster pieces are not removed yet;
+//  - rides: the wrecked and flung rides' handlers do nothing, a worn ride
+//    has no accidents, and a ride worn past twice its limit is demolished
+//    at once instead of wrecked; a coaster's cars do not run and its
+//    pieces are not removed yet;
 //  - visitors' detours round obstacles, their walk over open ground, their
 //    flight when a ride throws them, and the puff a wreck leaves: the
 //    handlers of those states do nothing;
@@ -66,6 +64,7 @@
 #include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/thing_table.h"
@@ -144,6 +143,8 @@ std::string lang_text_main(int number) {
     case 73: return "Wendmoor Park";  // the park's name
     case 302: return "Player";        // the owner's name
     case 321: return "PARK";          // the saved games' base name
+    case 213: return "A ride of this kind needs a closed loop of track beside it.";
+    case 229: return "Not enough money: this costs %ld.";
     default: return {};
     }
 }
@@ -400,11 +401,10 @@ void pitch_wobble_reset() { asked("pitch_wobble_reset"); }
 void rivals_step() {}
 void computer_park_month(ParkStats&, CompanyRecord&) {}
 
-int ride_cycle_update(int) { return 0; }
-int ride_loop_single_update(int) { return 0; }
-int ride_loop_train_update(int) { return 0; }
-int ride_scripted_update(int) { return 0; }
 int coaster_car_step(int) { return 0; }
+// No accidents until they come; a ride worn past twice its limit goes at once.
+int ride_wear_event(int) { return 0; }
+void ride_wreck(int ride) { ride_demolish(ride); }
 int ride_part_flung_step(int) { return 0; }
 int ride_wreck_step(int) { return 0; }
 int walker_detour_step(int) { return 0; }
@@ -442,18 +442,6 @@ int staff_walk_back(int) { return 0; }
 int thug_thrown_out(int) { return 0; }
 int thug_walk_to_target(int) { return 0; }
 
-// Boarding as a ride with no cycle: the visit bit, and off again at once.
-int ride_board(int visitor, int ride) {
-    asked("ride_board", visitor, ride);
-    Thing* v = thing_at(visitor);
-    const Thing* r = thing_at(ride);
-    if (!v || !r || r->kind != M_RIDE) return 0;
-    if (const RideType* type = ride_type_of_link(sim().types, r->link)) v->rides_tried |= 1u << (type->visit_bit & 31);
-    v->link = std::uint16_t(ride);
-    v->state = visitor_ride_leaving;
-    v->timer = std::int16_t(cell_ticks(visitor));
-    return 1;
-}
 
 void staff_dismiss(int staff) {
     asked("staff_dismiss", staff);
@@ -462,8 +450,6 @@ void staff_dismiss(int staff) {
 
 void coaster_piece_remove(int cell) { asked("coaster_piece_remove", cell); }
 void coaster_cars_clear(int ride) { asked("coaster_cars_clear", ride); }
-void ride_close(int ride) { asked("ride_close", ride); }
-void ride_tool_mode_pick() { asked("ride_tool_mode_pick"); }
 
 void park_scatter_scenery(int, int, int, int, int, int, int, int, int) { asked("park_scatter_scenery"); }
 
@@ -489,14 +475,6 @@ void netgame_tick_sync() {
         if (slot != local) s.commands[slot].code = command_ready;
 }
 
-int ride_place(int cell, int type) {
-    asked("ride_place", cell, type);
-    return 0;
-}
-int shop_place(int cell) {
-    asked("shop_place", cell);
-    return 0;
-}
 int staff_hire(int cell, int type) {
     asked("staff_hire", cell, type);
     return 0;

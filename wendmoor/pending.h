@@ -127,11 +127,10 @@ void rivals_step();
 void computer_park_month(ParkStats& park, CompanyRecord& company);
 // Thing handlers of the pieces still to come, run by the thing update.
 // Rides:
-int ride_cycle_update(int ride);
-int ride_loop_single_update(int ride);
-int ride_loop_train_update(int ride);
-int ride_scripted_update(int ride);
 int coaster_car_step(int car);
+// Accidents of worn rides: 1 when something happened; a ride wrecked.
+int ride_wear_event(int ride);
+void ride_wreck(int ride);
 // Accidents and detours:
 int ride_part_flung_step(int ride);
 int ride_wreck_step(int ride);
@@ -171,20 +170,14 @@ int staff_walk_back(int staff);
 // Thugs:
 int thug_thrown_out(int thug);
 int thug_walk_to_target(int thug);
-// A visitor boards a ride: 1 when it did.
-int ride_board(int visitor, int ride);
 void staff_dismiss(int staff);
 void coaster_piece_remove(int cell);
 void coaster_cars_clear(int ride);
-void ride_close(int ride);
-void ride_tool_mode_pick();
 void park_scatter_scenery(int count, int a, int b, int c, int d, int e, int id1, int id2, int id3);
 int netbios_start();
 int netgame_join(int player_count);
 void netgame_full_sync();
 void netgame_tick_sync();
-int ride_place(int cell, int type);
-int shop_place(int cell);
 int staff_hire(int cell, int type);
 void staff_drop(int cell, int staff);
 void patrol_cell_add(int cell, int staff);

@@ -7,6 +7,7 @@
 #include "pc/int_math.h"
 #include "pc/program.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/companies.h"

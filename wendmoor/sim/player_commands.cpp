@@ -6,6 +6,7 @@
 
 #include "pc/int_math.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"

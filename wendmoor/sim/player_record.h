@@ -74,7 +74,9 @@ struct PlayerRecord {
     std::uint8_t bus_speed = 0;          // 16, set by a new park and each arrival count
     std::uint16_t start_value_b = 0;     // (20 at a new park)
     std::uint8_t saved_staff_state = 0;
-    std::array<std::uint8_t, 26> spare_1523{};
+    std::uint16_t longest_loop_single = 0;  // line pieces of the longest loop ride
+    std::uint16_t longest_loop_train = 0;   // (single riders, trains)
+    std::array<std::uint8_t, 22> spare_1527{};
     std::uint8_t month_index = 0;
     std::uint8_t last_arrival_count = 0;
     History<std::uint8_t> arrivals_history{};

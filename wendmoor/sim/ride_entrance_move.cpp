@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "wendmoor/pending.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/new_park.h"

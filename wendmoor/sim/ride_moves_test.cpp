@@ -94,9 +94,13 @@ TEST_F(RideMoves, TheExitMarksItsCellAndTheRide) {
 
 TEST_F(RideMoves, WithoutASelectedEntranceTheRideToolTakesOver) {
     current_player_record().selected_thing = std::uint16_t(ride);
+    const MapCell before = sim().map[at(0, 10)];
+    presentation().tool_mode = 11;
     ride_entrance_position();
     ride_exit_position();
-    EXPECT_EQ(stand_in_calls().counts["ride_tool_mode_pick"], 2);
+    // Nothing moves, and a ride that is not a loop keeps the tool.
+    EXPECT_EQ(sim().map[at(0, 10)], before);
+    EXPECT_EQ(presentation().tool_mode, 11);
 }
 
 TEST_F(RideMoves, ResettingTheRides) {
@@ -108,11 +112,12 @@ TEST_F(RideMoves, ResettingTheRides) {
     ct.queue_next = 77;
     ct.queue_length = 3;
     sim().things[ride].open = 1;
+    sim().things[ride].queue_length = 2;
     ride_reset_all();
     EXPECT_EQ(ct.queue_next, 0);
     EXPECT_EQ(ct.queue_length, 0);
     EXPECT_EQ(stand_in_calls().counts["coaster_cars_clear"], 1);
-    EXPECT_EQ(stand_in_calls().counts["ride_close"], 1);
+    EXPECT_EQ(sim().things[ride].queue_length, 0);
     EXPECT_EQ(sim().things[ride].open, 1) << "a closed ride keeps its open flag";
 }
 

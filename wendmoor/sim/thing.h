@@ -69,7 +69,7 @@ struct Thing {
     std::uint16_t figure = 0;     // first ride figure or run setting; bus capacity
     std::uint16_t stop_spacing = 0;  // (visitor at the bus stop)
     std::int16_t queue_length = 0;   // (ride); work counter (mechanic)
-    std::array<std::uint8_t, 2> spare_44{};
+    std::uint16_t boarding_count = 0;  // visitors boarded (ride)
     std::uint16_t wear = 0;       // (ride)
     std::int16_t riders = 0;      // (ride)
     std::int16_t phase = 0;       // cycle phase (ride)
@@ -129,7 +129,20 @@ struct Thing {
     std::uint16_t bonus_time = 0;  // game time / 128 of the last state bonus
     std::uint16_t car_height = 0;
     std::uint16_t edited_pay = 0;  // staff
-    std::array<std::uint8_t, 18> spare_157{};
+    // A ride's cycle: ticks left, its length, the seats, the loading checks
+    // left before it starts with whoever is aboard, cycles run, loops of the
+    // animation shown, a pause before the next, the rider kept aboard and,
+    // for a scripted ride, where its sequence stands.
+    std::uint16_t cycle_ticks = 0;
+    std::int16_t cycle_length = 0;
+    std::int16_t capacity = 0;
+    std::int16_t boarding_countdown = 0;
+    std::uint16_t cycles_run = 0;
+    std::uint16_t loops_shown = 0;
+    std::int16_t pause_countdown = 0;
+    std::int16_t held_rider = 0;
+    std::uint8_t sequence_pos = 0;
+    std::uint8_t spare_174 = 0;
     std::array<std::int16_t, 16> route{};  // patrol route cells (-1 empty)
     std::array<std::uint8_t, 4> spare_207{};
     std::uint8_t route_index = 0;

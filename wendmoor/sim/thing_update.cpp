@@ -8,6 +8,7 @@
 #include "pc/int_math.h"
 #include "pc/program.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/sim_state.h"

@@ -3,6 +3,7 @@
 
 #include "pc/int_math.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/map_access.h"
 #include "wendmoor/sim/thing_table.h"

@@ -44,6 +44,7 @@ struct Presentation {
     std::uint16_t info_thing = 0;             // the thing the information panel shows
     std::uint8_t selected_item = 0;
     std::uint16_t selected_scenery_type = 0;  // the SceneryType row the tools place
+    std::uint16_t selected_shop_type = 0;     // the ShopType row command 12 places
     std::uint16_t pending_removal = 0;        // the ride or shop the removal question asks about
     std::uint16_t pointer_cell = 0;           // the map cell under the pointer
     std::uint8_t report_picture_flag = 0;
