@@ -22,6 +22,7 @@
 #include "pirovane/platform/flc_player.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/gui_message.h"
+#include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/pcx.h"
@@ -51,6 +52,10 @@ void say(int x, int y, const char* text, int colour, int background = -1, int fl
 }
 void caption(int y, const char* text) { say(320, y, text, 145, -1, text_centre_x); }
 
+// The fonts this program loaded (the game never frees its fonts; this
+// program gives them back at its end).
+std::vector<const BitmapFont*> fonts_loaded;
+
 void fonts_and_palette() {
     mouse_hide();
     clip_off();
@@ -63,6 +68,7 @@ void fonts_and_palette() {
     for (const pvdata::GameFont& f : pvdata::game_fonts) {
         std::string name(f.file, std::strlen(f.file) - 4);
         const BitmapFont* font = font_load(name.c_str());
+        fonts_loaded.push_back(font);
         char label[64];
         std::snprintf(label, sizeof label, "%s, %d by %d:", name.c_str(), f.width, f.height);
         say(8, y, label, 134, -1);
@@ -170,6 +176,8 @@ int display_showcase_main(int, char** argv) {
     pc::crt::printf("intro: opened %d, played %d\n", opened, played);
     mouse_show();
     wait_key();
+    for (const BitmapFont* font : fonts_loaded) mem_delete(const_cast<BitmapFont*>(font));
+    fonts_loaded.clear();
     video_text_mode();
     pc::crt::exit(0);
 }
