@@ -65,17 +65,6 @@ void init_player(std::int32_t number, std::int32_t lives, std::int32_t score) {
 
 namespace {
 
-// Draws on a page without a trace in the restore lists.
-template <class F>
-void on_page(int page, F&& draw) {
-    int work = video.work, mode = draw_table.mode;
-    video.work = page;
-    draw_table.mode = draw_mode::direct;
-    draw();
-    video.work = work;
-    draw_table.mode = mode;
-}
-
 const std::uint8_t* brick_image(int type) { return level_state.files.brick + data::brick_offset(type); }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "pc/record_codec.h"
 #include "zr/lib/bob.h"
 #include "zr/lib/lib_error.h"
+#include "zr/lib/video.h"
 
 namespace zr {
 
@@ -16,6 +17,17 @@ constexpr std::int32_t lives_unit = 113;  // lives are stored times this
 // The video pages' roles in play: 0 and 1 are shown in turn.
 constexpr int background_page = 2;  // pattern, frame and bricks: what erasing copies from
 constexpr int pattern_page = 3;     // the pattern alone: what a broken brick leaves
+
+// Draws on a page without a trace in the restore lists.
+template <class F>
+void on_page(int page, F&& draw) {
+    int work = video.work, mode = draw_table.mode;
+    video.work = page;
+    draw_table.mode = draw_mode::direct;
+    draw();
+    video.work = work;
+    draw_table.mode = mode;
+}
 
 struct BrickCell {
     std::uint8_t counter = 0;  // bits 0-1 spell strength variant, bits 2-7 a counter

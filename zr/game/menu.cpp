@@ -79,16 +79,6 @@ const std::uint8_t* load(const char* name, std::int32_t* size = nullptr) {
     return at;
 }
 
-template <class F>
-void on_page(int page, F&& draw) {
-    int work = video.work, mode = draw_table.mode;
-    video.work = page;
-    draw_table.mode = draw_mode::direct;
-    draw();
-    video.work = work;
-    draw_table.mode = mode;
-}
-
 constexpr auto menu_font_table = data::menu_font_table();
 constexpr auto pointer_list = data::pointer_list();
 

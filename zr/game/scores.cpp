@@ -51,16 +51,6 @@ void sound_toggle() {
     if (keyb.current_char == 'S' && keyb.previous_char != 'S') toggle_digit_mute();
 }
 
-template <class F>
-void on_page(int page, F&& draw) {
-    int work = video.work, mode = draw_table.mode;
-    video.work = page;
-    draw_table.mode = draw_mode::direct;
-    draw();
-    video.work = work;
-    draw_table.mode = mode;
-}
-
 void use_font() {
     set_font(large_font_table.data(), font_file, 0, spacing, line_height);
     set_text_window(video.clip_x0, video.clip_y0, video.clip_x1, video.clip_y1);
