@@ -1,5 +1,5 @@
-// Joined scenery pieces, queues, line and edge pieces: laying with the
-// joining of neighbours, and their removal.
+// Joined scenery, queues, lines and edges: laying each with the joining of
+// its neighbours, and their removal.
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
@@ -20,7 +20,7 @@ void entrance_face(Thing& entrance, int direction) {
     entrance.frame = std::uint16_t(anim_first_frame(entrance_anim[direction]));
 }
 
-// A two-connection piece (line, edge or queue, not a crossing) gains or
+// A two-connection cell (line, edge or queue, not a crossing) gains or
 // loses the connection toward direction d of it, and is drawn.
 void two_piece_connect(int cell, std::uint8_t bit, bool add) {
     const std::uint8_t tile = cell_tile(cell);
@@ -39,7 +39,7 @@ int entrance_in(int cell) {
     return cell_things_find(cell, [](int t) { return sim().things[t].kind == M_RIDE_ENTRANCE; });
 }
 
-// Two-connection pieces laid on bare ground gather up to two neighbours of
+// Two-connection cells laid on bare ground gather up to two neighbours of
 // their family (flag) that still have a free end.
 struct Gathered {
     std::uint8_t mask = 0;
@@ -112,7 +112,7 @@ int cell_queue_lay(int base, int cell, int apply) {
         const std::uint8_t nt = cell_tile(n);
         if (!(tile_family(nt) & tile_queue)) continue;
         if (tile_is_crossing(nt)) {
-            if (f != 0) continue;  // over a line piece
+            if (f != 0) continue;  // over a line
         } else {
             if (!two_piece_open(tile_join(nt))) continue;
             if (apply) two_piece_connect(n, direction_back_bit[d], true);
@@ -144,7 +144,7 @@ void cell_queue_remove(int cell) {
         const std::uint8_t nt = cell_tile(n);
         if ((tile_family(nt) & tile_queue) && !tile_is_crossing(nt)) two_piece_connect(n, direction_back_bit[d], false);
     }
-    // A queue crossing leaves its line piece for the line removal that the
+    // A queue crossing leaves its line for the line removal that the
     // clearing runs next, so the line's neighbours let go of it too.
     if (tile_is_crossing(tile)) {
         const int join = mask_join_two(line_piece_mask(tile));
