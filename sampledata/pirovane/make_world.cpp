@@ -1,6 +1,7 @@
 // Writes the trading game's data set into the directory given: WORLD.MAP,
 // the world a new game starts from, the mouse cursor pictures, the video
-// driver files and the fonts, and SAMPLE.GAM, a game to load.
+// driver files and the fonts, the windowing toolkit's pictures and sounds,
+// and SAMPLE.GAM, a game to load.
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "sampledata/pirovane/intro_art.h"
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/sample_game.h"
+#include "sampledata/pirovane/toolkit_art.h"
+
+#include <filesystem>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -39,6 +43,9 @@ int main(int argc, char** argv) {
     write("Pirovane.Pal", pvdata::palette_file(pvdata::pirovane_palette().data()));
     write("vuq-117.flc", pvdata::animation_file(pvdata::intro_animation()));
     write("VUQ-117.PAL", pvdata::palette_file(pvdata::intro_palette().data()));
+    std::error_code ec;
+    std::filesystem::create_directories(dir + "/s", ec);
+    for (const pvdata::NamedFile& f : pvdata::toolkit_files()) write(f.name, f.bytes);
     // Last: the game is set up from the WORLD.MAP written above.
     if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;
