@@ -340,6 +340,72 @@ Picture8 star_picture(int size, double t, Rgb colour, int points) {
     return c.picture(pal());
 }
 
+// A capsule: a pill in its spell's colour (red for the harmful ones, gold
+// for the guns, blue for the rest) with the spell's mark.
+Picture8 capsule_picture(int n) {
+    bool is_gun = n == 16 || n == 20 || (n >= 23 && n <= 26);
+    Rgb body = d::harmful_spells[std::size_t(n)] ? rgb(0.85, 0.12, 0.1) : is_gun ? rgb(0.9, 0.7, 0.1) : rgb(0.15, 0.4, 0.95);
+    const int w = d::capsule_size.w, h = d::capsule_size.h;
+    Canvas c(w, h);
+    cairo_t* cr = c.cr;
+    cairo_pattern_t* grad = cairo_pattern_create_linear(0, 0, 0, h);
+    Rgb light = mix(body, rgb(1, 1, 1), 0.55), dark = mix(body, rgb(0, 0, 0), 0.55);
+    cairo_pattern_add_color_stop_rgb(grad, 0, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(grad, 0.45, body.r, body.g, body.b);
+    cairo_pattern_add_color_stop_rgb(grad, 1, dark.r, dark.g, dark.b);
+    cairo_set_source(cr, grad);
+    double rr = h / 2.0;
+    cairo_new_path(cr);
+    cairo_arc(cr, rr, rr, rr, M_PI / 2, 3 * M_PI / 2);
+    cairo_arc(cr, w - rr, rr, rr, -M_PI / 2, M_PI / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_pattern_destroy(grad);
+    std::string mark(1, d::capsule_marks[n]);
+    double tw = c.text_width(mark, bold, 9);
+    c.text(mark, bold, 9, std::floor((w - tw) / 2 + 0.5) + 1, 8, rgb(0, 0, 0));
+    c.text(mark, bold, 9, std::floor((w - tw) / 2 + 0.5), 7.5, rgb(1, 1, 1));
+    return c.picture(pal());
+}
+
+// The shots: a yellow spark, a red laser, a blue fire bolt.
+Picture8 shot_picture(int kind) {
+    d::Size sz = d::shot_size[std::size_t(kind)];
+    Canvas c(sz.w, sz.h);
+    cairo_t* cr = c.cr;
+    Rgb core = kind == 0 ? rgb(1, 1, 0.6) : kind == 1 ? rgb(1, 0.6, 0.5) : rgb(0.8, 0.95, 1);
+    Rgb edge = kind == 0 ? rgb(1, 0.7, 0.1) : kind == 1 ? rgb(0.9, 0.05, 0.05) : rgb(0.2, 0.4, 1);
+    c.colour(edge);
+    cairo_move_to(cr, sz.w / 2.0, 0);
+    cairo_line_to(cr, sz.w, sz.h * 0.35);
+    cairo_line_to(cr, sz.w * 0.75, sz.h);
+    cairo_line_to(cr, sz.w * 0.25, sz.h);
+    cairo_line_to(cr, 0, sz.h * 0.35);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    c.rect(std::floor(sz.w / 2.0), 1, 1, sz.h - 2, core);
+    return c.picture(pal());
+}
+
+// The glue: green drops spreading along the racket, frame by frame.
+Picture8 glue_picture(int k) {
+    const int w = d::glue_size.w, h = d::glue_size.h;
+    Canvas c(w, h);
+    cairo_t* cr = c.cr;
+    double spread = 4 + k * (w / 2.0 - 4) / (d::glue_frames - 1);
+    for (int i = 0; i < 7; ++i) {
+        double x = w / 2.0 + (i - 3) * spread / 3.2;
+        double drop = 2 + ((i * 5 + k) % 4) * (0.6 + k * 0.25);
+        c.colour(i % 2 ? rgb(0.3, 0.95, 0.25) : rgb(0.15, 0.7, 0.15));
+        cairo_arc(cr, x, 4, 2.4, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_rectangle(cr, x - 1, 4, 2, std::min(drop, h - 5.0));
+        cairo_fill(cr);
+    }
+    c.rect(w / 2.0 - spread, 3, 2 * spread, 2, rgb(0.5, 1, 0.4));
+    return c.picture(pal());
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> palette_file() {
@@ -518,6 +584,15 @@ std::vector<std::uint8_t> spell_file() {
         cairo_fill(cr);
         place(f, d::lift_offset(k), c.picture(pal()), HotSpots{-6, 0});
     }
+    for (int n = 0; n < d::spell_count; ++n) place(f, d::capsule_offset(n), capsule_picture(n), HotSpots{-9, -4});
+    for (int k = 0; k < d::shot_kinds; ++k) {
+        d::Size sz = d::shot_size[std::size_t(k)];
+        place(f, d::shot_offset(k), shot_picture(k),
+              HotSpots{static_cast<std::int16_t>(-sz.w / 2), static_cast<std::int16_t>(-sz.h)});
+    }
+    for (int k = 0; k < d::glue_frames; ++k)
+        place(f, d::glue_frame_offset(k), glue_picture(k),
+              HotSpots{static_cast<std::int16_t>(-d::glue_size.w / 2), -6});
     return f.bytes;
 }
 

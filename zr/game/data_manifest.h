@@ -167,9 +167,17 @@ constexpr Size spark_size{9, 9};
 constexpr int shield_frames = 10;
 constexpr Size shield_size{9, 9};
 constexpr Size lift_size{12, 6};
+constexpr int spell_count = 28;
+constexpr Size capsule_size{18, 9};
+constexpr int shot_kinds = 3;
+constexpr std::array<Size, shot_kinds> shot_size = {{{3, 7}, {5, 9}, {7, 11}}};
+constexpr int glue_frames = 6;
+constexpr Size glue_size{36, 14};
 // Balls (plain, through, ghost by size), the small and the bright sparks,
-// the shield star for one shield and for more, the two lift images.
-constexpr int spell_image_count = 3 * ball_sizes + 2 * spark_frames + 2 * shield_frames + 2;
+// the shield star for one shield and for more, the two lift images, a
+// capsule per spell, the three shots, the glue's frames.
+constexpr int spell_image_count =
+    3 * ball_sizes + 2 * spark_frames + 2 * shield_frames + 2 + spell_count + shot_kinds + glue_frames;
 constexpr std::array<Size, spell_image_count> spell_sizes() {
     std::array<Size, spell_image_count> s{};
     int i = 0;
@@ -178,7 +186,10 @@ constexpr std::array<Size, spell_image_count> spell_sizes() {
     for (int k = 0; k < 2 * spark_frames; ++k) s[std::size_t(i++)] = spark_size;
     for (int k = 0; k < 2 * shield_frames; ++k) s[std::size_t(i++)] = shield_size;
     s[std::size_t(i++)] = lift_size;
-    s[std::size_t(i)] = lift_size;
+    s[std::size_t(i++)] = lift_size;
+    for (int k = 0; k < spell_count; ++k) s[std::size_t(i++)] = capsule_size;
+    for (int k = 0; k < shot_kinds; ++k) s[std::size_t(i++)] = shot_size[std::size_t(k)];
+    for (int k = 0; k < glue_frames; ++k) s[std::size_t(i++)] = glue_size;
     return s;
 }
 constexpr auto spell_offsets = offsets_of(spell_sizes());
@@ -195,7 +206,44 @@ constexpr std::int32_t shield_offset(bool more, int k) {
 constexpr std::int32_t lift_offset(int k) {
     return spell_offsets[std::size_t(3 * ball_sizes + 2 * spark_frames + 2 * shield_frames + k)];
 }
+constexpr int capsules_first = 3 * ball_sizes + 2 * spark_frames + 2 * shield_frames + 2;
+constexpr std::int32_t capsule_offset(int spell) { return spell_offsets[std::size_t(capsules_first + spell)]; }
+constexpr std::int32_t shot_offset(int kind) {
+    return spell_offsets[std::size_t(capsules_first + spell_count + kind)];
+}
+constexpr std::int32_t glue_frame_offset(int k) {
+    return spell_offsets[std::size_t(capsules_first + spell_count + shot_kinds + k)];
+}
 constexpr std::int32_t spell_file_end = end_of(spell_sizes());
+// The mark on each spell's capsule; the debug keys release a spell by the
+// key of its mark (the random spell's is Q).
+constexpr char capsule_marks[spell_count + 1] = "WXEMVGLCBDFZAUIO1THR2?N3456K";
+// The spells the autopilot keeps away from; their capsules are red.
+constexpr std::array<bool, spell_count> harmful_spells = [] {
+    std::array<bool, spell_count> h{};
+    for (int n : {1, 3, 4, 9, 11, 14, 18, 22}) h[std::size_t(n)] = true;
+    return h;
+}();
+// A capsule: its one image, 127 ticks, again and again.
+constexpr std::array<std::int32_t, 4 * spell_count> capsule_lists() {
+    std::array<std::int32_t, 4 * spell_count> l{};
+    for (int n = 0; n < spell_count; ++n) {
+        l[std::size_t(4 * n)] = capsule_offset(n);
+        l[std::size_t(4 * n + 1)] = 127;
+        l[std::size_t(4 * n + 3)] = -1;
+    }
+    return l;
+}
+// The glue spreading over the racket: its frames of 3 ticks, then the end.
+constexpr std::array<std::int32_t, 2 * (glue_frames + 1)> glue_list() {
+    std::array<std::int32_t, 2 * (glue_frames + 1)> l{};
+    for (int k = 0; k < glue_frames; ++k) {
+        l[std::size_t(2 * k)] = glue_frame_offset(k);
+        l[std::size_t(2 * k + 1)] = 3;
+    }
+    l[2 * glue_frames + 1] = -glue_frames;
+    return l;
+}
 // A spark: ten frames of 3 ticks (each image twice), then the end.
 constexpr std::array<std::int32_t, 22> spark_list(bool bright) {
     std::array<std::int32_t, 22> l{};

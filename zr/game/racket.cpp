@@ -6,6 +6,7 @@
 #include "zr/game/images.h"
 #include "zr/game/level.h"
 #include "zr/game/program.h"
+#include "zr/game/spells.h"
 #include "zr/game/sprites.h"
 #include "zr/lib/digit.h"
 #include "zr/lib/mouse.h"
@@ -33,12 +34,6 @@ void darken(std::int32_t level) { write_palette_levels(level_state.files.palette
 
 void put_mouse_at_racket() { set_mouse_pos(racket.x, racket.y); }
 
-constexpr std::array<bool, 28> harmful = [] {
-    std::array<bool, 28> h{};
-    for (int s : {1, 3, 4, 9, 11, 14, 18, 22}) h[std::size_t(s)] = true;
-    return h;
-}();
-
 void autopilot_move() {
     Racket& r = racket;
     // The lowest free ball.
@@ -58,7 +53,7 @@ void autopilot_move() {
         std::int32_t lowest = found ? best_y / 16 : -1;
         for (int i = 0; i < capsule_list.count; ++i) {
             const Capsule& c = capsule_list.capsules[i];
-            if (c.y > lowest && c.spell < harmful.size() && !harmful[c.spell]) {
+            if (c.y > lowest && !harmful_spell(c.spell)) {
                 lowest = c.y;
                 target = c.x;
             }
