@@ -1,7 +1,5 @@
 // Stand-ins for the parts of the game still to come. Each does the least
 // its callers may rely on, and goes when the real one lands:
-// - update_enemies, fire_shots: no enemies arrive and the racket does not
-//   shoot (waits for the enemies and shots);
 // - run_boss_level: the final monster is beaten at once (waits for the
 //   final monster).
 #include "pc/program.h"
@@ -22,8 +20,6 @@
 namespace zr {
 
 
-void update_enemies() {}
-void fire_shots() {}
 int boss_fights = 0;
 bool boss_fights_won = true;
 

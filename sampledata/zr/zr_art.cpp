@@ -406,6 +406,144 @@ Picture8 glue_picture(int k) {
     return c.picture(pal());
 }
 
+// The eight enemies, each turning or pulsing over its four frames: a
+// spinning cube, an orb, the red spiked mine (the dangerous one), a blob,
+// a pyramid, a saucer, a ring and an eye.
+Picture8 enemy_picture(int kind, int k) {
+    Canvas c(d::enemy_size.w, d::enemy_size.h);
+    cairo_t* cr = c.cr;
+    const double t = k * M_PI / 2;
+    const double phase = k / 4.0;
+    auto eyes = [&](double y) {
+        c.rect(5, y, 2, 2, rgb(1, 1, 1));
+        c.rect(9, y, 2, 2, rgb(1, 1, 1));
+        c.rect(6, y + 1, 1, 1, rgb(0, 0, 0));
+        c.rect(10, y + 1, 1, 1, rgb(0, 0, 0));
+    };
+    switch (kind) {
+        case 0: {  // a cube turning on its corner
+            double a = t / 4 + M_PI / 4;
+            c.colour(rgb(1, 0.55, 0.1));
+            for (int i = 0; i < 4; ++i) {
+                double x = 8 + std::cos(a + i * M_PI / 2) * 7, y = 8 + std::sin(a + i * M_PI / 2) * 7;
+                if (i == 0) cairo_move_to(cr, x, y);
+                else cairo_line_to(cr, x, y);
+            }
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            c.rect(7, 7, 2, 2, rgb(1, 1, 0.6));
+            break;
+        }
+        case 1: {  // an orb that pulses
+            double r = 5.5 + 1.5 * std::sin(t);
+            cairo_pattern_t* g = cairo_pattern_create_radial(6, 6, 0.5, 8, 8, r);
+            cairo_pattern_add_color_stop_rgb(g, 0, 0.8, 0.95, 1);
+            cairo_pattern_add_color_stop_rgb(g, 1, 0.1, 0.25, 0.9);
+            cairo_set_source(cr, g);
+            cairo_arc(cr, 8, 8, r, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_pattern_destroy(g);
+            break;
+        }
+        case 2: {  // the mine: a red core with turning spikes
+            c.colour(rgb(0.95, 0.1, 0.05));
+            for (int i = 0; i < 16; ++i) {
+                double a = t / 4 + i * M_PI / 8, rr = i % 2 ? 4 : 7.8;
+                double x = 8 + std::cos(a) * rr, y = 8 + std::sin(a) * rr;
+                if (i == 0) cairo_move_to(cr, x, y);
+                else cairo_line_to(cr, x, y);
+            }
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            c.colour(rgb(1, 0.9, 0.2));
+            cairo_arc(cr, 8, 8, 2 + (k % 2), 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
+        }
+        case 3: {  // a blob that wobbles
+            c.colour(rgb(0.25, 0.85, 0.2));
+            cairo_save(cr);
+            cairo_translate(cr, 8, 9);
+            cairo_scale(cr, 1 + 0.15 * std::sin(t), 1 - 0.15 * std::sin(t));
+            cairo_arc(cr, 0, 0, 6.5, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_fill(cr);
+            eyes(6);
+            break;
+        }
+        case 4: {  // a pyramid with a turning light
+            c.colour(rgb(0.6, 0.2, 0.85));
+            cairo_move_to(cr, 8, 1);
+            cairo_line_to(cr, 15, 14);
+            cairo_line_to(cr, 1, 14);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            c.rect(3 + k * 3, 11, 2, 2, rgb(1, 0.8, 1));
+            break;
+        }
+        case 5: {  // a saucer with blinking lights
+            c.colour(rgb(0.7, 0.9, 1));
+            cairo_arc(cr, 8, 7, 4, M_PI, 2 * M_PI);
+            cairo_fill(cr);
+            c.colour(rgb(0.9, 0.8, 0.15));
+            cairo_save(cr);
+            cairo_translate(cr, 8, 9);
+            cairo_scale(cr, 7.5, 3);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_fill(cr);
+            for (int i = 0; i < 4; ++i) c.rect(2 + i * 3.5, 9, 1, 1, (i + k) % 2 ? rgb(1, 0.2, 0.2) : rgb(1, 1, 1));
+            break;
+        }
+        case 6: {  // a ring that turns edge-on
+            c.colour(rgb(0.2, 0.95, 0.95));
+            cairo_save(cr);
+            cairo_translate(cr, 8, 8);
+            cairo_scale(cr, 0.35 + 0.65 * std::fabs(std::cos(t / 2)), 1);
+            cairo_arc(cr, 0, 0, 6.5, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+            break;
+        }
+        default: {  // an eye that looks round
+            c.colour(rgb(1, 0.55, 0.75));
+            cairo_arc(cr, 8, 8, 7, 0, 2 * M_PI);
+            cairo_fill(cr);
+            c.colour(rgb(1, 1, 1));
+            cairo_arc(cr, 8, 8, 4.5, 0, 2 * M_PI);
+            cairo_fill(cr);
+            double a = phase * 2 * M_PI;
+            c.colour(rgb(0.1, 0.1, 0.3));
+            cairo_arc(cr, 8 + std::cos(a) * 2, 8 + std::sin(a) * 2, 2, 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
+        }
+    }
+    return c.picture(pal());
+}
+
+// An explosion growing and fading into sparks.
+Picture8 blast_picture(int k) {
+    Canvas c(d::blast_size.w, d::blast_size.h);
+    cairo_t* cr = c.cr;
+    double r = 3 + k * 0.9;
+    double fade = 1.0 - k / 13.0;
+    cairo_pattern_t* g = cairo_pattern_create_radial(12, 12, 0, 12, 12, r);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.8, fade);
+    cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 0.55, 0.1, fade);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.7, 0.1, 0, 0.3 * fade);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, 12, 12, r, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    for (int i = 0; i < 6; ++i) {
+        double a = i * M_PI / 3 + k * 0.25, rr = r + 1.5;
+        c.rect(std::round(12 + std::cos(a) * rr), std::round(12 + std::sin(a) * rr), 1, 1, rgb(1, 0.85, 0.3));
+    }
+    return c.picture(pal());
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> palette_file() {
@@ -606,18 +744,10 @@ std::vector<std::uint8_t> enemy_file() {
         c.rect(16 + open, 0, 16 - open, 8, rgb(0.35, 0.2, 0.1));
         place(f, d::door_offset(k), c.picture(pal()));
     }
-    for (int kind = 0; kind < 8; ++kind) {
-        Canvas c(d::enemy_size.w, d::enemy_size.h);
-        cairo_t* cr = c.cr;
-        c.colour(hue_rgb(kind * 2, kind == 2 ? 0.5 : 0.7));
-        cairo_arc(cr, 8, 8, 7, 0, 2 * M_PI);
-        cairo_fill(cr);
-        c.rect(4, 5, 3, 3, rgb(1, 1, 1));
-        c.rect(9, 5, 3, 3, rgb(1, 1, 1));
-        c.rect(5, 6, 1, 1, rgb(0, 0, 0));
-        c.rect(10, 6, 1, 1, rgb(0, 0, 0));
-        place(f, d::enemy_offset(kind), c.picture(pal()), HotSpots{-8, -8});
-    }
+    for (int kind = 0; kind < d::enemy_kinds; ++kind)
+        for (int k = 0; k < d::enemy_frames; ++k)
+            place(f, d::enemy_offset(kind, k), enemy_picture(kind, k), HotSpots{-8, -8});
+    for (int k = 0; k < d::blast_frames; ++k) place(f, d::blast_offset(k), blast_picture(k), HotSpots{-12, -17});
     return f.bytes;
 }
 

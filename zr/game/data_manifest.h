@@ -265,13 +265,54 @@ constexpr std::array<std::int32_t, 22> shield_list(bool more) {
     return l;
 }
 
-// ---- zr_nmy.bob: the door's frames, an enemy image per kind ----
+// ---- zr_nmy.bob: the door's frames, four frames per enemy kind, the
+// explosion ----
 constexpr int door_frames = 4;
 constexpr Size door_size{32, 8};
+constexpr int enemy_kinds = 8, enemy_frames = 4;
 constexpr Size enemy_size{16, 16};
+constexpr int blast_frames = 12;
+constexpr Size blast_size{24, 24};
 constexpr std::int32_t door_offset(int k) { return 2 + k * image_bytes(door_size); }
-constexpr std::int32_t enemy_offset(int kind) {
-    return 2 + door_frames * image_bytes(door_size) + kind * image_bytes(enemy_size);
+constexpr std::int32_t enemy_offset(int kind, int frame) {
+    return 2 + door_frames * image_bytes(door_size) + (kind * enemy_frames + frame) * image_bytes(enemy_size);
+}
+constexpr std::int32_t blast_offset(int k) {
+    return enemy_offset(enemy_kinds, 0) + k * image_bytes(blast_size);
+}
+// The door opens and closes, a frame every few ticks, then goes.
+constexpr std::array<std::int32_t, 18> door_list(std::int32_t ticks) {
+    std::array<std::int32_t, 18> l{};
+    constexpr int order[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+    for (int k = 0; k < 8; ++k) {
+        l[std::size_t(2 * k)] = door_offset(order[k]);
+        l[std::size_t(2 * k + 1)] = ticks;
+    }
+    l[17] = -8;
+    return l;
+}
+// An enemy's animation: its four frames of 6 ticks, round and round.
+constexpr std::array<std::int32_t, 2 * (enemy_frames + 1) * enemy_kinds> enemy_lists() {
+    std::array<std::int32_t, 2 * (enemy_frames + 1) * enemy_kinds> l{};
+    for (int kind = 0; kind < enemy_kinds; ++kind) {
+        std::size_t at = std::size_t(2 * (enemy_frames + 1) * kind);
+        for (int k = 0; k < enemy_frames; ++k) {
+            l[at + std::size_t(2 * k)] = enemy_offset(kind, k);
+            l[at + std::size_t(2 * k + 1)] = 6;
+        }
+        l[at + 2 * enemy_frames + 1] = -enemy_frames;
+    }
+    return l;
+}
+// An enemy's explosion: 12 frames of 2 ticks, then the end.
+constexpr std::array<std::int32_t, 2 * (blast_frames + 1)> blast_list() {
+    std::array<std::int32_t, 2 * (blast_frames + 1)> l{};
+    for (int k = 0; k < blast_frames; ++k) {
+        l[std::size_t(2 * k)] = blast_offset(k);
+        l[std::size_t(2 * k + 1)] = 2;
+    }
+    l[2 * blast_frames + 1] = -blast_frames;
+    return l;
 }
 
 // ---- zr_all.pal: five palettes of 768 bytes, then the menu strip ----

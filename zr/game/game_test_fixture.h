@@ -60,6 +60,7 @@ struct GameTest : LibTest {
         effect_list = EffectList{};
         capsule_list = CapsuleList{};
         enemy_list = EnemyList{};
+        shot_list = ShotList{};
         program = ProgramState{};
         boss_fights = 0;
         boss_fights_won = true;

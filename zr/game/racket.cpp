@@ -105,6 +105,7 @@ void start_life() {
     capsule_list.count = 0;
     effect_list.count = 0;
     enemy_list.count = 0;
+    shot_list.count = 0;
     enemy_list.next_kind = 0;
     enemy_list.countdown = level_state.enemy_interval;
     if (level_state.special) {
@@ -438,7 +439,7 @@ void move_ball(int index) {
         for (int i = 0; i < enemy_list.count; ++i) {
             Enemy& e = enemy_list.enemies[i];
             if (!e.image || !test_box_overlap(shrink(image_box(e.image, e.x, e.y), 3), box)) continue;
-            e.flags |= 2;
+            e.flags |= enemy_flag::hit;
             e.hit_points = 0;
             e.dx += b.dx / 16;
             e.dy += b.dy / 16;

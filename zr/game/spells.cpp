@@ -173,7 +173,7 @@ void shrink_racket() {
 
 void destroy_enemies() {
     for (int i = 0; i < enemy_list.count; ++i) {
-        enemy_list.enemies[i].flags |= 2;
+        enemy_list.enemies[i].flags |= enemy_flag::hit;
         enemy_list.enemies[i].hit_points = 0;
     }
     play_effect(87);

@@ -13,7 +13,6 @@
 
 namespace zr {
 
-EnemyList enemy_list;
 CapsuleList capsule_list;
 EffectList effect_list;
 

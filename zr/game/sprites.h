@@ -9,13 +9,18 @@
 
 namespace zr {
 
+namespace enemy_flag {
+constexpr std::uint8_t dangerous = 0x01, hit = 0x02;
+}
+
 struct Enemy {
     std::int32_t x = 0, y = 0, dx = 0, dy = 0;
     const std::uint8_t* image = nullptr;
     std::int32_t direction_countdown = 0;
     AnimState anim;
     std::int32_t hit_points = 0;
-    std::uint8_t flags = 0;  // bit 0 dangerous, bit 1 hit
+    std::uint8_t flags = 0;  // enemy_flag
+    const std::int32_t* list = nullptr;  // its kind's animation
 };
 constexpr int max_enemies = 8;
 struct EnemyList {
@@ -25,6 +30,27 @@ struct EnemyList {
     int next_kind = 0;
 };
 extern EnemyList enemy_list;
+
+// Moves every enemy a tick: walls, the rackets, and the deaths.
+void move_enemy();
+// The enemy is gone: its points, and on a special level perhaps a capsule.
+void kill_enemy(int index);
+void spawn_enemy(std::int32_t x, std::int32_t y, std::int32_t direction_countdown, int kind);
+
+struct Shot {
+    std::int32_t x = 0, y = 0, dy = 0;  // dy negative: upwards
+    const std::uint8_t* image = nullptr;
+    std::uint8_t kind = 0;              // 0, 1 or 2
+};
+constexpr int shot_capacity = 12;
+struct ShotList {
+    Shot shots[shot_capacity];
+    int count = 0;
+};
+extern ShotList shot_list;
+
+void update_shots();
+void spawn_shot(int kind, std::int32_t speed, std::int32_t x, std::int32_t y);
 
 struct Capsule {
     std::int32_t x = 0, y = 0;
