@@ -1,12 +1,10 @@
-// What the tests use to steer and watch the stand-ins of pending.cpp.
-// Program code never includes this.
+// What the tests use to steer the game. Program code never includes this.
 #pragma once
 
 namespace zr {
 
-// The final monster's fights: how many were fought, and whether the next
-// ones are won.
-extern int boss_fights;
-extern bool boss_fights_won;
+// The fight the level order runs after every tenth level; tests put a
+// stand-in of their own there.
+extern bool (*final_monster_fight)();
 
 }  // namespace zr

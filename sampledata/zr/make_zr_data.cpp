@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
         {"zr_pub3.gif", zrdata::exit_picture_3, &tag_cod1, 0x9B3u},
         {"zr_pub.dig", zrdata::exit_tune, &tag_cod2, 0x9BDu},
         {"zr_order.gif", zrdata::order_picture, &tag_cod1, 0x0DE7u},
+        {"zr_monst.gif", zrdata::monster_picture, &tag_cod1, 0x3057u},
+        {"zr_monst.bob", zrdata::monster_file, &tag_cod1, 0x3058B0Bu},
     };
     for (const File& f : list) {
         auto bytes = zrdata::scramble_data_file(f.make(), *f.tag, f.key);

@@ -30,6 +30,8 @@ std::vector<std::uint8_t> exit_picture_2(); // zr_pub2.gif
 std::vector<std::uint8_t> exit_picture_3(); // zr_pub3.gif
 std::vector<std::uint8_t> exit_tune();     // zr_pub.dig
 std::vector<std::uint8_t> order_picture(); // zr_order.gif
+std::vector<std::uint8_t> monster_picture(); // zr_monst.gif
+std::vector<std::uint8_t> monster_file();  // zr_monst.bob
 // Plain files: the batch file that prints the order form, and the form.
 std::vector<std::uint8_t> order_batch();   // printord.bat
 std::vector<std::uint8_t> order_form();    // zr_order.txt

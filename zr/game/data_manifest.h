@@ -315,6 +315,50 @@ constexpr std::array<std::int32_t, 2 * (blast_frames + 1)> blast_list() {
     return l;
 }
 
+// ---- zr_monst.bob: the ship, the head's three poses, the projectiles,
+// the explosion ----
+constexpr Size ship_size{28, 16};
+constexpr Size head_size{56, 48};
+constexpr int head_poses = 3;  // normal, warning, firing
+constexpr Size bolt_size{12, 5};    // the ship's shot
+constexpr Size pellet_size{8, 3};   // the ship's two small shots
+constexpr Size orb_size{10, 10};    // the monster's projectile
+constexpr int boom_frames = 8;
+constexpr Size boom_size{24, 24};
+constexpr std::array<Size, 1 + head_poses + 2 + 1 + 2 + boom_frames> monster_sizes = {{
+    ship_size, head_size, head_size, head_size, bolt_size, bolt_size, pellet_size, orb_size, orb_size,
+    boom_size, boom_size, boom_size, boom_size, boom_size, boom_size, boom_size, boom_size,
+}};
+constexpr auto monster_offsets = offsets_of(monster_sizes);
+constexpr std::int32_t ship_offset = monster_offsets[0];
+namespace head_pose {
+constexpr int normal = 0, warning = 1, firing = 2;
+}
+constexpr std::int32_t head_offset(int pose) { return monster_offsets[std::size_t(1 + pose)]; }
+constexpr std::int32_t bolt_offset(int k) { return monster_offsets[std::size_t(4 + k)]; }
+constexpr std::int32_t pellet_offset = monster_offsets[6];
+constexpr std::int32_t orb_offset(int k) { return monster_offsets[std::size_t(7 + k)]; }
+constexpr std::int32_t boom_offset(int k) { return monster_offsets[std::size_t(9 + k)]; }
+// The projectiles' animations and the explosion's (8 frames of 3, then
+// the end).
+constexpr std::array<std::int32_t, 6> bolt_list = {bolt_offset(0), 3, bolt_offset(1), 3, 0, -2};
+constexpr std::array<std::int32_t, 4> pellet_list = {pellet_offset, 100, 0, -1};
+constexpr std::array<std::int32_t, 6> orb_list = {orb_offset(0), 4, orb_offset(1), 4, 0, -2};
+constexpr std::array<std::int32_t, 2 * (boom_frames + 1)> boom_list() {
+    std::array<std::int32_t, 2 * (boom_frames + 1)> l{};
+    for (int k = 0; k < boom_frames; ++k) {
+        l[std::size_t(2 * k)] = boom_offset(k);
+        l[std::size_t(2 * k + 1)] = 3;
+    }
+    l[2 * boom_frames + 1] = -boom_frames;
+    return l;
+}
+// zr_monst.gif: the monster's body is drawn in these colours, and only
+// there, right of the middle; the scan of its outline looks for them.
+constexpr bool monster_body_colour(int c) {
+    return (c >= 24 && c <= 39) || (c >= 80 && c <= 88) || (c >= 144 && c <= 167);
+}
+
 // ---- zr_all.pal: five palettes of 768 bytes, then the menu strip ----
 constexpr std::int32_t palettes = 5;
 constexpr std::int32_t strip_colours = 224;

@@ -40,14 +40,24 @@ inline const std::map<std::string, Bytes>& data_set() {
         put("ZR_SPELL.BOB", zrdata::spell_file());
         put("ZR_NMY.BOB", zrdata::enemy_file());
         put("ZR_LDS.TAB", zrdata::level_file());
+        put("ZR_MONST.GIF", zrdata::monster_picture());
+        put("ZR_MONST.BOB", zrdata::monster_file());
         return f;
     }();
     return files;
 }
 
+// The fights the level order asked for, and whether they are won.
+inline int boss_fights = 0;
+inline bool boss_fights_won = true;
+
 struct GameTest : LibTest {
     Bytes arena = Bytes(350000);
 
+    void TearDown() override {
+        final_monster_fight = run_boss_level;
+        LibTest::TearDown();
+    }
     void SetUp() override {
         LibTest::SetUp();
         for (const auto& [name, bytes] : data_set()) write_host_file(name, bytes);
@@ -64,6 +74,10 @@ struct GameTest : LibTest {
         program = ProgramState{};
         boss_fights = 0;
         boss_fights_won = true;
+        final_monster_fight = [] {
+            ++boss_fights;
+            return boss_fights_won;
+        };
         ASSERT_EQ(Init_vm(1), 0u);
         reset_draw_table();
     }

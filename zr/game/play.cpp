@@ -27,6 +27,7 @@
 namespace zr {
 
 std::array<EffectEntry, data::effect_count> game_effects{};
+bool (*final_monster_fight)() = run_boss_level;
 
 namespace {
 
@@ -131,7 +132,7 @@ void advance_level() {
         s.level = static_cast<std::uint8_t>(s.level + 1);
     }
     s.fight_mark = s.level / 10;
-    if (run_boss_level()) {
+    if (final_monster_fight()) {
         encode_restart_code();
         program.code_shown = 1;
     } else {
