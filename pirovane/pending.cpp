@@ -28,15 +28,15 @@
 //   them; the home army and fleet do not exist and cannot be hired; no
 //   war waits for the Protestants;
 // - taking the warehouses of a city's other families: nothing is taken;
-// - calamities, plague and relics: nothing strikes, no relic exists; the
-//   threat map stays as it is;
+// - calamities, plague and relics: nothing strikes, no relic exists;
 // - the group pop-up and the worth of a family: the worth is its money;
 // - the score screen and the player graphs: nothing is shown (what they
 //   were asked to show is noted for the tests);
 // - the church's state and the computer players' map views, which the
 //   reset at the end of a game will clear once they exist; freeing the
 //   wars and the mercenary companies, of which there are none yet;
-// - drawing of units, groups and their markers, and the animated step of a
+// - drawing of units (one by one and in a group's grid), groups and their
+//   markers, and the animated step of a
 //   group sliding between two cells: nothing is drawn;
 // - trade-order checks of the market screens: no group waits for orders.
 #include "pirovane/pending.h"
@@ -202,7 +202,11 @@ int church_screen_run() { return screen("church_screen_run", 1); }
 int doge_palace_run() { return screen("doge_palace_run", hub_back); }
 int trade_orders_screen_run() { return screen("trade_orders_screen_run", hub_back); }
 int budget_screen_run() { return screen("budget_screen_run", hub_end_turn); }
-void msg_read_all(int) { note("msg_read_all"); }
+std::vector<int> msg_read_all_starts;
+void msg_read_all(int start) {
+    note("msg_read_all");
+    msg_read_all_starts.push_back(start);
+}
 void papal_election_run() { note("papal_election_run"); }
 void doge_election_tie_check() { note("doge_election_tie_check"); }
 int politics_positions_check(int) { return 1; }
@@ -303,12 +307,13 @@ int wars_read(File* f) {
 }
 
 // ---- calamities, plague and relics ----
-std::uint8_t threat_map[690];
-void threat_map_init() { note("threat_map_init"); }
-void pirates_turn_step() { note("pirates_turn_step"); }
 void citylist_plague_step(CityList*) { note("citylist_plague_step"); }
 int movement_calamity_check(GroupRecord*) { return 0; }
 int relics_load(void*, int) { return 0; }
+
+// ---- drawing of units ----
+void group_units_grid_draw(GroupRecord*, int, int, const UnitRecord*, const UnitRecord*) {}
+void unit_icon_draw(const UnitRecord*, int, int, int) {}
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord*) {}
@@ -339,6 +344,7 @@ void test_support_reset() {
     player_worth_driver = nullptr;
     scores_shown.clear();
     graphs_shown.clear();
+    msg_read_all_starts.clear();
 }
 
 }  // namespace pirovane

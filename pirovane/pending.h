@@ -175,13 +175,16 @@ int wars_read(File* f);
 void warehouses_loot(CityRecord* city, int player, int show, const char* looter);
 
 // ---- calamities, plague and relics ----
-// The pirates' and brigands' threat of each 4 by 4 zone, saved whole.
-extern std::uint8_t threat_map[690];
-void threat_map_init();
-void pirates_turn_step();
 void citylist_plague_step(CityList* list);
 int movement_calamity_check(GroupRecord* group);
 int relics_load(void* record, int index);
+
+// ---- drawing of units ----
+struct UnitRecord;
+// A group's units in rows of five cells from (x, y), the highlighted one's
+// cell marked, the hidden one's left empty.
+void group_units_grid_draw(GroupRecord* group, int x, int y, const UnitRecord* highlighted, const UnitRecord* hidden);
+void unit_icon_draw(const UnitRecord* unit, int x, int y, int style);
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord* group);

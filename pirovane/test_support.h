@@ -45,6 +45,10 @@ extern std::vector<ScoresShown> scores_shown;
 // games) and the game-length index.
 extern std::vector<std::pair<std::string, int>> graphs_shown;
 
+// The first message each call of the message reader was asked to start
+// at.
+extern std::vector<int> msg_read_all_starts;
+
 // Empties every queue and log above and unsets the drivers.
 void test_support_reset();
 

@@ -218,17 +218,26 @@ void citylist_read(CityList* list, File* f, int saved_game) {
     }
     citylist_create(list, std::max<int>(10, std::min<int>(capacity, count)));
     int form = saved_game ? city_form_saved : city_form_map;
-    // Where each record of the file stood, to put the travel table, which
-    // follows the file's order, into the list's sorted order.
+    // Where each record of the file stood (-1 for one left out), to put
+    // the travel table, which follows the file's order, into the list's
+    // sorted order.
     std::vector<std::pair<int, int>> file_cells;
+    bool whole = true;
     for (int i = 0; i < count; ++i) {
         CityRecord c{};
         int fails = city_read(&c, f, form);
         failures += fails;
-        if (fails && pc::crt::feof(f)) break;  // the file ended
-        if (!position_on_map(c.x, c.y)) continue;
+        if (fails && pc::crt::feof(f)) {  // the file ended
+            whole = false;
+            break;
+        }
+        if (!position_on_map(c.x, c.y)) {
+            whole = false;
+            continue;
+        }
+        // A second city on a taken cell is left out; the first stays.
         if (citylist_index_at(list, c.x, c.y) >= 0) {
-            ++failures;  // two cities on one cell
+            file_cells.emplace_back(-1, -1);
             continue;
         }
         citylist_add(list, c);
@@ -247,11 +256,13 @@ void citylist_read(CityList* list, File* f, int saved_game) {
         list->travel = static_cast<std::uint8_t*>(heap_alloc_retry(bytes));
         if (!list->travel) fatal_exit("Critical memory shortage!");
         std::memset(list->travel, 0, bytes);
-        if (file_cells.size() == n && m == n) {
-            std::vector<int> at(n);
-            for (std::size_t i = 0; i < n; ++i) at[i] = citylist_index_at(list, file_cells[i].first, file_cells[i].second);
+        if (whole && file_cells.size() == n) {
+            std::vector<int> at(n, -1);
             for (std::size_t i = 0; i < n; ++i)
-                for (std::size_t j = 0; j < n; ++j) list->travel[std::size_t(at[i]) * n + std::size_t(at[j])] = table[i * n + j];
+                if (file_cells[i].first >= 0) at[i] = citylist_index_at(list, file_cells[i].first, file_cells[i].second);
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < n; ++j)
+                    if (at[i] >= 0 && at[j] >= 0) list->travel[std::size_t(at[i]) * m + std::size_t(at[j])] = table[i * n + j];
         }
     }
     list->failures = failures;

@@ -128,6 +128,25 @@ TEST_F(CityListTest, AddingGrowsByTenAndRefusesAnOccupiedCell) {
     citylist_destroy(&l);
 }
 
+TEST_F(CityListTest, ASecondCityOnATakenCellIsLeftOut) {
+    auto m = land({city(4, 4, "Genoa"), city(2, 2, "Pisa"), city(4, 4, "Genoa again"), city(7, 1, "Zara")});
+    // Travel days in the file's order; the dropped city's row and column
+    // are 90s.
+    m.travel = {0, 11, 90, 13,  //
+                21, 0, 90, 23,  //
+                90, 90, 0, 90,  //
+                31, 32, 90, 0};
+    ASSERT_EQ(load(m), 0);
+    ASSERT_EQ(list().count, 3);
+    EXPECT_STREQ(list().cities[citylist_index_at(&list(), 4, 4)].name, "Genoa");
+    // Sorted: Pisa (2,2), Genoa (4,4), Zara (7,1).
+    const std::uint8_t sorted[9] = {0, 21, 23,  //
+                                    11, 0, 13,  //
+                                    32, 31, 0};
+    ASSERT_NE(list().travel, nullptr);
+    EXPECT_EQ(std::memcmp(list().travel, sorted, 9), 0);
+}
+
 TEST_F(CityListTest, BadCityPartsFailTheLoad) {
     auto bad_culture = city(4, 4, "Tunis", 7);
     auto off_map = city(25, 4, "Atlantis");
@@ -141,7 +160,6 @@ TEST_F(CityListTest, BadCityPartsFailTheLoad) {
         pvdata::MapData map;
     };
     const Case cases[] = {
-        {"two cities on one cell", land({city(4, 4, "Genoa"), city(2, 2, "Pisa"), city(4, 4, "Genoa again")})},
         {"a culture that is none", land({bad_culture})},
         {"a city off the map", land({city(1, 1, "Venice"), off_map})},
         {"a name of twenty letters", land({long_name})},

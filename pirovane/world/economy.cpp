@@ -1,5 +1,6 @@
 #include "pirovane/world/economy.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,8 @@ int rnd() { return pc::crt::rand(); }
 
 bool is_guard(int good) { return good == good_heavy_guards || good == good_light_guards; }
 
+constexpr std::int32_t price_field_max = 65535;
+
 bool traded(const CityRecord& c, int good) { return c.availability[good] == 101; }
 
 // Division rounding down, also for negative numbers.
@@ -38,7 +41,7 @@ int city_item_price_check(const CityRecord* city, int good, std::int32_t money) 
     if (good < 0 || good >= goods_count) return 0;
     good = city_guard_kind(city, good);
     int price = load_price(city->price[good]);
-    if (city->stock[good] < 256 || std::uint32_t(money) < std::uint32_t(price)) return 0;
+    if (city->stock[good] < 256 || money < price) return 0;
     return price + 1;
 }
 
@@ -48,7 +51,7 @@ int city_item_buy(CityRecord* city, int* good, std::int32_t* money) {
     int g = *good;
     if (city->stock[g] < 256) return 0;
     int price = load_price(city->price[g]);
-    if (std::uint32_t(*money) >= std::uint32_t(price)) {
+    if (*money >= price) {
         if (!is_guard(g)) city->stock[g] = pc::u16(city->stock[g] - 256);
         *money -= price;
         return price + 1;
@@ -87,7 +90,7 @@ int citylist_disturb_area(CityList* list, int x, int y, int radius, int strength
             if (c.normal_stock[g] != 0) continue;
             // Goods the city does not stock itself get dearer.
             long price = c.price[g] + long(m) * c.price[g] / (d + 10);
-            long cap = 3L * c.base_price[g];
+            long cap = std::min(3L * c.base_price[g], long(price_field_max));
             c.price[g] = pc::u16(std::min(price, cap));
         }
         if (strength >= 0)
@@ -105,7 +108,9 @@ void citylist_market_step(CityList* list) {
         for (int g = 0; g < goods_count; ++g) {
             std::int32_t units = pc::s16(c.stock[g]) >> 8;
             std::int32_t half = std::int8_t(c.max_stock[g]) >> 1;
-            std::int32_t target = pc::s16(c.base_price[g] * (half - units + 100) / 100);
+            // A stock far from its half-full mark can push the target past
+            // what a price holds; it stops at the field's ends.
+            std::int32_t target = std::clamp<std::int32_t>(c.base_price[g] * (half - units + 100) / 100, 0, price_field_max);
             std::int32_t price = c.price[g];
             c.price[g] = pc::u16(target + (price - target) * 5 / 6);
             std::int32_t normal = c.normal_stock[g];
@@ -137,7 +142,7 @@ void citylist_warehouses_step(CityList* list) {
             if (slot & 0x80) {
                 g = city_guard_kind(&c, g);
                 int price = load_price(c.price[g]);
-                if (c.stock[g] < 256 || std::uint32_t(f.money) < std::uint32_t(price)) continue;
+                if (c.stock[g] < 256 || f.money < price) continue;
                 if (!is_guard(g)) c.stock[g] = pc::u16(c.stock[g] - 256);
                 f.money -= price;
                 slot = std::uint8_t(g + 1);
@@ -160,7 +165,7 @@ int warehouse_enlarge_offer(CityRecord* city) {
     int p = game.current_player;
     if (p < 0 || p > 3) return 0;
     FamilyRecord& f = game.families[p];
-    if (city->warehouse_slots[p] >= 32 || !city->open_to[p] || std::uint32_t(f.money) < 250) return 0;
+    if (city->warehouse_slots[p] >= 32 || !city->open_to[p] || f.money < 250) return 0;
     if (msgbox_show(nullptr, 3, "Add eight to warehouse size for 250 Florins?") != 1) return 0;
     if (player_is_human(p)) snd_wave_play("S\\VILLA.WAV", 0x800, 0, 64);
     f.money -= 250;

@@ -45,6 +45,10 @@ TEST_F(EconomyTest, MarketStepDriftsPricesAndStocksHome) {
         {"far above normal: cut to normal + 255", 1200, 1200, 200 * 256, 10 * 256, 255, 0, 10 * 256 + 255},
         {"one load above normal drifts a fifth back", 1200, 1200, 11 * 256, 10 * 256, 20, 0, 10 * 256 + 204},
         {"no stock: dearer, and a fifth of the way back", 1000, 1000, 0, 10 * 256, 20, 1017, 2 * 256},
+        // 110% of 60000 is beyond a price: the target stops at 65535.
+        {"a target past the field saturates", 65000, 60000, 0, 0, 20, 65090, 0},
+        // Far above half the maximum the target would go below 0.
+        {"a target below 0 stops at 0", 5, 1000, 127 * 256, 127 * 256, 0, 4, 127 * 256},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -81,6 +85,11 @@ TEST_F(EconomyTest, WarDamageDisturbsTheMarketsAround) {
     city(0).price[5] = 2900;
     citylist_disturb_area(game.city_list, 0, 0, 0, 300);
     EXPECT_EQ(city(0).price[5], 3000);
+    // Three times a dear base price is more than a price holds: the rise
+    // stops at the field's top instead of wrapping to a cheap one.
+    city(0).price[5] = city(0).base_price[5] = 30000;
+    citylist_disturb_area(game.city_list, 0, 0, 0, 300);
+    EXPECT_EQ(city(0).price[5], 65535);
 }
 
 TEST_F(EconomyTest, BuyingAndSellingLoadByLoad) {
@@ -147,6 +156,24 @@ TEST_F(EconomyTest, WarehouseOrdersAreCarriedOut) {
     c.warehouse_goods[1][9] = 0x40 | 1;
     citylist_warehouses_step(game.city_list);
     EXPECT_EQ(c.warehouse_goods[1][9], 0x40 | 1);
+}
+
+TEST_F(EconomyTest, AFamilyInDebtBuysNothing) {
+    silver_market();
+    CityRecord& c = city(0);
+    FamilyRecord& f = game.families[1];
+    f.money = -10;
+    int good = 0;
+    EXPECT_EQ(city_item_price_check(&c, 0, f.money), 0);
+    EXPECT_EQ(city_item_buy(&c, &good, &f.money), 0);
+    c.warehouse_slots[1] = 8;
+    c.warehouse_goods[1][0] = 0x80 | 1;
+    citylist_warehouses_step(game.city_list);
+    EXPECT_EQ(c.warehouse_goods[1][0], 0x80 | 1);
+    EXPECT_EQ(warehouse_enlarge_offer(&c), 0);
+    EXPECT_EQ(f.money, -10);
+    EXPECT_EQ(c.stock[0], 10 * 256);
+    EXPECT_EQ(c.warehouse_slots[1], 8);
 }
 
 TEST_F(EconomyTest, WarehouseEnlargement) {

@@ -198,8 +198,10 @@ void map_cell_set(int x, int y, std::uint32_t value, int retile, int refresh) {
     if (!world.terrain.columns) return;
     x = map_wrap_x(x, 0);
     y = map_wrap_y(y, 0);
+    // Off the map: the guards must keep reading as off the map.
+    if (x < 0 || y < 0) return;
     world.terrain.columns[x][y] = value;
-    if (world.wrap_y && x >= 0) {
+    if (world.wrap_y) {
         if (y == world.height - 1) world.terrain.columns[x][-1] = value;
         if (y == 0) world.terrain.columns[x][world.height] = value;
     }

@@ -51,6 +51,17 @@ TEST_F(MapGridTest, GuardCellsAreOffTheMapUnlessTheMapWraps) {
     // Beyond the guards there is nothing to read.
     EXPECT_EQ(map_cell_kind_road(-2, 0), kind_off_map);
     EXPECT_EQ(map_cell_kind_road(0, 5), kind_off_map);
+    // Writing off the map changes no guard: they stay off the map.
+    const int off[][2] = {{-1, 0}, {6, 2}, {2, -1}, {2, 4}, {-1, -1}, {6, 4}, {-5, 1}};
+    for (const auto& at : off) map_cell_set(at[0], at[1], kind_forest, 0, 0);
+    for (int y = -1; y <= 4; ++y) {
+        EXPECT_EQ(map_cell_kind_road(-1, y), kind_off_map) << y;
+        EXPECT_EQ(map_cell_kind_road(6, y), kind_off_map) << y;
+    }
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(map_cell_kind_road(x, -1), kind_off_map);
+        EXPECT_EQ(map_cell_kind_road(x, 4), kind_off_map);
+    }
 
     grid(6, 4, true, true, kind_sea);
     map_cell_set(5, 1, kind_forest, 0, 0);

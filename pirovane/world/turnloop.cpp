@@ -13,6 +13,7 @@
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/threat.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"
@@ -242,7 +243,7 @@ void turn_loop(TurnEntry entry) {
             player_identity_run();
             turn_state.back_code = hub_back;
             turn_state.hub_code = hub_movement_screen;
-            msg_read_all(1);
+            msg_read_all(0);
             papal_election_run();
             doge_election_tie_check();
             HubExit exit = hub_loop();

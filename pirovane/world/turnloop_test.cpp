@@ -82,16 +82,16 @@ TEST_F(TurnLoopTest, SeatsPlayInTurnAndThePhasesFollowInOrder) {
     EXPECT_EQ(turns, expected);
     // At player 1's turn, player 0's read message no longer names him.
     EXPECT_EQ(unread_of_player_1, std::vector<int>{0});
-    std::vector<std::string> one_seat = {"ai_turn_run", "pirates_turn_step", "popularity_turn_start"};
+    std::vector<std::string> one_seat = {"ai_turn_run", "popularity_turn_start"};
     std::vector<std::string> phases = {"mercs_turn_march", "citylist_plague_step", "wars_turn_step"};
     std::vector<std::string> cycle;
     for (int seat = 0; seat < 3; ++seat) cycle.insert(cycle.end(), one_seat.begin(), one_seat.end());
     cycle.insert(cycle.end(), phases.begin(), phases.end());
     std::vector<std::string> want;
     for (int turn = 0; turn < 2; ++turn) want.insert(want.end(), cycle.begin(), cycle.end());
-    want.insert(want.end(), cycle.begin(), cycle.begin() + 3 * 3);
+    want.insert(want.end(), cycle.begin(), cycle.begin() + 3 * 2);
     want.push_back("game_scores_show");  // the game ends before the third turn's phases
-    EXPECT_EQ(only({"ai_turn_run", "pirates_turn_step", "popularity_turn_start", "mercs_turn_march",
+    EXPECT_EQ(only({"ai_turn_run", "popularity_turn_start", "mercs_turn_march",
                     "citylist_plague_step", "wars_turn_step", "game_scores_show"}),
               want);
     EXPECT_EQ(game.city_list, nullptr);  // the world is freed at the end
@@ -138,6 +138,8 @@ TEST_F(TurnLoopTest, HumanTurnRunsTheHubUntilTheBudgetEndsIt) {
                                         "doge_election_tie_check", "movement_screen_run", "doge_palace_run",
                                         "movement_screen_run", "venice_hub_run", "movement_screen_run",
                                         "budget_screen_run", "ai_turn_run", "ai_turn_run", "ai_turn_run"}));
+    // The player reads his messages from the first one on.
+    EXPECT_EQ(msg_read_all_starts, std::vector<int>{0});
 }
 
 TEST_F(TurnLoopTest, AutomaticSaveFollowsAHumanTurnOnly) {
