@@ -19,7 +19,8 @@
 // - the game options: nothing is saved from them;
 // - the serial link and modem play: there is no modem;
 // - the computer players: a computer seat ends its turn at once and keeps
-//   no data for the saved game;
+//   no data for the saved game; no configuration is loaded and no pirate
+//   sighting is remembered;
 // - the world generator's parameter dialog: the player makes the map with
 //   the values it opens with;
 // - the Doge's palace screen: there is no accusation mode to leave;
@@ -28,7 +29,10 @@
 //   them; the home army and fleet do not exist and cannot be hired; no
 //   war waits for the Protestants;
 // - taking the warehouses of a city's other families: nothing is taken;
-// - calamities, plague and relics: nothing strikes, no relic exists;
+// - the storm, pirate attack and plague dialogs: the player presses "Go"
+//   at once and the dialog's work is done without a picture; message
+//   boxes with a picture of their own show their text only; Florins are
+//   written grouped by thousands as the screens will write them;
 // - the group pop-up and the worth of a family: the worth is its money;
 // - the score screen and the player graphs: nothing is shown (what they
 //   were asked to show is noted for the tests);
@@ -52,11 +56,14 @@
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/world/calamity.h"
 #include "pirovane/world/citylist.h"
+#include "pirovane/world/combat.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/world/plague.h"
 #include "pirovane/world/turnloop.h"
 #include "pirovane/world/worldgen.h"
 
@@ -236,6 +243,8 @@ int gamefile_pack(const char*, const char*) { return 1; }
 int modem_file_transfer(const char*, int, int) { return 0; }
 
 // ---- computer players ----
+AiConfig* ai_config = nullptr;
+void ai_threat_sighting_note(int, int, int) { note("ai_threat_sighting_note"); }
 std::function<void()> ai_turn_driver;
 void ai_turn_run() {
     note("ai_turn_run");
@@ -307,9 +316,35 @@ int wars_read(File* f) {
 }
 
 // ---- calamities, plague and relics ----
-void citylist_plague_step(CityList*) { note("citylist_plague_step"); }
-int movement_calamity_check(GroupRecord*) { return 0; }
-int relics_load(void*, int) { return 0; }
+int terrain_calamity_dialog_run(GroupRecord*) {
+    note("terrain_calamity_dialog_run");
+    return terrain_calamity_losses();
+}
+int pirate_attack_dialog_run(GroupRecord* group, GroupRecord* attackers) {
+    note("pirate_attack_dialog_run");
+    int result = group_attack(attackers, group, 152, 320, 328, 320);
+    return result < 0 ? 0 : result;
+}
+int plague_dialog_run(GroupRecord*) {
+    note("plague_dialog_run");
+    return plague_deaths();
+}
+int msgbox_show_icon(void* parent, int type, const char* text, const char*) { return msgbox_show(parent, type, text); }
+char* money_format(std::int32_t value, char* buffer) {
+    long v = value;
+    bool negative = v < 0;
+    unsigned long u = negative ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    char digits[24];
+    int n = std::snprintf(digits, sizeof digits, "%lu", u);
+    char* out = buffer;
+    if (negative) *out++ = '-';
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) *out++ = ',';
+        *out++ = digits[i];
+    }
+    *out = '\0';
+    return buffer;
+}
 
 // ---- drawing of units ----
 void group_units_grid_draw(GroupRecord*, int, int, const UnitRecord*, const UnitRecord*) {}

@@ -116,6 +116,13 @@ int gamefile_pack(const char* source, const char* destination);
 int modem_file_transfer(const char* path, int mode, int final_state);
 
 // ---- computer players ----
+// The current computer player's configuration values, none when no
+// computer player's configuration is loaded.
+struct AiConfig {
+    std::int16_t values[24];
+};
+extern AiConfig* ai_config;
+void ai_threat_sighting_note(int x, int y, int land);
 void ai_turn_run();
 void ai_route_matrix_free();
 // The computer players' block of a saved game.
@@ -175,9 +182,15 @@ int wars_read(File* f);
 void warehouses_loot(CityRecord* city, int player, int show, const char* looter);
 
 // ---- calamities, plague and relics ----
-void citylist_plague_step(CityList* list);
-int movement_calamity_check(GroupRecord* group);
-int relics_load(void* record, int index);
+// The storm, pirate attack and plague dialogs: each runs what its "Go"
+// button runs and answers that result.
+int terrain_calamity_dialog_run(GroupRecord* group);
+int pirate_attack_dialog_run(GroupRecord* group, GroupRecord* attackers);
+int plague_dialog_run(GroupRecord* group);
+// A message box with a picture of its own as the icon.
+int msgbox_show_icon(void* parent, int type, const char* text, const char* icon);
+// Florins with their thousands separated by ","; returns the buffer.
+char* money_format(std::int32_t value, char* buffer);
 
 // ---- drawing of units ----
 struct UnitRecord;

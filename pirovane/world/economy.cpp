@@ -12,6 +12,7 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/relics.h"
 #include "pirovane/world/groups.h"
 
 namespace pirovane {

@@ -6,6 +6,7 @@
 #include "pirovane/pending.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/calamity.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/route.h"
