@@ -3,8 +3,9 @@
 //
 // - the sound library: no sound is played, no configuration is needed;
 //   there are no cached samples or voices to give up for memory;
-// - the text caret: it never blinks;
-// - the toolkit's look, message boxes, progress window, file selector:
+// - the text caret: it never blinks, and a saved caret keeps nothing;
+// - the music choice: the music window's picker starts no song;
+// - message boxes, progress window, file selector:
 //   message boxes note their text and answer O.K./Yes (or the next queued
 //   answer); the file selector is cancelled;
 // - map views: no view is registered, so nothing is redrawn; markers and
@@ -52,6 +53,7 @@
 #include <string>
 
 #include "pc/program.h"
+#include "pirovane/gui/caret.h"
 #include "pirovane/test_support.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
@@ -96,28 +98,34 @@ void snd_config_ensure(int) {}
 void snd_digital_start() {}
 void snd_music_start() {}
 int snd_wave_play(const char*, int, int, int) { return -1; }
-int snd_cache_play(const char*, int, int, int) { return -1; }
+std::vector<std::string> sounds_cached_played;
+int snd_cache_play(const char* name, int, int, int) {
+    sounds_cached_played.push_back(name);
+    return -1;
+}
 void snd_song_stop() {}
 void snd_cache_flush() { note("snd_cache_flush"); }
 void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 
 // ---- the caret ----
 void caret_blink() {}
+void caret_show() {}
+void caret_hide() {}
+void caret_set_size(int, int) {}
+void caret_set_position(int, int) {}
+void caret_set_colour(int) {}
+void caret_shape_set(int) {}
+int caret_height() { return 0; }
+void caret_set_callback(CaretCallback) {}
+void caret_save(CaretState* state) { *state = CaretState{}; }
+void caret_restore(const CaretState*) {}
+void caret_reset() {}
 
-// ---- toolkit look, message boxes, progress window, file selector ----
-const BitmapFont* gui_button_font = nullptr;
-const char* gui_picture_prefix = nullptr;
-int gui_hotkey_colour = 0;
-int gui_text_colour = 0;
-int gui_label_colours[2] = {0, 0};
-int gui_back_colour = 0;
-int gui_bevel_light = 0;
-int gui_bevel_corner = 0;
-int gui_bevel_dark = 0;
-void (*gui_open_hook)(int*, int*, int*, int*) = nullptr;
-void (*gui_frame_painter)(int, int, int, int) = nullptr;
+// ---- the music choice ----
+std::int32_t music_track_pick(NORMAL*, int, GuiArg, GuiArg) { return 0; }
+
+// ---- message boxes, progress window, file selector ----
 void msgbox_set_icon_size(int, int) {}
-void music_window_open() {}
 std::vector<std::string> msgbox_shown;
 std::vector<int> msgbox_answers;
 std::function<int(const char* text)> msgbox_driver;
@@ -380,6 +388,7 @@ void test_support_reset() {
     scores_shown.clear();
     graphs_shown.clear();
     msg_read_all_starts.clear();
+    sounds_cached_played.clear();
 }
 
 }  // namespace pirovane

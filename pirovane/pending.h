@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pirovane/gui/normal.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/world/binio.h"
 
@@ -33,26 +34,12 @@ void snd_cache_flush();
 // Stops every effect voice and closes its disk stream.
 void snd_voices_stop_all();
 
-// ---- the caret ----
-// One blink step of the text caret.
-void caret_blink();
+// ---- the music choice ----
+// The music window's handler: picks and starts the next background song.
+std::int32_t music_track_pick(NORMAL* window, int message, GuiArg a, GuiArg b);
 
-// ---- toolkit look, message boxes, progress window, file selector ----
-extern const BitmapFont* gui_button_font;
-extern const char* gui_picture_prefix;
-extern int gui_hotkey_colour;
-extern int gui_text_colour;
-extern int gui_label_colours[2];
-extern int gui_back_colour;
-extern int gui_bevel_light;
-extern int gui_bevel_corner;
-extern int gui_bevel_dark;
-extern void (*gui_open_hook)(int*, int*, int*, int*);
-extern void (*gui_frame_painter)(int, int, int, int);
+// ---- message boxes, progress window, file selector ----
 void msgbox_set_icon_size(int width, int height);
-// The music window: a hidden control whose handler is the music picker,
-// woken by a toolkit timer every 300 ticks.
-void music_window_open();
 int msgbox_show(void* parent, int type, const char* text);
 int filesel_run(void* parent, const char* pattern, char* name_buffer, int save);
 void progress_open(void* parent, const char* message, unsigned total);

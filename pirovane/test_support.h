@@ -49,6 +49,10 @@ extern std::vector<std::pair<std::string, int>> graphs_shown;
 // at.
 extern std::vector<int> msg_read_all_starts;
 
+// Until the sound library plays them, the names of the short sounds asked
+// of its sample cache, in order.
+extern std::vector<std::string> sounds_cached_played;
+
 // Empties every queue and log above and unsets the drivers.
 void test_support_reset();
 

@@ -1,6 +1,7 @@
 #include "pirovane/platform/events.h"
 
 #include "pc/program.h"
+#include "pirovane/gui/caret.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/dpmi.h"
 #include "pirovane/platform/gui_message.h"

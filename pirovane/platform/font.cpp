@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "kits/vdriver/vdriver.h"
-#include "pirovane/pending.h"
+#include "pirovane/gui/normal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
 

@@ -16,6 +16,7 @@
 #include "pc/test_drive.h"
 #include "pc/test_machine.h"
 #include "kits/vdriver/vdriver.h"
+#include "pirovane/gui/normal.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/disk_stream.h"
 #include "pirovane/platform/drawing.h"

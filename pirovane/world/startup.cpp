@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "pc/program.h"
+#include "pirovane/gui/music_window.h"
+#include "pirovane/gui/normal.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"

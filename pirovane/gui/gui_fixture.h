@@ -1,0 +1,112 @@
+// Tests of the toolkit: the platform fixture with the display open, the
+// input devices started and every toolkit global as at program start; and
+// a recording control that notes each message it gets.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pc/input/script.h"
+#include "pirovane/gui/dialog.h"
+#include "pirovane/gui/normal.h"
+#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/test_support.h"
+
+namespace pirovane::testing {
+
+// The toolkit's globals back to their state at program start; the stack's
+// list is freed while the machine that holds it still runs.
+inline void toolkit_forget(bool machine_running) {
+    if (machine_running && gui_modal_stack) list_delete(gui_modal_stack);
+    gui_modal_stack = nullptr;
+    gui_top = &gui_desktop;
+    gui_capture_head = &gui_desktop;
+    gui_desktop.capture_link = nullptr;
+    gui_desktop.handler = nullptr;
+    gui_desktop.visible = 1;
+    gui_desktop.flags = state_no_frame;
+    gui_running_dialog = nullptr;
+    gui_faded = 0;
+    gui_picture_prefix = nullptr;
+    gui_hotkey_colour = gui_text_colour = gui_back_colour = 0;
+    gui_label_colours[0] = gui_label_colours[1] = 0;
+    gui_bevel_light = gui_bevel_corner = gui_bevel_dark = 0;
+    gui_open_hook = nullptr;
+    gui_frame_painter = nullptr;
+}
+
+// One message as a control or procedure got it; paints keep their first
+// rectangle.
+struct Call {
+    int id;
+    int message;
+    GuiArg a, b;
+    Rect rect{};
+    bool operator==(const Call& o) const {
+        return id == o.id && message == o.message && a == o.a && (message == msg_paint || b == o.b) &&
+               (message != msg_paint || a == 0 || (rect.x == o.rect.x && rect.y == o.rect.y &&
+                                                   rect.width == o.rect.width && rect.height == o.rect.height));
+    }
+};
+
+inline std::string describe(const Call& c) {
+    char line[120];
+    if (c.message == msg_paint && c.a)
+        std::snprintf(line, sizeof line, "#%d paint (%d,%d %dx%d)", c.id, c.rect.x, c.rect.y, c.rect.width,
+                      c.rect.height);
+    else
+        std::snprintf(line, sizeof line, "#%d %d (%ld, %ld)", c.id, c.message, long(c.a), long(c.b));
+    return line;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Call& c) { return os << describe(c); }
+
+inline Call call_of(int id, int message, GuiArg a, GuiArg b) {
+    Call c{id, message, a, b};
+    if (message == msg_paint && a && b) c.rect = *gui_ptr<Rect>(b);
+    return c;
+}
+
+// A control that notes every message and otherwise behaves as the base
+// class, but paints nothing (so the screen stays as the test drew it) and
+// answers the values a test gives it.
+struct Recorder : NORMAL {
+    std::vector<Call>* log;
+    std::int32_t value = 0;
+    Recorder(std::vector<Call>* log_, NORMAL* parent, int id, int x, int y, int w, int h, std::uint32_t flags = 0)
+        : NORMAL(parent, id, x, y, w, h, flags, 0, 0), log(log_) {}
+    std::int32_t handle(NORMAL* sender, int message, GuiArg a, GuiArg b) override {
+        if (log) log->push_back(call_of(id, message, a, b));
+        switch (message) {
+            case msg_paint: return 1;
+            case msg_get_value: return value;
+            case msg_set_value: value = std::int32_t(a); return 1;
+            default: return NORMAL::handle(sender, message, a, b);
+        }
+    }
+};
+
+struct ToolkitFixture : PlatformFixture {
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        toolkit_forget(false);
+        test_support_reset();
+    }
+    void TearDown() override {
+        toolkit_forget(pc::machine_booted());
+        test_support_reset();
+        PlatformFixture::TearDown();
+    }
+
+    // The display of a mode index with the input devices started, as the
+    // game starts them.
+    void open(int index, const char* font = "CHAR1616") {
+        video_open(index, font);
+        input_init(input_keyboard | input_mouse | input_timer, 1024);
+        mouse_set_move_mask(1);
+    }
+
+    static void script(const std::string& text) { pc::load_script_text(text); }
+};
+
+}  // namespace pirovane::testing
