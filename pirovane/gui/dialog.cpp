@@ -147,8 +147,8 @@ std::int32_t key_down(DIALOG* d, NORMAL* sender, GuiArg a, GuiArg b) {
     }
     int letter = letter_index(b);
     NORMAL* hot = letter >= 0 ? d->hotkeys[letter] : nullptr;
-    if (a & key_alt) {
-        if (hot) activate_hotkey_child(d, sender, hot);
+    if ((a & key_alt) && hot) {
+        activate_hotkey_child(d, sender, hot);
         return 0;
     }
     if (send_to(d->current, msg_key_down, a, b) == 0 && hot) activate_hotkey_child(d, sender, hot);
