@@ -211,29 +211,32 @@ std::vector<std::uint8_t> ramp_colours(int r) {
 // RIFF WAVE, 8-bit unsigned mono at 11,025 Hz, from samples in -1 .. 1.
 constexpr int sample_rate = 11025;
 Bytes wave_file(const std::vector<double>& samples) {
-    Bytes out;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(std::uint8_t(v));
-        out.push_back(std::uint8_t(v >> 8));
-    };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    // The 44-byte header written in place: the RIFF chunk, "fmt " and "data".
     std::uint32_t n = std::uint32_t(samples.size());
-    tag("RIFF");
-    u32(36 + n + (n & 1));
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(sample_rate);
-    u32(sample_rate);
-    u16(1);  // bytes a frame
-    u16(8);  // bits a sample
-    tag("data");
-    u32(n);
+    Bytes out(44, 0);
+    auto u32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    auto u16 = [&](std::size_t at, std::uint16_t v) {
+        out[at] = std::uint8_t(v);
+        out[at + 1] = std::uint8_t(v >> 8);
+    };
+    auto tag = [&](std::size_t at, const char* t) {
+        for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(t[i]);
+    };
+    tag(0, "RIFF");
+    u32(4, 36 + n + (n & 1));
+    tag(8, "WAVE");
+    tag(12, "fmt ");
+    u32(16, 16);
+    u16(20, 1);  // PCM
+    u16(22, 1);  // mono
+    u32(24, sample_rate);
+    u32(28, sample_rate);
+    u16(32, 1);  // bytes a frame
+    u16(34, 8);  // bits a sample
+    tag(36, "data");
+    u32(40, n);
     for (double s : samples) out.push_back(std::uint8_t(std::clamp(int(std::lround(128 + 127 * s)), 0, 255)));
     if (n & 1) out.push_back(128);
     return out;
