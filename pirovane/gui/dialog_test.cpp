@@ -3,7 +3,9 @@
 // disabled warning, closing, fades and dispatch by id.
 #include "pirovane/gui/dialog.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -395,6 +397,71 @@ TEST_F(DialogTest, DispatchMovesTheFocusAndReachesChildrenByIdAndRadioGroups) {
     EXPECT_EQ(s.child(4).value, 1);
     EXPECT_EQ(s.child(3).value, 0);
     EXPECT_EQ(s.child(5).value, 0);
+}
+
+}  // namespace
+}  // namespace pirovane
+
+namespace pirovane {
+namespace {
+
+// A chained text field as far as the dialog sees it: its text through
+// 1281 and 1282, at most max characters kept.
+struct ChainedField : Recorder {
+    std::string text;
+    std::size_t max;
+    ChainedField(std::vector<Call>* log, NORMAL* parent, int id, std::size_t max_, std::uint32_t style)
+        : Recorder(log, parent, id, 0, 0, 10, 10, style), max(max_) {}
+    const char* class_name() const override { return "EDIT"; }
+    std::int32_t handle(NORMAL* sender, int message, GuiArg a, GuiArg b) override {
+        if (message == msg_get_value) {
+            std::size_t n = std::min(std::size_t(a), text.size());
+            std::memcpy(gui_ptr<char>(b), text.data(), n);
+            gui_ptr<char>(b)[n] = 0;
+            return 1;
+        }
+        if (message == msg_set_value) {
+            text = std::string(gui_ptr<const char>(b)).substr(0, max);
+            return 1;
+        }
+        return Recorder::handle(sender, message, a, b);
+    }
+};
+
+TEST_F(DialogTest, AFullChainedFieldHandsItsWordsOnWithoutLosingTheNextFieldsText) {
+    struct Case {
+        const char* what;
+        std::string next_text;
+        std::size_t next_max;
+        std::uint32_t next_state;
+        int answer;
+        std::string after;
+        std::vector<GuiArg> keys;  // scan codes the next field gets
+    } cases[] = {
+        {"in front of the kept text", "is here", 20, 0x20, 1, "wor is here", {0x48, 0x47, 0x4D, 0x4D, 0x4D}},
+        {"into an empty field", "", 20, 0x20, 1, "wor", {0x48}},
+        {"too long together: refused, nothing lost", "is here", 10, 0x20, 0, "is here", {}},
+        {"not chained", "x", 20, 0, 0, "x", {}},
+        {"disabled", "x", 20, 0x20 | state_disabled, 0, "x", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DIALOG d(nullptr, 1, 0, 0, 100, 100, 0, 0, 0);
+        ChainedField first(&log, &d, 1, 9, 0x20), next(&log, &d, 2, k.next_max, k.next_state);
+        next.text = k.next_text;
+        dialog_add(&d, &first);
+        dialog_add(&d, &next);
+        d.current = d.focus = &first;
+        log.clear();
+        EXPECT_EQ(gui_send(&d, msg_setting, 1, gui_arg("wor")), k.answer);
+        EXPECT_EQ(next.text, k.after);
+        EXPECT_EQ(d.focus, k.answer ? &next : &first);
+        EXPECT_EQ(d.current, d.focus);
+        std::vector<GuiArg> keys;
+        for (const Call& c : log)
+            if (c.id == 2 && c.message == msg_key_down) keys.push_back(c.a);
+        EXPECT_EQ(keys, k.keys);
+    }
 }
 
 }  // namespace
