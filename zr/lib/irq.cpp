@@ -60,11 +60,7 @@ void get_vector(bool dpmi, std::uint8_t vector, std::uint16_t& selector, std::ui
         selector = regs.c.x();
         offset = regs.d.e;
     } else {
-        regs.a.h(0x35);
-        regs.a.l(vector);
-        pc::int86(0x21, regs);
-        selector = regs.es;
-        offset = regs.b.e;
+        dos_vector_get(vector, selector, offset);
     }
 }
 
@@ -78,15 +74,29 @@ void set_vector(bool dpmi, std::uint8_t vector, std::uint16_t selector, std::uin
         regs.d.e = offset;
         pc::int86(0x31, regs);
     } else {
-        regs.a.h(0x25);
-        regs.a.l(vector);
-        regs.ds = selector;
-        regs.d.e = offset;
-        pc::int86(0x21, regs);
+        dos_vector_set(vector, selector, offset);
     }
 }
 
 }  // namespace
+
+void dos_vector_get(std::uint8_t vector, std::uint16_t& selector, std::uint32_t& offset) {
+    pc::Regs regs;
+    regs.a.h(0x35);
+    regs.a.l(vector);
+    pc::int86(0x21, regs);
+    selector = regs.es;
+    offset = regs.b.e;
+}
+
+void dos_vector_set(std::uint8_t vector, std::uint16_t selector, std::uint32_t offset) {
+    pc::Regs regs;
+    regs.a.h(0x25);
+    regs.a.l(vector);
+    regs.ds = selector;
+    regs.d.e = offset;
+    pc::int86(0x21, regs);
+}
 
 void set_irq_handler(IrqHandlerRecord& record, pc::Vector handler) {
     pc::dpmi::FarHandler f = pc::dpmi::far_handler(std::move(handler));

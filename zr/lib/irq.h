@@ -64,6 +64,10 @@ int install_irq_handler(IrqHandlerRecord& record);
 // prepared.
 void remove_irq_handler(IrqHandlerRecord& record);
 
+// DOS functions 35h and 25h through the extender: a vector's far address.
+void dos_vector_get(std::uint8_t vector, std::uint16_t& selector, std::uint32_t& offset);
+void dos_vector_set(std::uint8_t vector, std::uint16_t selector, std::uint32_t offset);
+
 // The vector of an IRQ line, from the controllers' bases that detection
 // found.
 std::uint8_t irq_vector(int irq);
