@@ -321,10 +321,10 @@ TEST_F(DialogTest, ANestedFadeDialogFadesWhenTheRunningDialogAllows) {
     struct Case {
         bool inner_fades;
         std::vector<int> want;  // red of colour 5: outer open, inner open, after the outer's repaint, after the inner's
-        std::vector<int> faded;
+        std::vector<int> faded;  // gui_stack_plain_palette, then gui_faded after each repaint
     } cases[] = {
-        {false, {40, 40, 40, 40}, {0, 0}},
-        {true, {40, 60, 0, 60}, {1, 0}},
+        {false, {40, 40, 40, 40}, {0, 0, 0}},  // the outer dialog's own palette: not plain
+        {true, {40, 60, 0, 60}, {0, 1, 0}},
     };
     static Screen* outer_screen;
     static std::vector<int>* seen;
@@ -350,6 +350,7 @@ TEST_F(DialogTest, ANestedFadeDialogFadesWhenTheRunningDialogAllows) {
                 dialog_end(d, 0);
             } else if (d->id == 50) {
                 seen->push_back(dac(5)[0]);
+                faded->push_back(gui_stack_plain_palette());
                 gui_send(&outer_screen->dialog, msg_paint, 0, 0);
                 seen->push_back(dac(5)[0]);
                 faded->push_back(gui_faded);
@@ -364,6 +365,32 @@ TEST_F(DialogTest, ANestedFadeDialogFadesWhenTheRunningDialogAllows) {
         EXPECT_EQ(got, k.want);
         EXPECT_EQ(got_faded, k.faded);
         EXPECT_EQ(gui_stack_plain_palette(), 1);
+    }
+}
+
+void widen(std::int32_t* x, std::int32_t* y, std::int32_t* width, std::int32_t* height) {
+    *x -= 10;
+    *y -= 20;
+    *width += 20;
+    *height += 40;
+}
+
+TEST_F(DialogTest, TheOpenHookMayMoveADialogUnlessItHasNoFrameStep) {
+    gui_open_hook = widen;
+    for (std::uint32_t state : {0u, std::uint32_t(state_no_frame)}) {
+        Screen s(&log, 1);
+        s.dialog.flags |= state;
+        proc_behaviour = [](DIALOG* d, int message, GuiArg, GuiArg) {
+            if (message == msg_init) dialog_end(d, 0);
+            return 0;
+        };
+        dialog_run(&s.dialog, recording_proc);
+        Rect got{s.dialog.x, s.dialog.y, s.dialog.width, s.dialog.height};
+        Rect want = state ? Rect{100, 100, 300, 200} : Rect{90, 80, 320, 240};
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.height, want.height);
     }
 }
 
