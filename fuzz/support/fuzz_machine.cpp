@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "pc/crt/crt.h"
+#include "pc/crt/runtime.h"
+#include "pc/dos/state.h"
 
 namespace fuzz {
 
@@ -43,6 +46,21 @@ void empty_directory(const std::string& dir) {
     }
 }
 
+// What the last input left open (its loader gave up by a program exit or
+// the watchdog half-way through) is closed, as DOS closes a program's files
+// when it ends; otherwise the handles run out after a few dozen inputs and
+// every later input is refused before it reaches the loader.
+void close_what_was_left_open() {
+    pc::crt::Runtime& rt = pc::crt::runtime();
+    std::vector<pc::crt::FILE*> left;
+    for (auto& f : rt.files)
+        if (!f->standard) left.push_back(f.get());
+    for (pc::crt::FILE* f : left) pc::crt::fclose(f);
+    auto& handles = pc::dos::state().handles;
+    for (std::size_t h = 5; h < handles.size(); ++h)
+        if (handles[h].used) pc::crt::close(static_cast<int>(h));
+}
+
 }  // namespace
 
 pc::Machine& machine(std::string_view settings) {
@@ -73,6 +91,10 @@ const std::string& drive_d() { return d_root(); }
 
 void begin_input(pc::Time budget) {
     pc::Machine& m = machine();
+    // The last input may have ended at its budget: the clock stands at that
+    // limit, and the first call below would end this input before it began.
+    m.clock.limit = 0;
+    close_what_was_left_open();
     empty_directory(c_root());
     empty_directory(d_root());
     pc::crt::chdir("D:\\");

@@ -3,6 +3,7 @@
 // current directory and then along PATH as COMMAND.COM looks.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "pc/crt/crt.h"
 #include "pc/crt/runtime.h"
@@ -272,14 +273,26 @@ namespace {
 // command ("> NUL", ">> LOG.TXT", "< ANSWERS.TXT").
 struct Redirection {
     int handle = -1, saved = -1;
+    // Also runs while the watchdog's or a program's exit passes through the
+    // command: the handle must go back, and a second throw from here would
+    // end the whole process. So the watchdog waits for the two calls (the
+    // run has ended anyway, or ends at the next call after them).
     ~Redirection() {
         if (saved < 0) return;
-        Regs r;
-        r.a.h(0x46);
-        r.b.x(static_cast<std::uint16_t>(saved));
-        r.c.x(static_cast<std::uint16_t>(handle));
-        int86(0x21, r);
-        crt::close(saved);
+        Clock& clock = machine().clock;
+        Time limit = std::exchange(clock.limit, 0);
+        try {
+            Regs r;
+            r.a.h(0x46);
+            r.b.x(static_cast<std::uint16_t>(saved));
+            r.c.x(static_cast<std::uint16_t>(handle));
+            int86(0x21, r);
+            crt::close(saved);
+        } catch (...) {
+            // A critical error's abort on the way back: the exit that
+            // brought us here, or the command's end, ends the run.
+        }
+        clock.limit = limit;
     }
 };
 

@@ -166,11 +166,21 @@ TEST_F(ShellTest, LoopingBatchFilesCanBeEnded) {
         EXPECT_LT(now(), at + ns_per_s);
     }
 
-    // Nobody at the keyboard: the watchdog ends it.
+    // Nobody at the keyboard: the watchdog ends it, also from inside a
+    // command whose output went to a file, and that output is the
+    // console's again afterwards.
+    put(c / "QUIET.BAT", "@echo off\r\ncall loop > out.txt\r\n");
     Profile p = profile();
     p.time_limit_s = 2;
-    reboot(p);
-    EXPECT_THROW(run("loop"), WatchdogExpired);
+    for (const char* command : {"loop", "quiet"}) {
+        SCOPED_TRACE(command);
+        reboot(p);
+        machine().console_out = [this](std::string_view s) { console += s; };
+        EXPECT_THROW(run(command), WatchdogExpired);
+        machine().clock.limit = 0;
+        run("echo back");
+        EXPECT_EQ(console, "back\n");
+    }
 }
 
 TEST_F(ShellTest, DirectoriesAndDrives) {

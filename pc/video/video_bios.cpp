@@ -47,10 +47,13 @@ void scroll(Vga& v, int n, int top, int left, int bottom, int right, std::uint8_
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (n == 0 || std::abs(n) >= height) n = height * (n < 0 ? -1 : 1);
-    std::uint8_t page = active_page();
+    // The page's place and the row length are read once: every line a
+    // console prints at the bottom scrolls the whole screen.
+    std::uint32_t base = std::uint32_t(active_page()) * mem_read16(bda_page_size);
+    auto cell = [&](int row, int col) { return base + std::uint32_t(row * cols + col) * 2; };
     auto move_row = [&](int from, int to) {
         for (int c = left; c <= right; ++c) {
-            std::uint32_t s = cell_offset(page, from, c), d = cell_offset(page, to, c);
+            std::uint32_t s = cell(from, c), d = cell(to, c);
             if (s + 1 < v.vram.size() && d + 1 < v.vram.size()) {
                 v.vram[d] = v.vram[s];
                 v.vram[d + 1] = v.vram[s + 1];
@@ -58,7 +61,7 @@ void scroll(Vga& v, int n, int top, int left, int bottom, int right, std::uint8_
         }
     };
     auto blank_row = [&](int r) {
-        for (int c = left; c <= right; ++c) put_cell(v, cell_offset(page, r, c), ' ', attr);
+        for (int c = left; c <= right; ++c) put_cell(v, cell(r, c), ' ', attr);
     };
     if (n > 0) {
         for (int r = top; r + n <= bottom; ++r) move_row(r + n, r);
