@@ -1,6 +1,9 @@
 // The 3D kit's rasters (".ras" and ".bmp"), read as the kit reads textures
 // and backdrops.
+#include <cstdlib>
+
 #include "fuzz/support/fuzz_machine.h"
+#include "kits/kit3d/error.h"
 #include "kits/kit3d/raster.h"
 #include "kits/kit3d/state.h"
 
@@ -14,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned flags : {0u, 1u}) {
         if (kit3d::Raster* r = kit3d::raster_read(name, flags)) kit3d::raster_destroy(r);
     }
-    kit3d::kit_reset();
+    // Reading a raster changes nothing of the kit but its error: the kit is
+    // kept, so the nearest-colour table of its palette (32,768 searches of
+    // the palette) is built once, not for every input.
+    if (!kit3d::kit().rasters.items.empty()) std::abort();
+    kit3d::set_error(kit3d::error_none);
     return 0;
 }

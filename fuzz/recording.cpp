@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wendmoor::demo_buffer_open();
     for (int frame = 0; frame < wendmoor::demo_record_slots + 2; ++frame) wendmoor::demo_input_frame();
     wendmoor::demo_buffer_close();
-    wendmoor::sim_reset();
+    // The next input starts from a fresh park: one reset an input is enough
+    // (a park's state is a large allocation, most of an input's time).
     return 0;
 }

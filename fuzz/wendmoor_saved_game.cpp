@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!wendmoor::savegame_decode(again)) std::abort();
     }
     fuzz::check_confined();
-    fresh_game();
+    // The next input starts from a fresh game: one reset an input is enough.
     return 0;
 }

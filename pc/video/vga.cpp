@@ -581,7 +581,7 @@ bool Vga::set_vesa_mode(std::uint16_t number, bool clear) {
     bios_mode = number;
     window_pos = 0;
     window_base = 0;
-    if (clear) std::fill(vram.begin(), vram.end(), 0);
+    if (clear) std::memset(vram.data(), 0, vram.size());
     timing_changed();
     return true;
 }
@@ -592,7 +592,7 @@ void Vga::set_chip_mode(const VesaMode& m, bool clear) {
     bios_mode = m.number;
     window_pos = 0;
     window_base = 0;
-    if (clear) std::fill(vram.begin(), vram.end(), 0);
+    if (clear) std::memset(vram.data(), 0, vram.size());
     timing_changed();
 }
 
