@@ -24,6 +24,7 @@
 #include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_writer.h"
+#include "sampledata/pirovane/world_rules.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ struct HistoricWorld {
         const std::vector<std::uint8_t> map = pvdata::map_file_bytes(pvdata::historic_world());
         std::ofstream(dir / "WORLD.MAP", std::ios::binary)
             .write(reinterpret_cast<const char*>(map.data()), std::streamsize(map.size()));
+        for (const pvdata::NamedFile& f : pvdata::world_rule_files())
+            std::ofstream(dir / f.name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
         pc::Profile p;
         p.drives['C'] = dir.string();
         pc::boot(p);

@@ -13,6 +13,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/turnloop.h"
@@ -21,6 +22,7 @@ namespace fuzz {
 
 inline void pirovane_fresh_state() {
     using namespace pirovane;
+    mercs_free_all();
     groups_free_all();
     church = ChurchBlock{};
     politics = PoliticsBlock{};

@@ -26,9 +26,8 @@
 //   the values it opens with;
 // - the Doge's palace screen: there is no accusation mode to leave;
 // - den, popularity: their per-turn steps change nothing;
-// - mercenaries and wars: none are loaded, and the game goes on without
-//   them; the home army and fleet do not exist and cannot be hired; no
-//   war waits for the Protestants;
+// - the historic wars: none are loaded, and the game goes on without
+//   them; no war waits for the Protestants;
 // - taking the warehouses of a city's other families: nothing is taken;
 // - the storm, pirate attack and plague dialogs: the player presses "Go"
 //   at once and the dialog's work is done without a picture; message
@@ -39,7 +38,7 @@
 //   were asked to show is noted for the tests);
 // - the church's state and the computer players' map views, which the
 //   reset at the end of a game will clear once they exist; freeing the
-//   wars and the mercenary companies, of which there are none yet;
+//   wars, of which there are none yet;
 // - drawing of units (one by one and in a group's grid), groups and their
 //   markers, and the animated step of a
 //   group sliding between two cells: nothing is drawn;
@@ -291,32 +290,15 @@ void palace_accusation_mode_end() {}
 std::int32_t den_fee_quotes[3];
 void popularity_turn_start() { note("popularity_turn_start"); }
 
-// ---- mercenaries and wars ----
-int mercs_load() { return 1; }
-void mercs_free_all() {}
-void mercs_turn_march() { note("mercs_turn_march"); }
-int merc_group_check(GroupRecord*) { return 0; }
-void merc_group_lost(GroupRecord*) { note("merc_group_lost"); }
+// ---- historic wars ----
 int wars_load() { return 1; }
 void wars_free_all() {}
 void wars_turn_step() { note("wars_turn_step"); }
 int war_of_group(GroupRecord*) { return 0; }
 void war_group_forget(GroupRecord*) { note("war_group_forget"); }
 void wars_protestants_start(int) { note("wars_protestants_start"); }
-MercCompany* merc_home_army = nullptr;
-MercCompany* merc_home_fleet = nullptr;
-GroupRecord* merc_hire(const char*, int) {
-    note("merc_hire");
-    return nullptr;
-}
 void warehouses_loot(CityRecord*, int, int, const char*) { note("warehouses_loot"); }
-// No company and no war: a count of none each; a block holding any cannot
-// be read yet.
-int mercs_write(File* f) { return bin_write_u16(0, f); }
-int mercs_read(File* f) {
-    std::uint16_t count = 1;
-    return bin_read_u16(&count, f) + (count != 0);
-}
+// No war: a count of none; a block holding any cannot be read yet.
 int wars_write(File* f) { return bin_write_u16(0, f); }
 int wars_read(File* f) {
     std::uint16_t count = 1;

@@ -129,39 +129,14 @@ void palace_accusation_mode_end();
 extern std::int32_t den_fee_quotes[3];
 void popularity_turn_start();
 
-// ---- mercenaries and wars ----
-// A mercenary company: what it needs to be hired, where it lives, its
-// army on the map. The home army and the home fleet are the first two.
-struct MercCompany {
-    std::int16_t available_turn;
-    std::int16_t upkeep;
-    std::uint8_t home_x, home_y;
-    std::uint8_t portrait;
-    std::uint8_t reserved;
-    char name[13];
-    std::uint8_t unit_count;
-    std::uint8_t units[15];
-    std::uint8_t first_seat;
-    GroupRecord* group;
-    MercCompany* next;
-};
-extern MercCompany* merc_home_army;
-extern MercCompany* merc_home_fleet;
-GroupRecord* merc_hire(const char* name, int player);
-int mercs_load();
-void mercs_free_all();
-void mercs_turn_march();
-int merc_group_check(GroupRecord* group);
-void merc_group_lost(GroupRecord* group);
+// ---- historic wars ----
 int wars_load();
 void wars_free_all();
 void wars_turn_step();
 int war_of_group(GroupRecord* group);
 void war_group_forget(GroupRecord* group);
 void wars_protestants_start(int city_index);
-// The companies' and the wars' blocks of a saved game.
-int mercs_write(File* f);
-int mercs_read(File* f);
+// The wars' block of a saved game.
 int wars_write(File* f);
 int wars_read(File* f);
 // The player takes the warehouses of the others to whom the city is

@@ -5,6 +5,7 @@
 #include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/mercs.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"

@@ -15,6 +15,7 @@
 #include "pirovane/platform/video.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/mercs.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"

@@ -17,7 +17,7 @@ struct GameEndTest : testing::WorldFixture {
 
     void SetUp() override {
         WorldFixture::SetUp();
-        put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+        put_historic_world();
         ASSERT_TRUE(new_game_setup());
         game.settings.game_length = 15;
         pending_call_log = &log;

@@ -163,7 +163,7 @@ TEST_F(GroupsTest, SearchesFollowOwnerSightAndMovement) {
 }
 
 TEST_F(GroupsTest, StartingGroupsFollowTheStartOption) {
-    put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+    put_historic_world();
     ASSERT_TRUE(new_game_players_run());
     game.families[0].start_option = 0;
     game.families[1].start_option = 1;

@@ -17,6 +17,7 @@
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/mercs.h"
 #include "pirovane/world/threat.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapfile.h"

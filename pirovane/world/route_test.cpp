@@ -270,7 +270,7 @@ TEST_F(RouteTest, EveryCityToCityRouteOfTheHistoricWorldStaysTheSame) {
     // cities for the travel table's unit type, cavalry and a ship, its cost
     // and every step, folded into one fingerprint taken from the search as
     // first built.
-    put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+    put_historic_world();
     ASSERT_TRUE(new_game_setup());
     const int saved_player = game.current_player;
     game.current_player = 4;  // no fog: every cell is known

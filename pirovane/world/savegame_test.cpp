@@ -34,7 +34,7 @@ TEST_F(Crc16Test, TheTableGivesTheStandardCheckValue) {
 struct SaveGameTest : testing::WorldFixture {
     void SetUp() override {
         WorldFixture::SetUp();
-        put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+        put_historic_world();
         ASSERT_TRUE(new_game_setup());
         game.settings.game_length = 30;
         game.game_turn = 4;
@@ -77,7 +77,7 @@ struct SaveGameTest : testing::WorldFixture {
         o.turn = o.families + 5 * 224;
         o.politics = o.turn + 4 + size_of([](File* f) { groups_write(f); }) +
                      size_of([](File* f) { map_explored_write(f); });
-        o.settings = o.politics + 84 + 2 + 2 + 690;
+        o.settings = o.politics + 84 + size_of([](File* f) { mercs_write(f); }) + 2 + 690;
         const std::size_t messages = size_of([](File* f) { msg_write_file(f); });
         o.venice = o.settings + 8 + messages + 108 + 18;
         return o;
@@ -267,6 +267,7 @@ TEST(SampleGame, IsWrittenByTheGameAndLoadsAgain) {
     const std::filesystem::path c = temp.path / "c";
     std::filesystem::create_directories(c);
     pc::test::put(c / "WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+    testing::WorldFixture::put_world_rules(c);
     ASSERT_TRUE(pvdata::write_sample_game(c.string()));
     pc::Profile p;
     p.time_limit_s = 100000;

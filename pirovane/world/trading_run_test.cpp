@@ -100,7 +100,7 @@ struct TradingRunTest : testing::WorldFixture {
 };
 
 TEST_F(TradingRunTest, GroupsArriveTradeAndPricesMove) {
-    put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+    put_historic_world();
     ASSERT_TRUE(new_game_setup());
     game.settings.game_length = 10;
     ai_turn_driver = [this] { drive(); };

@@ -13,6 +13,7 @@
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/mercs.h"
 #include "pirovane/world/plague.h"
 #include "pirovane/world/threat.h"
 #include "pirovane/world/groups.h"

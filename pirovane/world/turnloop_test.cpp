@@ -19,7 +19,7 @@ struct TurnLoopTest : testing::WorldFixture {
 
     void SetUp() override {
         WorldFixture::SetUp();
-        put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+        put_historic_world();
     }
     // A new game of four computer seats on the generated world.
     void new_game(int length) {
@@ -83,7 +83,7 @@ TEST_F(TurnLoopTest, SeatsPlayInTurnAndThePhasesFollowInOrder) {
     // At player 1's turn, player 0's read message no longer names him.
     EXPECT_EQ(unread_of_player_1, std::vector<int>{0});
     std::vector<std::string> one_seat = {"ai_turn_run", "popularity_turn_start"};
-    std::vector<std::string> phases = {"mercs_turn_march", "wars_turn_step"};
+    std::vector<std::string> phases = {"wars_turn_step"};
     std::vector<std::string> cycle;
     for (int seat = 0; seat < 3; ++seat) cycle.insert(cycle.end(), one_seat.begin(), one_seat.end());
     cycle.insert(cycle.end(), phases.begin(), phases.end());
@@ -91,7 +91,7 @@ TEST_F(TurnLoopTest, SeatsPlayInTurnAndThePhasesFollowInOrder) {
     for (int turn = 0; turn < 2; ++turn) want.insert(want.end(), cycle.begin(), cycle.end());
     want.insert(want.end(), cycle.begin(), cycle.begin() + 3 * 2);
     want.push_back("game_scores_show");  // the game ends before the third turn's phases
-    EXPECT_EQ(only({"ai_turn_run", "popularity_turn_start", "mercs_turn_march",
+    EXPECT_EQ(only({"ai_turn_run", "popularity_turn_start",
                     "wars_turn_step", "game_scores_show"}),
               want);
     EXPECT_EQ(game.city_list, nullptr);  // the world is freed at the end

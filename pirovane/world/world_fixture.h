@@ -23,9 +23,13 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/turnloop.h"
+#include "sampledata/pirovane/historic_world.h"
+#include "sampledata/pirovane/map_writer.h"
+#include "sampledata/pirovane/world_rules.h"
 
 namespace pirovane::testing {
 
@@ -51,6 +55,7 @@ struct WorldFixture : pc::test::FreshDriveTest {
 
     // Frees what a game holds and starts from the program's first state.
     static void fresh_state() {
+        mercs_free_all();
         groups_free_all();
         msg_free_all();
         citylist_delete(game.city_list);
@@ -63,6 +68,16 @@ struct WorldFixture : pc::test::FreshDriveTest {
     }
 
     void put(const std::string& name, const Bytes& bytes) const { pc::test::put(c / name, bytes); }
+    // What a new game reads: the generated WORLD.MAP and the companies',
+    // wars' and relics' files.
+    void put_historic_world() const {
+        put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+        put_world_rules(c);
+    }
+    static void put_world_rules(const std::filesystem::path& dir) {
+        static const std::vector<pvdata::NamedFile> files = pvdata::world_rule_files();
+        for (const auto& f : files) pc::test::put(dir / f.name, f.bytes);
+    }
     Bytes get(const std::string& name) const { return pc::test::get_bytes(c / name); }
     // A world drawn in letters, one string a row: '.' open land, '~' sea,
     // 'f' forest, 'd' desert, 'h' hill, 'M' mountain, 'R' large river, 'r'

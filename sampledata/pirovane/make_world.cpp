@@ -16,6 +16,7 @@
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/sample_game.h"
 #include "sampledata/pirovane/toolkit_art.h"
+#include "sampledata/pirovane/world_rules.h"
 
 #include <filesystem>
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir + "/s", ec);
     for (const pvdata::NamedFile& f : pvdata::toolkit_files()) write(f.name, f.bytes);
+    for (const pvdata::NamedFile& f : pvdata::world_rule_files()) write(f.name, f.bytes);
     // Last: the game is set up from the WORLD.MAP written above.
     if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;

@@ -1,0 +1,81 @@
+// The trading game's mercenary companies: a company file (Merc*.STS) read
+// as a new game reads it beside the home army's and fleet's, or the
+// companies' block of a saved game. The input's first byte chooses: even,
+// the rest is the company file; odd, the saved block.
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/pirovane_state.h"
+#include "fuzz/support/fuzz_machine.h"
+#include "pirovane/world/mercs.h"
+
+namespace {
+
+// A small world: sea in the west, Venice on the coast, Genoa inland.
+void small_world() {
+    using namespace pirovane;
+    map_grids_create(12, 6, 0, 0);
+    game.city_list = citylist_new();
+    citylist_create(game.city_list, 10);
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 6; ++y) map_cell_set(x, y, (x == 0 ? kind_sea : kind_open_land) | 0x0F000000u, 0, 0);
+    const struct {
+        int x, y;
+        const char* name;
+    } cities[] = {{1, 1, "Venice"}, {6, 3, "Genoa"}};
+    for (const auto& c : cities) {
+        CityRecord r{};
+        r.x = std::int16_t(c.x);
+        r.y = std::int16_t(c.y);
+        std::strcpy(r.name, c.name);
+        for (auto& o : r.open_to) o = 1;
+        r.holder = 6;
+        for (auto& h : r.hire) h = 255;
+        citylist_add(game.city_list, r);
+        map_cell_set(c.x, c.y, kind_open_land | cell_city | 0x0F000000u, 0, 0);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace pirovane;
+    fuzz::machine();
+    fuzz::begin_input();
+    fuzz::pirovane_fresh_state();
+    if (size == 0) return 0;
+    small_world();
+    const char* homes[][2] = {
+        {"C:\\HOMEA.STS", "Home Army\r\n0\r\nVenice\r\n7\r\n14\r\n"},
+        {"C:\\HOMEF.STS", "Home Fleet\r\n0\r\nVenice\r\n11\r\n"},
+    };
+    for (const auto& h : homes) fuzz::put_file(h[0], {reinterpret_cast<const std::uint8_t*>(h[1]), std::strlen(h[1])});
+    const char* name = data[0] & 1 ? "C:\\MERCS.BIN" : "C:\\MERCX.STS";
+    if (!fuzz::put_file(name, {data + 1, size - 1})) return 0;
+    try {
+        if (data[0] & 1) {
+            if (File* f = pc::crt::fopen(name, "rb")) {
+                int failures = mercs_read(f);
+                pc::crt::fclose(f);
+                // What was taken is sound enough for the rules to use.
+                if (failures == 0) {
+                    for (MercCompany* c = merc_list; c; c = c->next) {
+                        if (c->unit_count < 1 || c->unit_count > 15 || !std::memchr(c->name, 0, sizeof c->name))
+                            std::abort();
+                        merc_upkeep(c);
+                    }
+                }
+            }
+        } else {
+            mercs_load();
+            for (MercCompany* c = merc_list; c; c = c->next) {
+                if (c->unit_count > 15 || !std::memchr(c->name, 0, sizeof c->name)) std::abort();
+                for (int i = 0; i < c->unit_count; ++i)
+                    if (c->units[i] < 7 || c->units[i] > 14) std::abort();
+            }
+        }
+    } catch (const pc::ProgramExit&) {  // "Missing Files!" and the like
+    }
+    fuzz::pirovane_fresh_state();
+    return 0;
+}
