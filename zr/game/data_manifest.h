@@ -428,7 +428,7 @@ constexpr int effect_sound(int n) {
     if (n == 36) return wall_tick;
     if (n == 37) return enemy_out;
     if (n == 38) return appear_sweep;
-    if (n == 39) return bonus_down;
+    if (n == 39 || n == 40) return bonus_down;
     if (n == 41) return bonus_up;
     if (n >= 42 && n <= 45) return clink_1 + (n - 42);
     if (n >= 46 && n <= 50) return thud_1 + (n - 46) % 3;
@@ -441,6 +441,9 @@ constexpr int effect_sound(int n) {
     if (n == 101) return racket_bounce;
     if (n == 102) return shot_bolt;
     if (n == 103) return bonus_down;
+    if (n == 105) return thud_1;     // the ship is hit
+    if (n == 106) return racket_lost; // the ship explodes
+    if (n == 107) return explosion;   // the monster explodes
     return capsule_blip;
 }
 
