@@ -31,8 +31,9 @@ const std::string& drive_d();
 // directories, that is, when a DOS path led off its drive.
 void check_confined();
 
-// Starts one input: C: and D: emptied, the current directory its root, and a
-// fresh machine-time budget (headless watchdog) from now on.
+// Starts one input: what the last input left open closed, C: and D:
+// emptied, the current directory its root, and a fresh machine-time budget
+// (headless watchdog) from now on, also after an input that ran out of time.
 void begin_input(pc::Time budget = 10 * pc::ns_per_s);
 
 // Writes bytes to a file of drive C: through the run-time's file calls,
