@@ -38,13 +38,9 @@
 //  - visitors' detours round obstacles, their walk over open ground, their
 //    flight when a ride throws them, and the puff a wreck leaves: the
 //    handlers of those states do nothing;
-//  - staff: no handler of any staff state does anything yet, and
-//    dismissing deletes the staff member without its bookings;
 //  - thugs: thrown out and walking to a target do nothing;
 //  - the network exchange of the commands: one machine, where the other
 //    players answer the readiness barrier at once;
-//  - the actions of commands still to come: placing rides and shops,
-//    hiring and dropping staff, patrol routes;
 //  - the scenery scattered over a new park;
 //  - NetBIOS (one machine), rivals and the computer parks' month.
 #include "wendmoor/pending.h"
@@ -412,41 +408,9 @@ int walker_cross_ground(int) { return 0; }
 int walker_stuck(int) { return 0; }
 int visitor_flung_step(int) { return 0; }
 int wreck_puff_step(int) { return 0; }
-int entertainer_wander(int) { return 0; }
-int entertainer_walk(int) { return 0; }
-int entertainer_perform(int) { return 0; }
-int mechanic_idle(int) { return 0; }
-int mechanic_walk(int) { return 0; }
-int mechanic_repair_start(int) { return 0; }
-int mechanic_repair(int) { return 0; }
-int mechanic_repair_end(int) { return 0; }
-int mechanic_called(int) { return 0; }
-int mechanic_return(int) { return 0; }
-int handyman_start(int) { return 0; }
-int handyman_path_walk(int) { return 0; }
-int handyman_path_find(int) { return 0; }
-int handyman_sweep(int) { return 0; }
-int handyman_mow(int) { return 0; }
-int handyman_walk(int) { return 0; }
-int handyman_wait(int) { return 0; }
-int handyman_feature_walk(int) { return 0; }
-int handyman_feature_clean(int) { return 0; }
-int staff_route_edit(int) { return 0; }
-int handyman_patrol(int) { return 0; }
-int security_wander(int) { return 0; }
-int security_walk(int) { return 0; }
-int security_escort_end(int) { return 0; }
-int staff_walk_home(int) { return 0; }
-int staff_loiter_home(int) { return 0; }
-int staff_walk_back(int) { return 0; }
 int thug_thrown_out(int) { return 0; }
 int thug_walk_to_target(int) { return 0; }
 
-
-void staff_dismiss(int staff) {
-    asked("staff_dismiss", staff);
-    thing_delete(staff);
-}
 
 void coaster_piece_remove(int cell) { asked("coaster_piece_remove", cell); }
 void coaster_cars_clear(int ride) { asked("coaster_cars_clear", ride); }
@@ -475,11 +439,5 @@ void netgame_tick_sync() {
         if (slot != local) s.commands[slot].code = command_ready;
 }
 
-int staff_hire(int cell, int type) {
-    asked("staff_hire", cell, type);
-    return 0;
-}
-void staff_drop(int cell, int staff) { asked("staff_drop", cell, staff); }
-void patrol_cell_add(int cell, int staff) { asked("patrol_cell_add", cell, staff); }
 
 }  // namespace wendmoor

@@ -139,38 +139,9 @@ int walker_cross_ground(int visitor);
 int walker_stuck(int visitor);
 int visitor_flung_step(int visitor);
 int wreck_puff_step(int puff);
-// Staff:
-int entertainer_wander(int staff);
-int entertainer_walk(int staff);
-int entertainer_perform(int staff);
-int mechanic_idle(int staff);
-int mechanic_walk(int staff);
-int mechanic_repair_start(int staff);
-int mechanic_repair(int staff);
-int mechanic_repair_end(int staff);
-int mechanic_called(int staff);
-int mechanic_return(int staff);
-int handyman_start(int staff);
-int handyman_path_walk(int staff);
-int handyman_path_find(int staff);
-int handyman_sweep(int staff);
-int handyman_mow(int staff);
-int handyman_walk(int staff);
-int handyman_wait(int staff);
-int handyman_feature_walk(int staff);
-int handyman_feature_clean(int staff);
-int staff_route_edit(int staff);
-int handyman_patrol(int staff);
-int security_wander(int staff);
-int security_walk(int staff);
-int security_escort_end(int staff);
-int staff_walk_home(int staff);
-int staff_loiter_home(int staff);
-int staff_walk_back(int staff);
 // Thugs:
 int thug_thrown_out(int thug);
 int thug_walk_to_target(int thug);
-void staff_dismiss(int staff);
 void coaster_piece_remove(int cell);
 void coaster_cars_clear(int ride);
 void park_scatter_scenery(int count, int a, int b, int c, int d, int e, int id1, int id2, int id3);
@@ -178,8 +149,5 @@ int netbios_start();
 int netgame_join(int player_count);
 void netgame_full_sync();
 void netgame_tick_sync();
-int staff_hire(int cell, int type);
-void staff_drop(int cell, int staff);
-void patrol_cell_add(int cell, int staff);
 
 }  // namespace wendmoor

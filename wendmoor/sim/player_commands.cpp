@@ -17,6 +17,7 @@
 #include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/tile_joins.h"
 #include "wendmoor/view/cell_click.h"
 

@@ -65,7 +65,7 @@ struct Thing {
     std::uint16_t pay = 0;        // pay (staff)
     std::uint16_t queue_next = 0;   // next queued visitor / first queued (ride)
     std::uint32_t queue_time = 0;   // time joined the queue; seat rotation (rides)
-    std::array<std::uint8_t, 2> spare_36{};
+    std::uint16_t home_cell = 0;  // where the staff member was hired or dropped
     std::uint16_t figure = 0;     // first ride figure or run setting; bus capacity
     std::uint16_t stop_spacing = 0;  // (visitor at the bus stop)
     std::int16_t queue_length = 0;   // (ride); work counter (mechanic)
@@ -76,12 +76,12 @@ struct Thing {
     std::int16_t gravity = 0;     // while flung; second ride figure; working time (staff)
     std::int16_t task_counter = 0;  // (staff)
     std::int16_t pending_cost = 0;  // in hundreds (ride, shop)
-    std::array<std::uint8_t, 2> spare_58{};
+    std::uint16_t remembered_cell = 0;  // staff: the cell entertained, or where a chase began
     std::int16_t landing_counter = 0;  // flung visitor; uses since cleaning (feature)
     std::int32_t build_time = 0;  // (shop, ride); hire time (staff)
     std::int16_t second_counter = 0;  // (entertainer)
     std::uint8_t coaster_shape = 0;
-    std::array<std::uint8_t, 2> spare_69{};
+    std::int16_t patience = 0;    // (staff) ticks of wandering before heading elsewhere
     std::int16_t next_rider = 0;  // next rider / first rider / customer
     std::int16_t shop_cell = 0;   // shop's cell (visitor); main piece (shop); entrance (ride)
     std::uint8_t open = 0;        // (ride)
@@ -107,13 +107,15 @@ struct Thing {
     std::array<std::uint8_t, 3> arrow{};      // signpost arrow per slot
     std::array<std::uint16_t, 3> slot_thing{};  // signpost targets; ride entrance, exit, car
     std::uint16_t money = 0;      // (visitor)
-    std::array<std::uint8_t, 2> spare_114{};
+    std::uint16_t idle_time = 0;  // (mechanic)
     std::uint16_t exit_cell = 0;  // (ride)
     std::int32_t treat_time = 0;  // (visitor)
     std::uint8_t track_value = 0;  // (M_ROLER)
     std::uint16_t first_car = 0;  // first car of a piece, next car of a car
     std::uint16_t car_step = 0;
-    std::array<std::uint8_t, 3> spare_127{};
+    std::uint8_t mow_origin_x = 0;  // (handyman) the corner of the block of lanes
+    std::uint8_t mow_origin_y = 0;
+    std::uint8_t mow_direction = 0;  // (handyman) the lanes' base direction
     std::uint8_t rides_ridden = 0;
     std::int16_t fatigue = 0;
     std::uint8_t crowd_mode = 0;
@@ -142,24 +144,28 @@ struct Thing {
     std::int16_t pause_countdown = 0;
     std::int16_t held_rider = 0;
     std::uint8_t sequence_pos = 0;
-    std::uint8_t spare_174 = 0;
+    std::uint8_t footprint_pos = 0;  // (mechanic) the ride cell its border walk stands at
     std::array<std::int16_t, 16> route{};  // patrol route cells (-1 empty)
-    std::array<std::uint8_t, 4> spare_207{};
+    std::uint16_t escort_first = 0;  // (security) first thug escorted out
+    std::uint8_t edit_return_x = 0;  // (handyman) where route editing began
+    std::uint8_t edit_return_y = 0;
     std::uint8_t route_index = 0;
     std::uint8_t settle_counter = 0;  // flight settle (visitor); smoke (ride)
     std::uint8_t detour_return_state = 0;  // the state a ground detour returns to
     std::uint16_t mood_updates = 0;
-    std::array<std::uint8_t, 4> spare_216{};
+    std::uint16_t walk_counter = 0;  // (handyman)
+    std::uint16_t mow_counter = 0;   // (handyman)
     std::int16_t thought = 0;     // thought bubble sprite; overlay animation
     std::uint8_t thought_timer = 0;
     std::uint8_t last_thought = 0;
     std::uint8_t label_scroll = 0;
     std::uint8_t state_before_thinking = 0;
-    std::array<std::uint8_t, 2> spare_226{};
+    std::uint8_t edit_position = 0;  // (handyman) the route cell the edit run heads for
+    std::uint8_t route_mark = 0;     // (handyman) the route cell the edit run reached
     std::uint8_t settle_flag = 0;  // flight settle; paid flag
     std::uint16_t train_car_a = 0;
     std::uint16_t train_car_b = 0;
-    std::array<std::uint8_t, 2> spare_233{};
+    std::uint16_t serving_mechanic = 0;  // (ride entrance) the mechanic on its way or at work
     std::uint8_t puff_shrinking = 0;
     std::array<std::uint8_t, 14> spare_236{};
 };

@@ -12,6 +12,7 @@
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/visitor_mood.h"
 #include "wendmoor/sim/visitors.h"
 

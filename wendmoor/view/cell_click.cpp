@@ -4,6 +4,7 @@
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/thing_table.h"
 
 namespace wendmoor {

@@ -198,7 +198,7 @@ TEST_F(CellClick, ThingsInTheCell) {
     feature_thing_place(at(0, 0));
     const int staff = make_thing(M_STAFF, at(0, 0));
     parkview_cell_click(at(0, 0));
-    EXPECT_EQ(stand_in_calls().counts["staff_dismiss"], 1);
+    EXPECT_EQ(current_park().staff_dismissed, 1);
     EXPECT_EQ(sim().things[staff].kind, M_BLANK);
     EXPECT_EQ(cell_find_thing_of_kind(at(0, 0), M_FEATURE), 0);
     EXPECT_EQ(sim().map[at(0, 0)].tile, 0);

@@ -41,6 +41,8 @@ struct Presentation {
     std::array<std::uint8_t, 10> infowin_states{};
     std::uint16_t tool_mode = 0;
     std::uint16_t selected_thing = 0;
+    std::uint16_t picked_thing = 0;           // the thing the pointer carries (a staff member to drop)
+    std::uint16_t saved_tool_mode = 0;        // the tool kept while a patrol route is edited
     std::uint16_t info_thing = 0;             // the thing the information panel shows
     std::uint8_t selected_item = 0;
     std::uint16_t selected_scenery_type = 0;  // the SceneryType row the tools place
