@@ -31,13 +31,8 @@
 //  - sound (music, ride songs and effects; the building's effects are only
 //    counted).
 // Simulation:
-//  - rides: the wrecked and flung rides' handlers do nothing, a worn ride
-//    has no accidents, and a ride worn past twice its limit is demolished
-//    at once instead of wrecked; a coaster's cars do not run and its
-//    pieces are not removed yet;
-//  - visitors' detours round obstacles, their walk over open ground, their
-//    flight when a ride throws them, and the puff a wreck leaves: the
-//    handlers of those states do nothing;
+//  - rides: a coaster's cars do not run and its pieces are not removed
+//    yet (a wrecked coaster station leaves its track standing);
 //  - thugs: thrown out and walking to a target do nothing;
 //  - the network exchange of the commands: one machine, where the other
 //    players answer the readiness barrier at once;
@@ -398,16 +393,6 @@ void rivals_step() {}
 void computer_park_month(ParkStats&, CompanyRecord&) {}
 
 int coaster_car_step(int) { return 0; }
-// No accidents until they come; a ride worn past twice its limit goes at once.
-int ride_wear_event(int) { return 0; }
-void ride_wreck(int ride) { ride_demolish(ride); }
-int ride_part_flung_step(int) { return 0; }
-int ride_wreck_step(int) { return 0; }
-int walker_detour_step(int) { return 0; }
-int walker_cross_ground(int) { return 0; }
-int walker_stuck(int) { return 0; }
-int visitor_flung_step(int) { return 0; }
-int wreck_puff_step(int) { return 0; }
 int thug_thrown_out(int) { return 0; }
 int thug_walk_to_target(int) { return 0; }
 

@@ -128,17 +128,6 @@ void computer_park_month(ParkStats& park, CompanyRecord& company);
 // Thing handlers of the pieces still to come, run by the thing update.
 // Rides:
 int coaster_car_step(int car);
-// Accidents of worn rides: 1 when something happened; a ride wrecked.
-int ride_wear_event(int ride);
-void ride_wreck(int ride);
-// Accidents and detours:
-int ride_part_flung_step(int ride);
-int ride_wreck_step(int ride);
-int walker_detour_step(int visitor);
-int walker_cross_ground(int visitor);
-int walker_stuck(int visitor);
-int visitor_flung_step(int visitor);
-int wreck_puff_step(int puff);
 // Thugs:
 int thug_thrown_out(int thug);
 int thug_walk_to_target(int thug);

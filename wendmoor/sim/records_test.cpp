@@ -313,7 +313,7 @@ TEST(Records, EachTableReadsAndWritesTheImageOfItsDescription) {
             .number(&R::start_state, 1).number(&R::field_175, 1).number(&R::seat_style, 1).number(&R::rider_kind, 1)
             .number(&R::follow_tool, 2).number(&R::music, 1).number(&R::speed, 1).number(&R::field_183, 1)
             .number(&R::piece_cost, 2).number(&R::extra_anim, 2).number(&R::look, 1).number(&R::icon_anim, 2)
-            .number(&R::visit_bit, 1).number(&R::field_192, 2).number(&R::description, 1).number(&R::flags, 1)
+            .number(&R::visit_bit, 1).number(&R::field_192, 2).number(&R::wreck_kind, 1).number(&R::flags, 1)
             .number(&R::research_level, 1).number(&R::built_count, 1);
         EXPECT_TRUE(pc::testing::record_image_matches(ride_type_codec(), img.image.bytes, img.record)) << "RideType";
     }

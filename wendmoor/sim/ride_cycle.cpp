@@ -8,6 +8,7 @@
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/person_look.h"
+#include "wendmoor/sim/ride_accidents.h"
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"

@@ -8,6 +8,8 @@
 #include "pc/int_math.h"
 #include "pc/program.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/sim/ground_walk.h"
+#include "wendmoor/sim/ride_accidents.h"
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/ledger.h"

@@ -42,7 +42,7 @@ const pc::RecordCodec<RideType>& ride_type_codec() {
         field("icon_anim", 189, &R::icon_anim),
         field("visit_bit", 191, &R::visit_bit),
         field("field_192", 192, &R::field_192),
-        field("description", 194, &R::description),
+        field("wreck_kind", 194, &R::wreck_kind),
         field("flags", 195, &R::flags),
         field("research_level", 196, &R::research_level),
         field("built_count", 197, &R::built_count),
@@ -173,7 +173,7 @@ struct RideRow {
     std::int16_t tool;
     bool available;
     std::uint16_t idle, running, end, icon;
-    std::uint8_t visit_bit, rider_kind, seat_style, description;
+    std::uint8_t visit_bit, rider_kind, seat_style, wreck_kind;
     bool one_cell;
 };
 
@@ -231,7 +231,7 @@ RideType make_ride(const RideRow& r) {
     t.icon_anim = r.icon;
     t.visit_bit = r.visit_bit;
     t.field_192 = 1000;
-    t.description = r.description;
+    t.wreck_kind = r.wreck_kind;
     t.flags = r.available ? type_available : 0;
     return t;
 }

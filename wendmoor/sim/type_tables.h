@@ -72,7 +72,7 @@ struct RideType {
     std::uint16_t icon_anim = 0;
     std::uint8_t visit_bit = 0;
     std::uint16_t field_192 = 0;           // kept as stored
-    std::uint8_t description = 0;          // kept as stored
+    std::uint8_t wreck_kind = 0;           // how a worn-out ride ends (3 smokes first, 14 flies off)
     std::uint8_t flags = 0;
     std::uint8_t research_level = 0;
     std::uint8_t built_count = 0;
