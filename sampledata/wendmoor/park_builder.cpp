@@ -91,11 +91,39 @@ std::vector<BuildFrame> visitor_park_frames() {
     return p.frames;
 }
 
+std::vector<BuildFrame> rides_park_frames() {
+    Plan p;
+    park_ground(p);
+    park_furniture(p);
+    // The ride's entrance at the top of the queue, the ride above it.
+    p.frames.push_back({wm::command_ride_place, cell(28, 35), rides_park_ride_row});
+    p.none();
+    // The queue's top piece laid again, now joining the entrance.
+    p.one(wm::command_cell_click, 28, 36);
+    p.drag(wm::command_queue_lay, {{28, 36}}, wm::queue_base_tile);
+    BuildFrame shop{wm::command_shop_place, cell(32, 39)};
+    shop.shop_type = rides_park_shop_row;
+    p.frames.push_back(shop);
+    p.none();
+    for (auto [row, x, y] : {std::tuple{0, 30, 50}, std::tuple{1, 26, 50}, std::tuple{2, 38, 44}}) {
+        p.frames.push_back({wm::command_staff_hire, cell(x, y), std::uint16_t(row)});
+        p.none();
+        if (row == 0) continue;
+        BuildFrame drop{wm::command_staff_drop, cell(x, 40)};
+        drop.drop_carried = true;
+        p.frames.push_back(drop);
+        p.none();
+    }
+    return p.frames;
+}
+
 void visitor_park_open(int ride_type_row) {
     wm::ParkStats& park = wm::current_park();
     park.park_open = 1;
-    park.ride_count = 1;
-    park.ride_appeal_total = wm::sim().types.rides[std::size_t(ride_type_row)].appeal;
+    if (ride_type_row >= 0) {
+        park.ride_count = 1;
+        park.ride_appeal_total = wm::sim().types.rides[std::size_t(ride_type_row)].appeal;
+    }
     wm::Thing* bus = wm::thing_at(wm::current_player_record().bus_thing);
     if (bus && bus->kind == wm::M_SPARE && bus->state != wm::bus_waiting_off_map && bus->next_rider == 0) {
         wm::thing_unlink(wm::current_player_record().bus_thing);
@@ -106,6 +134,7 @@ void visitor_park_open(int ride_type_row) {
 void build_frame_apply(const BuildFrame& f) {
     wm::Sim& s = wm::sim();
     if (f.scenery_type >= 0) wm::presentation().selected_scenery_type = std::uint16_t(f.scenery_type);
+    if (f.shop_type >= 0) wm::presentation().selected_shop_type = std::uint16_t(f.shop_type);
     if (f.target_gate) {
         const int gate = wm::cell_find_thing_of_kind(cell(32, 58), wm::M_SPECIAL);
         wm::current_player_record().signpost_target = std::uint16_t(gate);
@@ -113,7 +142,7 @@ void build_frame_apply(const BuildFrame& f) {
     wm::PlayerCommand& c = s.commands[s.current_player < wm::player_slots ? s.current_player : 0];
     c.code = f.code;
     c.arg1 = f.arg1;
-    c.arg2 = f.arg2;
+    c.arg2 = f.drop_carried ? wm::presentation().picked_thing : f.arg2;
 }
 
 std::string park_map_picture(int first_row, int last_row) {

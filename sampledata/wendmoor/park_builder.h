@@ -20,6 +20,8 @@ struct BuildFrame {
     std::uint16_t arg2 = 0;
     int scenery_type = -1;          // the scenery row picked, -1 none
     bool target_gate = false;       // the signpost's target: the park's gate
+    int shop_type = -1;             // the shop row picked, -1 none
+    bool drop_carried = false;      // arg2: the staff member the pointer carries
 };
 
 std::vector<BuildFrame> demo_park_frames();
@@ -29,9 +31,17 @@ std::vector<BuildFrame> demo_park_frames();
 // start cash and the gate's takings.
 std::vector<BuildFrame> visitor_park_frames();
 
-// Opens the park (as the O key does) and, until rides can be placed,
-// gives it the figures one placed ride of the given type row gives it:
-// one ride and that type's appeal. The bus brings nobody to a park of
+// The rides' park: the visitors' park with a quick 4 by 4 cycle ride at
+// the top of its queue, a food shop above the loop, and an entertainer, a
+// mechanic and a handyman hired (the last two dropped on the loop).
+std::vector<BuildFrame> rides_park_frames();
+constexpr int rides_park_ride_row = 4;
+constexpr int rides_park_shop_row = 0;
+
+// Opens the park (as the O key does). A park without a ride of its own
+// (the visitors' park) is given the figures one placed ride of the type
+// row gives it: one ride and that type's appeal; -1 gives none (the
+// rides' park, opened once its ride stands). The bus brings nobody to a park of
 // total appeal 3 or less, so a bus already on its way, empty, is called
 // back to wait off the map: the next tick sends it in full.
 void visitor_park_open(int ride_type_row);

@@ -25,20 +25,24 @@ struct Snapshot {
 
 class ScenarioSnapshots {
 public:
-    ScenarioSnapshots(const std::string& scenario, std::vector<Snapshot> shots) : shots_(std::move(shots)) {
+    ScenarioSnapshots(const std::string& scenario, std::vector<Snapshot> shots)
+        : shots_(std::move(shots)), taken_(shots_.size(), false) {
         const char* env = std::getenv("PC_SNAP_DIR");
         dir_ = env && *env ? std::filesystem::path(env) : std::filesystem::current_path() / scenario;
         std::filesystem::create_directories(dir_);
     }
 
     // Once a frame, from inside the park view's frame. A view moved in one
-    // frame is drawn in the next and shown by the one after.
+    // frame is drawn in the next and shown by the one after. The shots are
+    // taken in the order their moments come.
     void frame() {
-        if (next_ >= shots_.size()) return;
-        const Snapshot& s = shots_[next_];
         Presentation& ps = presentation();
         if (wait_ == 0) {
-            if (!s.moment()) return;
+            next_ = shots_.size();
+            for (std::size_t i = 0; i < shots_.size() && next_ == shots_.size(); ++i)
+                if (!taken_[i] && shots_[i].moment()) next_ = i;
+            if (next_ >= shots_.size()) return;
+            const Snapshot& s = shots_[next_];
             saved_column_ = ps.view_origin_column;
             saved_row_ = ps.view_origin_row;
             if (s.column >= 0) ps.view_origin_column = std::int16_t(s.column);
@@ -48,12 +52,13 @@ public:
             return;
         }
         if (--wait_ > 0) return;
+        const Snapshot& s = shots_[next_];
         EXPECT_TRUE(pc::write_png(pc::capture_screen(), (dir_ / s.name).string())) << s.name;
         written_.push_back(s.name);
         ps.view_origin_column = saved_column_;
         ps.view_origin_row = saved_row_;
         sim().redraw_flag = 1;
-        ++next_;
+        taken_[next_] = true;
     }
 
     const std::vector<std::string>& written() const { return written_; }
@@ -62,6 +67,7 @@ public:
 private:
     std::vector<Snapshot> shots_;
     std::filesystem::path dir_;
+    std::vector<bool> taken_;
     std::vector<std::string> written_;
     std::size_t next_ = 0;
     int wait_ = 0;

@@ -124,6 +124,9 @@ void staff_drop(int cell, int index) {
     t->patience = staff_patience;
     t->timer = 0;
     place_at_cell_centre(index, cell);
+    // Put down, it is carried no more.
+    Presentation& ps = presentation();
+    if (ps.picked_thing == index) ps.picked_thing = 0;
 }
 
 void staff_counters_lower(const Thing& staff) {
