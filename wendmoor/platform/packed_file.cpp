@@ -1,6 +1,7 @@
 #include "wendmoor/platform/packed_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pc/program.h"
@@ -28,10 +29,13 @@ void put_be16(std::uint8_t* p, std::uint16_t v) {
 }
 
 // A code table as the stream builds it: entries in the order their codes
-// were given out (shortest codes first), and a lookup by the next bits for
-// the codes short enough; the longer ones are scanned only where no short
-// code matches. Either way the first matching entry is found, as a scan of
-// the whole table would find it.
+// were given out (shortest codes first), and a lookup by the next bits.
+// Where a code and its extra bits fit the lookup, its slot holds the whole
+// value, so most values cost one lookup; where only the code fits, the
+// slot holds the symbol and the extra bits are read after it; codes longer
+// than the lookup are scanned only where no short code matches. Either way
+// the first matching entry is found, as a scan of the whole table would
+// find it.
 struct CodeTable {
     struct Entry {
         std::uint16_t mask = 0, code = 0;
@@ -39,12 +43,32 @@ struct CodeTable {
     };
     std::array<Entry, table_entries> entries{};
     int count = 0;
-    int longest = 0;
     int first_long = 0;  // the first entry longer than the lookup
     static constexpr int lookup_bits = 11;
     int lookup_width = 0;
-    std::array<std::int8_t, 1 << lookup_bits> lookup{};  // entry index, -1 none
+    // Slot: 0 when no short code matches; otherwise the value, or with
+    // extra bits still to read their base, in bits 0-15, the bits the
+    // lookup covered in bits 16-20 and the extra bits still to read in
+    // bits 21-24. One form for both, so reading a value takes no branch.
+    std::array<std::uint32_t, 1 << lookup_bits> lookup{};
 };
+
+// Through a register, so the two ranges may overlap.
+inline void copy8(std::uint8_t* to, const std::uint8_t* from) {
+    std::uint64_t v;
+    std::memcpy(&v, from, 8);
+    std::memcpy(to, &v, 8);
+}
+
+int extra_bits(int symbol) { return symbol < 2 ? 0 : symbol - 1; }
+
+// The lookup slot of a symbol whose code (length bits) and first `covered`
+// extra bits, valued `x`, the lookup holds.
+std::uint32_t lookup_slot(int symbol, int length, int covered, std::uint32_t x) {
+    const int extra = extra_bits(symbol);
+    const std::uint32_t base = symbol < 2 ? std::uint32_t(symbol) : (1u << extra) + x;
+    return base | std::uint32_t(length + covered) << 16 | std::uint32_t(extra - covered) << 21;
+}
 
 // Reads the stream's bits (16-bit little-endian words, bit 0 first) and its
 // literal bytes, which lie between the words.
@@ -53,13 +77,13 @@ struct BitReader {
     const std::uint8_t* end = nullptr;
     const std::uint8_t* next = nullptr;   // the next word to fetch (may lie past the end)
     std::uint64_t bits = 0;
-    int count = 0;  // bits held, the oldest in bit 0
-    int valid = 0;  // of those, the ones that came from the packed data
+    unsigned count = 0;  // bits held, the oldest in bit 0
+    unsigned valid = 0;  // of those, the ones that came from the packed data
     bool failed = false;
 
     void fetch() {
         std::uint32_t word = 0;
-        int real = 0;
+        unsigned real = 0;
         if (next < end) {
             word = next[0];
             real = 8;
@@ -73,20 +97,40 @@ struct BitReader {
         count += 16;
         next += 2;
     }
-    std::uint32_t peek16() {
-        while (count < 16) fetch();
-        return std::uint32_t(bits & 0xFFFF);
+    // At least 32 bits held: enough for any value, a code of 16 bits and
+    // 14 extra. Words looked at and not taken are given back to the
+    // literal bytes (see `unread`), so reading ahead changes nothing.
+    void fill() {
+        if (count >= 32) return;
+        if (end - next >= 8) {
+            // As many whole words as fit, from one load; all from the data.
+            std::uint64_t w = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(&w, next, 8);
+            } else {
+                for (int i = 7; i >= 0; --i) w = w << 8 | next[i];
+            }
+            const unsigned words = (64 - count) >> 4;
+            if (words < 4) w &= (std::uint64_t(1) << (16 * words)) - 1;
+            bits |= w << count;
+            if (valid == count) valid += 16 * words;
+            count += 16 * words;
+            next += 2 * words;
+            return;
+        }
+        while (count < 32) fetch();
     }
-    void take(int n) {
+    void take(unsigned n) {
         if (n > valid) {
             failed = true;
             n = std::min(n, count);
+            valid = n;
         }
         bits >>= n;
         count -= n;
-        valid = std::max(0, valid - n);
+        valid -= n;
     }
-    std::uint32_t read(int n) {
+    std::uint32_t read(unsigned n) {
         while (count < n) fetch();
         const std::uint32_t v = std::uint32_t(bits & ((std::uint64_t(1) << n) - 1));
         take(n);
@@ -98,7 +142,7 @@ struct BitReader {
     // Takes n literal bytes; the untaken bits of the last word stay.
     const std::uint8_t* literals(std::size_t n) {
         const std::uint8_t* at = unread();
-        const int keep = count % 16;
+        const unsigned keep = count % 16;
         bits &= (std::uint64_t(1) << keep) - 1;
         count = keep;
         valid = std::min(valid, keep);
@@ -118,7 +162,7 @@ bool table_read(BitReader& in, CodeTable& t) {
     std::array<std::uint8_t, table_entries> lengths{};
     for (int s = 0; s < n; ++s) lengths[s] = std::uint8_t(in.read(4));
     t.count = 0;
-    t.longest = 0;
+    int widest = 0;  // the longest code with its extra bits
     std::uint32_t c = 0;  // 16-bit accumulator
     for (int length = 1; length <= 16; ++length) {
         for (int s = 0; s < n; ++s) {
@@ -128,39 +172,51 @@ bool table_read(BitReader& in, CodeTable& t) {
             for (int b = 0; b < length; ++b) reversed |= ((top >> b) & 1) << (length - 1 - b);
             t.entries[t.count++] = {std::uint16_t((1u << length) - 1), std::uint16_t(reversed), std::uint8_t(s),
                                     std::uint8_t(length)};
-            t.longest = std::max(t.longest, length);
+            widest = std::max(widest, length + extra_bits(s));
             c += 1u << (16 - length);
         }
     }
-    t.lookup_width = std::min(t.longest, CodeTable::lookup_bits);
+    t.lookup_width = std::min(widest, CodeTable::lookup_bits);
     t.first_long = t.count;
     while (t.first_long > 0 && t.entries[t.first_long - 1].length > t.lookup_width) --t.first_long;
     const int size = 1 << t.lookup_width;
-    std::fill_n(t.lookup.begin(), size, std::int8_t(-1));
+    std::fill_n(t.lookup.begin(), size, 0u);
+    // Later entries first, so that where codes overlap (a table over-full)
+    // the first entry's slots are the ones left.
     for (int e = t.first_long - 1; e >= 0; --e) {
         const CodeTable::Entry& en = t.entries[e];
-        for (int i = en.code; i < size; i += 1 << en.length) t.lookup[i] = std::int8_t(e);
+        const int extra = extra_bits(en.symbol);
+        if (en.length + extra <= t.lookup_width) {
+            const int taken = en.length + extra;
+            for (int x = 0; x < 1 << extra; ++x) {
+                const std::uint32_t slot = lookup_slot(en.symbol, en.length, extra, std::uint32_t(x));
+                for (int i = en.code | x << en.length; i < size; i += 1 << taken) t.lookup[i] = slot;
+            }
+        } else {
+            const std::uint32_t slot = lookup_slot(en.symbol, en.length, 0, 0);
+            for (int i = en.code; i < size; i += 1 << en.length) t.lookup[i] = slot;
+        }
     }
     return true;
 }
 
 // A value: its symbol, then for symbols of 2 and more that many less one
 // further bits.
-bool value_read(BitReader& in, const CodeTable& t, std::uint32_t& value) {
-    const std::uint32_t peek = in.peek16();
+[[gnu::always_inline]] inline bool value_read(BitReader& in, const CodeTable& t, std::uint32_t& value) {
+    in.fill();
     if (t.count == 0) return false;  // a table never given
-    int found = t.lookup[peek & ((1u << t.lookup_width) - 1)];
-    for (int e = t.first_long; found < 0 && e < t.count; ++e)
-        if ((peek & t.entries[e].mask) == t.entries[e].code) found = e;
-    if (found < 0) return false;
-    const CodeTable::Entry& en = t.entries[found];
-    in.take(en.length);
-    if (en.symbol < 2) {
-        value = en.symbol;
-    } else {
-        const int extra = en.symbol - 1;
-        value = (1u << extra) + in.read(extra);
+    std::uint32_t slot = t.lookup[std::uint32_t(in.bits) & ((1u << t.lookup_width) - 1)];
+    if (slot == 0) {
+        const std::uint32_t peek = std::uint32_t(in.bits & 0xFFFF);
+        for (int e = t.first_long; slot == 0 && e < t.count; ++e)
+            if ((peek & t.entries[e].mask) == t.entries[e].code)
+                slot = lookup_slot(t.entries[e].symbol, t.entries[e].length, 0, 0);
+        if (slot == 0) return false;
     }
+    // A code and its extra bits come to at most 30 bits, all held.
+    const unsigned covered = slot >> 16 & 0x1F, extra = slot >> 21 & 0xF;
+    value = (slot & 0xFFFF) + (std::uint32_t(in.bits >> covered) & ((1u << extra) - 1));
+    in.take(covered + extra);
     return true;
 }
 
@@ -222,21 +278,25 @@ long pack_unpack(const std::uint8_t* source, std::size_t source_size, std::uint8
         }
     }
 
-    BitReader in;
-    in.begin = input;
-    in.end = input + packed;
-    in.next = input;
-    in.read(2);  // two flags, not used
+    BitReader stream;
+    stream.begin = input;
+    stream.end = input + packed;
+    stream.next = input;
+    stream.read(2);  // two flags, not used
 
     std::uint8_t* const out_begin = destination;
     std::uint8_t* const out_end = destination + unpacked;
     std::uint8_t* out = destination;
     CodeTable runs, distances, lengths;
     for (int chunk = 0; chunk < h.chunks; ++chunk) {
-        if (!table_read(in, runs) || !table_read(in, distances) || !table_read(in, lengths)) return pack_error_table;
-        std::uint32_t n = in.read(16);
-        if (in.failed) return pack_error_input;
+        if (!table_read(stream, runs) || !table_read(stream, distances) || !table_read(stream, lengths))
+            return pack_error_table;
+        std::uint32_t n = stream.read(16);
+        if (stream.failed) return pack_error_input;
         if (n == 0) return pack_error_count;
+        // The chunk's values through a reader of their own, which nothing
+        // else sees, so that it can live in registers.
+        BitReader in = stream;
         for (;;) {
             std::uint32_t run = 0;
             if (!value_read(in, runs, run)) return pack_error_code;
@@ -244,7 +304,18 @@ long pack_unpack(const std::uint8_t* source, std::size_t source_size, std::uint8
             if (run > std::size_t(out_end - out)) return pack_error_output;
             const std::uint8_t* bytes = in.literals(run);
             if (in.failed) return pack_error_input;
-            std::memmove(out, bytes, run);
+            // Sixteen bytes whatever the run (most are short, many empty),
+            // then eight at a time, where the reading and the writing past
+            // the run stay inside the data, the output and (in place) short
+            // of the input still to be read.
+            if (std::size_t(in.end - bytes) >= run + 16 && std::size_t(out_end - out) >= run + 16 &&
+                (!in_place || bytes - out >= 16)) {
+                copy8(out, bytes);
+                copy8(out + 8, bytes + 8);
+                for (std::uint32_t i = 16; i < run; i += 8) copy8(out + i, bytes + i);
+            } else {
+                std::memmove(out, bytes, run);
+            }
             out += run;
             if (--n == 0) break;
             std::uint32_t distance = 0, length = 0;
@@ -253,15 +324,22 @@ long pack_unpack(const std::uint8_t* source, std::size_t source_size, std::uint8
             length += 2;
             if (distance + 1 > std::size_t(out - out_begin)) return pack_error_distance;
             if (length > std::size_t(out_end - out)) return pack_error_output;
-            if (in_place && out + length > in.unread()) return pack_error_overtaken;
+            const std::uint8_t* const limit = in_place ? std::min<const std::uint8_t*>(out_end, in.unread()) : out_end;
+            if (in_place && out + length > limit) return pack_error_overtaken;
             const std::uint8_t* from = out - (distance + 1);
-            if (distance + 1 >= length) {
+            if (distance >= 7 && std::size_t(limit - out) >= length + 16) {
+                // Each eight bytes come from before the eight written.
+                copy8(out, from);
+                copy8(out + 8, from + 8);
+                for (std::uint32_t i = 16; i < length; i += 8) copy8(out + i, from + i);
+            } else if (distance + 1 >= length) {
                 std::memcpy(out, from, length);
-                out += length;
             } else {
-                for (std::uint32_t i = 0; i < length; ++i) *out++ = *from++;
+                for (std::uint32_t i = 0; i < length; ++i) out[i] = from[i];
             }
+            out += length;
         }
+        stream = in;
     }
     if (out != out_end) return pack_error_output;
     return long(unpacked);

@@ -197,6 +197,233 @@ TEST(PackedStreams, OurPackerRoundTripsInPlaceWithTheLeewayItStates) {
     }
 }
 
+// The format read the plain way, a bit at a time, codes matched most
+// significant bit first as they are given out, literal bytes taken from
+// right after the last word that gave bits. The unpacker reads by table
+// lookups and whole words; over the same streams both must agree on every
+// byte and every error.
+struct PlainReader {
+    const Bytes& data;
+    std::size_t pos = 0;  // the next word
+    std::uint32_t word = 0;
+    int taken = 16;  // bits of the current word taken
+    int real = 0;    // bits of the current word that came from the data
+    bool failed = false;
+
+    std::uint32_t bit() {
+        if (taken == 16) {
+            word = (pos < data.size() ? data[pos] : 0u) | (pos + 1 < data.size() ? data[pos + 1] : 0u) << 8;
+            real = pos + 1 < data.size() ? 16 : pos < data.size() ? 8 : 0;
+            pos += 2;
+            taken = 0;
+        }
+        if (taken >= real) failed = true;
+        return word >> taken++ & 1;
+    }
+    std::uint32_t bits(int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v |= bit() << i;
+        return v;
+    }
+};
+
+struct PlainTable {
+    struct Code {
+        int length;
+        std::uint32_t code;
+        int symbol;
+    };
+    std::vector<Code> codes;  // shortest first
+};
+
+bool plain_table_read(PlainReader& in, PlainTable& t) {
+    const std::uint32_t n = in.bits(5);
+    if (n > 16) return false;
+    if (n == 0) return true;
+    std::vector<int> lengths;
+    for (std::uint32_t s = 0; s < n; ++s) lengths.push_back(int(in.bits(4)));
+    t.codes.clear();
+    std::uint32_t next = 0;
+    for (int length = 1; length <= 16; ++length)
+        for (int s = 0; s < int(n); ++s)
+            if (lengths[std::size_t(s)] == length) {
+                t.codes.push_back({length, (next & 0xFFFF) >> (16 - length), s});
+                next += 1u << (16 - length);
+            }
+    return true;
+}
+
+bool plain_value_read(PlainReader& in, const PlainTable& t, std::uint32_t& value) {
+    if (t.codes.empty()) return false;
+    std::uint32_t code = 0;
+    std::size_t c = 0;
+    for (int length = 1; length <= 16; ++length) {
+        code = code << 1 | in.bit();
+        for (; c < t.codes.size() && t.codes[c].length == length; ++c)
+            if (t.codes[c].code == code) {
+                const int symbol = t.codes[c].symbol;
+                value = symbol < 2 ? std::uint32_t(symbol) : (1u << (symbol - 1)) + in.bits(symbol - 1);
+                return true;
+            }
+    }
+    return false;
+}
+
+// Unpacks a file image into out (sized to the header's length); `made` is
+// how much was written before the end or the error.
+long plain_unpack(const Bytes& file, Bytes& out, std::size_t& made) {
+    made = 0;
+    PackHeader h;
+    if (!pack_header_read(file.data(), file.size(), h)) return pack_error_input;
+    if (pack_header_size + std::uint64_t(h.packed_length) > file.size()) return pack_error_input;
+    const Bytes data(file.begin() + pack_header_size, file.begin() + pack_header_size + h.packed_length);
+    out.assign(h.unpacked_length, 0);
+    PlainReader in{data};
+    in.bits(2);
+    PlainTable runs, distances, lengths;
+    for (int chunk = 0; chunk < h.chunks; ++chunk) {
+        if (!plain_table_read(in, runs) || !plain_table_read(in, distances) || !plain_table_read(in, lengths))
+            return pack_error_table;
+        std::uint32_t n = in.bits(16);
+        if (in.failed) return pack_error_input;
+        if (n == 0) return pack_error_count;
+        for (;;) {
+            std::uint32_t run = 0;
+            if (!plain_value_read(in, runs, run)) return pack_error_code;
+            if (in.failed) return pack_error_input;
+            if (made + run > out.size()) return pack_error_output;
+            if (in.pos > data.size() || data.size() - in.pos < run) return pack_error_input;
+            std::copy_n(data.begin() + std::ptrdiff_t(in.pos), run, out.begin() + std::ptrdiff_t(made));
+            in.pos += run;
+            made += run;
+            if (--n == 0) break;
+            std::uint32_t distance = 0, length = 0;
+            if (!plain_value_read(in, distances, distance) || !plain_value_read(in, lengths, length))
+                return pack_error_code;
+            if (in.failed) return pack_error_input;
+            length += 2;
+            if (distance + 1 > made) return pack_error_distance;
+            if (made + length > out.size()) return pack_error_output;
+            for (std::uint32_t i = 0; i < length; ++i, ++made) out[made] = out[made - distance - 1];
+        }
+    }
+    return made == out.size() ? long(made) : pack_error_output;
+}
+
+// Bits in stream order, least significant of each value first, as 16-bit
+// little-endian words.
+struct BitWriter {
+    Bytes out;
+    std::uint32_t word = 0;
+    int n = 0;
+    void put(std::uint32_t v, int count) {
+        for (int i = 0; i < count; ++i) {
+            word |= (v >> i & 1) << n;
+            if (++n == 16) flush();
+        }
+    }
+    void flush() {
+        out.push_back(std::uint8_t(word));
+        out.push_back(std::uint8_t(word >> 8));
+        word = 0;
+        n = 0;
+    }
+};
+
+// Data with literal runs and matches of every size class: runs of noise up
+// to past a hundred bytes, repeats from just behind to far back, short and
+// long, some overlapping themselves.
+Bytes varied_data(std::uint32_t seed, std::size_t size) {
+    std::mt19937 rng(seed);
+    Bytes d;
+    while (d.size() < size) {
+        const std::uint32_t r = rng() % 100;
+        if (d.empty() || r < 35) {
+            const std::size_t n = r < 3 ? 1 + rng() % 300 : 1 + rng() % 12;
+            for (std::size_t i = 0; i < n; ++i) d.push_back(std::uint8_t(rng() % (r < 20 ? 7 : 256)));
+        } else {
+            const std::size_t far = r < 50 ? 1 + rng() % 4 : r < 90 ? 1 + rng() % 300 : 1 + rng() % 32000;
+            const std::size_t distance = std::min(far, d.size());
+            const std::size_t length = r % 10 == 0 ? 3 + rng() % 3000 : 3 + rng() % 20;
+            for (std::size_t i = 0; i < length; ++i) d.push_back(d[d.size() - distance]);
+        }
+    }
+    d.resize(size);
+    return d;
+}
+
+TEST(PackedStreams, UnpackerAgreesWithAPlainBitByBitReading) {
+    std::mt19937 rng(11);
+    std::vector<std::pair<std::string, Bytes>> files;
+    // Our packer's files, whole and damaged: a flipped bit, a cut end.
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        const Bytes file = sampledata::wendmoor::pack_method1(varied_data(seed, 2000 + seed * 19000));
+        ASSERT_FALSE(file.empty());
+        files.emplace_back("packed " + std::to_string(seed), file);
+        for (int k = 0; k < 40; ++k) {
+            Bytes bad = file;
+            bad[pack_header_size + rng() % (bad.size() - pack_header_size)] ^= std::uint8_t(1u << (rng() % 8));
+            files.emplace_back("flipped " + std::to_string(seed) + "/" + std::to_string(k), bad);
+        }
+        for (std::size_t keep : {std::size_t(0), std::size_t(1), std::size_t(7), (file.size() - pack_header_size) / 2,
+                                 file.size() - pack_header_size - 1}) {
+            Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(pack_header_size + keep));
+            cut[8] = std::uint8_t(keep >> 24), cut[9] = std::uint8_t(keep >> 16);
+            cut[10] = std::uint8_t(keep >> 8), cut[11] = std::uint8_t(keep);
+            files.emplace_back("cut " + std::to_string(seed) + "/" + std::to_string(keep), cut);
+        }
+    }
+    // Tables of our own over random bits: codes up to 16 bits long (past
+    // the unpacker's lookup), tables over-full or with gaps, a second chunk
+    // reading its tables from the random bits.
+    const std::vector<std::vector<int>> run_tables = {
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15},
+        {2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9},
+        {1, 1, 1, 3},
+        {3, 0, 2, 0, 16, 12, 12, 13},
+        {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+    };
+    for (int k = 0; k < 150; ++k) {
+        BitWriter w;
+        w.put(rng(), 2);
+        const std::vector<int>& runs = run_tables[std::size_t(k) % run_tables.size()];
+        w.put(std::uint32_t(runs.size()), 5);
+        for (int l : runs) w.put(std::uint32_t(l), 4);
+        const std::vector<int> distances = k % 3 ? std::vector<int>{1, 1} : std::vector<int>{2, 2, 3, 3, 3, 14, 14};
+        w.put(std::uint32_t(distances.size()), 5);
+        for (int l : distances) w.put(std::uint32_t(l), 4);
+        w.put(4, 5);
+        for (int l : {2, 2, 2, 13}) w.put(std::uint32_t(l), 4);
+        w.put(1 + rng() % 60, 16);
+        w.put(rng(), 16);
+        Bytes data = w.out;
+        const std::size_t tail = 2 + rng() % 400;
+        for (std::size_t i = 0; i < tail; ++i) data.push_back(std::uint8_t(rng()));
+        const std::uint8_t chunks = std::uint8_t(1 + k % 2);
+        // As much output as the plain reading makes, so that most streams
+        // unpack whole.
+        Bytes out;
+        std::size_t made = 0;
+        plain_unpack(packed_file(1 << 20, data, 0, chunks), out, made);
+        files.emplace_back("random " + std::to_string(k), packed_file(std::uint32_t(made), data, 0, chunks));
+    }
+
+    int whole = 0;
+    for (const auto& [what, file] : files) {
+        SCOPED_TRACE(what);
+        Bytes expected;
+        std::size_t made = 0;
+        const long plain = plain_unpack(file, expected, made);
+        Bytes out(std::max<std::size_t>(expected.size(), 1) + 64, 0xEE);
+        ASSERT_EQ(pack_unpack(file.data(), file.size(), out.data(), expected.size()), plain);
+        if (plain < 0) continue;
+        ++whole;
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
+        EXPECT_TRUE(std::all_of(out.begin() + plain, out.end(), [](std::uint8_t b) { return b == 0xEE; }));
+    }
+    EXPECT_GT(whole, 80);  // the comparison saw plenty of whole streams, not only errors
+}
+
 // The loader: files on the machine's C: drive.
 class PackedFiles : public ::testing::Test {
 protected:
