@@ -281,9 +281,13 @@ struct SdlHost {
         }
         std::int64_t t = host_ns();
         if (t - last_present >= present_interval_ns) {
-            last_present = t;
             draw();
             SDL_RenderPresent(renderer);
+            // Counted from the frame's end: on a host slower to draw a frame
+            // than the timer ticks, a frame begun from each tick's handler
+            // would leave the next tick due before it returned, and the
+            // machine would never get past its interrupts.
+            last_present = host_ns();
         }
         if (close_at && grace_over(t)) {
             close_at = t;  // once
