@@ -16,7 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,20 +54,28 @@ struct Started {
 };
 
 // Starts args[0] from the PATH, its output thrown away; it inherits the
-// descriptors not made close-on-exec, but for close_fd.
+// descriptors not made close-on-exec, but for close_fd. It is ended with
+// the test's process, should that be killed before it could stop it.
 bool start(Started& s, const std::vector<std::string>& args, int close_fd = -1) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (close_fd >= 0) posix_spawn_file_actions_addclose(&actions, close_fd);
-    int rc = posix_spawnp(&s.pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) s.pid = -1;
-    return rc == 0;
+    pid_t parent = getpid();
+    s.pid = fork();
+    if (s.pid < 0) return false;
+    if (s.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        if (close_fd >= 0) close(close_fd);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return true;
 }
 
 bool installed(const char* program) {
