@@ -3,11 +3,7 @@
 //
 // - the sound library: no sound is played, no configuration is needed;
 //   there are no cached samples or voices to give up for memory;
-// - the text caret: it never blinks, and a saved caret keeps nothing;
 // - the music choice: the music window's picker starts no song;
-// - message boxes, progress window, file selector:
-//   message boxes note their text and answer O.K./Yes (or the next queued
-//   answer); the file selector is cancelled;
 // - map views: no view is registered, so nothing is redrawn; markers and
 //   highlights are kept in the cell words as the views would keep them;
 // - every screen (title menu, new-game set-up, identity, intro, Venice hub,
@@ -52,7 +48,6 @@
 #include <string>
 
 #include "pc/program.h"
-#include "pirovane/gui/caret.h"
 #include "pirovane/test_support.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
@@ -106,44 +101,8 @@ void snd_song_stop() {}
 void snd_cache_flush() { note("snd_cache_flush"); }
 void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 
-// ---- the caret ----
-void caret_blink() {}
-void caret_show() {}
-void caret_hide() {}
-void caret_set_size(int, int) {}
-void caret_set_position(int, int) {}
-void caret_set_colour(int) {}
-void caret_shape_set(int) {}
-int caret_height() { return 0; }
-void caret_set_callback(CaretCallback) {}
-void caret_save(CaretState* state) { *state = CaretState{}; }
-void caret_restore(const CaretState*) {}
-void caret_reset() {}
-
 // ---- the music choice ----
 std::int32_t music_track_pick(NORMAL*, int, GuiArg, GuiArg) { return 0; }
-
-// ---- message boxes, progress window, file selector ----
-void msgbox_set_icon_size(int, int) {}
-std::vector<std::string> msgbox_shown;
-std::vector<int> msgbox_answers;
-std::function<int(const char* text)> msgbox_driver;
-
-int msgbox_show(void*, int, const char* text) {
-    msgbox_shown.push_back(text);
-    if (msgbox_driver) return msgbox_driver(text);
-    if (msgbox_answers.empty()) return 1;
-    int answer = msgbox_answers.front();
-    msgbox_answers.erase(msgbox_answers.begin());
-    return answer;
-}
-
-int filesel_run(void*, const char*, char* name_buffer, int) {
-    if (name_buffer) name_buffer[0] = '\0';
-    return 0;
-}
-void progress_open(void*, const char*, unsigned) {}
-void progress_update(unsigned) {}
 
 // ---- map views ----
 void map_views_cell_refresh(int, int, int) {}
@@ -364,6 +323,7 @@ void test_support_reset() {
     msgbox_shown.clear();
     msgbox_answers.clear();
     msgbox_driver = nullptr;
+    boxes_answered_by_tests = true;
     screen_results.clear();
     ai_turn_driver = nullptr;
     player_worth_driver = nullptr;

@@ -38,13 +38,6 @@ void snd_voices_stop_all();
 // The music window's handler: picks and starts the next background song.
 std::int32_t music_track_pick(NORMAL* window, int message, GuiArg a, GuiArg b);
 
-// ---- message boxes, progress window, file selector ----
-void msgbox_set_icon_size(int width, int height);
-int msgbox_show(void* parent, int type, const char* text);
-int filesel_run(void* parent, const char* pattern, char* name_buffer, int save);
-void progress_open(void* parent, const char* message, unsigned total);
-void progress_update(unsigned done);
-
 // ---- map views ----
 // Redraws a map cell in every registered map view.
 void map_views_cell_refresh(int x, int y, int now);

@@ -15,8 +15,11 @@ namespace pirovane {
 // order.
 extern std::vector<std::string>* pending_call_log;
 
-// Message boxes have no screen yet: what they showed is noted here, and
-// their answers come from this queue (O.K. / Yes when it is empty).
+// While set (test_support_reset sets it), message boxes and the file
+// selector are not shown: a box notes its text in msgbox_shown and answers
+// from msgbox_driver or msgbox_answers (O.K. / Yes when it is empty); the
+// file selector is cancelled. Tests of the toolkit clear it to see them.
+extern bool boxes_answered_by_tests;
 extern std::vector<std::string> msgbox_shown;
 extern std::vector<int> msgbox_answers;
 // While set, a message box runs this in place of its modal loop (which

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "pirovane/gui/caret.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"

@@ -2,6 +2,7 @@
 
 #include "pc/program.h"
 #include "pirovane/gui/caret.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/dpmi.h"
 #include "pirovane/platform/gui_message.h"

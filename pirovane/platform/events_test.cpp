@@ -22,11 +22,13 @@ std::ostream& operator<<(std::ostream& os, const Event& e) {
 struct EventsTest : testing::PlatformFixture {
     void SetUp() override {
         PlatformFixture::SetUp();
+        boxes_answered_by_tests = true;
         msgbox_shown.clear();
         msgbox_answers.clear();
         msgbox_driver = nullptr;
     }
     void TearDown() override {
+        boxes_answered_by_tests = false;
         msgbox_driver = nullptr;
         msgbox_shown.clear();
         msgbox_answers.clear();

@@ -74,6 +74,7 @@ int input_showcase_main(int, char** argv) {
     gui_timer_add(clock_window, 100);
     pc::crt::atexit([] { gui_timer_remove(clock_window); });
     std::vector<int> answers = {0, 1};
+    boxes_answered_by_tests = true;
     msgbox_driver = [&answers](const char* text) {
         int answer = answers.empty() ? 1 : answers.front();
         if (!answers.empty()) answers.erase(answers.begin());
@@ -119,6 +120,7 @@ TEST(InputShowcase, PrintsEveryEventOfTheScriptedSession) {
     std::string transcript = ::testing::internal::GetCapturedStdout();
     testing::platform_forget();
     msgbox_driver = nullptr;
+    boxes_answered_by_tests = false;
 
     std::ifstream kept(source_dir / "input_showcase.transcript");
     std::stringstream want;

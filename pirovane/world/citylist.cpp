@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/int_math.h"
+#include "pirovane/gui/progress.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/memory.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "pc/program.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/mapgrid.h"
 

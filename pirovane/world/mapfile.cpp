@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pc/int_math.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"

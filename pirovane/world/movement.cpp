@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pc/program.h"
+#include "pirovane/gui/filesel.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/screens/church.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/int_math.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/timer.h"

@@ -6,6 +6,9 @@
 
 #include "pc/int_math.h"
 #include "pc/program.h"
+#include "pirovane/gui/filesel.h"
+#include "pirovane/gui/msgbox.h"
+#include "pirovane/gui/progress.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
@@ -118,7 +121,7 @@ int game_file_write(const char* path, bool progress, void* parent) {
     File* f = pc::crt::fopen(path, "wb");
     if (!f) return -1;
     const bool secured = game.security.security_on != 0;
-    if (progress) progress_open(parent, "Please wait while saving...", secured ? 11 : 10);
+    if (progress) progress_open(static_cast<NORMAL*>(parent), "Please wait while saving...", secured ? 11 : 10);
     int failures = bin_write_bytes(secured ? magic_secured : magic_plain, 8, f);
     failures += blocks_write(f, secured, progress);
     if (pc::crt::fflush(f) || pc::crt::ferror(f)) ++failures;
@@ -161,7 +164,7 @@ ReadResult game_file_read(const char* path, bool progress, void* parent) {
         pc::crt::fclose(f);
         return ReadResult::not_a_game;
     }
-    if (progress) progress_open(parent, "Please wait while loading...", secured ? 11 : 10);
+    if (progress) progress_open(static_cast<NORMAL*>(parent), "Please wait while loading...", secured ? 11 : 10);
     int step = 0;
     auto advance = [&] {
         if (progress) progress_update(unsigned(++step));

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "pc/program.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/gui/music_window.h"
 #include "pirovane/gui/normal.h"
 #include "pirovane/pending.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/program.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/screens/church.h"

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "pc/program.h"
+#include "pirovane/gui/msgbox.h"
+#include "pirovane/gui/progress.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/world/citylist.h"

@@ -1,0 +1,213 @@
+#include "pirovane/gui/msgbox.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "pirovane/gui/button.h"
+#include "pirovane/gui/dialog.h"
+#include "pirovane/gui/text_wrap.h"
+#include "pirovane/platform/fatal.h"
+#include "pirovane/platform/files.h"
+#include "pirovane/platform/memory.h"
+#include "pirovane/platform/mouse.h"
+#include "pirovane/platform/text.h"
+#include "pirovane/platform/video.h"
+#include "pirovane/test_support.h"
+
+namespace pirovane {
+
+MsgboxIcon msgbox_icon;
+
+// Tests of the game's rules answer boxes without showing them.
+bool boxes_answered_by_tests = false;
+std::vector<std::string> msgbox_shown;
+std::vector<int> msgbox_answers;
+std::function<int(const char* text)> msgbox_driver;
+
+namespace {
+
+constexpr int max_lines = 12;
+constexpr int id_yes = 13, id_no = 14, id_cancel = 15;
+
+// The box's user data: the lines, the icon file and the type.
+struct MsgboxData {
+    char* lines[max_lines + 1];
+    int count;
+    char icon[16];
+    int* type;
+};
+
+int buttons_of(int type) {
+    int b = type & 0x0F;
+    return b >= msgbox_ok && b <= msgbox_yes_no_cancel ? b : msgbox_ok;
+}
+
+int answered_by_test(const char* text) {
+    msgbox_shown.push_back(text ? text : "");
+    if (msgbox_driver) return msgbox_driver(text);
+    if (msgbox_answers.empty()) return 1;
+    int answer = msgbox_answers.front();
+    msgbox_answers.erase(msgbox_answers.begin());
+    return answer;
+}
+
+void draw_icon(DIALOG* d, const MsgboxData& data, int icon_w, int icon_h) {
+    std::size_t bytes = std::size_t(icon_w) * std::size_t(icon_h);
+    auto* pixels = static_cast<std::uint8_t*>(mem_new(bytes));
+    // A missing icon or no memory for it just leaves it out.
+    if (!pixels) return;
+    if (file_read_exact(data.icon, pixels, bytes)) {
+        int ix = d->x + 14 + (char_height == 16 ? 14 : 0);
+        int iy = d->y + (d->height - 2 * char_height - icon_h) / 2;
+        mouse_hide();
+        gui_draw_bevel(ix, iy, ix + icon_w, iy + icon_h, gui_bevel_light, gui_bevel_dark, gui_bevel_corner, 1);
+        image_put(pixels, ix, iy, icon_w, icon_h);
+        mouse_show();
+    }
+    mem_delete(pixels);
+}
+
+std::int32_t procedure(DIALOG* d, int message, GuiArg a, GuiArg b) {
+    auto* data = static_cast<MsgboxData*>(d->user_data);
+    int type = *data->type;
+    switch (message) {
+        case msg_key_down:
+            if (b == 27 && (type & msgbox_keep_on_no)) d->flags |= dialog_keep_screen;
+            return 0;
+        case msg_command:
+            if (a == id_yes) {
+                if (type & msgbox_keep_on_yes) d->flags |= dialog_keep_screen;
+                dialog_end(d, 1);
+            } else if (a == id_no || a == id_cancel) {
+                if (type & msgbox_keep_on_no) d->flags |= dialog_keep_screen;
+                dialog_end(d, a == id_cancel ? 2 : 0);
+            }
+            return 1;
+        case msg_paint: {
+            int cx = screen_width / 2;
+            int row = d->y + (d->height - (data->count + 2) * char_height) / 2;
+            if (data->icon[0]) {
+                cx += (msgbox_icon.width + char_width) / 2;
+                draw_icon(d, *data, msgbox_icon.width, msgbox_icon.height);
+            }
+            mouse_hide();
+            for (int i = 0; i < data->count; ++i)
+                text_draw_ex(cx, row + i * char_height, data->lines[i], -1, gui_label_colours[d->depth % 2 != 0], -1,
+                             gui_hotkey_colour, nullptr, text_centre_x);
+            mouse_show();
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+BUTTON* button(DIALOG* d, int id, int x, int y, int characters, const char* caption) {
+    void* block = mem_new(sizeof(BUTTON));
+    if (!block) return nullptr;
+    return new (block) BUTTON(d, id, x, y, characters * char_width, char_height, 0, d->colour1, d->colour2, caption,
+                              nullptr);
+}
+
+void button_free(BUTTON* b) {
+    if (!b) return;
+    b->~BUTTON();
+    mem_delete(b);
+}
+
+}  // namespace
+
+void msgbox_set_icon_size(int width, int height) {
+    msgbox_icon.pick_form = width < 0 || height < 0;
+    auto size = [](int v) { return v < 0 ? (char_height == 16 ? -2 * v : -v) : v; };
+    msgbox_icon.width = size(width);
+    msgbox_icon.height = size(height);
+}
+
+int msgbox_show(void* parent, int type, const char* text) { return msgbox_show_icon(parent, type, text, nullptr); }
+
+int msgbox_show_icon(void* parent_pointer, int type, const char* text, const char* icon) {
+    if (boxes_answered_by_tests) return answered_by_test(text);
+    auto* parent = static_cast<NORMAL*>(parent_pointer);
+    int buttons = buttons_of(type);
+    if (buttons == msgbox_ok && (type & msgbox_keep_on_yes)) type |= msgbox_keep_on_no;
+
+    MsgboxData data{};
+    data.type = &type;
+    if (!icon) {
+        int which = (type >> 8) & 0x0F;
+        icon = which == 1 ? "VQUEST.BIN" : which == 2 ? "VEXCLAM.BIN" : nullptr;
+    }
+    int icon_w = 0, icon_h = 0;
+    if (icon) {
+        std::strncpy(data.icon, icon, sizeof data.icon - 1);
+        if (msgbox_icon.pick_form) data.icon[0] = screen_width > 500 ? 'S' : 'V';
+        icon_w = msgbox_icon.width;
+        icon_h = msgbox_icon.height;
+    }
+    int cw = char_width ? char_width : 1, ch = char_height ? char_height : 1;
+    int wrap = screen_width * 85 / 100 / cw;
+    if (icon) wrap -= icon_w / cw + 1;
+    int longest = 0;
+    data.count = text_wrap(text ? text : "", data.lines, std::max(wrap, 1), max_lines, &longest);
+    if (data.count == 0) fatal_exit("%s", "");
+    longest = std::max(longest, buttons == msgbox_yes_no_cancel ? 25 : 20);
+    if (icon) longest += 5;
+
+    int rows = data.count;
+    if (icon && rows < 3) rows = icon_h / ch + 1;
+    int width = (longest + 4) * cw;
+    int x = (screen_width - width) / 2;
+    int y = screen_height / 2 - ch * (rows / 2 + 3);
+    int height = ch * (rows + 4);
+
+    void* block = mem_new(sizeof(DIALOG));
+    if (!block) fatal_exit("%s", "");
+    auto* d = new (block) DIALOG(parent, 1, x, y, width, height, 0, gui_text_colour, gui_back_colour);
+    auto* user = static_cast<MsgboxData*>(control_alloc_user_data(d, sizeof(MsgboxData)));
+    if (!user) fatal_exit("%s", "");
+    *user = data;
+
+    int W = screen_width, by = y + height - 2 * ch;
+    BUTTON* made[3] = {};
+    switch (buttons) {
+        case msgbox_ok_cancel: {
+            int r = (W - 16 * cw) / 2;
+            made[0] = button(d, id_yes, r, by, 6, "~O.K.");
+            made[1] = button(d, id_no, r + 8 * cw, by, 8, "~Cancel");
+            break;
+        }
+        case msgbox_yes_no: {
+            int r = (W - 12 * cw) / 2;
+            made[0] = button(d, id_yes, r, by, 5, "~Yes");
+            made[1] = button(d, id_no, r + 8 * cw, by, 4, "~No");
+            break;
+        }
+        case msgbox_yes_no_cancel: {
+            int r = (W - 21 * cw) / 2;
+            made[0] = button(d, id_yes, r, by, 5, "~Yes");
+            made[1] = button(d, id_no, r + 7 * cw, by, 4, "~No");
+            made[2] = button(d, id_cancel, r + 13 * cw, by, 8, "~Cancel");
+            break;
+        }
+        default:
+            made[0] = button(d, id_yes, (W - 6 * cw) / 2, by, 6, "~O.K.");
+            break;
+    }
+    if (!made[0]) fatal_exit("%s", "");
+    for (BUTTON* b : made)
+        if (b) dialog_add(d, b);
+    if (type & msgbox_repaint_all) d->flags |= dialog_repaint_all;
+
+    int result = dialog_run(d, procedure);
+
+    for (BUTTON* b : made) button_free(b);
+    mem_delete(user->lines[0]);
+    d->~DIALOG();
+    mem_delete(d);
+    return result == 2 ? -1 : result;
+}
+
+}  // namespace pirovane
