@@ -197,7 +197,7 @@ void picked_directory(DIALOG* d) {
 }
 
 void draw_label(int x, int y, const char* text) {
-    text_draw_ex(x, y, text, -1, gui_label_colours[0], -1, gui_hotkey_colour, nullptr, 0);
+    text_draw_ex(x, y, text, int(std::strlen(text)), gui_label_colours[0], -1, gui_hotkey_colour, nullptr, 0);
 }
 
 std::int32_t procedure(DIALOG* d, int message, GuiArg a, GuiArg b) {

@@ -94,7 +94,7 @@ std::int32_t procedure(DIALOG* d, int message, GuiArg a, GuiArg b) {
             }
             mouse_hide();
             for (int i = 0; i < data->count; ++i)
-                text_draw_ex(cx, row + i * char_height, data->lines[i], -1, gui_label_colours[d->depth % 2 != 0], -1,
+                text_draw_ex(cx, row + i * char_height, data->lines[i], int(std::strlen(data->lines[i])), gui_label_colours[d->depth % 2 != 0], -1,
                              gui_hotkey_colour, nullptr, text_centre_x);
             mouse_show();
             return 0;

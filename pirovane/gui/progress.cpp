@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "pirovane/gui/dialog.h"
 #include "pirovane/gui/text_wrap.h"
@@ -67,7 +68,7 @@ void progress_open(NORMAL* parent, const char* message, std::uint32_t total) {
         gui_bevel_raised(p.left, p.top, p.right, p.bottom, 1);
     int first_row = p.top / char_height + 1;
     for (int i = 0; i < count; ++i)
-        text_draw_ex(screen_width / 2, (first_row + i) * char_height, lines[i], -1, gui_label_colours[d], -1,
+        text_draw_ex(screen_width / 2, (first_row + i) * char_height, lines[i], int(std::strlen(lines[i])), gui_label_colours[d], -1,
                      gui_hotkey_colour, nullptr, text_centre_x);
     mem_delete(lines[0]);
     p.bar_row = first_row + count;
@@ -104,7 +105,7 @@ void progress_update(std::uint32_t done) {
             // Only the number's area: the bar beyond it is still clear.
             rect_fill(x + filled, y, x + (p.bar_width - k - 5) * char_width - 1, y + char_height - 1, 0);
     }
-    text_draw_ex(x, y, text, -1, gui_text_colour, -1, gui_text_colour, nullptr, 0);
+    text_draw_ex(x, y, text, int(std::strlen(text)), gui_text_colour, -1, gui_text_colour, nullptr, 0);
     mouse_show();
     p.last = percent;
 }

@@ -48,6 +48,11 @@ TEST_F(ProgressTest, TheBarFillsAndClearsBehindAFallingPercentage) {
     EXPECT_EQ(p.last, 50);
     EXPECT_EQ(at(blank_x, bar_y + 8), 149);
     EXPECT_EQ(at(bar_x + 27 * 16 - 2, bar_y + 8), 0);
+    // "50% Done" over the bar, in the text colour.
+    int text_pixels = 0;
+    for (int x = bar_x; x < bar_x + 27 * 16; ++x)
+        for (int y = bar_y; y < bar_y + 16; ++y) text_pixels += at(x, y) == 145;
+    EXPECT_GT(text_pixels, 20);
     progress_update(2);
     EXPECT_EQ(p.last, 20);
     EXPECT_EQ(at(blank_x, bar_y + 8), 0);
