@@ -278,7 +278,6 @@ int plague_dialog_run(GroupRecord*) {
     note("plague_dialog_run");
     return plague_deaths();
 }
-int msgbox_show_icon(void* parent, int type, const char* text, const char*) { return msgbox_show(parent, type, text); }
 char* money_format(std::int32_t value, char* buffer) {
     long v = value;
     bool negative = v < 0;

@@ -142,8 +142,6 @@ void warehouses_loot(CityRecord* city, int player, int show, const char* looter)
 int terrain_calamity_dialog_run(GroupRecord* group);
 int pirate_attack_dialog_run(GroupRecord* group, GroupRecord* attackers);
 int plague_dialog_run(GroupRecord* group);
-// A message box with a picture of its own as the icon.
-int msgbox_show_icon(void* parent, int type, const char* text, const char* icon);
 // Florins with their thousands separated by ","; returns the buffer.
 char* money_format(std::int32_t value, char* buffer);
 

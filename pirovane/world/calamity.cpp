@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/program.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/timer.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/program.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/files.h"

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "pc/program.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/memory.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/program.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/world/citylist.h"
