@@ -14,8 +14,7 @@
 //    current shape at the pointer (not in recorded or replayed input);
 //  - the scaled drawing of the overview map: frames and sprites asked for at
 //    another size are drawn at their own;
-//  - picking things in the park view, the double click, a staff member's
-//    patrol route;
+//  - picking things in the park view, the double click;
 //  - the keyboard's key table (the BIOS character stands in for the
 //    translated code);
 //  - the key handler: only F3 and F4 (speed), P (pause), the arrow keys
@@ -217,7 +216,6 @@ void text_draw(int x, int y, const char*, int colour) { asked("text_draw", x, y,
 void parkview_thing_pick(Thing& thing, int x, int y) {
     asked("parkview_thing_pick", int(&thing - &sim().things[0]), x, y);
 }
-void staff_route_draw(Thing&, int) {}
 
 // Both draw unscaled: the frame walked as stored.
 void anim_frame_draw_sized(std::uint16_t frame, int x, int y, int width, int height) {

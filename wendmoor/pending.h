@@ -56,7 +56,6 @@ void text_draw(int x, int y, const char* text, int colour);
 struct Thing;
 struct SpriteTabEntry;
 void parkview_thing_pick(Thing& thing, int x, int y);
-void staff_route_draw(Thing& staff, int with_pointer);
 void anim_frame_draw_sized(std::uint16_t frame, int x, int y, int width, int height);
 void sprite_draw_scaled(int x, int y, const SpriteTabEntry* entry, int width, int height);
 

@@ -20,6 +20,7 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_state.h"
@@ -97,8 +98,49 @@ TEST_F(RidesScenario, VisitorsRideAndBuyWhileTheStaffWork) {
         {"rides-entertainer-performing.png", [&] { return staff_shown({entertainer_performing}); }},
         {"rides-handyman-sweeping.png", [&] { return staff_shown({handyman_sweeping}); }},
         {"rides-mechanic-repairing.png", [&] { return staff_shown({mechanic_repairing}); }},
+        {"rides-patrol-route.png",
+         [] {
+             const Thing* h = thing_at(presentation().selected_thing);
+             return h && h->state == route_adding && h->route[5] != -1;
+         },
+         22, 39},
     });
 
+    // Five sixths through, the player opens the handyman's panel (which
+    // carries it), starts editing its route, adds six cells round the loop's left side
+    // with command 44 one a frame, and ends the editing once the route is
+    // on screen: the handyman patrols from then on.
+    constexpr std::array<std::pair<int, int>, 6> route_cells_added = {
+        {{30, 40}, {26, 40}, {24, 42}, {24, 46}, {24, 50}, {28, 50}}};
+    int route_phase = 0, handyman = 0;
+    std::size_t cells_added = 0;
+    bool patrolled = false;
+    auto route_drawing = [&] {
+        Sim& s = sim();
+        Presentation& ps = presentation();
+        if (route_phase == 0 && s.game_clock >= scenario_ticks * 5 / 6) {
+            for (std::size_t i = 1; i < s.things.size() && !handyman; ++i)
+                if (s.things[i].kind == M_STAFF && s.things[i].look == 2) handyman = int(i);
+            if (!handyman) return;
+            ps.selected_thing = ps.picked_thing = std::uint16_t(handyman);
+            staff_route_command(16, handyman);
+            route_phase = 1;
+        } else if (route_phase == 1 && s.things[std::size_t(handyman)].state == route_showing) {
+            staff_route_command(21, handyman);
+            route_phase = 2;
+        } else if (route_phase == 2 && cells_added < route_cells_added.size()) {
+            PlayerCommand& c = s.commands[s.current_player < player_slots ? s.current_player : 0];
+            c.code = command_patrol_add;
+            c.arg1 = std::uint16_t(route_cells_added[cells_added].second * map_width + route_cells_added[cells_added].first);
+            c.arg2 = std::uint16_t(handyman);
+            ++cells_added;
+        } else if (route_phase == 2 && std::count(snaps.written().begin(), snaps.written().end(), "rides-patrol-route.png")) {
+            staff_route_command(16, handyman);
+            ps.picked_thing = 0;
+            route_phase = 3;
+        }
+        if (handyman && s.things[std::size_t(handyman)].state == handyman_patrolling) patrolled = true;
+    };
     std::size_t next = 0;
     std::uint32_t last_week = 0;
     int last_month = 0, repairs = 0;
@@ -124,6 +166,7 @@ TEST_F(RidesScenario, VisitorsRideAndBuyWhileTheStaffWork) {
         // panel: it would come by itself only at a wear the ride does not
         // reach in three months.
         if (s.game_clock >= scenario_ticks / 2 && !mechanic_sent) mechanic_sent = staff_nearest_idle_send(first_of(M_RIDE));
+        route_drawing();
         if (const Thing* r = ride()) {
             if (r->open == ride_under_repair && last_open != ride_under_repair) ++repairs;
             last_open = r->open;
@@ -207,7 +250,9 @@ TEST_F(RidesScenario, VisitorsRideAndBuyWhileTheStaffWork) {
     EXPECT_EQ(values[0], 1);
     EXPECT_EQ(values[3], 3);
     EXPECT_EQ(values[4], current_park().visitors_this_year);
-    EXPECT_EQ(snaps.written().size(), 6u);
+    EXPECT_EQ(snaps.written().size(), 7u);
+    EXPECT_EQ(cells_added, route_cells_added.size());
+    EXPECT_TRUE(patrolled) << "the handyman walks its route";
 }
 
 }  // namespace

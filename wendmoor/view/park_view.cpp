@@ -1,5 +1,7 @@
 #include "wendmoor/view/park_view.h"
 
+#include "wendmoor/sim/staff_route_display.h"
+
 #include <algorithm>
 #include <memory>
 
