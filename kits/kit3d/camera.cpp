@@ -97,7 +97,7 @@ Camera* camera_create(int width, int height) {
     c->tiles_y = (height + repaint_tile - 1) / repaint_tile;
     c->tiles.assign(std::size_t(c->tiles_x * c->tiles_y), 1);  // a new view has everything to paint
     c->depth.assign(std::size_t(width) * std::size_t(height), 0.0f);
-    c->stamp.assign(std::size_t(width) * std::size_t(height), 0);
+    c->depth_rows.assign(std::size_t(height), Camera::DepthRow{});
     return kit().cameras.add(std::move(c));
 }
 
@@ -218,14 +218,21 @@ Camera* camera_clear(Camera* c) {
         std::uint8_t* row = r.pixels.data() + std::size_t(y) * std::size_t(r.stride);
         int ty = y / repaint_tile;
         bool row_in_backdrop = use_backdrop && y >= bv.y && y < bv.y + bv.h;
-        int by = 0;
-        if (row_in_backdrop) {
-            by = (y - bv.y + c->backdrop_y) % bd->height;
-            if (by < 0) by += bd->height;
+        if (!row_in_backdrop) {
+            if (bytes == 1) {
+                std::fill_n(row, w, std::uint8_t(bg));
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    row[x * 2] = std::uint8_t(bg);
+                    row[x * 2 + 1] = std::uint8_t(bg >> 8);
+                }
+            }
+            continue;
         }
+        int by = (y - bv.y + c->backdrop_y) % bd->height;
+        if (by < 0) by += bd->height;
         for (int x = 0; x < w; ++x) {
-            bool from_backdrop = row_in_backdrop && x >= bv.x && x < bv.x + bv.w &&
-                                 c->tiles[std::size_t(ty * c->tiles_x + x / repaint_tile)];
+            bool from_backdrop = x >= bv.x && x < bv.x + bv.w && c->tiles[std::size_t(ty * c->tiles_x + x / repaint_tile)];
             if (from_backdrop) {
                 int bx = (x - bv.x + c->backdrop_x) % bd->width;
                 if (bx < 0) bx += bd->width;
@@ -239,8 +246,9 @@ Camera* camera_clear(Camera* c) {
             }
         }
     }
-    std::fill(c->stamp.begin(), c->stamp.end(), 0);
-    c->current_stamp = 0;
+    // The depth buffer needs no clearing: the next render call takes a
+    // stamp no row holds yet (render_call_begin resets them only when the
+    // stamps run out), so every pixel reads as empty to it.
     return c;
 }
 

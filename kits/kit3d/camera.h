@@ -31,11 +31,18 @@ struct Camera {
     Vector right{fixed_one, 0, 0};
 
     bool updating = false;
-    // Depth of the nearest surface drawn so far, valid where the pixel's
-    // stamp is the current render call's: each render call draws over the
-    // calls before it, and in depth order within itself.
+    // Depth of the nearest surface drawn so far: each render call draws
+    // over the calls before it, and in depth order within itself. A row's
+    // depths count only between `lo` and `hi` and only when its stamp is
+    // the current render call's; the call makes the room its spans need
+    // empty (-infinity) as they reach it, so nothing is cleared per pixel
+    // or per call.
+    struct DepthRow {
+        std::uint16_t stamp = 0;
+        int lo = 0, hi = 0;
+    };
     std::vector<float> depth;
-    std::vector<std::uint16_t> stamp;
+    std::vector<DepthRow> depth_rows;
     std::uint16_t current_stamp = 0;
 };
 

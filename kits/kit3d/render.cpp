@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "kits/kit3d/palette.h"
 #include "kits/kit3d/state.h"
@@ -29,7 +30,7 @@ struct Target {
     int stride;
     int w, h;
     float* depth;
-    std::uint16_t* stamp;
+    Camera::DepthRow* rows;
     std::uint16_t current;
 };
 
@@ -58,33 +59,54 @@ inline std::uint16_t shade565(std::uint16_t c, int level) {
     return static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
 }
 
+// Makes x0..x1 of a row's depths the current render call's: what earlier
+// calls left there reads as empty.
+inline float* depth_row(const Target& t, int y, int x0, int x1) {
+    constexpr float empty = -std::numeric_limits<float>::infinity();
+    float* depth = t.depth + std::size_t(y) * std::size_t(t.w);
+    Camera::DepthRow& r = t.rows[y];
+    if (r.stamp != t.current) {
+        std::fill(depth + x0, depth + x1, empty);
+        r = {t.current, x0, x1};
+    } else {
+        if (x0 < r.lo) std::fill(depth + x0, depth + r.lo, empty), r.lo = x0;
+        if (x1 > r.hi) std::fill(depth + r.hi, depth + x1, empty), r.hi = x1;
+    }
+    return depth;
+}
+
 template <int Bytes, bool Textured>
 void draw_span(const Target& t, const Paint& p, int y, int x0, int x1, float iz, float uz, float vz, float diz, float duz,
                float dvz) {
-    std::size_t row = std::size_t(y) * std::size_t(t.w);
-    std::uint8_t* out = t.pixels + std::size_t(y) * std::size_t(t.stride);
+    float* const depth = depth_row(t, y, x0, x1);
+    std::uint8_t* const out = t.pixels + std::size_t(y) * std::size_t(t.stride);
+    // Copied out: the pixel stores are bytes, which the compiler must
+    // otherwise assume change the paint between pixels.
+    const std::uint8_t* const tex = p.tex;
+    const std::size_t tstride = std::size_t(p.tstride);
+    const int tw = p.tw, th = p.th, umask = p.umask, vmask = p.vmask, level = p.level;
+    const std::uint8_t* const shade = p.shade;
+    const std::uint16_t colour = p.colour;
     for (int x = x0; x < x1; ++x, iz += diz, uz += duz, vz += dvz) {
-        std::size_t i = row + std::size_t(x);
-        if (t.stamp[i] == t.current && t.depth[i] >= iz) continue;
+        if (depth[x] >= iz) continue;
         std::uint16_t value;
         if constexpr (Textured) {
             float z = 1.0f / iz;
-            int tx = wrap(floor_int(uz * z), p.tw, p.umask);
-            int ty = wrap(floor_int(vz * z), p.th, p.vmask);
-            const std::uint8_t* texel = p.tex + std::size_t(ty) * std::size_t(p.tstride) + std::size_t(tx) * Bytes;
+            int tx = wrap(floor_int(uz * z), tw, umask);
+            int ty = wrap(floor_int(vz * z), th, vmask);
+            const std::uint8_t* texel = tex + std::size_t(ty) * tstride + std::size_t(tx) * Bytes;
             if constexpr (Bytes == 1) {
                 if (*texel == 0) continue;
-                value = p.shade[*texel];
+                value = shade[*texel];
             } else {
                 std::uint16_t c = static_cast<std::uint16_t>(texel[0] | (texel[1] << 8));
                 if (c == 0) continue;
-                value = p.level >= 256 ? c : shade565(c, p.level);
+                value = level >= 256 ? c : shade565(c, level);
             }
         } else {
-            value = p.colour;
+            value = colour;
         }
-        t.stamp[i] = t.current;
-        t.depth[i] = iz;
+        depth[x] = iz;
         if constexpr (Bytes == 1) {
             out[x] = static_cast<std::uint8_t>(value);
         } else {
@@ -259,7 +281,7 @@ void render_clump(Camera& cam, const View& view, Clump& c, const std::vector<Lig
         lb[nl++] = fixed_to_double(l->brightness);
     }
 
-    Target tg{cam.raster.pixels.data(), cam.raster.stride, view.w, view.h, cam.depth.data(), cam.stamp.data(), cam.current_stamp};
+    Target tg{cam.raster.pixels.data(), cam.raster.stride, view.w, view.h, cam.depth.data(), cam.depth_rows.data(), cam.current_stamp};
     const bool eight = cam.raster.depth == 8;
     const int levels = eight ? shade_levels() : 0;
     CamVertex poly[script_clip_max], clipped[script_clip_max];
@@ -395,7 +417,7 @@ WorldMatrix world_of(const Clump& c) {
 
 void render_call_begin(Camera& c) {
     if (++c.current_stamp == 0) {
-        std::fill(c.stamp.begin(), c.stamp.end(), 0);
+        std::fill(c.depth_rows.begin(), c.depth_rows.end(), Camera::DepthRow{});
         c.current_stamp = 1;
     }
 }
