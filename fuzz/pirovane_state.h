@@ -17,12 +17,14 @@
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/turnloop.h"
+#include "pirovane/world/wars.h"
 
 namespace fuzz {
 
 inline void pirovane_fresh_state() {
     using namespace pirovane;
     mercs_free_all();
+    wars_free_all();
     groups_free_all();
     church = ChurchBlock{};
     politics = PoliticsBlock{};

@@ -22,8 +22,7 @@
 //   the values it opens with;
 // - the Doge's palace screen: there is no accusation mode to leave;
 // - den, popularity: their per-turn steps change nothing;
-// - the historic wars: none are loaded, and the game goes on without
-//   them; no war waits for the Protestants;
+// - the city assault: a city stands against every assault;
 // - taking the warehouses of a city's other families: nothing is taken;
 // - the storm, pirate attack and plague dialogs: the player presses "Go"
 //   at once and the dialog's work is done without a picture; message
@@ -33,8 +32,7 @@
 // - the score screen and the player graphs: nothing is shown (what they
 //   were asked to show is noted for the tests);
 // - the church's state and the computer players' map views, which the
-//   reset at the end of a game will clear once they exist; freeing the
-//   wars, of which there are none yet;
+//   reset at the end of a game will clear once they exist;
 // - drawing of units (one by one and in a group's grid), groups and their
 //   markers, and the animated step of a
 //   group sliding between two cells: nothing is drawn;
@@ -249,20 +247,12 @@ void palace_accusation_mode_end() {}
 std::int32_t den_fee_quotes[3];
 void popularity_turn_start() { note("popularity_turn_start"); }
 
-// ---- historic wars ----
-int wars_load() { return 1; }
-void wars_free_all() {}
-void wars_turn_step() { note("wars_turn_step"); }
-int war_of_group(GroupRecord*) { return 0; }
-void war_group_forget(GroupRecord*) { note("war_group_forget"); }
-void wars_protestants_start(int) { note("wars_protestants_start"); }
-void warehouses_loot(CityRecord*, int, int, const char*) { note("warehouses_loot"); }
-// No war: a count of none; a block holding any cannot be read yet.
-int wars_write(File* f) { return bin_write_u16(0, f); }
-int wars_read(File* f) {
-    std::uint16_t count = 1;
-    return bin_read_u16(&count, f) + (count != 0);
+// ---- the city assault and its looting ----
+int city_assault(GroupRecord*, CityRecord*, int) {
+    note("city_assault");
+    return 0;
 }
+void warehouses_loot(CityRecord*, int, int, const char*) { note("warehouses_loot"); }
 
 // ---- calamities, plague and relics ----
 int terrain_calamity_dialog_run(GroupRecord*) {

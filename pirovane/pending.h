@@ -122,16 +122,10 @@ void palace_accusation_mode_end();
 extern std::int32_t den_fee_quotes[3];
 void popularity_turn_start();
 
-// ---- historic wars ----
-int wars_load();
-void wars_free_all();
-void wars_turn_step();
-int war_of_group(GroupRecord* group);
-void war_group_forget(GroupRecord* group);
-void wars_protestants_start(int city_index);
-// The wars' block of a saved game.
-int wars_write(File* f);
-int wars_read(File* f);
+// ---- the city assault and its looting ----
+// An attacker that is not the city's holder takes the city (or hands it to
+// Venice); 1 when the city fell.
+int city_assault(GroupRecord* attacker, CityRecord* city, int hand_to_venice);
 // The player takes the warehouses of the others to whom the city is
 // closed.
 void warehouses_loot(CityRecord* city, int player, int show, const char* looter);

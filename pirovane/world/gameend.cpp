@@ -11,6 +11,7 @@
 #include "pirovane/screens/politics.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/wars.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/history.h"

@@ -15,6 +15,7 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/wars.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"

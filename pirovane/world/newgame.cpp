@@ -18,6 +18,7 @@
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/wars.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/threat.h"
 #include "pirovane/world/groups.h"

@@ -77,7 +77,8 @@ struct SaveGameTest : testing::WorldFixture {
         o.turn = o.families + 5 * 224;
         o.politics = o.turn + 4 + size_of([](File* f) { groups_write(f); }) +
                      size_of([](File* f) { map_explored_write(f); });
-        o.settings = o.politics + 84 + size_of([](File* f) { mercs_write(f); }) + 2 + 690;
+        o.settings = o.politics + 84 + size_of([](File* f) { mercs_write(f); }) +
+                     size_of([](File* f) { wars_write(f); }) + 690;
         const std::size_t messages = size_of([](File* f) { msg_write_file(f); });
         o.venice = o.settings + 8 + messages + 108 + 18;
         return o;

@@ -7,6 +7,7 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/wars.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 

@@ -14,6 +14,7 @@
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/wars.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/plague.h"
 #include "pirovane/world/threat.h"

@@ -83,17 +83,13 @@ TEST_F(TurnLoopTest, SeatsPlayInTurnAndThePhasesFollowInOrder) {
     // At player 1's turn, player 0's read message no longer names him.
     EXPECT_EQ(unread_of_player_1, std::vector<int>{0});
     std::vector<std::string> one_seat = {"ai_turn_run", "popularity_turn_start"};
-    std::vector<std::string> phases = {"wars_turn_step"};
     std::vector<std::string> cycle;
     for (int seat = 0; seat < 3; ++seat) cycle.insert(cycle.end(), one_seat.begin(), one_seat.end());
-    cycle.insert(cycle.end(), phases.begin(), phases.end());
     std::vector<std::string> want;
     for (int turn = 0; turn < 2; ++turn) want.insert(want.end(), cycle.begin(), cycle.end());
     want.insert(want.end(), cycle.begin(), cycle.begin() + 3 * 2);
     want.push_back("game_scores_show");  // the game ends before the third turn's phases
-    EXPECT_EQ(only({"ai_turn_run", "popularity_turn_start",
-                    "wars_turn_step", "game_scores_show"}),
-              want);
+    EXPECT_EQ(only({"ai_turn_run", "popularity_turn_start", "game_scores_show"}), want);
     EXPECT_EQ(game.city_list, nullptr);  // the world is freed at the end
 }
 
@@ -120,7 +116,7 @@ TEST_F(TurnLoopTest, AllSeatsOutStillEndsTheGame) {
     for (int p = 0; p < 4; ++p) game.families[p].type = player_out;
     turn_loop(TurnEntry::begin);
     EXPECT_EQ(std::count(log.begin(), log.end(), "ai_turn_run"), 1);  // player 0 had begun
-    EXPECT_EQ(std::count(log.begin(), log.end(), "wars_turn_step"), 3);  // the end comes before the fourth
+    EXPECT_EQ(std::count(log.begin(), log.end(), "game_scores_show"), 1);
 }
 
 TEST_F(TurnLoopTest, HumanTurnRunsTheHubUntilTheBudgetEndsIt) {

@@ -27,6 +27,7 @@
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/turnloop.h"
+#include "pirovane/world/wars.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_writer.h"
 #include "sampledata/pirovane/world_rules.h"
@@ -56,6 +57,7 @@ struct WorldFixture : pc::test::FreshDriveTest {
     // Frees what a game holds and starts from the program's first state.
     static void fresh_state() {
         mercs_free_all();
+        wars_free_all();
         groups_free_all();
         msg_free_all();
         citylist_delete(game.city_list);
