@@ -36,7 +36,7 @@
 //  - the network exchange of the commands: one machine, where the other
 //    players answer the readiness barrier at once;
 //  - the scenery scattered over a new park;
-//  - NetBIOS (one machine), rivals and the computer parks' month.
+//  - NetBIOS (one machine).
 #include "wendmoor/pending.h"
 
 #include <algorithm>
@@ -386,9 +386,6 @@ void pitch_wobble_step() { asked("pitch_wobble_step"); }
 void pitch_wobble_reset() { asked("pitch_wobble_reset"); }
 
 // ---- the simulation's pieces still to come ----
-
-void rivals_step() {}
-void computer_park_month(ParkStats&, CompanyRecord&) {}
 
 int coaster_car_step(int) { return 0; }
 int thug_thrown_out(int) { return 0; }

@@ -122,8 +122,6 @@ void pitch_wobble_reset();
 
 // ---- the simulation's pieces still to come ----
 
-void rivals_step();
-void computer_park_month(ParkStats& park, CompanyRecord& company);
 // Thing handlers of the pieces still to come, run by the thing update.
 // Rides:
 int coaster_car_step(int car);

@@ -1,6 +1,6 @@
 #include "wendmoor/sim/companies.h"
 
-#include "wendmoor/pending.h"
+#include "wendmoor/sim/rivals.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 

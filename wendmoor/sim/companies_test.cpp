@@ -51,7 +51,7 @@ TEST_F(Companies, ComputerCompaniesTakeAProfileAndAParkOpenFromTheStart) {
         SCOPED_TRACE(i);
         const CompanyRecord& c = company(i);
         EXPECT_EQ(c.state, company_computer);
-        EXPECT_EQ(c.tick_counter, 25 * i) << "the companies decide on different ticks";
+        EXPECT_EQ(c.tick_counter, 25 * i + 1) << "the companies decide on different ticks; set-up runs their step once";
         ASSERT_LT(c.profile, computer_profile_count);
         EXPECT_EQ(sim().profile_holders[c.profile], i);
         profiles.insert(c.profile);

@@ -5,6 +5,7 @@
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/research.h"
+#include "wendmoor/sim/rivals.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/sim_state.h"
