@@ -23,10 +23,9 @@
 //    marquee, questions and the developer screen do nothing;
 //  - the main menu: F1, F3, F4 and F5 start, F2 quits; the picture, its
 //    items and the pointer over them are still to come;
-//  - the awards ceremony: only its ledger reset, the share market's year end
-//    and the set-up of new computer companies run at each year end (the
-//    companies' trait renewal waits for the ranking, whose places it turns
-//    into bonuses);
+//  - the awards ceremony: its screens, the trophies (the prize is 0) and the
+//    announcements of new types; the simulation's year-end work runs in its
+//    order, the rankings as if the player had looked at both pages;
 //  - sound (music, ride songs and effects; the building's effects are only
 //    counted).
 // Simulation:
@@ -48,6 +47,8 @@
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/platform/sprite_bank.h"
 #include "wendmoor/sim/companies.h"
+#include "wendmoor/sim/company_ranking.h"
+#include "wendmoor/sim/company_traits.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/player_commands.h"
@@ -347,9 +348,23 @@ void mainmenu_run() {
 
 void awards_ceremony_run(int screen) {
     asked("awards_ceremony_run", screen);
+    Sim& s = sim();
     ledger_month_reset();
     shares_year_update();
+    const std::int32_t prize = 0;  // no trophies judged yet
+    s.readiness_count = 0;
     companies_year_setup();
+    // The rankings as a player who looks at the category page, then the
+    // trophy page, sees them.
+    for (int category = 0; category < ranking_categories; ++category) ranking_category(category);
+    ranking_overall();
+    for (const CompanyRecord& c : s.companies)
+        if (c.park < park_count) park_year_counters_clear(s.parks[c.park]);
+    ledger_add(ledger_prize, prize);
+    if (s.game_clock >= ticks_per_year) company_traits_update();
+    players_ready_barrier();
+    s.screen_state = screen_park_view;
+    s.redraw_flag = 1;
 }
 
 void weather_drops_init(int count) { asked("weather_drops_init", count); }

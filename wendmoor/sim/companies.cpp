@@ -118,15 +118,17 @@ void companies_setup() {
 void companies_year_setup() {
     Sim& s = sim();
     int active = 0;
-    for (const CompanyRecord& c : s.companies) active += c.state == company_computer;
+    for (int i = 1; i < company_count; ++i) active += s.companies[std::size_t(i)].state != company_none;
     int wanted = std::min(4, int(current_player_record().rival_count) - active);
-    for (int i = 0; i < company_count && wanted > 0; ++i) {
+    bool marked = false;
+    for (int i = 1; i < company_count && wanted > 0; ++i) {
         CompanyRecord& c = s.companies[std::size_t(i)];
         if (c.state != company_none) continue;
         c.state = company_to_set_up;
+        marked = true;
         --wanted;
     }
-    companies_setup();
+    if (marked) companies_setup();
 }
 
 }  // namespace wendmoor

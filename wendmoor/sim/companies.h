@@ -14,8 +14,9 @@ extern const std::array<const char*, computer_profile_count> computer_profile_na
 // step once.
 void companies_setup();
 
-// The year end's share of it: up to four empty company slots are set up
-// while fewer computer companies are active than the player asked for.
+// The year end's share of it: up to four empty company slots (from slot 1)
+// are set up while fewer companies of slots 1 to 39 are active than the
+// player asked for rivals.
 void companies_year_setup();
 
 }  // namespace wendmoor

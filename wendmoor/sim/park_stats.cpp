@@ -123,4 +123,12 @@ const pc::RecordCodec<ParkStats>& park_stats_codec() {
     return codec;
 }
 
+void park_year_counters_clear(ParkStats& park) {
+    park.gate_takings = 0;
+    park.shop_takings = 0;
+    park.visitors_this_year = 0;
+    park.ride_bonus_total = 0;
+    park.leaving_mood_total = 0;
+}
+
 }  // namespace wendmoor

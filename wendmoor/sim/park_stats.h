@@ -130,4 +130,9 @@ struct ParkStats {
 };
 const pc::RecordCodec<ParkStats>& park_stats_codec();
 
+// The year's counters of a park, cleared at every year end: gate and shop
+// takings, visitors admitted, the special rides' mood and the moods of
+// those who left.
+void park_year_counters_clear(ParkStats& park);
+
 }  // namespace wendmoor

@@ -50,15 +50,19 @@ TEST_F(Tick, HistoryLevelsShiftByTheMonthEndThatEnds) {
         player().income.current = 0;
         current_company().cash = 1234;
         current_park().last_arrivals = 9;
+        current_company().state = company_local_human;
+        current_park().share_price = 10000;  // not bankrupt at the year end
         current_company().rank_place = 17;
         park_tick_step();
+        // A year end ranks the companies first: alone, it is first.
+        const int place = c.levels > 1 ? 1 : 17;
         for (int level = 0; level < 3; ++level) {
             const bool shifted = level < c.levels;
             EXPECT_EQ(player().income.history[level][10], shifted ? 7 : 0) << c.month_end << " level " << level;
             EXPECT_EQ(player().income.history[level][11], shifted ? 0 : 7) << c.month_end << " level " << level;
             EXPECT_EQ(current_company().cash_history[level][11], shifted ? 1234 : 0);
             EXPECT_EQ(player().arrivals_history[level][11], shifted ? 9 : 0);
-            EXPECT_EQ(current_company().place_history[level][11], shifted ? 17 : 0);
+            EXPECT_EQ(current_company().place_history[level][11], shifted ? place : 0);
         }
         EXPECT_EQ(stand_in_calls().counts["awards_ceremony_run"], c.levels > 1 ? 1 : 0);
     }

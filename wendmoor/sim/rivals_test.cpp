@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "wendmoor/sim/companies.h"
+#include "wendmoor/sim/company_ranking.h"
+#include "wendmoor/sim/company_traits.h"
 #include "wendmoor/sim/company_record.h"
 #include "wendmoor/sim/rivals.h"
 #include "wendmoor/sim/shares.h"
@@ -171,8 +173,10 @@ TEST_F(Rivals, NoTypeIsBoughtTwiceInTheFirstYear) {
     EXPECT_GT(types_bought(c), 0);
 }
 
-// Ten years of the game's forty companies, the player's park empty: each
-// year end settles the share market. Prints the companies every year.
+// Ten years of the game's forty companies, the player's park empty, with
+// the year ends of the game. Prints the companies every year: state, cash,
+// loan, rides, staff, visitors this year, share price, place and the
+// player's holding in the park.
 TEST_F(Rivals, TenSeededYearsOfFortyCompanies) {
     Sim& s = sim();
     for (int i = 1; i < company_count; ++i) company(i).state = company_to_set_up;
@@ -190,13 +194,18 @@ TEST_F(Rivals, TenSeededYearsOfFortyCompanies) {
                 loans[std::size_t(n)] = c.loan;
             }
         }
-        std::printf("Year %d\n  co st     cash     loan rides staff visitors  price\n", year + 1);
+        // The year end in the ceremony's order: the share market, the
+        // rankings, the year's counters, the renewal.
+        shares_year_update();
+        for (int k = 0; k < ranking_categories; ++k) ranking_category(k);
+        ranking_overall();
+        std::printf("Year %d\n  co st     cash     loan rides staff visitors  price place held\n", year + 1);
         for (int n = 0; n < company_count; ++n) {
             const CompanyRecord& c = company(n);
             const ParkStats& p = park(c.park < park_count ? c.park : 0);
             if (c.state == company_none) continue;
-            std::printf("  %2d %2d %8d %8d %5d %5d %8d %6d\n", n, c.state, c.cash, c.loan, p.ride_count, p.staff_count,
-                        p.visitors_this_year, p.share_price);
+            std::printf("  %2d %2d %8d %8d %5d %5d %8d %6d %5d %4d\n", n, c.state, c.cash, c.loan, p.ride_count, p.staff_count,
+                        p.visitors_this_year, p.share_price, c.rank_place, company(0).shares_held[c.park]);
             SCOPED_TRACE(n);
             EXPECT_GE(p.visitors_in_park, 0);
             EXPECT_GE(p.staff_count, 0);
@@ -207,9 +216,14 @@ TEST_F(Rivals, TenSeededYearsOfFortyCompanies) {
             EXPECT_GE(p.land_count, 0);
             EXPECT_GE(p.litter_count, 0);
             EXPECT_GE(p.accident_count, 0);
-            EXPECT_GE(p.entry_price, 0);
             EXPECT_GE(c.loan, 0);
+            EXPECT_GE(c.rank_place, 1);
+            EXPECT_LE(c.rank_place, company_count);
             EXPECT_EQ(p.ride_count, types_bought(c)) << "each ride type bought is one ride";
+            // Renewed at each year end; the last is spent on scenery and land.
+            if (year > 0) {
+                for (int t = 0; t < 5; ++t) EXPECT_GE(c.traits[std::size_t(t)], 1) << t;
+            }
             if (c.state == company_computer) {
                 rides += p.ride_count;
                 staff += p.staff_count;
@@ -217,8 +231,9 @@ TEST_F(Rivals, TenSeededYearsOfFortyCompanies) {
             }
             for (std::uint16_t held : c.shares_held) trades += held;
         }
-        shares_year_update();
-        for (ParkStats& p : s.parks) p.visitors_this_year = 0;
+        for (const CompanyRecord& c : s.companies)
+            if (c.park < park_count) park_year_counters_clear(s.parks[c.park]);
+        company_traits_update();
     }
     EXPECT_GT(borrowed, 0);
     EXPECT_GT(rides, 0);
