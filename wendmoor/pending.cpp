@@ -21,8 +21,9 @@
 //    (the view) and Esc (plain pointer; with Alt the main menu) act; the
 //    pointer zones, menu bar, status bar, panels, info windows, advisor,
 //    marquee, questions and the developer screen do nothing;
-//  - the main menu: F1, F3, F4 and F5 start, F2 quits; the picture, its
-//    items and the pointer over them are still to come;
+//  - the main menu: F1, F3, F4 and F5 start the game of slot 0 (staying in
+//    the menu when it cannot be loaded), F2 quits; the picture, its items
+//    and the pointer over them are still to come;
 //  - the awards ceremony: its screens, the trophies (the prize is 0) and the
 //    announcements of new types; the simulation's year-end work runs in its
 //    order, the rankings as if the player had looked at both pages;
@@ -329,11 +330,15 @@ void mainmenu_run() {
         input_poll_frame();
         const std::uint8_t scan = ps.key_scan;
         if (scan == scan_f1 || scan == scan_f3 || scan == scan_f4 || scan == scan_f5) {
-            savegame_load(0);
-            current_player_record().loan_mode = 2;
-            s.screen_state = screen_park_view;
-            s.redraw_flag = 1;
-            break;
+            // Every start is the game of slot 0; without one there is
+            // nothing to start.
+            if (savegame_load(0)) {
+                current_player_record().loan_mode = 2;
+                s.screen_state = screen_park_view;
+                s.redraw_flag = 1;
+                break;
+            }
+            pc::crt::printf("The saved game of slot 0 cannot be loaded.\n");
         }
         if (scan == scan_f2) {
             s.commands[s.current_player < player_slots ? s.current_player : 0].code = command_quit;

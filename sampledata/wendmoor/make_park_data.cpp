@@ -1,13 +1,21 @@
 // Writes the park game's data set: the directories it uses, every data
-// file of its start-up load lists, a recording that plays a year of a new
-// park (run "wendmoor -P" in that directory) and an input script that takes
-// snapshots of the park while the recording plays.
+// file of its start-up load lists, the demonstration park as saved game
+// slot 0, a recording that plays the rest of its first year (run "wendmoor
+// -P" in that directory) and an input script that takes snapshots of the
+// park while the recording plays.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "sampledata/wendmoor/demo_save.h"
 #include "sampledata/wendmoor/park_art.h"
 #include "sampledata/wendmoor/recording_writer.h"
+
+namespace {
+// The recording quits this close to the first year's end (12000 ticks).
+constexpr std::uint32_t year_end_margin_clock = 11800;
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,7 +37,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", name.c_str());
             return 1;
         }
-    if (!write_file((dir / "RECORD.GAM").string(), recording_bytes(demo_year_frames()))) {
+    // The demonstration park as slot 0, then a recording that plays the rest
+    // of its first year and quits shortly before the year ends, so that
+    // END.INF shows that year's visitors.
+    std::uint32_t saved_clock = 0;
+    std::string error;
+    if (!demo_park_save(dir, saved_clock, error)) {
+        std::fprintf(stderr, "cannot save the demonstration park: %s\n", error.c_str());
+        return 1;
+    }
+    const int idle_frames = (int(year_end_margin_clock) - int(saved_clock)) / 4;
+    if (!write_file((dir / "RECORD.GAM").string(), recording_bytes(demo_year_frames(idle_frames)))) {
         std::fprintf(stderr, "cannot write RECORD.GAM\n");
         return 1;
     }
@@ -38,7 +56,7 @@ int main(int argc, char** argv) {
     std::ofstream script(dir / "park-year.script");
     script << "# Snapshots of the park while RECORD.GAM plays a year:\n"
               "#   PC_HOST=headless PC_SCRIPT=park-year.script PC_SNAP_DIR=snaps ./wendmoor -P\n";
-    const int seconds[] = {2, 6, 12, 20, 30, 40};
+    const int seconds[] = {2, 8, 16, 24, 32};
     int at = 0;
     for (int s : seconds) {
         script << "wait " << (s * 1000 - at) << "\nsnap park-" << (s < 10 ? "0" : "") << s << "s.png\n";

@@ -24,6 +24,9 @@ constexpr std::uint16_t cell(int x, int y) { return std::uint16_t(y * wm::map_wi
 // on days of their own.
 constexpr int item_spacing = 36;
 constexpr std::uint8_t gate_tile = 5;
+// The demonstration's ride (a 4 by 4 cycle ride) and food stall.
+constexpr std::uint16_t ride_row_demo = 4;
+constexpr int shop_row_demo = 0;
 
 class Plan {
 public:
@@ -81,6 +84,18 @@ std::vector<BuildFrame> demo_park_frames() {
         p.none(item_spacing);
     }
     park_furniture(p);
+    return p.frames;
+}
+
+std::vector<BuildFrame> demo_saved_park_frames() {
+    Plan p;
+    p.frames = demo_park_frames();
+    // A cycle ride whose entrance, its block's lower right cell, meets the
+    // queue's top; a food stall of three cells below the loop's lower side.
+    p.frames.push_back({wm::command_ride_place, cell(28, 35), ride_row_demo});
+    p.none();
+    p.frames.push_back({wm::command_shop_place, cell(38, 51), 0, -1, false, shop_row_demo});
+    p.none();
     return p.frames;
 }
 

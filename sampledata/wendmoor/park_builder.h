@@ -26,6 +26,10 @@ struct BuildFrame {
 
 std::vector<BuildFrame> demo_park_frames();
 
+// The demonstration park as saved for the main menu's start: the park above
+// with a ride at the top of its queue and a food stall below its loop.
+std::vector<BuildFrame> demo_saved_park_frames();
+
 // The visitors' park: the demonstration park without its four scenery
 // items (the only things of it that cost money), so that its cash is the
 // start cash and the gate's takings.

@@ -9,7 +9,6 @@ namespace sampledata::wendmoor {
 namespace {
 constexpr std::uint8_t scan_esc = 0x01, scan_f1 = 0x3B, scan_f2 = 0x3C, scan_f4 = 0x3E;
 constexpr std::uint8_t alt = 4;
-constexpr int idle_frames = 3100;  // at 4 ticks a frame: past the 12000 ticks of a year
 }  // namespace
 
 // Each frame packed and stored as the game records it.
@@ -25,7 +24,7 @@ std::vector<std::uint8_t> recording_bytes(const std::vector<DemoFrame>& frames) 
     return out;
 }
 
-std::vector<DemoFrame> demo_year_frames() {
+std::vector<DemoFrame> demo_year_frames(int idle_frames) {
     std::vector<DemoFrame> frames;
     auto key = [&](std::uint8_t scan, std::uint8_t modifiers = 0) { frames.push_back({scan, modifiers, 0, 320, 200}); };
     // The first frame's poll comes before the main menu's own; F1 in both.

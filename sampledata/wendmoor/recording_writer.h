@@ -20,10 +20,11 @@ constexpr std::size_t recording_frames_max = 3999;
 
 std::vector<std::uint8_t> recording_bytes(const std::vector<DemoFrame>& frames);
 
-// A year of an empty park: start from the main menu (F1), raise the game
-// speed to 3 (F4 three times), wait until the year has passed, leave with
-// Alt+Esc and quit from the main menu (F2). About 3100 frames.
-std::vector<DemoFrame> demo_year_frames();
+// A year of the park the main menu's start loads: start from the main menu
+// (F1), raise the game speed to 3 (F4 three times, four ticks a frame),
+// wait the given frames, leave with Alt+Esc and quit from the main menu
+// (F2). The default waits past the 12000 ticks of a year.
+std::vector<DemoFrame> demo_year_frames(int idle_frames = 3100);
 
 // Writes bytes to a host file; false on failure.
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -15,7 +15,9 @@
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/end_info.h"
+#include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/snapshot_fixture.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
@@ -31,6 +33,8 @@ struct ParkDemonstration : pc::test::FreshDriveTest {
     void SetUp() override {
         test::park_data_copy(c);
         FreshDriveTest::SetUp();
+        // The main menu's start loads slot 0: a new park.
+        ASSERT_TRUE(test::new_park_slot0_save(c));
     }
     void TearDown() override {
         pool_release_all();
@@ -97,6 +101,39 @@ TEST_F(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
     EXPECT_EQ(end[4] | end[5] << 8 | end[6] << 16 | end[7] << 24, 200000 + items);
     EXPECT_GE(sim().game_clock, 1000u);
     EXPECT_LT(sim().game_clock, 2000u);
+}
+
+}  // namespace
+}  // namespace wendmoor
+
+namespace wendmoor {
+namespace {
+
+// The data set's slot 0, which the main menu's start loads: the
+// demonstration park with its ride and food stall, open, visitors in it.
+TEST_F(ParkDemonstration, TheDataSetsSlot0IsTheDemonstrationParkAlive) {
+    std::filesystem::create_directories(c / "save");
+    std::filesystem::copy_file(test::park_data_set().parent_path() / "save" / "PARK.G0", c / "save" / "PARK.G0",
+                               std::filesystem::copy_options::overwrite_existing);
+    pc::machine().console_out = [](std::string_view) {};
+    test::park_program_reset();
+    ASSERT_TRUE(park_startup());
+    park_session_setup();
+    ASSERT_EQ(savegame_load(0), 1);
+    std::printf("The saved park, rows 30-63:\n%s", sd::park_map_picture(30, 63).c_str());
+    const ParkStats& park = current_park();
+    int visitors = 0;
+    for (const Thing& t : sim().things) visitors += t.kind == M_PERSON;
+    std::printf("Clock %u, rides %d, shops %d, scenery %d, visitors %d (things %d), cash %d\n", sim().game_clock,
+                park.ride_count, park.shop_count, park.scenery_count, park.visitors_in_park, visitors,
+                current_company().cash);
+    EXPECT_EQ(park.ride_count, 1);
+    EXPECT_EQ(park.shop_count, 1);
+    EXPECT_EQ(park.scenery_count, 4);
+    EXPECT_EQ(park.park_open, 1);
+    EXPECT_GT(visitors, 0);
+    EXPECT_EQ(sim().game_speed, 0);
+    park_data_free();
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ struct ParkProgram : pc::test::FreshDriveTest {
 TEST_F(ParkProgram, AYearOfAnEmptyParkPlayedBackEndsWithTheSameEndInfoEveryTime) {
     const auto recording = sampledata::wendmoor::recording_bytes(sampledata::wendmoor::demo_year_frames());
     put("RECORD.GAM", recording);
+    ASSERT_TRUE(test::new_park_slot0_save(c)) << "the main menu's start loads slot 0";
 
     ASSERT_EQ(run({"-P"}), 0);
     EXPECT_GE(sim().game_clock, 12000u);
@@ -130,6 +131,14 @@ TEST_F(ParkProgram, AYearOfAnEmptyParkPlayedBackEndsWithTheSameEndInfoEveryTime)
     ASSERT_EQ(run({"-P"}), 0);
     EXPECT_EQ(file("END.INF"), first);
     EXPECT_EQ(file("RECORD.GAM"), recording);
+}
+
+TEST_F(ParkProgram, WithoutSlot0TheMainMenusStartStaysInTheMenu) {
+    put("RECORD.GAM", sampledata::wendmoor::recording_bytes(sampledata::wendmoor::demo_year_frames(10)));
+    ASSERT_EQ(run({"-P"}), 0);
+    EXPECT_NE(console.find("The saved game of slot 0 cannot be loaded."), std::string::npos) << console;
+    EXPECT_EQ(sim().game_clock, 1u) << "the park never ran";
+    EXPECT_EQ(sim().quit_flag, 1) << "F2 still quits from the menu";
 }
 
 TEST_F(ParkProgram, RecordingMoreFramesThanTheFileHoldsKeepsTheFirst3999) {

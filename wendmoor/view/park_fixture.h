@@ -12,7 +12,9 @@
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/view/anim.h"
@@ -39,6 +41,24 @@ inline void park_program_reset() {
     sprite_banks_reset();
     anim_tables_reset();
     park_view_reset();
+}
+
+// Saved game slot 0 of a new park, written by the game's own writer, for
+// the main menu's start to load. The machine must be booted on `drive`,
+// which holds the data set; the program is left as at its start.
+inline bool new_park_slot0_save(const std::filesystem::path& drive) {
+    std::filesystem::create_directories(drive / "save");
+    park_program_reset();
+    const bool started = park_startup();
+    int saved = 0;
+    if (started) {
+        park_session_setup();
+        saved = savegame_write(0);
+        park_data_free();
+    }
+    pool_release_all();
+    park_program_reset();
+    return saved != 0;
 }
 
 class ParkFixture : public pc::test::FreshDriveTest {
