@@ -64,6 +64,8 @@ struct RidesScenario : pc::test::FreshDriveTest {
     void SetUp() override {
         test::park_data_copy(c);
         FreshDriveTest::SetUp();
+        // The main menu's start loads slot 0: a new park.
+        ASSERT_TRUE(test::new_park_slot0_save(c));
     }
     void TearDown() override {
         pool_release_all();
