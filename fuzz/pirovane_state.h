@@ -44,4 +44,30 @@ inline void pirovane_fresh_state() {
     path_init(argv);
 }
 
+// A small world for the rules that need cities: sea in the west, Venice on
+// the coast, Genoa inland.
+inline void pirovane_small_world() {
+    using namespace pirovane;
+    map_grids_create(12, 6, 0, 0);
+    game.city_list = citylist_new();
+    citylist_create(game.city_list, 10);
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 6; ++y) map_cell_set(x, y, (x == 0 ? kind_sea : kind_open_land) | 0x0F000000u, 0, 0);
+    const struct {
+        int x, y;
+        const char* name;
+    } cities[] = {{1, 1, "Venice"}, {6, 3, "Genoa"}};
+    for (const auto& c : cities) {
+        CityRecord r{};
+        r.x = std::int16_t(c.x);
+        r.y = std::int16_t(c.y);
+        std::strcpy(r.name, c.name);
+        for (auto& o : r.open_to) o = 1;
+        r.holder = 6;
+        for (auto& h : r.hire) h = 255;
+        citylist_add(game.city_list, r);
+        map_cell_set(c.x, c.y, kind_open_land | cell_city | 0x0F000000u, 0, 0);
+    }
+}
+
 }  // namespace fuzz

@@ -14,27 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::begin_input();
     fuzz::pirovane_fresh_state();
     if (size == 0) return 0;
-    // A small world: sea in the west, Venice on the coast, Genoa inland.
-    map_grids_create(12, 6, 0, 0);
-    game.city_list = citylist_new();
-    citylist_create(game.city_list, 10);
-    for (int x = 0; x < 12; ++x)
-        for (int y = 0; y < 6; ++y) map_cell_set(x, y, (x == 0 ? kind_sea : kind_open_land) | 0x0F000000u, 0, 0);
-    const struct {
-        int x, y;
-        const char* name;
-    } cities[] = {{1, 1, "Venice"}, {6, 3, "Genoa"}};
-    for (const auto& c : cities) {
-        CityRecord r{};
-        r.x = std::int16_t(c.x);
-        r.y = std::int16_t(c.y);
-        std::strcpy(r.name, c.name);
-        for (auto& o : r.open_to) o = 1;
-        r.holder = 6;
-        for (auto& h : r.hire) h = 255;
-        citylist_add(game.city_list, r);
-        map_cell_set(c.x, c.y, kind_open_land | cell_city | 0x0F000000u, 0, 0);
-    }
+    fuzz::pirovane_small_world();
     const char* name = data[0] & 1 ? "C:\\WARS.BIN" : "C:\\WARX.DAT";
     if (!fuzz::put_file(name, {data + 1, size - 1})) return 0;
     try {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "pc/test_drive.h"
 #include "pc/run.h"
 #include "kits/vdriver/vdriver.h"
 #include "pirovane/gui/button.h"
@@ -199,10 +200,7 @@ int dialog_showcase_main(int, char** argv) {
     pc::crt::exit(0);
 }
 
-void put(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using pc::test::put;
 
 TEST(DialogShowcase, ClicksEveryKindOfButtonAndEndsWell) {
     pc::test::TempDirectory temp{"pirovane-dialogs"};
@@ -221,6 +219,10 @@ TEST(DialogShowcase, ClicksEveryKindOfButtonAndEndsWell) {
     p.time_limit_s = 60;
     char program[] = "C:\\PIROVANE.EXE";
     char* argv[] = {program, nullptr};
+    // The disabled warning's box is answered by the showcase's driver, which
+    // prints it, whatever test ran before in this process.
+    test_support_reset();
+    boxes_answered_by_tests = true;
     ::testing::internal::CaptureStdout();
     int status = pc::run_program(p, dialog_showcase_main, 1, argv);
     std::string said = ::testing::internal::GetCapturedStdout();

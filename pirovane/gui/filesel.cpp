@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "pc/program.h"
 #include "pirovane/gui/button.h"
@@ -225,13 +226,11 @@ std::int32_t procedure(DIALOG* d, int message, GuiArg a, GuiArg b) {
                 if (gui_send(sel.files, msg_list_item, b, gui_arg(&copy))) set_name(item);
             } else if (a == id_dirs) {
                 if (!gui_send(sel.dirs, msg_list_item, b, gui_arg(&copy))) return 0;
-                char name[name_size * 2];
-                if (drive_entry(item))
-                    std::snprintf(name, sizeof name, "%c:%s", item[2], sel.pattern);
-                else
-                    std::snprintf(name, sizeof name, "%s\\%s", item, sel.pattern);
-                name[name_size - 1] = '\0';
-                set_name(name);
+                // The name field holds what fits of the joined path.
+                std::string name = drive_entry(item) ? std::string{item[2], ':'} + sel.pattern
+                                                     : std::string(item) + '\\' + sel.pattern;
+                name.resize(std::min(name.size(), name_size - 1));
+                set_name(name.c_str());
             }
             return 0;
         }

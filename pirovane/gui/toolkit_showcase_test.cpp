@@ -16,6 +16,7 @@
 #include <string>
 
 #include "kits/vdriver/vdriver.h"
+#include "pc/test_drive.h"
 #include "pc/run.h"
 #include "pirovane/gui/button.h"
 #include "pirovane/gui/dialog.h"
@@ -260,14 +261,11 @@ int toolkit_showcase_main(int, char** argv) {
     pc::crt::exit(0);
 }
 
-void put(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using pc::test::put;
 
 TEST(ToolkitShowcase, ShowsEveryControlAndTheReadyMadeWindows) {
-    char tmpl[] = "/tmp/pirovane-toolkit-XXXXXX";
-    std::filesystem::path dir = ::mkdtemp(tmpl);
+    pc::test::TempDirectory temp{"pirovane-toolkit"};
+    const std::filesystem::path& dir = temp.path;
     for (const std::string& name : vdriver::driver_names()) put(dir / (name + ".386"), vdriver::driver_file(name));
     for (const pvdata::GameFont& f : pvdata::game_fonts) put(dir / f.file, pvdata::font_file(f.width, f.height));
     put(dir / "SMOUSE.MSK", pvdata::cursor_arrow(pvdata::cursor_side, mouse_body_colour, mouse_outline_colour));
@@ -293,7 +291,6 @@ TEST(ToolkitShowcase, ShowsEveryControlAndTheReadyMadeWindows) {
     testing::platform_forget();
     testing::toolkit_forget(false);
     test_support_reset();
-    std::filesystem::remove_all(dir);
     EXPECT_EQ(status, 0);
     std::printf("%s", said.c_str());
     EXPECT_NE(said.find("question: 1\n"), std::string::npos);

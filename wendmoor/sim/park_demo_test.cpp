@@ -29,18 +29,7 @@ namespace {
 
 namespace sd = sampledata::wendmoor;
 
-struct ParkDemonstration : pc::test::FreshDriveTest {
-    void SetUp() override {
-        test::park_data_copy(c);
-        FreshDriveTest::SetUp();
-        // The main menu's start loads slot 0: a new park.
-        ASSERT_TRUE(test::new_park_slot0_save(c));
-    }
-    void TearDown() override {
-        pool_release_all();
-        FreshDriveTest::TearDown();
-    }
-};
+struct ParkDemonstration : test::ParkGameRun {};
 
 TEST_F(ParkDemonstration, BuildsTheSampleParkThroughCommandsAndRunsAMonth) {
     const std::filesystem::path& dir = c;

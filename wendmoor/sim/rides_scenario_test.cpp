@@ -60,18 +60,7 @@ std::map<int, std::int32_t> ledger_by_category() {
     return sums;
 }
 
-struct RidesScenario : pc::test::FreshDriveTest {
-    void SetUp() override {
-        test::park_data_copy(c);
-        FreshDriveTest::SetUp();
-        // The main menu's start loads slot 0: a new park.
-        ASSERT_TRUE(test::new_park_slot0_save(c));
-    }
-    void TearDown() override {
-        pool_release_all();
-        FreshDriveTest::TearDown();
-    }
-};
+struct RidesScenario : test::ParkGameRun {};
 
 TEST_F(RidesScenario, VisitorsRideAndBuyWhileTheStaffWork) {
     const std::filesystem::path& dir = c;

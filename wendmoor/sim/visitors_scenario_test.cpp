@@ -52,18 +52,7 @@ int owned_visitors() {
     return n;
 }
 
-struct VisitorsScenario : pc::test::FreshDriveTest {
-    void SetUp() override {
-        test::park_data_copy(c);
-        FreshDriveTest::SetUp();
-        // The main menu's start loads slot 0: a new park.
-        ASSERT_TRUE(test::new_park_slot0_save(c));
-    }
-    void TearDown() override {
-        pool_release_all();
-        FreshDriveTest::TearDown();
-    }
-};
+struct VisitorsScenario : test::ParkGameRun {};
 
 TEST_F(VisitorsScenario, TheBusBringsVisitorsWhoPayAtTheGateWalkTheParkAndLeave) {
     const std::filesystem::path& dir = c;

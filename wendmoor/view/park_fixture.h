@@ -61,6 +61,21 @@ inline bool new_park_slot0_save(const std::filesystem::path& drive) {
     return saved != 0;
 }
 
+// A machine whose C: holds the data set and slot 0 of a new park, for runs
+// of the whole program from its main menu, whose start loads slot 0.
+class ParkGameRun : public pc::test::FreshDriveTest {
+protected:
+    void SetUp() override {
+        park_data_copy(c);
+        FreshDriveTest::SetUp();
+        ASSERT_TRUE(new_park_slot0_save(c));
+    }
+    void TearDown() override {
+        pool_release_all();
+        FreshDriveTest::TearDown();
+    }
+};
+
 class ParkFixture : public pc::test::FreshDriveTest {
 protected:
     std::string console;
