@@ -73,6 +73,24 @@ void park_furniture(Plan& p) {
     p.one(wm::command_one_way, 24, 45);
 }
 
+// Staff of each type row hired at a cell; an entertainer (row 0) stays
+// where it is hired, the others are carried and put down on the row 40 path
+// above their cell.
+struct StaffPlace {
+    int row, x, y;
+};
+void park_staff(Plan& p, std::initializer_list<StaffPlace> staff) {
+    for (const StaffPlace& s : staff) {
+        p.frames.push_back({wm::command_staff_hire, cell(s.x, s.y), std::uint16_t(s.row)});
+        p.none();
+        if (s.row == 0) continue;
+        BuildFrame drop{wm::command_staff_drop, cell(s.x, 40)};
+        drop.drop_carried = true;
+        p.frames.push_back(drop);
+        p.none();
+    }
+}
+
 }  // namespace
 
 std::vector<BuildFrame> demo_park_frames() {
@@ -96,6 +114,7 @@ std::vector<BuildFrame> demo_saved_park_frames() {
     p.none();
     p.frames.push_back({wm::command_shop_place, cell(38, 51), 0, -1, false, shop_row_demo});
     p.none();
+    park_staff(p, {{0, 30, 50}, {1, 26, 50}, {2, 34, 50}});
     return p.frames;
 }
 
@@ -120,15 +139,7 @@ std::vector<BuildFrame> rides_park_frames() {
     shop.shop_type = rides_park_shop_row;
     p.frames.push_back(shop);
     p.none();
-    for (auto [row, x, y] : {std::tuple{0, 30, 50}, std::tuple{1, 26, 50}, std::tuple{2, 38, 44}}) {
-        p.frames.push_back({wm::command_staff_hire, cell(x, y), std::uint16_t(row)});
-        p.none();
-        if (row == 0) continue;
-        BuildFrame drop{wm::command_staff_drop, cell(x, 40)};
-        drop.drop_carried = true;
-        p.frames.push_back(drop);
-        p.none();
-    }
+    park_staff(p, {{0, 30, 50}, {1, 26, 50}, {2, 38, 44}});
     return p.frames;
 }
 

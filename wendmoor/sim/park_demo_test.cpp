@@ -111,16 +111,20 @@ TEST_F(ParkDemonstration, TheDataSetsSlot0IsTheDemonstrationParkAlive) {
     ASSERT_EQ(savegame_load(0), 1);
     std::printf("The saved park, rows 30-63:\n%s", sd::park_map_picture(30, 63).c_str());
     const ParkStats& park = current_park();
-    int visitors = 0;
-    for (const Thing& t : sim().things) visitors += t.kind == M_PERSON;
-    std::printf("Clock %u, rides %d, shops %d, scenery %d, visitors %d (things %d), cash %d\n", sim().game_clock,
-                park.ride_count, park.shop_count, park.scenery_count, park.visitors_in_park, visitors,
-                current_company().cash);
+    int visitors = 0, staff = 0;
+    for (const Thing& t : sim().things) {
+        visitors += t.kind == M_PERSON;
+        staff += t.kind == M_STAFF;
+    }
+    std::printf("Clock %u, rides %d, shops %d, scenery %d, visitors %d (things %d), staff %d, cash %d\n",
+                sim().game_clock, park.ride_count, park.shop_count, park.scenery_count, park.visitors_in_park,
+                visitors, staff, current_company().cash);
     EXPECT_EQ(park.ride_count, 1);
     EXPECT_EQ(park.shop_count, 1);
     EXPECT_EQ(park.scenery_count, 4);
     EXPECT_EQ(park.park_open, 1);
     EXPECT_GT(visitors, 0);
+    EXPECT_EQ(staff, 3) << "an entertainer, a mechanic and a handyman";
     EXPECT_EQ(sim().game_speed, 0);
     park_data_free();
 }
