@@ -21,7 +21,7 @@ struct ModuleInstrument {
     std::uint16_t repeat_length = 0;  // words; 0 or 1: no loop
 };
 
-struct ModuleSpec {
+struct ModuleLayout {
     std::string title;
     int channels = 4;
     std::string signature;  // empty: "M.K." or "8CHN" by the channels
@@ -31,10 +31,10 @@ struct ModuleSpec {
     std::vector<ModuleInstrument> instruments;  // at most 31
 };
 
-std::vector<std::uint8_t> module_bytes(const ModuleSpec& spec);
+std::vector<std::uint8_t> module_bytes(const ModuleLayout& layout);
 
-// An empty pattern of the spec's width.
-std::vector<ModuleNote> module_pattern(const ModuleSpec& spec);
+// An empty pattern of the layout's width.
+std::vector<ModuleNote> module_pattern(const ModuleLayout& layout);
 
 // Amiga periods of the notes C-1 to B-3, as modules name them.
 std::uint16_t module_period(int semitone_from_c1);
@@ -42,6 +42,6 @@ std::uint16_t module_period(int semitone_from_c1);
 // A short tune: a plucked lead, a looping bass and a noise drum, with a
 // volume slide and a jump back to the start; in 8 channels the tune is
 // doubled an octave up on the other four.
-ModuleSpec test_tune(int channels);
+ModuleLayout test_tune(int channels);
 
 }  // namespace zrdata

@@ -19,15 +19,15 @@ namespace zr {
 namespace {
 
 using zrdata::ModuleNote;
-using zrdata::ModuleSpec;
+using zrdata::ModuleLayout;
 
 // One instrument of `length` bytes of `value`, and one pattern of 4 channels.
-ModuleSpec one_instrument(std::int8_t value, int length, std::uint16_t repeat_offset = 0, std::uint16_t repeat_length = 0) {
-    ModuleSpec spec;
-    spec.instruments.push_back({"flat", std::vector<std::int8_t>(std::size_t(length), value), 64, repeat_offset, repeat_length});
-    spec.patterns.push_back(zrdata::module_pattern(spec));
-    spec.orders = {0};
-    return spec;
+ModuleLayout one_instrument(std::int8_t value, int length, std::uint16_t repeat_offset = 0, std::uint16_t repeat_length = 0) {
+    ModuleLayout layout;
+    layout.instruments.push_back({"flat", std::vector<std::int8_t>(std::size_t(length), value), 64, repeat_offset, repeat_length});
+    layout.patterns.push_back(zrdata::module_pattern(layout));
+    layout.orders = {0};
+    return layout;
 }
 
 // Parses a module into the player and sets the output it would have at a
@@ -54,12 +54,12 @@ TEST(ModuleParse, TakesTheThreeSignaturesOnly) {
     } cases[] = {{"M.K.", 4}, {"FLT4", 4}, {"8CHN", 8}, {"6CHN", 0}, {"FLT8", 0}, {"m.k.", 0}, {"\0\0\0\0", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signature);
-        ModuleSpec spec = one_instrument(10, 8);
-        spec.channels = c.channels ? c.channels : 4;
-        spec.patterns = {zrdata::module_pattern(spec)};
-        spec.signature.assign(c.signature, 4);
+        ModuleLayout layout = one_instrument(10, 8);
+        layout.channels = c.channels ? c.channels : 4;
+        layout.patterns = {zrdata::module_pattern(layout)};
+        layout.signature.assign(c.signature, 4);
         ModuleSong song;
-        EXPECT_EQ(module_parse(zrdata::module_bytes(spec), song), c.channels != 0);
+        EXPECT_EQ(module_parse(zrdata::module_bytes(layout), song), c.channels != 0);
         if (c.channels) {
             EXPECT_EQ(song.channels, c.channels);
         }
@@ -67,8 +67,8 @@ TEST(ModuleParse, TakesTheThreeSignaturesOnly) {
 }
 
 TEST(ModuleParse, RefusesPatternsPastTheEndAndCutsSampleDataThere) {
-    ModuleSpec spec = one_instrument(10, 400, 100, 100);
-    std::vector<std::uint8_t> whole = zrdata::module_bytes(spec);
+    ModuleLayout layout = one_instrument(10, 400, 100, 100);
+    std::vector<std::uint8_t> whole = zrdata::module_bytes(layout);
     ModuleSong song;
     ASSERT_TRUE(module_parse(whole, song));
     const std::uint32_t data = 1084 + 1024;
@@ -135,14 +135,14 @@ TEST(ModulePlayer, TheVolumeTableScalesSignedBytesByVolume) {
 
 // Row effects, each on channel 0 of row 0 after a note of sample 1.
 TEST(ModulePlayer, RowEffects) {
-    ModuleSpec spec = one_instrument(20, 2048, 0, 0);
-    spec.instruments[0].volume = 30;
-    spec.patterns.push_back(zrdata::module_pattern(spec));
-    spec.patterns.push_back(zrdata::module_pattern(spec));
-    spec.orders = {0, 1, 2};
+    ModuleLayout layout = one_instrument(20, 2048, 0, 0);
+    layout.instruments[0].volume = 30;
+    layout.patterns.push_back(zrdata::module_pattern(layout));
+    layout.patterns.push_back(zrdata::module_pattern(layout));
+    layout.orders = {0, 1, 2};
 
     auto run = [&](std::uint16_t effect, int ticks) {
-        ModuleSpec s = spec;
+        ModuleLayout s = layout;
         s.patterns[0][0] = {1, 428, effect};
         load(zrdata::module_bytes(s));
         for (int i = 0; i < ticks; ++i) module_tick();
@@ -196,10 +196,10 @@ TEST(ModulePlayer, RowEffects) {
 }
 
 TEST(ModulePlayer, TheSongRepeatsFromItsFirstOrder) {
-    ModuleSpec spec = one_instrument(20, 64);
-    spec.patterns.push_back(zrdata::module_pattern(spec));
-    spec.orders = {1, 0};
-    load(zrdata::module_bytes(spec));
+    ModuleLayout layout = one_instrument(20, 64);
+    layout.patterns.push_back(zrdata::module_pattern(layout));
+    layout.orders = {1, 0};
+    load(zrdata::module_bytes(layout));
     std::vector<int> orders;
     for (int row = 0; row < 64 * 3; ++row) {
         for (int t = 0; t < 6; ++t) module_tick();
@@ -209,10 +209,10 @@ TEST(ModulePlayer, TheSongRepeatsFromItsFirstOrder) {
 }
 
 TEST(ModulePlayer, ASampleNumberAboveThirtyOneIsNotTaken) {
-    ModuleSpec spec = one_instrument(20, 64);
-    spec.patterns[0][0] = {1, 428, 0};
-    spec.patterns[0][4] = {0x25, 300, 0};  // row 1
-    load(zrdata::module_bytes(spec));
+    ModuleLayout layout = one_instrument(20, 64);
+    layout.patterns[0][0] = {1, 428, 0};
+    layout.patterns[0][4] = {0x25, 300, 0};  // row 1
+    load(zrdata::module_bytes(layout));
     for (int t = 0; t < 7; ++t) module_tick();
     EXPECT_EQ(module_player.song.channel[0].sample, 1);
     EXPECT_EQ(module_player.song.channel[0].period, 300);
