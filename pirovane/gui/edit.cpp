@@ -302,9 +302,7 @@ std::int32_t EDIT::handle(NORMAL* sender, int message, GuiArg a, GuiArg b) {
             gui_send(this, msg_frame, 0, 0);
             return 1;
         case msg_frame:
-            if (has(state_no_frame) || !visible) return 0;
-            draw();
-            return 1;
+            return control_frame_draw(this);
         case msg_paint:
             if (!visible) return 0;
             paint(this);

@@ -6,11 +6,20 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "kits/vdriver/vdriver.h"
 #include "pc/input/script.h"
+#include "pc/test_drive.h"
 #include "pirovane/gui/dialog.h"
 #include "pirovane/gui/normal.h"
+#include "pirovane/platform/mouse.h"
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/test_support.h"
+#include "sampledata/pirovane/cursor_writer.h"
+#include "sampledata/pirovane/font_writer.h"
+#include "sampledata/pirovane/picture_writer.h"
+#include "sampledata/pirovane/toolkit_art.h"
 
 namespace pirovane::testing {
 
@@ -33,6 +42,18 @@ inline void toolkit_forget(bool machine_running) {
     gui_bevel_light = gui_bevel_corner = gui_bevel_dark = 0;
     gui_open_hook = nullptr;
     gui_frame_painter = nullptr;
+}
+
+// What a scripted program needs in its directory to set the game's look
+// up: the video drivers, the fonts, the pointer, the palette and the
+// toolkit's pictures and sounds.
+inline void game_look_files_put(const std::filesystem::path& dir) {
+    using pc::test::put;
+    for (const std::string& name : vdriver::driver_names()) put(dir / (name + ".386"), vdriver::driver_file(name));
+    for (const pvdata::GameFont& f : pvdata::game_fonts) put(dir / f.file, pvdata::font_file(f.width, f.height));
+    put(dir / "SMOUSE.MSK", pvdata::cursor_arrow(pvdata::cursor_side, mouse_body_colour, mouse_outline_colour));
+    put(dir / "Pirovane.Pal", pvdata::pirovane_palette());
+    for (const pvdata::NamedFile& f : pvdata::toolkit_files()) put(dir / f.name, f.bytes);
 }
 
 // One message as a control or procedure got it; paints keep their first

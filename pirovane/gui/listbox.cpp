@@ -252,14 +252,9 @@ std::int32_t LISTBOX::handle(NORMAL* sender, int message, GuiArg a, GuiArg b) {
         case msg_focus_lose:
             if (gui_captured(this)) gui_capture_pop(this);
             gui_send(bar, msg_focus_lose, 0, 0);
-            if (!has(state_focused)) return 0;
-            flags &= ~std::uint32_t(state_focused);
-            gui_send(this, msg_frame, 0, 0);
-            return 1;
+            return control_focus_drop(this);
         case msg_frame:
-            if (has(state_no_frame) || !visible) return 0;
-            draw();
-            return 1;
+            return control_frame_draw(this);
         case msg_paint:
             if (!visible) return 0;
             paint(this);

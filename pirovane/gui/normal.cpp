@@ -127,6 +127,19 @@ void control_draw_outline(NORMAL* control) {
 
 const char* control_class_name(const NORMAL*) { return gui_class_names[0]; }
 
+std::int32_t control_frame_draw(NORMAL* control) {
+    if (control->has(state_no_frame) || !control->visible) return 0;
+    control->draw();
+    return 1;
+}
+
+std::int32_t control_focus_drop(NORMAL* control) {
+    if (!control->has(state_focused)) return 0;
+    control->flags &= ~std::uint32_t(state_focused);
+    gui_send(control, msg_frame, 0, 0);
+    return 1;
+}
+
 namespace {
 
 // The parent repaints what lay under the control's rectangle grown by 2

@@ -135,6 +135,12 @@ void control_show(NORMAL* control, int repaint);
 void control_hide_quiet(NORMAL* control);
 void control_draw_outline(NORMAL* control);
 const char* control_class_name(const NORMAL* control);
+// A frame request answered by the control's own draw operation: 0 when it
+// has no frame or is hidden.
+std::int32_t control_frame_draw(NORMAL* control);
+// The focus goes: the focused state is forgotten and the frame redrawn;
+// 0 when the control was not focused.
+std::int32_t control_focus_drop(NORMAL* control);
 
 // A block of bytes that becomes the control's user data (the old one is
 // freed); null when memory has run out.

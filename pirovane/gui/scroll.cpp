@@ -287,14 +287,9 @@ std::int32_t SCROLL::handle(NORMAL* sender, int message, GuiArg a, GuiArg b) {
                 scroll_thumb_draw(this);
             }
             repeat_tick = -1;
-            if (!has(state_focused)) return 0;
-            flags &= ~std::uint32_t(state_focused);
-            gui_send(this, msg_frame, 0, 0);
-            return 1;
+            return control_focus_drop(this);
         case msg_frame:
-            if (has(state_no_frame) || !visible) return 0;
-            draw();
-            return 1;
+            return control_frame_draw(this);
         case msg_paint:
             if (!visible) return 0;
             mouse_hide();

@@ -266,11 +266,7 @@ using pc::test::put;
 TEST(ToolkitShowcase, ShowsEveryControlAndTheReadyMadeWindows) {
     pc::test::TempDirectory temp{"pirovane-toolkit"};
     const std::filesystem::path& dir = temp.path;
-    for (const std::string& name : vdriver::driver_names()) put(dir / (name + ".386"), vdriver::driver_file(name));
-    for (const pvdata::GameFont& f : pvdata::game_fonts) put(dir / f.file, pvdata::font_file(f.width, f.height));
-    put(dir / "SMOUSE.MSK", pvdata::cursor_arrow(pvdata::cursor_side, mouse_body_colour, mouse_outline_colour));
-    put(dir / "Pirovane.Pal", pvdata::pirovane_palette());
-    for (const pvdata::NamedFile& f : pvdata::toolkit_files()) put(dir / f.name, f.bytes);
+    testing::game_look_files_put(dir);
     put(dir / "WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
     put(dir / "SAVES" / "VENICE.GAM", std::vector<std::uint8_t>{1});
     put(dir / "SAVES" / "GENOA.GAM", std::vector<std::uint8_t>{2});
