@@ -4,8 +4,7 @@
 // - the sound library: no sound is played, no configuration is needed;
 //   there are no cached samples or voices to give up for memory;
 // - the music choice: the music window's picker starts no song;
-// - map views: no view is registered, so nothing is redrawn; markers and
-//   highlights are kept in the cell words as the views would keep them;
+// - the full-screen world map of the hub: it is not shown;
 // - every screen (title menu, new-game set-up, identity, intro, Venice hub,
 //   movement, den, market, options, library, mercenaries, unit purchase,
 //   popularity, church, Doge's palace, trade orders, budget, message
@@ -33,9 +32,6 @@
 //   were asked to show is noted for the tests);
 // - the church's state and the computer players' map views, which the
 //   reset at the end of a game will clear once they exist;
-// - drawing of units (one by one and in a group's grid), groups and their
-//   markers, and the animated step of a
-//   group sliding between two cells: nothing is drawn;
 // - trade-order checks of the market screens: no group waits for orders.
 #include "pirovane/pending.h"
 
@@ -103,34 +99,7 @@ void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 std::int32_t music_track_pick(NORMAL*, int, GuiArg, GuiArg) { return 0; }
 
 // ---- map views ----
-void map_views_cell_refresh(int, int, int) {}
-void map_views_flush_dirty() {}
-
-void map_views_redraw_marked(int) {
-    for (int x = 0; x < world.width; ++x) {
-        for (int y = 0; y < world.height; ++y) {
-            std::uint32_t v = *grid_cell(world.terrain, x, y);
-            if (v & (cell_marker | cell_highlight)) map_cell_set(x, y, v & ~0x00FF8000u, 0, 0);
-        }
-    }
-}
-
-void map_cell_highlight(int x, int y, int) {
-    std::uint32_t* cell = grid_cell(world.terrain, x, y);
-    if (cell) map_cell_set(x, y, *cell | cell_highlight, 0, 0);
-}
-
-void map_cell_marker_set(int x, int y, std::uint32_t marker_bits, int direction, int) {
-    std::uint32_t* cell = grid_cell(world.terrain, x, y);
-    if (!cell) return;
-    std::uint32_t marker = (marker_bits | std::uint32_t(direction) << 16) & cell_marker_value;
-    map_cell_set(x, y, (*cell & ~0x00FF0000u) | marker | cell_marker, 0, 0);
-}
-
-void map_view_group_draw(GroupRecord*, MapView*, int) {}
-void group_step_slide(GroupRecord*, MapView*, int, int, bool, int) {}
 void world_map_dialog_run() { note("world_map_dialog_run"); }
-void group_mode_box_draw(GroupRecord*, int, int) {}
 
 // ---- screens ----
 void coin_pictures_load() {}
@@ -283,10 +252,6 @@ char* money_format(std::int32_t value, char* buffer) {
     *out = '\0';
     return buffer;
 }
-
-// ---- drawing of units ----
-void group_units_grid_draw(GroupRecord*, int, int, const UnitRecord*, const UnitRecord*) {}
-void unit_icon_draw(const UnitRecord*, int, int, int) {}
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord*) {}

@@ -39,19 +39,8 @@ void snd_voices_stop_all();
 std::int32_t music_track_pick(NORMAL* window, int message, GuiArg a, GuiArg b);
 
 // ---- map views ----
-// Redraws a map cell in every registered map view.
-void map_views_cell_refresh(int x, int y, int now);
-void map_views_flush_dirty();
-void map_views_redraw_marked(int now);
-void map_cell_highlight(int x, int y, int now);
-void map_cell_marker_set(int x, int y, std::uint32_t marker_bits, int direction, int now);
-void map_view_group_draw(GroupRecord* group, MapView* view, int force);
-// The sliding icon of an animated step (old cell to the group's new cell).
-void group_step_slide(GroupRecord* group, MapView* view, int old_x, int old_y, bool old_water, int watcher);
 // The full-screen world map dialog of the hub.
 void world_map_dialog_run();
-// The group mode box of the movement screens.
-void group_mode_box_draw(GroupRecord* group, int x, int y);
 
 // ---- screens ----
 void coin_pictures_load();
@@ -138,13 +127,6 @@ int pirate_attack_dialog_run(GroupRecord* group, GroupRecord* attackers);
 int plague_dialog_run(GroupRecord* group);
 // Florins with their thousands separated by ","; returns the buffer.
 char* money_format(std::int32_t value, char* buffer);
-
-// ---- drawing of units ----
-struct UnitRecord;
-// A group's units in rows of five cells from (x, y), the highlighted one's
-// cell marked, the hidden one's left empty.
-void group_units_grid_draw(GroupRecord* group, int x, int y, const UnitRecord* highlighted, const UnitRecord* hidden);
-void unit_icon_draw(const UnitRecord* unit, int x, int y, int style);
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord* group);

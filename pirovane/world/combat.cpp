@@ -8,6 +8,7 @@
 #include "pc/program.h"
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/map_view.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"

@@ -6,6 +6,7 @@
 
 #include "pc/int_math.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/map_view.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"

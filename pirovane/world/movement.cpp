@@ -5,6 +5,7 @@
 
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/map_view.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/calamity.h"

@@ -2,6 +2,7 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/map_view.h"
 #include "pirovane/world/mapgrid.h"
 
 namespace pirovane {
