@@ -137,8 +137,7 @@ void selection_outline(MapView* v, int x0, int y0, int x1, int y1) {
 
 int MapView::tile_side() const {
     if (cell_mode <= 2) return cell_mode;
-    if (cell_mode <= 7) return 32;
-    return cell_mode;
+    return cell_mode == 16 ? 16 : 32;
 }
 
 MapView::MapView(NORMAL* parent, int id, int x, int y, int width, int height, std::uint32_t style, int mode,
@@ -162,6 +161,7 @@ MapView::~MapView() {
     if (gui_captured(this)) gui_capture_pop(this);
     flag_grid_free(this);
     registry_remove(this);
+    if (map_view_count == 0) map_cell_buffer_free();
     mem_delete(scratch);
     scratch = nullptr;
 }
@@ -200,7 +200,7 @@ void map_view_destroy(MapView* view, int flags) {
 }
 
 void map_view_cell_mode_set(MapView* view, int mode) {
-    if (mode < 1) mode = 1;
+    mode = std::clamp(mode, 1, 32);
     view->cell_mode = mode;
     int side = view->tile_side();
     view->tile_area = side * side;

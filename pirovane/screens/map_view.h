@@ -67,8 +67,8 @@ struct MapView : NORMAL {
     void draw() override;
     const char* class_name() const override;
 
-    // The side of the composed tile: 32 for modes up to 7 (sampled down),
-    // else the mode.
+    // The side of the composed tile: 16 for mode 16, else 32 (sampled
+    // down to the cell in modes 3 to 31); the mode itself in modes 1 and 2.
     int tile_side() const;
 };
 
@@ -85,8 +85,8 @@ MapView* map_view_create(void* object, NORMAL* parent, int id, int x, int y, int
 void map_view_destroy(MapView* view, int flags);
 
 // ---- the tile sets (one per side) and the view's grid of cells ----
-// The tile set for a cell mode: none below 3; 16 for mode 3, 32 for modes
-// 4 to 7, else the mode. Loaded from "SVGATILE.BIN" on first use: a 16
+// The tile set for a cell mode: none below 3; 16 by 16 images for mode
+// 16, 32 by 32 for the others. Loaded from "SVGATILE.BIN" on first use: a 16
 // side set is sampled from the file's 32 side images. Images the file
 // lacks (missing or short) stay zero, and then none is given.
 TileSet* map_view_tileset_share(MapView* view, int cell_mode);
@@ -107,7 +107,8 @@ void map_view_cover_remove(MapView* view, const std::int32_t rect[4], int redraw
 // Composes and draws one cell now (view column and row).
 void map_view_cell_draw(MapView* view, int column, int row);
 // Composes the tile of map cell (x, y) at a side of 16 or 32 into the
-// buffer (side x side bytes); the view gives its grid lines and scratch.
+// buffer (side x side bytes, in the program's memory, since names are
+// drawn into it); the view gives its grid lines and scratch.
 void map_cell_compose(MapView* view, int x, int y, int side, std::uint8_t* buffer);
 // The one colour of a cell in modes 1 and 2.
 int map_cell_colour(int x, int y);
@@ -117,6 +118,8 @@ void tile_sample_down(const std::uint8_t* tile, int mode, std::uint8_t* out);
 // 1 mirrored left to right, 2 turned right, 3 over the anti-diagonal, 4 half
 // turn, 5 mirrored top to bottom, 6 turned left, 7 over the main diagonal).
 void tile_transform(const std::uint8_t* source, std::uint8_t* destination, int side, int transform);
+// The buffer tiles are composed in goes with the last view.
+void map_cell_buffer_free();
 // The highlight table (colours about twice as bright), built with the
 // first view.
 extern std::uint8_t map_highlight_table[256];

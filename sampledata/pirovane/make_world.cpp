@@ -11,6 +11,7 @@
 #include "pirovane/platform/mouse.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/historic_world.h"
+#include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"
 #include "sampledata/pirovane/movement_art.h"
 #include "sampledata/pirovane/intro_art.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     for (const pvdata::NamedFile& f : pvdata::world_rule_files()) write(f.name, f.bytes);
     std::filesystem::create_directories(dir + "/SCRN", ec);
     for (const pvdata::NamedFile& f : pvdata::movement_files()) write(f.name, f.bytes);
+    for (const pvdata::NamedFile& f : pvdata::map_art_files()) write(f.name, f.bytes);
     // Last: the game is set up from the WORLD.MAP written above.
     if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;
