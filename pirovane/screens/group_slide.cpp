@@ -81,6 +81,12 @@ void group_step_slide(GroupRecord* group, MapView* view, int old_x, int old_y, b
     mem_delete(background);
     mem_delete(frame);
     if (watcher < 4) group->seen_by &= std::uint8_t(~0x80);
+    // The two cells' markers start afresh, so the group shows on its new
+    // cell rather than the empty box of a marker's later pass.
+    for (int k = 0; k < 2; ++k) {
+        int mc = map_view_column_of(view, k ? new_x : old_x), mr = map_view_row_of(view, k ? new_y : old_y);
+        if (mc >= 0 && mr >= 0 && mc < view->columns && mr < view->rows) map_view_marks_clear(view, mc, mr);
+    }
     map_view_cell_refresh(view, old_x, old_y, 1);
     map_view_cell_refresh(view, new_x, new_y, 1);
 }

@@ -48,7 +48,7 @@ constexpr Rgb bank{0.22, 0.34, 0.20};
 // The chart: sepia ink on parchment.
 constexpr Rgb parchment{0.90, 0.83, 0.64};
 constexpr Rgb parchment_dark{0.80, 0.71, 0.50};
-constexpr Rgb chart_sea{0.66, 0.74, 0.70};
+constexpr Rgb chart_sea{0.55, 0.70, 0.76};
 constexpr Rgb ink{0.36, 0.24, 0.13};
 
 // The nearest palette colour (0 left out) of every 15-bit colour.
@@ -410,7 +410,7 @@ Bytes hills(int differ) {
 
 Bytes mountains(int differ) {
     Canvas c;
-    c.ground([](double x, double y) { return mix(grass(x, y), land_dark, 0.2); });
+    c.ground([](double x, double y) { return grass(x, y); });
     auto at = places(differ, 13, 7, 3u + unsigned(differ));
     if (at.empty()) at.emplace_back(16.0, 17.0);
     for (auto [x, y] : at) peak(c, x, y, 11);
@@ -534,7 +534,7 @@ Bytes chart_mouth_tile(int tile) {
 Bytes fog(int s) {
     static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     Bytes out(std::size_t(side) * side);
-    std::uint8_t shade = quantiser().at(40, 32, 24);
+    std::uint8_t shade = quantiser().at(70, 52, 34);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             double d, t;
