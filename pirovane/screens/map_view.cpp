@@ -552,12 +552,9 @@ std::int32_t MapView::handle(NORMAL* sender, int message, GuiArg a, GuiArg b) {
             return 1;
         case msg_focus_lose:
             if (gui_captured(this)) gui_capture_pop(this);
-            if (!has(state_focused)) return 0;
-            flags &= ~std::uint32_t(state_focused);
-            gui_send(this, msg_frame, 0, 0);
-            return 1;
+            return control_focus_drop(this);
         case msg_frame:
-            if (shown(this)) draw();
+            control_frame_draw(this);
             return 1;
         case msg_paint:
             if (shown(this)) draw_all_cells(this);

@@ -443,6 +443,34 @@ TEST_F(MapViewTest, ACellChangeReachesEveryViewThatShowsIt) {
     EXPECT_EQ(screen(96, 32, 32), picture(0));
 }
 
+TEST_F(MapViewTest, ADragInAnAreaViewOutlinesTheRectangleFromItsAnchor) {
+    MapView* v = view(16, 6, 4, 0, 0, map_view_area);
+    auto outlined = [](int column, int row) { return screen(column * 16, row * 16, 16) == Image(256, 15); };
+    std::int32_t rect[4];
+    EXPECT_EQ(map_view_selection_get(v, rect), 0);
+    EXPECT_EQ(v->handle(nullptr, msg_left_down, 20, 20), 1);  // cell (1, 1)
+    EXPECT_TRUE(gui_captured(v));
+    v->handle(nullptr, msg_mouse_move, 60, 40);  // (3, 2)
+    EXPECT_TRUE(gui_captured(v));
+    v->handle(nullptr, msg_left_up, 75, 300);  // (4, 3): clamped into the view
+    EXPECT_FALSE(gui_captured(v));
+    ASSERT_EQ(map_view_selection_get(v, rect), 1);
+    EXPECT_EQ(std::vector<std::int32_t>(rect, rect + 4), (std::vector<std::int32_t>{1, 1, 4, 3}));
+    EXPECT_TRUE(outlined(1, 1));
+    EXPECT_TRUE(outlined(4, 3));
+    EXPECT_TRUE(outlined(1, 2));
+    EXPECT_FALSE(outlined(2, 2));  // inside
+    EXPECT_FALSE(outlined(3, 2));  // inside: the drag's passing corner is gone
+    // Corners in any order; the old outline's cells off the new one turn plain.
+    map_view_area_redraw(v, 5, 3, 2, 1);
+    ASSERT_EQ(map_view_selection_get(v, rect), 1);
+    EXPECT_EQ(std::vector<std::int32_t>(rect, rect + 4), (std::vector<std::int32_t>{2, 1, 4, 3}));
+    EXPECT_FALSE(outlined(1, 1));
+    EXPECT_TRUE(outlined(2, 1));
+    EXPECT_TRUE(outlined(5, 2));
+    EXPECT_FALSE(outlined(3, 2));
+}
+
 TEST_F(MapViewTest, TheRegistryRefusesAnEleventhView) {
     for (int i = 0; i < map_view_max; ++i) ASSERT_TRUE(view(2, 4, 4)) << i;
     EXPECT_EQ(view(2, 4, 4), nullptr);
