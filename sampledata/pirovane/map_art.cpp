@@ -167,8 +167,8 @@ void corner_sides(int s, int* start, int* end) {
 double coast_depth(int s, int land_sides, double t, double wobble_phase) {
     int a, b;
     corner_sides(s, &a, &b);
-    double e0 = (land_sides & a) ? 9 : 3, e1 = (land_sides & b) ? 9 : 3;
-    return e0 + (e1 - e0) * t + 4.5 * std::sin(pi * t) + 1.6 * std::sin(3 * pi * t + wobble_phase) * std::sin(pi * t);
+    double e0 = (land_sides & a) ? 6 : 3, e1 = (land_sides & b) ? 6 : 3;
+    return e0 + (e1 - e0) * t + 3.5 * std::sin(pi * t) + 1.4 * std::sin(3 * pi * t + wobble_phase) * std::sin(pi * t);
 }
 
 // Signed distance to the coast: positive in the water.
@@ -379,7 +379,8 @@ Bytes open_land() {
 Bytes desert(int differ) {
     Canvas c;
     c.ground([&](double x, double y) {
-        double m = margin_from(differ, x, y);
+        // A ragged edge where the sand meets other land.
+        double m = margin_from(differ, x, y) + 1.2 * std::sin((x + 2 * y) * 0.7) * std::sin((2 * x - y) * 0.5);
         if (m < 3) return grass(x, y);
         if (m < 5.5) return mix(land, sand, (m - 3) / 2.5);
         return sand;
