@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fifth of a second is still two hundred lines: enough for every
     // built-in and a few nested calls, and a file that loops ends fast.
     fuzz::begin_input(pc::ns_per_s / 5);
-    fuzz::put_file("C:\\ORDER.TXT", std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("order\r\n"), 7));
+    fuzz::keep_file("C:\\ORDER.TXT", std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("order\r\n"), 7));
     if (!fuzz::put_file("C:\\RUN.BAT", {data, size})) return 0;
     try {
         pc::shell::run_file("C:\\RUN.BAT", "first D:\\SECOND");

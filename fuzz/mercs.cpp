@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"C:\\HOMEA.STS", "Home Army\r\n0\r\nVenice\r\n7\r\n14\r\n"},
         {"C:\\HOMEF.STS", "Home Fleet\r\n0\r\nVenice\r\n11\r\n"},
     };
-    for (const auto& h : homes) fuzz::put_file(h[0], {reinterpret_cast<const std::uint8_t*>(h[1]), std::strlen(h[1])});
+    for (const auto& h : homes) fuzz::keep_file(h[0], {reinterpret_cast<const std::uint8_t*>(h[1]), std::strlen(h[1])});
     const char* name = data[0] & 1 ? "C:\\MERCS.BIN" : "C:\\MERCX.STS";
     if (!fuzz::put_file(name, {data + 1, size - 1})) return 0;
     try {

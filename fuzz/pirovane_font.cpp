@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::machine();
     fuzz::begin_input();
     if (!fuzz::put_file("C:\\CHAR1616.FNT", {data, size})) return 0;
-    fuzz::put_file("C:\\VS640480.386", vdriver::driver_file("VS640480"));
+    fuzz_pv::put_driver();
     fuzz_pv::program_start();
     try {
         pirovane::video_init(12, "CHAR1616");

@@ -25,7 +25,13 @@ inline void program_start() {
 // The game's text font.
 inline void put_font(const char* dos_path) {
     static const std::vector<std::uint8_t> font = pvdata::font_file(16, 16);
-    fuzz::put_file(dos_path, font);
+    fuzz::keep_file(dos_path, font);
+}
+
+// The display's driver.
+inline void put_driver() {
+    static const std::vector<std::uint8_t> driver = vdriver::driver_file("VS640480");
+    fuzz::keep_file("C:\\VS640480.386", driver);
 }
 
 inline void free_selector(std::uint16_t selector) {

@@ -1,6 +1,7 @@
 // The park game's input recording (RECORD.GAM), played back frame for
 // frame as -P plays it.
 #include "fuzz/support/fuzz_machine.h"
+#include "fuzz/wendmoor_state.h"
 #include "wendmoor/sim/demo_input.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
@@ -8,13 +9,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
     fuzz::begin_input();
-    wendmoor::sim_reset();
+    fuzz::wendmoor::fresh_sim();
     if (!fuzz::put_file("C:\\RECORD.GAM", {data, size})) return 0;
     wendmoor::program().demo_mode = wendmoor::demo_play_back;
     wendmoor::demo_buffer_open();
     for (int frame = 0; frame < wendmoor::demo_record_slots + 2; ++frame) wendmoor::demo_input_frame();
     wendmoor::demo_buffer_close();
-    // The next input starts from a fresh park: one reset an input is enough
-    // (a park's state is a large allocation, most of an input's time).
+    // The next input starts from a fresh park: one reset an input is enough.
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fuzz/support/fuzz_machine.h"
+#include "fuzz/wendmoor_state.h"
 #include "pc/crt/crt.h"
 #include "wendmoor/sim/save_slots.h"
 #include "wendmoor/sim/sim_state.h"
@@ -11,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
     fuzz::begin_input();
-    wendmoor::sim_reset();
+    fuzz::wendmoor::fresh_sim();
     pc::crt::mkdir("C:\\SAVE");
     auto& field = wendmoor::current_player_record().save_name;
     field.fill(0);
@@ -29,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int slot = 1; slot < wendmoor::save_slot_count; ++slot)
         if (wendmoor::save_slot_flags()[std::size_t(slot)]) std::abort();  // only slot 0 was written
     fuzz::check_confined();
-    wendmoor::sim_reset();
+    fuzz::wendmoor::fresh_sim();
     return 0;
 }

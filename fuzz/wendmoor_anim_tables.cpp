@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
+#include "fuzz/wendmoor_state.h"
 #include "fuzz/wendmoor_parts.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite_bank.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static std::vector<std::uint8_t> work(2 * hires_screen_bytes);
     program_reset();
-    sim_reset();
+    fuzz::wendmoor::fresh_sim();
     display_reset();
     sprite_banks_reset();
     anim_tables_reset();

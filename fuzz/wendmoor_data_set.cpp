@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
+#include "fuzz/wendmoor_state.h"
 #include "fuzz/wendmoor_parts.h"
 #include "pc/input/script.h"
 #include "pc/program.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!files[i].empty() && !fuzz::put_file(("C:\\DATA\\" + std::string(names[i])).c_str(), files[i])) return 0;
 
     program_reset();
-    sim_reset();
+    fuzz::wendmoor::fresh_sim();
     presentation_reset();
     display_reset();
     sprite_banks_reset();
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const pc::ProgramExit&) {
     }
     park_data_free();
-    pool_release_all();
+    fuzz::wendmoor::pools_empty();
     std::vector<pc::EventId> left;
     for (auto& [id, due] : m.clock.due_of)
         if (id >= first && id < after) left.push_back(id);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
+#include "fuzz/wendmoor_state.h"
 #include "pc/crt/crt.h"
 #include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/sim_state.h"
@@ -17,7 +18,7 @@
 namespace {
 
 void fresh_game() {
-    wendmoor::sim_reset();
+    fuzz::wendmoor::fresh_sim();
     wendmoor::presentation_reset();
     auto& field = wendmoor::current_player_record().save_name;
     field.fill(0);

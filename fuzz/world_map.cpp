@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"C:\\MERCA.STS", "Lions\r\n3\r\nGenoa\r\n9\r\n13\r\n"},
     };
     for (const auto& c : companies)
-        fuzz::put_file(c[0], {reinterpret_cast<const std::uint8_t*>(c[1]), std::strlen(c[1])});
+        fuzz::keep_file(c[0], {reinterpret_cast<const std::uint8_t*>(c[1]), std::strlen(c[1])});
     if (fuzz::put_file("C:\\WORLD.MAP", {data, size})) {
         try {
             pirovane::world_map_load("C:\\WORLD.MAP");

@@ -1,17 +1,26 @@
 #include "fuzz/support/fuzz_machine.h"
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "pc/crt/crt.h"
 #include "pc/crt/runtime.h"
+#include "pc/dos/dos.h"
 #include "pc/dos/state.h"
+
+// The host's file calls come after the run-time's header, whose own names
+// (O_RDONLY and the like) the host's macros would replace.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -37,13 +46,76 @@ void remove_drives() {
     if (!base().empty()) std::filesystem::remove_all(base(), ec);
 }
 
-void empty_directory(const std::string& dir) {
-    std::error_code ec;
-    for (auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(entry.path(), ec);
+// What identifies a host file's contents and attributes as they were left:
+// any write, truncation, rename or change of mode moves its change time.
+struct Signature {
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+    mode_t mode = 0;
+    bool operator==(const Signature& o) const {
+        return inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec && mode == o.mode;
     }
+};
+
+bool signature_of(int dir_fd, const char* name, Signature& out) {
+    struct stat st;
+    if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    out = Signature{st.st_ino, st.st_size, st.st_ctim, st.st_mode};
+    return true;
+}
+
+// The files put in place with keep_file, by host path, as they were written.
+std::map<std::string, Signature>& kept() {
+    static std::map<std::string, Signature> files;
+    return files;
+}
+
+// The names in a directory but "." and "..". Reads them with getdents64
+// into a buffer on the stack: the C library's directory stream allocates
+// 32 KB for every listing, and under the address sanitizer each allocation
+// is fresh memory, which cost a sizeable part of a small input's time.
+std::vector<std::string> names_in(int fd) {
+    alignas(8) char buffer[4096];
+    std::vector<std::string> names;
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            // The kernel's record: inode (8 bytes), offset (8), record
+            // length (2), type (1), then the name.
+            unsigned short length;
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            const char* name = buffer + at + 19;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names.emplace_back(name);
+            at += length;
+        }
+    }
+    return names;
+}
+
+// Removes everything in a directory (made writable first: an input may
+// have made it read-only) but, when asked, the kept files that are still as
+// they were written.
+void empty_directory(const std::string& dir, bool keep) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    const std::vector<std::string> names = names_in(fd);
+    for (const std::string& name : names) {
+        if (keep) {
+            auto it = kept().find(dir + "/" + name);
+            Signature now;
+            if (it != kept().end() && signature_of(fd, name.c_str(), now) && now == it->second) continue;
+        }
+        if (::unlinkat(fd, name.c_str(), 0) == 0) continue;
+        if (errno == EISDIR || errno == EPERM) {
+            ::fchmodat(fd, name.c_str(), 0700, 0);
+            empty_directory(dir + "/" + name, false);
+            ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+        }
+    }
+    ::close(fd);
 }
 
 // What the last input left open (its loader gave up by a program exit or
@@ -95,23 +167,27 @@ void begin_input(pc::Time budget) {
     // limit, and the first call below would end this input before it began.
     m.clock.limit = 0;
     close_what_was_left_open();
-    empty_directory(c_root());
-    empty_directory(d_root());
-    pc::crt::chdir("D:\\");
-    pc::crt::_dos_setdrive(3, nullptr);
-    pc::crt::chdir("C:\\");
+    empty_directory(c_root(), true);
+    empty_directory(d_root(), true);
+    // Each DOS call resolves its path on the host: made only when the last
+    // input moved away from the roots.
+    pc::dos::State& dos = pc::dos::state();
+    if (!dos.cwd['D'].empty()) pc::crt::chdir("D:\\");
+    if (dos.drive != 'C') pc::crt::_dos_setdrive(3, nullptr);
+    if (!dos.cwd['C'].empty()) pc::crt::chdir("C:\\");
     m.clock.limit = m.clock.time + budget;
 }
 
 void check_confined() {
-    std::error_code ec;
-    for (auto& entry : std::filesystem::directory_iterator(base(), ec)) {
-        std::string p = entry.path().string();
-        if (p != c_root() && p != d_root()) {
-            std::fprintf(stderr, "fuzz: %s was written outside the drives\n", p.c_str());
+    const int fd = ::open(base().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    for (const std::string& name : names_in(fd)) {
+        if (name != "c" && name != "d") {
+            std::fprintf(stderr, "fuzz: %s/%s was written outside the drives\n", base().c_str(), name.c_str());
             std::abort();
         }
     }
+    ::close(fd);
 }
 
 bool put_file(const char* dos_path, Input bytes) {
@@ -119,6 +195,31 @@ bool put_file(const char* dos_path, Input bytes) {
     if (!f) return false;
     bool ok = bytes.empty() || pc::crt::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return pc::crt::fclose(f) == 0 && ok;
+}
+
+bool keep_file(const char* dos_path, Input bytes) {
+    // Resolving the DOS path costs more than the check: the host path is
+    // remembered by the DOS path.
+    static std::map<std::string, std::string> host_of;
+    auto known = host_of.find(dos_path);
+    if (known != host_of.end()) {
+        auto it = kept().find(known->second);
+        Signature now;
+        if (it != kept().end() && signature_of(AT_FDCWD, known->second.c_str(), now) && now == it->second) return true;
+    }
+    if (!put_file(dos_path, bytes)) return false;
+    pc::dos::Resolved where;
+    if (pc::dos::resolve(dos_path, where) != pc::dos::ok || !where.exists || where.is_dir) return true;
+    const std::string& host = where.host_path;
+    const std::string dir = host.substr(0, host.rfind('/'));
+    Signature now;
+    // Only the drives' roots are swept file by file; anything deeper is
+    // written anew for every input.
+    if ((dir == c_root() || dir == d_root()) && signature_of(AT_FDCWD, host.c_str(), now)) {
+        kept()[host] = now;
+        host_of[dos_path] = host;
+    }
+    return true;
 }
 
 }  // namespace fuzz

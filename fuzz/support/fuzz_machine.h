@@ -32,7 +32,7 @@ const std::string& drive_d();
 void check_confined();
 
 // Starts one input: what the last input left open closed, C: and D:
-// emptied, the current directory its root, and a fresh machine-time budget
+// emptied (but for the files of keep_file that are as they were written), the current directory its root, and a fresh machine-time budget
 // (headless watchdog) from now on, also after an input that ran out of time.
 void begin_input(pc::Time budget = 10 * pc::ns_per_s);
 
@@ -40,6 +40,13 @@ void begin_input(pc::Time budget = 10 * pc::ns_per_s);
 // as the program's own copy or download would have put them there.
 // Returns false when DOS refused the name or the write.
 bool put_file(const char* dos_path, Input bytes);
+
+// Puts a file every input needs and none changes (a driver, a font, the
+// files beside the one fuzzed) on the root of C: or D:, as put_file does,
+// but only when it is not there as it was last written: begin_input leaves
+// such a file in place unless an input changed, replaced or removed it.
+// Writing the same file for every input cost more than many inputs' own work.
+bool keep_file(const char* dos_path, Input bytes);
 
 // The input as text (bytes as they are, no terminator inside).
 inline std::string text(Input bytes) { return std::string(bytes.begin(), bytes.end()); }
