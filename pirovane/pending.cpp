@@ -6,7 +6,7 @@
 // - the music choice: the music window's picker starts no song;
 // - the full-screen world map of the hub: it is not shown;
 // - every screen (title menu, new-game set-up, identity, intro, Venice hub,
-//   movement, den, market, options, library, mercenaries, unit purchase,
+//   movement, den, market, options, library, unit purchase,
 //   popularity, church, Doge's palace, trade orders, budget, message
 //   reader, elections, history and graphs): the title menu starts one new
 //   game and then quits; the set-up gives every seat to the computer; the
@@ -21,12 +21,6 @@
 //   the values it opens with;
 // - the Doge's palace screen: there is no accusation mode to leave;
 // - den, popularity: their per-turn steps change nothing;
-// - the city assault: a city stands against every assault;
-// - taking the warehouses of a city's other families: nothing is taken;
-// - the storm, pirate attack and plague dialogs: the player presses "Go"
-//   at once and the dialog's work is done without a picture; message
-//   boxes with a picture of their own show their text only; Florins are
-//   written grouped by thousands as the screens will write them;
 // - the group pop-up and the worth of a family: the worth is its money;
 // - the score screen and the player graphs: nothing is shown (what they
 //   were asked to show is noted for the tests);
@@ -46,14 +40,11 @@
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
-#include "pirovane/world/calamity.h"
 #include "pirovane/world/citylist.h"
-#include "pirovane/world/combat.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"
-#include "pirovane/world/plague.h"
 #include "pirovane/world/turnloop.h"
 #include "pirovane/world/worldgen.h"
 
@@ -92,6 +83,8 @@ int snd_cache_play(const char* name, int, int, int) {
     return -1;
 }
 void snd_song_stop() {}
+void snd_song_play(const char*) {}
+int snd_song_is_playing() { return 0; }
 void snd_cache_flush() { note("snd_cache_flush"); }
 void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 
@@ -135,7 +128,6 @@ int den_screen_run() { return screen("den_screen_run", hub_back); }
 int market_screen_run() { return screen("market_screen_run", 1); }
 int options_menu_run() { return screen("options_menu_run", hub_back); }
 int library_menu_run() { return screen("library_menu_run", hub_back); }
-int merc_screen_run(int) { return screen("merc_screen_run", hub_back); }
 int unit_purchase_screen_run() { return screen("unit_purchase_screen_run", 0); }
 int popularity_screen_run() { return screen("popularity_screen_run", 0); }
 int church_screen_run() { return screen("church_screen_run", 1); }
@@ -216,42 +208,6 @@ void palace_accusation_mode_end() {}
 std::int32_t den_fee_quotes[3];
 void popularity_turn_start() { note("popularity_turn_start"); }
 
-// ---- the city assault and its looting ----
-int city_assault(GroupRecord*, CityRecord*, int) {
-    note("city_assault");
-    return 0;
-}
-void warehouses_loot(CityRecord*, int, int, const char*) { note("warehouses_loot"); }
-
-// ---- calamities, plague and relics ----
-int terrain_calamity_dialog_run(GroupRecord*) {
-    note("terrain_calamity_dialog_run");
-    return terrain_calamity_losses();
-}
-int pirate_attack_dialog_run(GroupRecord* group, GroupRecord* attackers) {
-    note("pirate_attack_dialog_run");
-    int result = group_attack(attackers, group, 152, 320, 328, 320);
-    return result < 0 ? 0 : result;
-}
-int plague_dialog_run(GroupRecord*) {
-    note("plague_dialog_run");
-    return plague_deaths();
-}
-char* money_format(std::int32_t value, char* buffer) {
-    long v = value;
-    bool negative = v < 0;
-    unsigned long u = negative ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-    char digits[24];
-    int n = std::snprintf(digits, sizeof digits, "%lu", u);
-    char* out = buffer;
-    if (negative) *out++ = '-';
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) *out++ = ',';
-        *out++ = digits[i];
-    }
-    *out = '\0';
-    return buffer;
-}
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord*) {}

@@ -29,6 +29,8 @@ void snd_music_start();
 int snd_wave_play(const char* name, int flags, int level, int pan);
 int snd_cache_play(const char* name, int flags, int level, int pan);
 void snd_song_stop();
+void snd_song_play(const char* name);
+int snd_song_is_playing();
 // Frees the cached samples no voice is playing.
 void snd_cache_flush();
 // Stops every effect voice and closes its disk stream.
@@ -54,7 +56,6 @@ int den_screen_run();
 int market_screen_run();
 int options_menu_run();
 int library_menu_run();
-int merc_screen_run(int mode);
 int unit_purchase_screen_run();
 int popularity_screen_run();
 int church_screen_run();
@@ -111,22 +112,6 @@ void palace_accusation_mode_end();
 extern std::int32_t den_fee_quotes[3];
 void popularity_turn_start();
 
-// ---- the city assault and its looting ----
-// An attacker that is not the city's holder takes the city (or hands it to
-// Venice); 1 when the city fell.
-int city_assault(GroupRecord* attacker, CityRecord* city, int hand_to_venice);
-// The player takes the warehouses of the others to whom the city is
-// closed.
-void warehouses_loot(CityRecord* city, int player, int show, const char* looter);
-
-// ---- calamities, plague and relics ----
-// The storm, pirate attack and plague dialogs: each runs what its "Go"
-// button runs and answers that result.
-int terrain_calamity_dialog_run(GroupRecord* group);
-int pirate_attack_dialog_run(GroupRecord* group, GroupRecord* attackers);
-int plague_dialog_run(GroupRecord* group);
-// Florins with their thousands separated by ","; returns the buffer.
-char* money_format(std::int32_t value, char* buffer);
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord* group);

@@ -15,10 +15,12 @@ namespace pirovane {
 // order.
 extern std::vector<std::string>* pending_call_log;
 
-// While set (test_support_reset sets it), message boxes and the file
-// selector are not shown: a box notes its text in msgbox_shown and answers
-// from msgbox_driver or msgbox_answers (O.K. / Yes when it is empty); the
-// file selector is cancelled. Tests of the toolkit clear it to see them.
+// While set (test_support_reset sets it), message boxes, the file
+// selector and the calamity dialogs are not shown: a box notes its text in
+// msgbox_shown and answers from msgbox_driver or msgbox_answers (O.K. / Yes
+// when it is empty); the file selector is cancelled; a calamity dialog
+// does what its "Go" does and answers that. Tests of the toolkit clear it
+// to see them.
 extern bool boxes_answered_by_tests;
 extern std::vector<std::string> msgbox_shown;
 extern std::vector<int> msgbox_answers;

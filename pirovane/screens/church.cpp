@@ -8,6 +8,7 @@
 #include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/world/city_assault.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gamestate.h"

@@ -1,11 +1,19 @@
 #include "pirovane/world/calamity.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "pc/program.h"
 #include "pirovane/gui/msgbox.h"
+#include "pirovane/gui/normal.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/map_view.h"
+#include "pirovane/screens/calamity_dialogs.h"
+#include "pirovane/platform/draw_target.h"
+#include "pirovane/platform/drawing.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/platform/mouse.h"
+#include "pirovane/platform/pcx.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/world/combat.h"
 #include "pirovane/world/gamestate.h"
@@ -62,6 +70,64 @@ GroupRecord* band_join(GroupRecord* band, int type, int x, int y) {
     return group_create(g, u, x, y);
 }
 
+constexpr int colour_grid_back = 252;
+constexpr int grid_x = 160, grid_y = 320, grid_width = 160, grid_height = 96;
+
+// The survivors' unit grid on its plain background, drawn at (x, y) into
+// whatever is drawn on, inside x1..x2, y1..y2 of it.
+void survivors_draw(GroupRecord* g, int x, int y, int x1, int y1, int x2, int y2) {
+    if (x2 < x1 || y2 < y1) return;
+    ClipState saved;
+    clip_save(&saved);
+    clip_set(x1, y1, x2, y2);
+    rect_fill(x1, y1, x2, y2, colour_grid_back);
+    if (g->unit_count > 0) group_units_grid_draw(g, x, y, nullptr, nullptr);
+    clip_restore(&saved);
+}
+
+// The storm sweeping over the group's grid in five frames: each frame
+// over what the one before left, after the part the storm has passed is
+// cleared back to the survivors. Without memory for the picture only the
+// survivors are shown.
+void terrain_calamity_animate(GroupRecord* g, int kind) {
+    const char* set = kind == kind_desert ? "SND" : kind == kind_mountain ? "STN" : "SEA";
+    // How far the cleared part reaches before each frame.
+    static const int storm[5] = {0, 0, 60, 100, 159}, sand[5] = {0, 0, 36, 100, 159},
+                     rock[5] = {0, 0, 20, 50, 90};
+    if (screen_width <= 0) return;  // nothing shows the group
+    auto* pixels = static_cast<std::uint8_t*>(heap_alloc_retry(grid_width * grid_height));
+    if (pixels) {
+        std::memset(pixels, colour_grid_back, grid_width * grid_height);
+        mouse_hide();
+        video_driver_get_image(grid_x, grid_y, pixels, grid_width, grid_height);
+        mouse_show();
+        OffscreenTarget target;
+        target.buffer = pixels;
+        target.width = grid_width;
+        target.height = grid_height;
+        for (int n = 1; n <= 5; ++n) {
+            timer_wait_ticks(10);
+            draw_target_push(&target);
+            const int w = kind == kind_desert ? sand[n - 1] : storm[n - 1];
+            if (kind == kind_mountain) survivors_draw(g, 0, 0, 0, 0, grid_width - 1, rock[n - 1] - 1);
+            else if (kind == kind_desert) survivors_draw(g, 0, 0, grid_width - w, 0, grid_width - 1, grid_height - 1);
+            else survivors_draw(g, 0, 0, 0, 0, w - 1, grid_height - 1);
+            char frame[16];
+            std::snprintf(frame, sizeof frame, "ANI%s%d.PCX", set, n);
+            pcx_draw(frame, 0, 0, grid_width - 1, grid_height - 1, 0, 0, 0, 1);
+            draw_target_pop(&target);
+            mouse_hide();
+            image_put(pixels, grid_x, grid_y, grid_width, grid_height);
+            mouse_show();
+        }
+        mem_delete(pixels);
+    }
+    mouse_hide();
+    survivors_draw(g, grid_x, grid_y, grid_x, grid_y, grid_x + grid_width - 1, grid_y + grid_height - 1);
+    mouse_show();
+    timer_wait_ticks(9);
+}
+
 }  // namespace
 
 int unit_speed(const UnitRecord* unit) { return unit->type < unit_type_count ? UnitTypeTable[unit->type].speed : 255; }
@@ -104,7 +170,10 @@ int terrain_calamity_losses() {
         }
         u = next;
     }
-    if (player_is_human(game.current_player)) timer_wait_ticks(6);
+    if (player_is_human(game.current_player)) {
+        timer_wait_ticks(6);
+        terrain_calamity_animate(g, kind);
+    }
     if (g->unit_count == 0) {
         group_remove(g);
         calamity_group = nullptr;
@@ -159,6 +228,8 @@ int movement_calamity_check(GroupRecord* group) {
     }
     if (!(result & 1) && !human && P >= 0 && P <= 3 && ai_config && ai_config->values[9] < band->unit_count)
         ai_threat_sighting_note(x, y, band->units && band->units->type != unit_marine ? 1 : 0);
+    // The screen under the attack dialog comes back.
+    if (human) gui_redraw_area(nullptr);
     return (result & 2) ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/calamity_dialogs.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/world/calamity.h"

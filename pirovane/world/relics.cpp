@@ -10,6 +10,7 @@
 #include "pirovane/platform/files.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/money_format.h"
 #include "pirovane/world/msgqueue.h"
 
 namespace pirovane {

@@ -5,6 +5,7 @@
 #include "pc/program.h"
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/merc_screen.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/screens/church.h"
 #include "pirovane/screens/politics.h"

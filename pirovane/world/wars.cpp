@@ -9,6 +9,7 @@
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
+#include "pirovane/world/city_assault.h"
 #include "pirovane/screens/church.h"
 #include "pirovane/screens/politics.h"
 #include "pirovane/platform/fatal.h"
@@ -95,7 +96,7 @@ void waypoint_only(GroupRecord* g, int x, int y) {
 // The army takes the city it stands on: its defender first, else the walls.
 void city_attack(WarRecord* w, CityRecord* city) {
     if (GroupRecord* defender = city_defender_find(city)) group_attack(w->army, defender, 0, 0, 0, 0);
-    else city_assault(w->army, city, (w->flags & war_for_venice) ? 1 : 0);
+    else city_assault(w->army, city, 0, 0, 0, 0, (w->flags & war_for_venice) ? 1 : 0);
 }
 
 void append(WarRecord* w) {

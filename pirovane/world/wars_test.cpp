@@ -144,8 +144,10 @@ TEST_F(WarsTest, OnArrivalAnArmyAttacksOrDisbands) {
         e->army->y = 1;
         wars_turn_step();
         EXPECT_EQ(e->army == nullptr, c.disbands);
-        bool assaulted = std::count(log.begin(), log.end(), "city_assault") > 0;
-        EXPECT_EQ(assaulted, !c.disbands);  // no defender: the walls
+        // No defender and no soldiers on the city's list: the walls fall
+        // at once and the city changes hands.
+        bool assaulted = city(3).holder != c.holder;
+        EXPECT_EQ(assaulted, !c.disbands);
     }
     // A defender in the city is fought first.
     e->army = nullptr;
@@ -162,7 +164,7 @@ TEST_F(WarsTest, OnArrivalAnArmyAttacksOrDisbands) {
     log.clear();
     msg_free_all();
     wars_turn_step();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "city_assault"), 0);
+    EXPECT_EQ(city(3).holder, 2);  // the walls were not stormed
     EXPECT_NE(msg_queue, nullptr);  // the battle's report
     (void)trader;
     // Allies' cities are defended by any player's soldiers; pirates' never.

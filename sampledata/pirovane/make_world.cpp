@@ -9,10 +9,12 @@
 #include "sampledata/pirovane/font_writer.h"
 
 #include "pirovane/platform/mouse.h"
+#include "sampledata/pirovane/calamity_art.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"
+#include "sampledata/pirovane/merc_art.h"
 #include "sampledata/pirovane/movement_art.h"
 #include "sampledata/pirovane/intro_art.h"
 #include "sampledata/pirovane/picture_writer.h"
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir + "/SCRN", ec);
     for (const pvdata::NamedFile& f : pvdata::movement_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::map_art_files()) write(f.name, f.bytes);
+    for (const pvdata::NamedFile& f : pvdata::calamity_files()) write(f.name, f.bytes);
+    for (const pvdata::NamedFile& f : pvdata::merc_files()) write(f.name, f.bytes);
     // Last: the game is set up from the WORLD.MAP written above.
     if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;
