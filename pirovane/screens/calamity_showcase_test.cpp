@@ -39,6 +39,7 @@
 #include "pirovane/world/world_fixture.h"
 #include "sampledata/pirovane/calamity_art.h"
 #include "sampledata/pirovane/historic_world.h"
+#include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"
 #include "sampledata/pirovane/merc_art.h"
 #include "sampledata/pirovane/world_rules.h"
@@ -104,6 +105,10 @@ int calamity_showcase_main(int, char** argv) {
     gui_frame_painter = window_frame_draw;
     game.corner_pictures = static_cast<std::uint8_t*>(mem_new(576));
     file_read_exact("leafs.bin", game.corner_pictures, 576);
+    game.unit_pictures = static_cast<std::uint8_t*>(mem_new(18432));
+    file_read_exact("Units.bin", game.unit_pictures, 18432);
+    game.flag_pictures = static_cast<std::uint8_t*>(mem_new(4608));
+    file_read_exact("sm_flags.bin", game.flag_pictures, 4608);
     mouse_show();
 
     // A human family in the world of a new game, turn 30, every cell known.
@@ -169,8 +174,10 @@ int calamity_showcase_main(int, char** argv) {
     for (GroupRecord* g = game.group_list; g; g = g->next) hired += g->owner == 0 && merc_group_check(g);
     pc::crt::printf("companies hired: %d\n", hired);
 
-    mem_delete(game.corner_pictures);
-    game.corner_pictures = nullptr;
+    for (std::uint8_t** p : {&game.corner_pictures, &game.unit_pictures, &game.flag_pictures}) {
+        mem_delete(*p);
+        *p = nullptr;
+    }
     mem_delete(const_cast<BitmapFont*>(gui_button_font));
     gui_button_font = nullptr;
     if (gui_modal_stack) list_delete(gui_modal_stack);
@@ -195,6 +202,7 @@ TEST(CalamityShowcase, EveryDialogDoesItsWorkAndTheScreenHires) {
     testing::game_look_files_put(dir);
     for (const pvdata::NamedFile& f : pvdata::calamity_files()) put(dir / f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::merc_files()) put(dir / f.name, f.bytes);
+    for (const pvdata::NamedFile& f : pvdata::map_art_files()) put(dir / f.name, f.bytes);
     put(dir / "WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
     testing::WorldFixture::put_world_rules(dir);
 
