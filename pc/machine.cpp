@@ -115,6 +115,7 @@ Machine& machine() {
 bool machine_booted() { return current != nullptr; }
 
 Machine& boot(const Profile& profile) {
+    profile.check_program_settings();
     shutdown();
     current = std::make_unique<Machine>();
     Machine& m = *current;
@@ -401,6 +402,12 @@ std::uint8_t* operand(const Regs& r, std::uint16_t seg, std::uint32_t off, void*
 std::uint8_t* ds_dx(const Regs& r) { return operand(r, r.ds, r.d.x(), r.ds_edx); }
 std::uint8_t* es_di(const Regs& r) { return operand(r, r.es, r.edi, r.es_edi); }
 std::uint8_t* ds_si(const Regs& r) { return operand(r, r.ds, r.esi, r.ds_esi); }
+
+long machine_setting(const char* key, long fallback) {
+    for (const Profile::ProgramSetting& s : Profile::program_settings())
+        if (std::strcmp(s.key, key) == 0) return machine().profile.get_int_in(key, fallback, s.lo, s.hi);
+    throw std::logic_error(std::string("pc: the machine keeps no program setting ") + key);
+}
 
 void console_write(std::string_view text) {
     Machine& m = machine();

@@ -94,6 +94,14 @@ std::uint8_t* ds_dx(const Regs& r);
 std::uint8_t* es_di(const Regs& r);
 std::uint8_t* ds_si(const Regs& r);
 
+// --- settings ---
+// A setting the machine keeps for programs and kits (docs/machine-profile.md,
+// "Settings for programs"): the profile's value, or the fallback when the
+// profile has none. The boot refuses values outside the setting's range;
+// asking for a key the machine does not keep is a program's fault
+// (std::logic_error).
+long machine_setting(const char* key, long fallback);
+
 // --- console ---
 void console_write(std::string_view text);
 

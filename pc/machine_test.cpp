@@ -40,6 +40,7 @@ TEST(MachineProfile, NumbersOutsideTheirRangesAreRefused) {
         "dos.date=1995-13-01",     "dos.date=1995-06-01x",    "dos.date=99999-1-1",     "video_memory_kb=100",
         "dos.files=300",           "dos.memory_start=0x10",   "heap.budget=-2",         "joystick=3",
         "vesa_version=0x10000",    "dpmi.lock_fail_after=2147483648",
+        "kit3d.frame_rate=0",      "kit3d.frame_rate=1001",   "kit3d.frame_rate=fast",
     };
     for (const char* setting : refused) {
         SCOPED_TRACE(setting);
@@ -64,6 +65,18 @@ TEST(MachineProfile, NumbersOutsideTheirRangesAreRefused) {
         }
         EXPECT_EQ(changes, 4);
     }
+    shutdown();
+}
+
+// Programs read the settings kept for them as the profile gives them, their
+// own fallback without one; a key the machine does not keep is the program's
+// mistake, not a silent fallback.
+TEST(MachineProfile, ProgramSettingsReadTheProfileOrTheFallback) {
+    test::boot_with("kit3d.frame_rate=1000");
+    EXPECT_EQ(machine_setting("kit3d.frame_rate", 30), 1000);
+    test::boot_with("");
+    EXPECT_EQ(machine_setting("kit3d.frame_rate", 30), 30);
+    EXPECT_THROW(machine_setting("kit3d.frame_rat", 30), std::logic_error);
     shutdown();
 }
 

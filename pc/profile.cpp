@@ -33,6 +33,12 @@ constexpr const char* machine_keys[] = {
     "windows", "xms", "ems", "vcpi", "video_chip", "vesa", "vesa_version", "vesa_modes", "vesa_granularity",
     "video_memory_kb", "ati_revision", "refresh_hz", "retrace_jitter_us", "mouse", "joystick", "numlock", "sound",
     "sb.port", "sb.irq", "sb.dma", "sb.hdma", "sb.fault", "opl", "mpu", "mpu.ack_after", "cpu", "cpu.mode", "cpu.iopl", "dos.read_rate",
+    "kit3d.frame_rate",
+};
+
+// The keys above that programs and kits read, not the machine.
+constexpr Profile::ProgramSetting program_keys[] = {
+    {"kit3d.frame_rate", 1, 1000},
 };
 
 std::string lower(std::string s) {
@@ -47,6 +53,12 @@ bool Profile::is_known_key(const std::string& key) {
 }
 
 std::span<const char* const> Profile::known_keys() { return machine_keys; }
+
+std::span<const Profile::ProgramSetting> Profile::program_settings() { return program_keys; }
+
+void Profile::check_program_settings() const {
+    for (const ProgramSetting& s : program_keys) get_int_in(s.key, 0, s.lo, s.hi);
+}
 
 void Profile::check_keys() const {
     for (const auto& [key, value] : settings)

@@ -58,6 +58,18 @@ struct Profile {
     // The keys read, "env." ones apart.
     static std::span<const char* const> known_keys();
 
+    // A setting the machine keeps for the programs and kits it runs
+    // (pc::machine_setting reads it): a whole number from lo to hi.
+    struct ProgramSetting {
+        const char* key;
+        long lo, hi;
+    };
+    static std::span<const ProgramSetting> program_settings();
+    // ProfileError naming the first program setting that is not a whole
+    // number within its range; the boot checks them, as the devices check
+    // their own keys, so a program never starts with one.
+    void check_program_settings() const;
+
     // PC_TIME_LIMIT's largest value: a year of machine time.
     static constexpr double max_time_limit_s = 31536000;
 

@@ -259,17 +259,16 @@ Camera* camera_show_image(Camera* c) {
         set_error(kit().open ? error_bad_value : error_not_open);
         return nullptr;
     }
-    // Each image stays up for two refreshes of the screen: the next one
-    // waits for the second vertical retrace to come (input status port,
-    // bit 3). A game drawing frame after frame then runs at about 30 frames
-    // a second (35 at 70 Hz, 30 at 60 Hz), and a headless run spends a
-    // steady machine time a frame.
-    for (int refresh = 0; refresh < 2; ++refresh) {
-        while (pc::inp(0x3DA) & 0x08) {
-        }
-        while (!(pc::inp(0x3DA) & 0x08)) {
-        }
-    }
+    // Each image stays up for one frame of the machine's frame rate, so a
+    // game drawing frame after frame runs at that rate and a headless run
+    // spends the same machine time on every run. Frames are whole
+    // milliseconds with the rest carried: 33, 33 and 34 at 30 a second.
+    const long rate = pc::machine_setting("kit3d.frame_rate", 30);
+    Kit& k = kit();
+    k.frame_ms_carry += 1000;
+    const long ms = k.frame_ms_carry / rate;
+    k.frame_ms_carry %= rate;
+    pc::crt::delay(static_cast<unsigned>(ms));
     return c;
 }
 

@@ -74,6 +74,47 @@ TEST_F(DeviceOpenTest, ReasonsComeFromTheMachine) {
     }
 }
 
+// Each shown image spends one frame of the profile's frame rate in machine
+// time, whole milliseconds with the rest carried, whatever the mode's refresh.
+TEST_F(DeviceOpenTest, ShownImagesArePacedByTheFrameRateSetting) {
+    struct Case {
+        const char* profile;
+        int width, height;
+        std::vector<long> gaps_ms;  // between one shown image and the next
+    };
+    const Case cases[] = {
+        {"", 320, 200, {33, 34, 33, 33, 34, 33}},
+        {"", 640, 480, {33, 34, 33, 33, 34, 33}},
+        {"kit3d.frame_rate=50", 320, 200, {20, 20, 20, 20, 20, 20}},
+        {"kit3d.frame_rate=70", 640, 480, {14, 14, 15, 14, 14, 15, 14}},
+        {"kit3d.frame_rate=1000", 320, 200, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " at " + std::to_string(c.width));
+        pc::Profile p;
+        p.time_limit_s = 100;
+        p.parse_settings(c.profile);
+        pc::boot(p);
+        auto o = options(c.width, c.height, 8);
+        ASSERT_TRUE(device_open(device_name, nullptr, o));
+        Camera* cam = camera_create(c.width, c.height);
+        ASSERT_NE(camera_show_image(cam), nullptr);
+        std::vector<long> gaps;
+        for (std::size_t i = 0; i < c.gaps_ms.size(); ++i) {
+            pc::Time before = pc::now();
+            camera_begin_update(cam);
+            camera_clear(cam);
+            camera_end_update(cam);
+            ASSERT_NE(camera_show_image(cam), nullptr);
+            gaps.push_back(long((pc::now() - before) / pc::ns_per_ms));
+        }
+        EXPECT_EQ(gaps, c.gaps_ms);
+        device_close();
+        kit_reset();
+        pc::shutdown();
+    }
+}
+
 TEST_F(DeviceOpenTest, UnknownDeviceNameIsAnInvalidDevice) {
     pc::Profile p;
     pc::boot(p);

@@ -73,6 +73,10 @@ struct Kit {
 
     std::vector<std::string> shape_paths;
 
+    // Milliseconds of a second's shown frames not yet spent (the frame
+    // rate rarely divides 1000).
+    long frame_ms_carry = 0;
+
     Registry<Matrix> matrices;
     Registry<Raster> rasters;
     Registry<Texture> textures;
