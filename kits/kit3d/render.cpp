@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kits/kit3d/palette.h"
+#include "kits/kit3d/rasterise.h"
 #include "kits/kit3d/state.h"
 #include "kits/kit3d/texture.h"
 
@@ -19,144 +20,6 @@ constexpr int script_clip_max = 2 * 64 + 16;
 struct CamVertex {
     float x, y, z, u, v;
 };
-
-struct ScreenVertex {
-    float x, y, iz, uz, vz;
-};
-
-// Where a render call writes and how the current polygon paints.
-struct Target {
-    std::uint8_t* pixels;
-    int stride;
-    int w, h;
-    float* depth;
-    Camera::DepthRow* rows;
-    std::uint16_t current;
-};
-
-struct Paint {
-    std::uint16_t colour = 0;          // plain polygons: the device pixel
-    const std::uint8_t* tex = nullptr; // textured: the current frame
-    int tw = 0, th = 0, tstride = 0;
-    int umask = -1, vmask = -1;        // power-of-two sizes wrap by mask
-    const std::uint8_t* shade = nullptr;  // 8-bit: the shade row
-    int level = 256;                   // 16-bit: brightness 0..256
-};
-
-inline int wrap(int i, int size, int mask) {
-    if (mask >= 0) return i & mask;
-    i %= size;
-    return i < 0 ? i + size : i;
-}
-
-inline int floor_int(float f) {
-    int i = static_cast<int>(f);
-    return f < static_cast<float>(i) ? i - 1 : i;
-}
-
-inline std::uint16_t shade565(std::uint16_t c, int level) {
-    int r = ((c >> 11) * level) >> 8, g = (((c >> 5) & 63) * level) >> 8, b = ((c & 31) * level) >> 8;
-    return static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
-}
-
-// Makes x0..x1 of a row's depths the current render call's: what earlier
-// calls left there reads as empty.
-inline float* depth_row(const Target& t, int y, int x0, int x1) {
-    constexpr float empty = -std::numeric_limits<float>::infinity();
-    float* depth = t.depth + std::size_t(y) * std::size_t(t.w);
-    Camera::DepthRow& r = t.rows[y];
-    if (r.stamp != t.current) {
-        std::fill(depth + x0, depth + x1, empty);
-        r = {t.current, x0, x1};
-    } else {
-        if (x0 < r.lo) std::fill(depth + x0, depth + r.lo, empty), r.lo = x0;
-        if (x1 > r.hi) std::fill(depth + r.hi, depth + x1, empty), r.hi = x1;
-    }
-    return depth;
-}
-
-template <int Bytes, bool Textured>
-void draw_span(const Target& t, const Paint& p, int y, int x0, int x1, float iz, float uz, float vz, float diz, float duz,
-               float dvz) {
-    float* const depth = depth_row(t, y, x0, x1);
-    std::uint8_t* const out = t.pixels + std::size_t(y) * std::size_t(t.stride);
-    // Copied out: the pixel stores are bytes, which the compiler must
-    // otherwise assume change the paint between pixels.
-    const std::uint8_t* const tex = p.tex;
-    const std::size_t tstride = std::size_t(p.tstride);
-    const int tw = p.tw, th = p.th, umask = p.umask, vmask = p.vmask, level = p.level;
-    const std::uint8_t* const shade = p.shade;
-    const std::uint16_t colour = p.colour;
-    for (int x = x0; x < x1; ++x, iz += diz, uz += duz, vz += dvz) {
-        if (depth[x] >= iz) continue;
-        std::uint16_t value;
-        if constexpr (Textured) {
-            float z = 1.0f / iz;
-            int tx = wrap(floor_int(uz * z), tw, umask);
-            int ty = wrap(floor_int(vz * z), th, vmask);
-            const std::uint8_t* texel = tex + std::size_t(ty) * tstride + std::size_t(tx) * Bytes;
-            if constexpr (Bytes == 1) {
-                if (*texel == 0) continue;
-                value = shade[*texel];
-            } else {
-                std::uint16_t c = static_cast<std::uint16_t>(texel[0] | (texel[1] << 8));
-                if (c == 0) continue;
-                value = level >= 256 ? c : shade565(c, level);
-            }
-        } else {
-            value = colour;
-        }
-        depth[x] = iz;
-        if constexpr (Bytes == 1) {
-            out[x] = static_cast<std::uint8_t>(value);
-        } else {
-            out[x * 2] = static_cast<std::uint8_t>(value);
-            out[x * 2 + 1] = static_cast<std::uint8_t>(value >> 8);
-        }
-    }
-}
-
-template <int Bytes, bool Textured>
-void draw_triangle(const Target& t, const Paint& p, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
-    float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (std::fabs(area) < 1e-6f) return;
-    // Plane gradients of the attributes.
-    auto grad = [&](float fa, float fb, float fc, float* ddx, float* ddy) {
-        *ddx = ((fb - fa) * (c.y - a.y) - (fc - fa) * (b.y - a.y)) / area;
-        *ddy = ((fc - fa) * (b.x - a.x) - (fb - fa) * (c.x - a.x)) / area;
-    };
-    float dizx, dizy, duzx = 0, duzy = 0, dvzx = 0, dvzy = 0;
-    grad(a.iz, b.iz, c.iz, &dizx, &dizy);
-    if constexpr (Textured) {
-        grad(a.uz, b.uz, c.uz, &duzx, &duzy);
-        grad(a.vz, b.vz, c.vz, &dvzx, &dvzy);
-    }
-    const ScreenVertex* v[3] = {&a, &b, &c};
-    std::sort(v, v + 3, [](const ScreenVertex* l, const ScreenVertex* r) { return l->y < r->y; });
-    int y0 = std::max(0, static_cast<int>(std::ceil(v[0]->y - 0.5f)));
-    int y2 = std::min(t.h, static_cast<int>(std::ceil(v[2]->y - 0.5f)));
-    for (int y = y0; y < y2; ++y) {
-        float yc = y + 0.5f;
-        // The long edge and the short edge that spans this row.
-        auto edge_x = [yc](const ScreenVertex* p0, const ScreenVertex* p1) {
-            float dy = p1->y - p0->y;
-            return dy == 0 ? p0->x : p0->x + (p1->x - p0->x) * (yc - p0->y) / dy;
-        };
-        float xa = edge_x(v[0], v[2]);
-        float xb = yc < v[1]->y ? edge_x(v[0], v[1]) : edge_x(v[1], v[2]);
-        if (xa > xb) std::swap(xa, xb);
-        int x0 = std::max(0, static_cast<int>(std::ceil(xa - 0.5f)));
-        int x1 = std::min(t.w, static_cast<int>(std::ceil(xb - 0.5f)));
-        if (x0 >= x1) continue;
-        float dx = x0 + 0.5f - a.x, dy = yc - a.y;
-        float iz = a.iz + dizx * dx + dizy * dy;
-        float uz = Textured ? a.uz + duzx * dx + duzy * dy : 0;
-        float vz = Textured ? a.vz + dvzx * dx + dvzy * dy : 0;
-        draw_span<Bytes, Textured>(t, p, y, x0, x1, iz, uz, vz, dizx, duzx, dvzx);
-    }
-}
-
-using TriangleFn = void (*)(const Target&, const Paint&, const ScreenVertex&, const ScreenVertex&, const ScreenVertex&);
 
 // Clips a polygon to the near plane (camera space).
 int clip_near(const CamVertex* in, int n, CamVertex* out) {
@@ -371,9 +234,7 @@ void render_clump(Camera& cam, const View& view, Clump& c, const std::vector<Lig
             cn = clip_screen(sv, cn, sb, float(view.w), float(view.h));
             if (cn < 3) continue;
         }
-        TriangleFn tri = eight ? (tex ? draw_triangle<1, true> : draw_triangle<1, false>)
-                               : (tex ? draw_triangle<2, true> : draw_triangle<2, false>);
-        for (int i = 1; i + 1 < cn; ++i) tri(tg, paint, sv[0], sv[i], sv[i + 1]);
+        polygon_fills[eight ? 0 : 1][tex ? 1 : 0](tg, paint, sv, cn);
     }
 }
 
