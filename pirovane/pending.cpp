@@ -7,7 +7,7 @@
 // - the full-screen world map of the hub: it is not shown;
 // - every screen (title menu, new-game set-up, identity, intro, Venice hub,
 //   movement, den, market, options, library, unit purchase,
-//   popularity, church, Doge's palace, trade orders, budget, message
+//   popularity, church, Doge's palace, trade orders, message
 //   reader, elections, history and graphs): the title menu starts one new
 //   game and then quits; the set-up gives every seat to the computer; the
 //   hub's screens answer a fixed code (or the next queued one), so a human
@@ -133,7 +133,6 @@ int popularity_screen_run() { return screen("popularity_screen_run", 0); }
 int church_screen_run() { return screen("church_screen_run", 1); }
 int doge_palace_run() { return screen("doge_palace_run", hub_back); }
 int trade_orders_screen_run() { return screen("trade_orders_screen_run", hub_back); }
-int budget_screen_run() { return screen("budget_screen_run", hub_end_turn); }
 std::vector<int> msg_read_all_starts;
 void msg_read_all(int start) {
     note("msg_read_all");
@@ -234,6 +233,7 @@ void test_support_reset() {
     msgbox_answers.clear();
     msgbox_driver = nullptr;
     boxes_answered_by_tests = true;
+    screens_answered_by_tests = true;
     screen_results.clear();
     ai_turn_driver = nullptr;
     player_worth_driver = nullptr;

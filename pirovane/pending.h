@@ -61,7 +61,6 @@ int popularity_screen_run();
 int church_screen_run();
 int doge_palace_run();
 int trade_orders_screen_run();
-int budget_screen_run();
 void msg_read_all(int start);
 void papal_election_run();
 void doge_election_tie_check();

@@ -32,6 +32,14 @@ extern std::function<int(const char* text)> msgbox_driver;
 // here, or its own fixed answer when the queue is empty.
 extern std::vector<int> screen_results;
 
+// While set (test_support_reset sets it), the screens that are built are not
+// shown either: each notes its name in pending_call_log and answers the next
+// result queued in screen_results, or fallback, as a screen still to come
+// does. Tests of a screen clear it to see the screen.
+extern bool screens_answered_by_tests;
+// True when the screen was answered so, its answer in *result.
+bool screen_answered_by_test(const char* name, int fallback, int* result);
+
 // Until the computer players arrive, a test may drive a computer seat's
 // turn through this (the stand-in turn otherwise ends at once).
 extern std::function<void()> ai_turn_driver;

@@ -16,6 +16,7 @@
 #include "sampledata/pirovane/map_writer.h"
 #include "sampledata/pirovane/merc_art.h"
 #include "sampledata/pirovane/movement_art.h"
+#include "sampledata/pirovane/market_art.h"
 #include "sampledata/pirovane/intro_art.h"
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/sample_game.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     for (const pvdata::NamedFile& f : pvdata::map_art_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::calamity_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::merc_files()) write(f.name, f.bytes);
+    for (const pvdata::NamedFile& f : pvdata::market_files()) write(f.name, f.bytes);
     // Last: the game is set up from the WORLD.MAP written above.
     if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;
