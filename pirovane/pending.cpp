@@ -6,7 +6,7 @@
 // - the music choice: the music window's picker starts no song;
 // - the full-screen world map of the hub: it is not shown;
 // - every screen (title menu, new-game set-up, identity, intro, Venice hub,
-//   movement, den, market, options, library, unit purchase,
+//   movement, den, options, library, unit purchase,
 //   popularity, church, Doge's palace, trade orders, message
 //   reader, elections, history and graphs): the title menu starts one new
 //   game and then quits; the set-up gives every seat to the computer; the
@@ -26,7 +26,9 @@
 //   were asked to show is noted for the tests);
 // - the church's state and the computer players' map views, which the
 //   reset at the end of a game will clear once they exist;
-// - trade-order checks of the market screens: no group waits for orders.
+// - the library's report screens (the market's Commodities among them):
+//   nothing is shown; its list of cities is filled plainly with the
+//   explored cities' names, sorted.
 #include "pirovane/pending.h"
 
 #include <algorithm>
@@ -37,6 +39,7 @@
 
 #include "pc/program.h"
 #include "pirovane/test_support.h"
+#include "pirovane/gui/dialog.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
@@ -95,7 +98,6 @@ std::int32_t music_track_pick(NORMAL*, int, GuiArg, GuiArg) { return 0; }
 void world_map_dialog_run() { note("world_map_dialog_run"); }
 
 // ---- screens ----
-void coin_pictures_load() {}
 void intro_run() {}
 
 int title_menu_run() {
@@ -125,7 +127,6 @@ void player_identity_run() { note("player_identity_run"); }
 int venice_hub_run() { return screen("venice_hub_run", hub_movement_screen); }
 int movement_screen_run() { return screen("movement_screen_run", hub_end_turn); }
 int den_screen_run() { return screen("den_screen_run", hub_back); }
-int market_screen_run() { return screen("market_screen_run", 1); }
 int options_menu_run() { return screen("options_menu_run", hub_back); }
 int library_menu_run() { return screen("library_menu_run", hub_back); }
 int unit_purchase_screen_run() { return screen("unit_purchase_screen_run", 0); }
@@ -149,7 +150,25 @@ void player_graph_screen_run(const char* name, int lengths) {
     note("player_graph_screen_run");
     graphs_shown.emplace_back(name ? name : "", lengths);
 }
-int group_trade_orders_check(GroupRecord*) { return 0; }
+int library_info_screen_run(int) {
+    note("library_info_screen_run");
+    return 0;
+}
+int city_names_list_fill(DIALOG* dialog, int list_id, int open_only) {
+    NORMAL* list = dialog_find(dialog, list_id);
+    if (!list || !game.city_list) return 0;
+    const int p = game.current_player;
+    std::vector<std::string> names;
+    for (int i = 0; i < game.city_list->count; ++i) {
+        const CityRecord& c = game.city_list->cities[i];
+        if (!map_explored_by(p, c.x, c.y)) continue;
+        if (open_only && (p < 0 || p > 3 || !c.open_to[p])) continue;
+        names.emplace_back(c.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) gui_send(list, msg_list_add, 0, gui_arg(n.c_str()));
+    return int(names.size());
+}
 
 // ---- game options ----
 int game_save(void*, int) { note("game_save"); return 0; }

@@ -45,7 +45,6 @@ std::int32_t music_track_pick(NORMAL* window, int message, GuiArg a, GuiArg b);
 void world_map_dialog_run();
 
 // ---- screens ----
-void coin_pictures_load();
 void intro_run();
 int title_menu_run();
 int new_game_players_run();
@@ -53,7 +52,6 @@ void player_identity_run();
 int venice_hub_run();
 int movement_screen_run();
 int den_screen_run();
-int market_screen_run();
 int options_menu_run();
 int library_menu_run();
 int unit_purchase_screen_run();
@@ -67,7 +65,12 @@ void doge_election_tie_check();
 int politics_positions_check(int show);
 int history_name_select_run(char* name_buffer);
 void player_graph_screen_run(const char* name, int lengths);
-int group_trade_orders_check(GroupRecord* group);
+// The library's report screens, of a kind (7003, 7005, 7006).
+int library_info_screen_run(int kind);
+// The explored cities' names into a list box of the dialog, sorted (with
+// open_only those open to the current player); their number.
+struct DIALOG;
+int city_names_list_fill(DIALOG* dialog, int list_id, int open_only);
 
 // ---- game options ----
 int game_save(void* parent, int mode);

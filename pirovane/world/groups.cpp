@@ -11,6 +11,7 @@
 #include "pc/int_math.h"
 #include "pirovane/pending.h"
 #include "pirovane/screens/map_view.h"
+#include "pirovane/screens/market_screen.h"
 #include "pirovane/screens/church.h"
 #include "pirovane/screens/politics.h"
 #include "pirovane/platform/memory.h"

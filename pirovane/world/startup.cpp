@@ -6,6 +6,7 @@
 #include "pirovane/gui/music_window.h"
 #include "pirovane/gui/normal.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/market_draw.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/fatal.h"

@@ -6,6 +6,7 @@
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/screens/merc_screen.h"
+#include "pirovane/screens/market_screen.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/screens/budget_screen.h"
 #include "pirovane/screens/church.h"

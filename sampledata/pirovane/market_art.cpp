@@ -391,20 +391,17 @@ Bytes picture(int index) {
                 cairo_line_to(cr, i + 32, 0);
             }
             cairo_stroke(cr);
-        } else if (index < 42) {  // a buy order: the good faded, a gold order mark
-            rgb(cr, 36, 28, 20);
-            box(cr, 0, 0, 32, 32);
-            cairo_push_group(cr);
-            good_picture(cr, index - 22);
-            cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, 0.45);
+        } else if (index < 42) {  // a buy order: the good's grey ghost with a gold order mark
+            cairo_surface_t* ghost = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+            cairo_t* g = cairo_create(ghost);
+            good_picture(g, index - 22);
+            cairo_destroy(g);
+            cairo_surface_flush(ghost);
+            rgb(cr, 92, 84, 74);
+            cairo_mask_surface(cr, ghost, 0, 0);
+            cairo_surface_destroy(ghost);
             rgb(cr, 240, 196, 50);
-            cairo_set_line_width(cr, 1.5);
-            const double dash[] = {3, 2};
-            cairo_set_dash(cr, dash, 2, 0);
-            cairo_rectangle(cr, 1, 1, 30, 30);
-            cairo_stroke(cr);
-            cairo_set_dash(cr, nullptr, 0, 0);
+            cairo_new_path(cr);
             cairo_arc(cr, 25, 7, 5, 0, 2 * pi);
             fill_outline(cr, 240, 196, 50, 1);
             rgb(cr, 80, 50, 10);
