@@ -1,17 +1,18 @@
 // What is still to come, each stood in for here by the smallest honest
 // behaviour until its part is built:
 //
-// - the sound library: no sound is played, no configuration is needed;
-//   there are no cached samples or voices to give up for memory;
-// - the music choice: the music window's picker starts no song;
+// - the sound library: no sound or song is played, no configuration is
+//   needed; there are no cached samples or voices to give up for memory;
+// - the music choice: the music window's picker and the intro start no
+//   song;
+// - the family crest of the Doge's palace: a family's picture in its frame,
+//   without the other kinds, strips and bars;
 // - the full-screen world map of the hub: it is not shown;
-// - every screen (title menu, new-game set-up, identity, intro, Venice hub,
-//   movement, den, options, library, unit purchase,
-//   popularity, church, Doge's palace, trade orders, message
-//   reader, elections, history and graphs): the title menu starts one new
-//   game and then quits; the set-up gives every seat to the computer; the
-//   hub's screens answer a fixed code (or the next queued one), so a human
-//   turn goes straight to its end;
+// - every screen still to come (movement, den, options, library, unit
+//   purchase, popularity, church, Doge's palace, trade orders, message
+//   reader, elections, history name and graphs): the hub's screens answer
+//   a fixed code (or the next queued one), so a human turn goes straight
+//   to its end; the history name dialog gives no name;
 // - the game options: nothing is saved from them;
 // - the serial link and modem play: there is no modem;
 // - the computer players: a computer seat ends its turn at once and keeps
@@ -42,7 +43,9 @@
 #include "pirovane/gui/dialog.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
+#include "pirovane/platform/drawing.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/platform/mouse.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
@@ -93,38 +96,27 @@ void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 
 // ---- the music choice ----
 std::int32_t music_track_pick(NORMAL*, int, GuiArg, GuiArg) { return 0; }
+void music_track_play(int) {}
+
+// ---- the family crest of the Doge's palace ----
+// A family's crest picture as the palace will draw it, in its frame; the
+// other kinds, the strips and the bars are left out.
+void crest_draw(int x, int y, int kind, int flags, int) {
+    if (kind < 0 || kind > 3) return;
+    int crest = game.families[kind].crest;
+    if (crest > 3) crest = 0;
+    std::uint8_t picture[2304] = {};
+    file_read_exact_at("CREST.BIN", picture, sizeof picture, long(sizeof picture) * (4 * kind + crest));
+    mouse_hide();
+    image_put(picture, x, y, 48, 48);
+    if (flags & 4) gui_draw_bevel(x, y, x + 48, y + 48, 146, 149, 148, 1);
+    mouse_show();
+}
 
 // ---- map views ----
 void world_map_dialog_run() { note("world_map_dialog_run"); }
 
 // ---- screens ----
-void intro_run() {}
-
-int title_menu_run() {
-    static int games = 0;
-    note("title_menu_run");
-    return games++ == 0 ? title_new_game : 0;
-}
-
-int new_game_players_run() {
-    note("new_game_players_run");
-    for (int p = 0; p < 5; ++p) {
-        FamilyRecord& f = game.families[p];
-        f = FamilyRecord{};
-        f.type = 3;
-        f.start_option = 1;
-        f.money = 1000;
-        f.popularity = 40;
-        std::snprintf(f.name, sizeof f.name, "Player %d", p + 1);
-        std::memset(f.ratings, 255, 100);
-    }
-    game.settings = GameSettingsRecord{1, 1, 0, 15};
-    game.security = SecurityBlock{};
-    return 1;
-}
-
-void player_identity_run() { note("player_identity_run"); }
-int venice_hub_run() { return screen("venice_hub_run", hub_movement_screen); }
 int movement_screen_run() { return screen("movement_screen_run", hub_end_turn); }
 int den_screen_run() { return screen("den_screen_run", hub_back); }
 int options_menu_run() { return screen("options_menu_run", hub_back); }

@@ -39,17 +39,18 @@ void snd_voices_stop_all();
 // ---- the music choice ----
 // The music window's handler: picks and starts the next background song.
 std::int32_t music_track_pick(NORMAL* window, int message, GuiArg a, GuiArg b);
+// Starts an entry of the music table (11: the intro's logo music).
+void music_track_play(int entry);
+
+// ---- the family crest of the Doge's palace ----
+// A 48 by 48 crest at (x, y); flag 4 frames it with a bevel.
+void crest_draw(int x, int y, int kind, int flags, int level);
 
 // ---- map views ----
 // The full-screen world map dialog of the hub.
 void world_map_dialog_run();
 
 // ---- screens ----
-void intro_run();
-int title_menu_run();
-int new_game_players_run();
-void player_identity_run();
-int venice_hub_run();
 int movement_screen_run();
 int den_screen_run();
 int options_menu_run();

@@ -102,6 +102,7 @@ void game_reset() {
     ai_route_matrix_free();
     groups_free_all();
     game.selected_group = nullptr;
+    game.all_groups_visible_mask = 0;
     for (auto& f : game.families) f = FamilyRecord{};
     politics = PoliticsBlock{};
     church = ChurchBlock{};

@@ -18,7 +18,7 @@ struct GameEndTest : testing::WorldFixture {
     void SetUp() override {
         WorldFixture::SetUp();
         put_historic_world();
-        ASSERT_TRUE(new_game_setup());
+        ASSERT_TRUE(computer_new_game());
         game.settings.game_length = 15;
         pending_call_log = &log;
         player_worth_driver = [this](int p) { return worths[p]; };

@@ -164,7 +164,8 @@ TEST_F(GroupsTest, SearchesFollowOwnerSightAndMovement) {
 
 TEST_F(GroupsTest, StartingGroupsFollowTheStartOption) {
     put_historic_world();
-    ASSERT_TRUE(new_game_players_run());
+    new_game_players_reset();
+    for (FamilyRecord& f : game.families) f.type = 3;
     game.families[0].start_option = 0;
     game.families[1].start_option = 1;
     game.families[2].start_option = 2;

@@ -10,10 +10,12 @@
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/screens/church.h"
+#include "pirovane/screens/new_game_setup.h"
 #include "pirovane/screens/politics.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/platform/mouse.h"
 #include "pirovane/world/chart.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"
@@ -88,7 +90,14 @@ void world_map_load(const char* path) {
 
 bool new_game_setup() {
     if (!new_game_players_run()) return false;
+    return new_game_world_load();
+}
+
+bool new_game_world_load() {
+    // The pointer is hidden, or it would put back what it covered.
+    mouse_hide();
     screen_clear();
+    mouse_show();
     char path[144];
     int source = game.settings.map_source;
     if (source == 2) {
@@ -135,6 +144,8 @@ void new_game_world_setup() {
     }
     threat_map_init();
     game.selected_group = nullptr;
+    // What an access code showed in the last game is not shown in this one.
+    game.all_groups_visible_mask = 0;
     game.game_turn = 1;
     if (game.modem_game) modem_game_send();
 }

@@ -271,7 +271,7 @@ TEST_F(RouteTest, EveryCityToCityRouteOfTheHistoricWorldStaysTheSame) {
     // and every step, folded into one fingerprint taken from the search as
     // first built.
     put_historic_world();
-    ASSERT_TRUE(new_game_setup());
+    ASSERT_TRUE(computer_new_game());
     const int saved_player = game.current_player;
     game.current_player = 4;  // no fog: every cell is known
     std::uint64_t fingerprint = 14695981039346656037ull;

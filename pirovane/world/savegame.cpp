@@ -306,6 +306,7 @@ int load(void* parent, const char* name) {
     const ReadResult r = game_file_read(name, true, parent);
     if (r == ReadResult::ok) {
         drop_kept(kept);
+        game.all_groups_visible_mask = 0;
         return 0;
     }
     restore_running_game(kept);

@@ -35,7 +35,7 @@ struct SaveGameTest : testing::WorldFixture {
     void SetUp() override {
         WorldFixture::SetUp();
         put_historic_world();
-        ASSERT_TRUE(new_game_setup());
+        ASSERT_TRUE(computer_new_game());
         game.settings.game_length = 30;
         game.game_turn = 4;
         game.current_player = 2;

@@ -7,6 +7,8 @@
 #include "pirovane/gui/normal.h"
 #include "pirovane/pending.h"
 #include "pirovane/screens/market_draw.h"
+#include "pirovane/screens/intro.h"
+#include "pirovane/screens/new_game_setup.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/fatal.h"

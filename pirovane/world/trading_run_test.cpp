@@ -101,7 +101,7 @@ struct TradingRunTest : testing::WorldFixture {
 
 TEST_F(TradingRunTest, GroupsArriveTradeAndPricesMove) {
     put_historic_world();
-    ASSERT_TRUE(new_game_setup());
+    ASSERT_TRUE(computer_new_game());
     game.settings.game_length = 10;
     ai_turn_driver = [this] { drive(); };
     turn_loop(TurnEntry::begin);

@@ -10,8 +10,12 @@
 #include "pirovane/platform/drawing.h"
 #include "pirovane/screens/budget_screen.h"
 #include "pirovane/screens/church.h"
+#include "pirovane/screens/access_codes.h"
+#include "pirovane/screens/identity.h"
+#include "pirovane/screens/venice_hub.h"
 #include "pirovane/screens/politics.h"
 #include "pirovane/platform/fatal.h"
+#include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"
@@ -240,11 +244,15 @@ void turn_loop(TurnEntry entry) {
         snd_effects_on = game.digital_switch ? game.player_sound_on[cp] : 0;
         map_explored_view_set(cp);
         turn_state.hub_code = hub_back;
+        // A code begun by one player is not finished by the next.
+        typed_code_buffer_clear();
         if (!player_is_human(cp)) {
             ai_turn_run();
             turn_state.human_turn_ended = false;
         } else {
+            mouse_hide();
             screen_clear();
+            mouse_show();
             game.quit_position_level = 0;
             game.message_song_playing = 0;
             player_identity_run();

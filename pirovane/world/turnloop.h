@@ -72,6 +72,8 @@ bool heap_pregrow();
 // map source, finds Venice and equips the players; false returns to the
 // title.
 bool new_game_setup();
+// The same once the players' screen is done: the world of the map source.
+bool new_game_world_load();
 // Reads a map file with its cities; every failure ends the program.
 void world_map_load(const char* path);
 // Steps 4 to 6 of the set-up, once the world and Venice are known.

@@ -23,7 +23,7 @@ struct TurnLoopTest : testing::WorldFixture {
     }
     // A new game of four computer seats on the generated world.
     void new_game(int length) {
-        ASSERT_TRUE(new_game_setup());
+        ASSERT_TRUE(computer_new_game());
         game.settings.game_length = std::int16_t(length);
         pending_call_log = &log;
     }
@@ -216,19 +216,19 @@ TEST_F(TurnLoopTest, MissingVeniceOrMapEndsTheProgram) {
     for (auto& c : m.cities)
         if (c.name == "Venice") c.name = "Venezia";
     put("WORLD.MAP", pvdata::map_file_bytes(m));
-    EXPECT_EQ(exit_code([] { new_game_setup(); }), 1);
+    EXPECT_EQ(exit_code([] { computer_new_game(); }), 1);
     EXPECT_NE(console.find("No Venetian city!"), std::string::npos);
 
     std::filesystem::remove(c / "WORLD.MAP");
     console.clear();
-    EXPECT_EQ(exit_code([] { new_game_setup(); }), 1);
+    EXPECT_EQ(exit_code([] { computer_new_game(); }), 1);
     EXPECT_NE(console.find("Error loading C:\\WORLD.MAP!"), std::string::npos);
 
     Bytes broken = pvdata::map_file_bytes(pvdata::historic_world());
     broken.resize(broken.size() - 100);  // the travel table cut short
     put("WORLD.MAP", broken);
     console.clear();
-    EXPECT_EQ(exit_code([] { new_game_setup(); }), 1);
+    EXPECT_EQ(exit_code([] { computer_new_game(); }), 1);
     EXPECT_NE(console.find("Error loading"), std::string::npos);
 }
 

@@ -19,6 +19,7 @@
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/screens/new_game_setup.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
@@ -75,6 +76,13 @@ struct WorldFixture : pc::test::FreshDriveTest {
     void put_historic_world() const {
         put("WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
         put_world_rules(c);
+    }
+    // A new game of four computer seats, as the set-up screen leaves it
+    // when every seat was given to the computer.
+    static bool computer_new_game() {
+        new_game_players_reset();
+        for (int p = 0; p < player_count; ++p) game.families[p].type = 3;
+        return new_game_world_load();
     }
     static void put_world_rules(const std::filesystem::path& dir) {
         static const std::vector<pvdata::NamedFile> files = pvdata::world_rule_files();

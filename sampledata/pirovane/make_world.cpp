@@ -13,6 +13,7 @@
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"
+#include "sampledata/pirovane/hub_art.h"
 #include "sampledata/pirovane/map_writer.h"
 #include "sampledata/pirovane/merc_art.h"
 #include "sampledata/pirovane/movement_art.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     for (const pvdata::NamedFile& f : pvdata::calamity_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::merc_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::market_files()) write(f.name, f.bytes);
+    for (const pvdata::NamedFile& f : pvdata::hub_files()) write(f.name, f.bytes);
     // Last: the game is set up from the WORLD.MAP written above.
     if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;

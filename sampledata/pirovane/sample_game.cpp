@@ -8,6 +8,7 @@
 #include "pc/machine_calls.h"
 #include "pc/profile.h"
 #include "pirovane/platform/files.h"
+#include "pirovane/screens/new_game_setup.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/savegame.h"
 #include "pirovane/world/turnloop.h"
@@ -25,7 +26,10 @@ bool write_sample_game(const std::string& directory) {
         char* argv[] = {program, nullptr};
         pirovane::path_init(argv);
         pc::crt::srand(1502);
-        if (pirovane::new_game_setup()) {
+        // The set-up as a player leaves it with every seat the computer's.
+        pirovane::new_game_players_reset();
+        for (int p = 0; p < pirovane::player_count; ++p) pirovane::game.families[p].type = 3;
+        if (pirovane::new_game_world_load()) {
             // The first seat is a person's: the game waits for him after
             // three turns of the others.
             pirovane::FamilyRecord& you = pirovane::game.families[0];
