@@ -15,6 +15,7 @@
 #include "pc/machine.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/files.h"
+#include "pirovane/screens/new_game_setup.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
@@ -73,9 +74,12 @@ struct HistoricWorld {
         world = WorldGrid{};
         turn_state = TurnLoopState{};
     }
+    // Four computer seats, as the set-up screen leaves them.
     bool new_game() {
         fresh();
-        return new_game_setup();
+        new_game_players_reset();
+        for (int p = 0; p < player_count; ++p) game.families[p].type = 3;
+        return new_game_world_load();
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "pc/program.h"
@@ -188,39 +189,37 @@ void first_turn_window() {
     int t = identity.secured ? 72 : 120;
     identity.top = t;
     DIALOG window(nullptr, 1, 192, t, 256, identity.secured ? 336 : 240, 0, 15, 204);
-    std::vector<NORMAL*> controls;
+    std::vector<std::unique_ptr<NORMAL>> controls;
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t* picture = identity.crests ? identity.crests + std::size_t(i) * crest_bytes : nullptr;
         identity.crest_buttons[i] = new BUTTON(&window, id_crest + i, crest_x(i), crest_y(i), crest_side, crest_side,
                                                button_bitmap | button_toggle, 145, 0, picture);
-        controls.push_back(identity.crest_buttons[i]);
+        controls.emplace_back(identity.crest_buttons[i]);
     }
     if (identity.secured) {
-        controls.push_back(new EDIT(&window, id_password, 232, t + 228, cells(11), cells(1), edit_masked, 145, 0,
+        controls.emplace_back(new EDIT(&window, id_password, 232, t + 228, cells(11), cells(1), edit_masked, 145, 0,
                                     password_length));
-        controls.push_back(new EDIT(&window, id_repeat, 232, t + 272, cells(11), cells(1), edit_masked, 145, 0,
+        controls.emplace_back(new EDIT(&window, id_repeat, 232, t + 272, cells(11), cells(1), edit_masked, 145, 0,
                                     password_length));
     }
-    controls.push_back(
+    controls.emplace_back(
         new BUTTON(&window, id_ok, cells(17), identity.secured ? 376 : 328, cells(6), cells(1), 0, 145, 0, "~O.K."));
-    for (NORMAL* c : controls) dialog_add(&window, c);
+    for (const auto& c : controls) dialog_add(&window, c.get());
     dialog_run(&window, identity_proc);
-    for (NORMAL* c : controls) delete c;
 }
 
 void later_turn_window() {
     int t = identity.secured ? 124 : 152;
     identity.top = t;
     DIALOG window(nullptr, 1, 192, t, 256, identity.secured ? 232 : 176, 0, 15, 204);
-    std::vector<NORMAL*> controls;
+    std::vector<std::unique_ptr<NORMAL>> controls;
     if (identity.secured)
-        controls.push_back(
+        controls.emplace_back(
             new EDIT(&window, id_password, 232, 292, cells(11), cells(1), edit_masked, 145, 0, password_length));
-    controls.push_back(
+    controls.emplace_back(
         new BUTTON(&window, id_ok, cells(17), identity.secured ? 324 : 296, cells(6), cells(1), 0, 145, 0, "~O.K."));
-    for (NORMAL* c : controls) dialog_add(&window, c);
+    for (const auto& c : controls) dialog_add(&window, c.get());
     dialog_run(&window, identity_proc);
-    for (NORMAL* c : controls) delete c;
 }
 
 }  // namespace

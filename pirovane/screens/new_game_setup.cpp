@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "pc/program.h"
@@ -240,15 +241,13 @@ std::int32_t menu_command_callback(DIALOG* dialog, int message, GuiArg a, GuiArg
 int title_menu_run() {
     DIALOG menu(nullptr, 1, cells(12), cells(8), cells(16), cells(9), 0, 15, 204);
     static const char* const captions[4] = {"~Start New", "~Load Old", "~Modem", "~History"};
-    BUTTON* buttons[4];
+    std::unique_ptr<BUTTON> buttons[4];
     for (int i = 0; i < 4; ++i) {
-        buttons[i] = new BUTTON(&menu, title_new_game + i, cells(14), cells(9 + 2 * i), cells(12), cells(1), 0, 145,
-                                0, captions[i]);
-        dialog_add(&menu, buttons[i]);
+        buttons[i] = std::make_unique<BUTTON>(&menu, title_new_game + i, cells(14), cells(9 + 2 * i), cells(12),
+                                              cells(1), 0, 145, 0, captions[i]);
+        dialog_add(&menu, buttons[i].get());
     }
-    int r = dialog_run(&menu, menu_command_callback);
-    for (BUTTON* b : buttons) delete b;
-    return r;
+    return dialog_run(&menu, menu_command_callback);
 }
 
 void new_game_players_reset() {
@@ -278,9 +277,9 @@ int new_game_players_run() {
     new_game_players_reset();
 
     DIALOG window(nullptr, 1, 0, 0, 640, 480, 0, 15, 204);
-    std::vector<NORMAL*> controls;
+    std::vector<std::unique_ptr<NORMAL>> controls;
     auto add = [&](NORMAL* c) {
-        controls.push_back(c);
+        controls.emplace_back(c);
         dialog_add(&window, c);
     };
     for (int k = 0; k < 4; ++k) {
@@ -310,7 +309,7 @@ int new_game_players_run() {
     add(new BUTTON(&window, id_done, 64, 448, cells(32), cells(1), 0, 145, 0, "~Done"));
 
     int r = dialog_run(&window, setup_proc);
-    for (NORMAL* c : controls) delete c;
+    controls.clear();
     mem_delete(portraits);
     setup = Setup{};
     return r == 1 ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "pirovane/screens/venice_hub.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "pc/program.h"
@@ -216,18 +217,17 @@ int venice_hub_run() {
     access_codes_load();
 
     DIALOG hub(nullptr, 1, hub_x, hub_y, hub_width, hub_height, state_no_frame, 14, 3);
-    std::vector<NORMAL*> controls;
-    controls.push_back(new BUTTON(&hub, id_done, 421, 342, 66, 34, 0, 145, 0, "Done"));
+    std::vector<std::unique_ptr<NORMAL>> controls;
+    controls.emplace_back(new BUTTON(&hub, id_done, 421, 342, 66, 34, 0, 145, 0, "Done"));
     for (int row = 1; row < hub_hot_spot_count; ++row) {
         const VeniceHotSpot& s = venice_hot_spots[row];
         auto* spot = new POLYBUTTON(&hub, s.id, s.x, s.y, s.width, s.height, 0x01, 112, 204, lights + s.picture);
         if (std::size_t(s.picture) + std::size_t(s.width) * std::size_t(s.height) > read)
             control_set_handler(spot, rectangle_hot_spot);
-        controls.push_back(spot);
+        controls.emplace_back(spot);
     }
-    for (NORMAL* c : controls) dialog_add(&hub, c);
+    for (const auto& c : controls) dialog_add(&hub, c.get());
     int code = dialog_run(&hub, hub_proc);
-    for (NORMAL* c : controls) delete c;
     mem_delete(lights);
     return code;
 }
