@@ -18,6 +18,7 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/text.h"
+#include "pirovane/screens/map_view.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/history.h"
