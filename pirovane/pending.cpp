@@ -5,8 +5,6 @@
 //   needed; there are no cached samples or voices to give up for memory;
 // - the music choice: the music window's picker and the intro start no
 //   song;
-// - the family crest of the Doge's palace: a family's picture in its frame,
-//   without the other kinds, strips and bars;
 // - the full-screen world map of the hub: it is not shown;
 // - every screen still to come (movement, den, options, library, unit
 //   purchase, popularity, church, Doge's palace, trade orders, message
@@ -18,13 +16,11 @@
 // - the computer players: a computer seat ends its turn at once and keeps
 //   no data for the saved game; no configuration is loaded and no pirate
 //   sighting is remembered;
-// - the world generator's parameter dialog: the player makes the map with
-//   the values it opens with;
 // - the Doge's palace screen: there is no accusation mode to leave;
 // - den, popularity: their per-turn steps change nothing;
 // - the group pop-up and the worth of a family: the worth is its money;
-// - the score screen and the player graphs: nothing is shown (what they
-//   were asked to show is noted for the tests);
+// - the player graphs: nothing is shown (what they were asked to show is
+//   noted for the tests);
 // - the church's state and the computer players' map views, which the
 //   reset at the end of a game will clear once they exist;
 // - the library's report screens (the market's Commodities among them):
@@ -52,7 +48,6 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/turnloop.h"
-#include "pirovane/world/worldgen.h"
 
 namespace pirovane {
 
@@ -97,21 +92,6 @@ void snd_voices_stop_all() { note("snd_voices_stop_all"); }
 // ---- the music choice ----
 std::int32_t music_track_pick(NORMAL*, int, GuiArg, GuiArg) { return 0; }
 void music_track_play(int) {}
-
-// ---- the family crest of the Doge's palace ----
-// A family's crest picture as the palace will draw it, in its frame; the
-// other kinds, the strips and the bars are left out.
-void crest_draw(int x, int y, int kind, int flags, int) {
-    if (kind < 0 || kind > 3) return;
-    int crest = game.families[kind].crest;
-    if (crest > 3) crest = 0;
-    std::uint8_t picture[2304] = {};
-    file_read_exact_at("CREST.BIN", picture, sizeof picture, long(sizeof picture) * (4 * kind + crest));
-    mouse_hide();
-    image_put(picture, x, y, 48, 48);
-    if (flags & 4) gui_draw_bevel(x, y, x + 48, y + 48, 146, 149, 148, 1);
-    mouse_show();
-}
 
 // ---- map views ----
 void world_map_dialog_run() { note("world_map_dialog_run"); }
@@ -202,15 +182,6 @@ int ai_data_read(File* f) {
     return failures;
 }
 
-// ---- the world generator's parameter dialog ----
-// The player takes the values the dialog opens with: its scroll bars'
-// start positions, the scatter text "20" and the seed as it stands.
-int world_params_dialog() {
-    note("world_params_dialog");
-    const WorldParams start{55, 10, 10, 45, 10, 6, 10, world_scatter_from_text("20")};
-    return world_generate(start);
-}
-
 // ---- Doge's palace ----
 void palace_accusation_mode_end() {}
 
@@ -227,16 +198,8 @@ std::int32_t player_worth(int player) {
     return player >= 0 && player < 4 ? game.families[player].money : 0;
 }
 
-// ---- history and the score screen ----
-std::vector<ScoresShown> scores_shown;
+// ---- the player graphs ----
 std::vector<std::pair<std::string, int>> graphs_shown;
-void game_scores_show(const std::int32_t* worths, const std::int32_t* places) {
-    note("game_scores_show");
-    ScoresShown shown;
-    std::memcpy(shown.worths, worths, sizeof shown.worths);
-    std::memcpy(shown.places, places, sizeof shown.places);
-    scores_shown.push_back(shown);
-}
 
 void test_support_reset() {
     pending_call_log = nullptr;

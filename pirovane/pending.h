@@ -42,9 +42,6 @@ std::int32_t music_track_pick(NORMAL* window, int message, GuiArg a, GuiArg b);
 // Starts an entry of the music table (11: the intro's logo music).
 void music_track_play(int entry);
 
-// ---- the family crest of the Doge's palace ----
-// A 48 by 48 crest at (x, y); flag 4 frames it with a bevel.
-void crest_draw(int x, int y, int kind, int flags, int level);
 
 // ---- map views ----
 // The full-screen world map dialog of the hub.
@@ -102,11 +99,6 @@ void ai_route_matrix_free();
 int ai_data_write(File* f);
 int ai_data_read(File* f);
 
-// ---- the world generator's parameter dialog ----
-// The dialog of the generator's parameters; 0 when cancelled, else what
-// generating gave.
-int world_params_dialog();
-
 // ---- Doge's palace ----
 // Leaves the palace screen's accusation mode once an accusation was made.
 void palace_accusation_mode_end();
@@ -119,8 +111,5 @@ void popularity_turn_start();
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord* group);
 std::int32_t player_worth(int player);
-
-// ---- the score screen ----
-void game_scores_show(const std::int32_t* worths, const std::int32_t* places);
 
 }  // namespace pirovane

@@ -47,7 +47,8 @@ extern std::function<void()> ai_turn_driver;
 // Until a family's worth is reckoned, a test may answer it through this.
 extern std::function<std::int32_t(int player)> player_worth_driver;
 
-// What the score screen was asked to show, once per showing.
+// While boxes are answered by tests, the score screen is not shown: what
+// it was asked to show is noted here, once per showing.
 struct ScoresShown {
     std::int32_t worths[4];
     std::int32_t places[4];

@@ -14,6 +14,7 @@
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/gui/normal.h"
 #include "pirovane/pending.h"
+#include "pirovane/screens/crest.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"

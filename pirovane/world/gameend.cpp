@@ -9,6 +9,7 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/screens/church.h"
 #include "pirovane/screens/politics.h"
+#include "pirovane/screens/scores.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/wars.h"

@@ -88,8 +88,9 @@ TEST_F(TurnLoopTest, SeatsPlayInTurnAndThePhasesFollowInOrder) {
     std::vector<std::string> want;
     for (int turn = 0; turn < 2; ++turn) want.insert(want.end(), cycle.begin(), cycle.end());
     want.insert(want.end(), cycle.begin(), cycle.begin() + 3 * 2);
-    want.push_back("game_scores_show");  // the game ends before the third turn's phases
-    EXPECT_EQ(only({"ai_turn_run", "popularity_turn_start", "game_scores_show"}), want);
+    want.push_back("player_graph_screen_run");  // the game ends before the third turn's phases
+    EXPECT_EQ(only({"ai_turn_run", "popularity_turn_start", "player_graph_screen_run"}), want);
+    EXPECT_EQ(scores_shown.size(), 1u);
     EXPECT_EQ(game.city_list, nullptr);  // the world is freed at the end
 }
 
@@ -116,7 +117,7 @@ TEST_F(TurnLoopTest, AllSeatsOutStillEndsTheGame) {
     for (int p = 0; p < 4; ++p) game.families[p].type = player_out;
     turn_loop(TurnEntry::begin);
     EXPECT_EQ(std::count(log.begin(), log.end(), "ai_turn_run"), 1);  // player 0 had begun
-    EXPECT_EQ(std::count(log.begin(), log.end(), "game_scores_show"), 1);
+    EXPECT_EQ(scores_shown.size(), 1u);
 }
 
 TEST_F(TurnLoopTest, HumanTurnRunsTheHubUntilTheBudgetEndsIt) {

@@ -25,6 +25,10 @@ constexpr WorldParams world_default_params{55, 10, 15, 35, 5, 10, 20, 10};
 // them, else what the parameter dialog gives (0 cancelled).
 int world_generate_ask();
 
+// The dialog of the generator's parameters: 0 when cancelled, else what
+// generating with them gave.
+int world_params_dialog();
+
 // The scatter of the dialog's text: at most 50, 20 when 2 or less.
 int world_scatter_from_text(const char* text);
 

@@ -1,0 +1,142 @@
+// The world generator's parameter dialog: what its bars, fields and
+// buttons hand the generator, and the world made from the seed typed.
+#include "pirovane/world/worldgen_dialog.h"
+
+#include <string>
+#include <vector>
+
+#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/platform/font.h"
+#include "pirovane/platform/palette.h"
+#include "pirovane/world/citylist.h"
+#include "pirovane/world/gamestate.h"
+#include "pirovane/world/mapfile.h"
+#include "pirovane/world/mapgrid.h"
+#include "pirovane/world/turnloop.h"
+#include "sampledata/pirovane/historic_world.h"
+#include "sampledata/pirovane/map_writer.h"
+#include "sampledata/pirovane/picture_writer.h"
+#include "sampledata/pirovane/toolkit_art.h"
+
+namespace pirovane {
+namespace {
+
+struct WorldParamsTest : testing::ToolkitFixture {
+    void SetUp() override {
+        ToolkitFixture::SetUp();
+        open(12);  // 640 by 480, 16 by 16 characters
+        boxes_answered_by_tests = false;
+        put_file("GAME/Pirovane.Pal", pvdata::palette_file(pvdata::pirovane_palette().data()));
+        for (const pvdata::NamedFile& f : pvdata::toolkit_files())
+            if (f.name.find('/') == std::string::npos) put_file("GAME/" + f.name, f.bytes);
+        palette_load("Pirovane.Pal", game_palette);
+        palette_set(game_palette);
+        gui_button_font = font_load("char610");
+        gui_picture_prefix = "BG";
+        gui_hotkey_colour = 134;
+        gui_text_colour = 145;
+        gui_label_colours[0] = gui_label_colours[1] = 145;
+        gui_bevel_light = 146;
+        gui_bevel_corner = 148;
+        gui_bevel_dark = 149;
+        const char* snaps = std::getenv("PC_SNAP_DIR");
+        pc::machine().profile.snap_dir = snaps ? snaps : dir.string();
+    }
+    void TearDown() override {
+        world_forget();
+        ToolkitFixture::TearDown();
+    }
+    void world_load() {
+        world_forget();
+        put_file("GAME/WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+        world_map_load("C:\\GAME\\WORLD.MAP");
+    }
+    static void world_forget() {
+        citylist_delete(game.city_list);
+        game.city_list = nullptr;
+        map_grids_free();
+        world = WorldGrid{};
+    }
+    static std::vector<std::uint32_t> terrain() {
+        std::vector<std::uint32_t> out;
+        for (int x = 0; x < world.width; ++x)
+            for (int y = 0; y < world.height; ++y) out.push_back(*grid_cell(world.terrain, x, y));
+        return out;
+    }
+};
+
+TEST_F(WorldParamsTest, BarsAndFieldsGiveTheGeneratorItsParameters) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        int made;
+        WorldParams params;
+        long seed;  // -1: the generator's seed as it stood
+    } cases[] = {
+        {"as it opens", "key m\n", 1, {55, 10, 10, 45, 10, 6, 10, 20}, -1},
+        // The focus starts on the ocean's bar: its keys move it, a click
+        // on the mountains' right arrow, another on the small rivers' left.
+        {"bars moved", "key right\nkey right\nkey right\nkey tab\nkey right\n"
+         "key tab\nkey tab\nkey tab\nkey tab\nkey tab\nkey left\nkey m\n",
+         1, {58, 11, 10, 45, 10, 6, 9, 20}, -1},
+        {"an arrow clicked", "mouse 296 160\nwait 100\npress left\nwait 30\nrelease left\nwait 100\nkey m\n", 1,
+         {55, 11, 10, 45, 10, 6, 10, 20}, -1},
+        {"the ends of the bars", "key end\nmouse 392 116\nwait 100\npress left\nwait 30\nrelease left\nkey home\nkey m\n",
+         1, {70, 10, 10, 45, 10, 2, 10, 20}, -1},
+        {"scatter 1 is 20, seed typed", "mouse 560 204\nclick left\nkey end\nkey backspace\nkey backspace\ntype 1\n"
+         "mouse 560 248\nclick left\nkey end\ndown lshift\nkey home\nup lshift\ntype 4711\ndown alt\nkey m\nup alt\n",
+         1, {55, 10, 10, 45, 10, 6, 10, 20}, 4711},
+        {"scatter 80 is 50", "mouse 560 204\nclick left\nkey end\nkey backspace\nkey backspace\ntype 80\n"
+         "down alt\nkey m\nup alt\n", 1, {55, 10, 10, 45, 10, 6, 10, 50}, -1},
+        {"cancelled", "key right\nkey c\n", 0, {}, -1},
+        {"closed with Esc", "key esc\n", 0, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::crt::srand(777);
+        script(std::string("wait 600\n") + c.keys);
+        WorldParams got{};
+        long seed = -2;
+        EXPECT_EQ(world_params_run(&got, &seed), c.made);
+        if (c.made) {
+            EXPECT_EQ(got.ocean, c.params.ocean);
+            EXPECT_EQ(got.mountains, c.params.mountains);
+            EXPECT_EQ(got.hills, c.params.hills);
+            EXPECT_EQ(got.forest, c.params.forest);
+            EXPECT_EQ(got.desert, c.params.desert);
+            EXPECT_EQ(got.large_rivers, c.params.large_rivers);
+            EXPECT_EQ(got.small_rivers, c.params.small_rivers);
+            EXPECT_EQ(got.scatter, c.params.scatter);
+            EXPECT_EQ(seed, c.seed == -1 ? long(pc::crt::rand_generator().seed) : c.seed);
+        }
+        run_for(pc::ns_per_s);
+    }
+}
+
+TEST_F(WorldParamsTest, MakeMapGeneratesFromTheTypedSeed) {
+    world_load();
+    const std::vector<std::uint32_t> historic = terrain();
+    script("wait 600\nsnap world-params.png\nkey right\nkey right\n"
+           "mouse 560 248\nclick left\nkey end\ndown lshift\nkey home\nup lshift\ntype 90210\n"
+           "wait 200\nsnap world-params-typed.png\ndown alt\nkey m\nup alt\n");
+    ASSERT_EQ(world_params_dialog(), 1);
+    const std::vector<std::uint32_t> made = terrain();
+    EXPECT_NE(made, historic);
+
+    // The same parameters from the same seed without the dialog.
+    world_load();
+    pc::crt::srand(90210);
+    ASSERT_EQ(world_generate(WorldParams{57, 10, 10, 45, 10, 6, 10, 20}), 1);
+    EXPECT_EQ(terrain(), made);
+
+    // Cancel leaves the world as it was read.
+    world_load();
+    const std::vector<std::uint32_t> read = terrain();
+    run_for(pc::ns_per_s);
+    script("wait 600\nkey c\n");
+    EXPECT_EQ(world_params_dialog(), 0);
+    EXPECT_EQ(terrain(), read);
+}
+
+}  // namespace
+}  // namespace pirovane
