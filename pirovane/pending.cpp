@@ -6,7 +6,7 @@
 // - the music choice: the music window's picker and the intro start no
 //   song;
 // - the full-screen world map of the hub: it is not shown;
-// - every screen still to come (movement, den, options, library, unit
+// - every screen still to come (den, options, library, unit
 //   purchase, popularity, church, Doge's palace, trade orders, message
 //   reader, elections, history name and graphs): the hub's screens answer
 //   a fixed code (or the next queued one), so a human turn goes straight
@@ -18,7 +18,9 @@
 //   sighting is remembered;
 // - the Doge's palace screen: there is no accusation mode to leave;
 // - den, popularity: their per-turn steps change nothing;
-// - the group pop-up and the worth of a family: the worth is its money;
+// - the group pop-up and the worth of a family: the pop-up shows nothing
+//   and gives no group; the worth is its money;
+// - Modify Groups: nothing changes;
 // - the player graphs: nothing is shown (what they were asked to show is
 //   noted for the tests);
 // - the church's state and the computer players' map views, which the
@@ -97,7 +99,6 @@ void music_track_play(int) {}
 void world_map_dialog_run() { note("world_map_dialog_run"); }
 
 // ---- screens ----
-int movement_screen_run() { return screen("movement_screen_run", hub_end_turn); }
 int den_screen_run() { return screen("den_screen_run", hub_back); }
 int options_menu_run() { return screen("options_menu_run", hub_back); }
 int library_menu_run() { return screen("library_menu_run", hub_back); }
@@ -141,6 +142,7 @@ int city_names_list_fill(DIALOG* dialog, int list_id, int open_only) {
     for (const std::string& n : names) gui_send(list, msg_list_add, 0, gui_arg(n.c_str()));
     return int(names.size());
 }
+void groups_modify_screen_run(int, int) { note("groups_modify_screen_run"); }
 
 // ---- game options ----
 int game_save(void*, int) { note("game_save"); return 0; }
@@ -192,6 +194,10 @@ void popularity_turn_start() { note("popularity_turn_start"); }
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord*) {}
+GroupRecord* group_popup_run(int, int, int) {
+    note("group_popup_run");
+    return nullptr;
+}
 std::function<std::int32_t(int)> player_worth_driver;
 std::int32_t player_worth(int player) {
     if (player_worth_driver) return player_worth_driver(player);

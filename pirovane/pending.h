@@ -48,7 +48,6 @@ void music_track_play(int entry);
 void world_map_dialog_run();
 
 // ---- screens ----
-int movement_screen_run();
 int den_screen_run();
 int options_menu_run();
 int library_menu_run();
@@ -69,6 +68,8 @@ int library_info_screen_run(int kind);
 // open_only those open to the current player); their number.
 struct DIALOG;
 int city_names_list_fill(DIALOG* dialog, int list_id, int open_only);
+// The Modify Groups screen for the current player's groups on a cell.
+void groups_modify_screen_run(int x, int y);
 
 // ---- game options ----
 int game_save(void* parent, int mode);
@@ -110,6 +111,8 @@ void popularity_turn_start();
 
 // ---- group pop-up and worth ----
 void group_popup_forget(GroupRecord* group);
+// The city and group windows of a cell; the group to select, or none.
+GroupRecord* group_popup_run(int x, int y, int from_movement);
 std::int32_t player_worth(int player);
 
 }  // namespace pirovane

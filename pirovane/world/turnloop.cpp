@@ -13,6 +13,7 @@
 #include "pirovane/screens/access_codes.h"
 #include "pirovane/screens/identity.h"
 #include "pirovane/screens/venice_hub.h"
+#include "pirovane/screens/movement_screen.h"
 #include "pirovane/screens/politics.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/mouse.h"

@@ -1,0 +1,167 @@
+// The movement screen in a new game on the historic world: the game's look,
+// its palette and its sample art, the first human seat's groups in Venice
+// with this turn's points. Its script selects a ship, sends it along a
+// found route with Go, picks a cell with the shovel and closes the screen.
+// Run with PC_SNAP_DIR set, it leaves PNGs for a reviewer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "pc/run.h"
+#include "pc/test_drive.h"
+#include "pirovane/gui/caret.h"
+#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/gui/msgbox.h"
+#include "pirovane/platform/files.h"
+#include "pirovane/platform/font.h"
+#include "pirovane/platform/memory.h"
+#include "pirovane/platform/mouse.h"
+#include "pirovane/platform/palette.h"
+#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/platform/video.h"
+#include "pirovane/screens/movement_screen.h"
+#include "pirovane/test_support.h"
+#include "pirovane/world/citylist.h"
+#include "pirovane/world/gamestate.h"
+#include "pirovane/world/groups.h"
+#include "pirovane/world/mapgrid.h"
+#include "pirovane/world/mercs.h"
+#include "pirovane/world/movement.h"
+#include "pirovane/world/msgqueue.h"
+#include "pirovane/world/route.h"
+#include "pirovane/world/turnloop.h"
+#include "pirovane/world/wars.h"
+#include "sampledata/pirovane/historic_world.h"
+#include "sampledata/pirovane/map_writer.h"
+#include "sampledata/pirovane/movement_art.h"
+#include "sampledata/pirovane/world_rules.h"
+
+namespace pirovane {
+namespace {
+
+const std::filesystem::path source_dir = std::filesystem::path(PIROVANE_SOURCE_DIR) / "screens";
+
+int movement_showcase_main(int, char** argv) {
+    path_init(argv);
+    video_init(video_detect(0x101), "CHAR1616");
+    input_init(input_keyboard | input_mouse | input_timer, 1024);
+    mouse_set_move_mask(1);
+    palette_load("Pirovane.Pal", game_palette);
+    palette_set(game_palette);
+    palette_shade_table(game_palette, grey_remap_table, 43);
+    gui_button_font = font_load("char610");
+    gui_picture_prefix = "BG";
+    msgbox_set_icon_size(64, 64);
+    gui_hotkey_colour = 134;
+    gui_text_colour = 145;
+    gui_label_colours[0] = gui_label_colours[1] = 145;
+    gui_back_colour = 0;
+    gui_bevel_light = 146;
+    gui_bevel_corner = 148;
+    gui_bevel_dark = 149;
+    gui_frame_painter = window_frame_draw;
+    // The picture blocks the start-up loads; a missing file leaves zeros.
+    auto block = [](const char* name, std::size_t size) {
+        auto* p = static_cast<std::uint8_t*>(mem_new(size));
+        if (p) {
+            std::memset(p, 0, size);
+            file_read_exact(name, p, size);
+        }
+        return p;
+    };
+    game.unit_pictures = block("Units.bin", 18432);
+    game.flag_pictures = block("sm_flags.bin", 4608);
+    game.guard_pictures = block("Guard.bin", 512);
+
+    // A new game: the first seat a person's, with the easy start's
+    // caravan and ships, the others the computer's.
+    for (int p = 0; p < 5; ++p) {
+        FamilyRecord& f = game.families[p];
+        f = FamilyRecord{};
+        f.type = p == 0 ? player_human : 3;
+        f.start_option = p == 0 ? 0 : 1;
+        f.money = 2000;
+        f.popularity = 40;
+        std::snprintf(f.name, sizeof f.name, "Player %d", p + 1);
+        std::memset(f.ratings, 255, sizeof f.ratings);
+    }
+    game.settings = GameSettingsRecord{1, 1, 0, 15};
+    world_map_load(path_in_exe_dir("WORLD.MAP"));
+    CityRecord* venice = citylist_find_by_name(game.city_list, "VENICE");
+    game.venice_x = venice->x;
+    game.venice_y = venice->y;
+    new_game_world_setup();
+    game.current_player = 0;
+    groups_begin_turn();
+    map_explored_view_set(0);
+    mouse_show();
+
+    pc::crt::printf("movement: %d\n", movement_screen_run());
+    GroupRecord* ship = game.group_list;
+    pc::crt::printf("ship at %d,%d\n", ship->x, ship->y);
+    pc::crt::printf("road: %d, money: %ld\n", (map_cell_get(ship->x, ship->y - 2) & cell_road) != 0,
+                    long(game.families[0].money));
+
+    for (std::uint8_t* p : {game.unit_pictures, game.flag_pictures, game.guard_pictures}) mem_delete(p);
+    mercs_free_all();
+    wars_free_all();
+    groups_free_all();
+    msg_free_all();
+    citylist_delete(game.city_list);
+    game.city_list = nullptr;
+    route_buffers_free();
+    map_grids_free();
+    mem_delete(const_cast<BitmapFont*>(gui_button_font));
+    gui_button_font = nullptr;
+    mem_delete(caret.save);
+    caret = Caret{};
+    if (gui_modal_stack) list_delete(gui_modal_stack);
+    gui_modal_stack = nullptr;
+    video_text_mode();
+    pc::crt::exit(0);
+}
+
+using pc::test::put;
+
+TEST(MovementShowcase, AShipSailsAlongItsRouteAndTheShovelPicksACell) {
+    pc::test::TempDirectory temp{"pirovane-movement"};
+    const std::filesystem::path& dir = temp.path;
+    testing::game_look_files_put(dir);
+    put(dir / "WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
+    for (const auto& list : {pvdata::world_rule_files(), pvdata::movement_files()})
+        for (const pvdata::NamedFile& f : list) put(dir / f.name, f.bytes);
+
+    pc::Profile p;
+    p.drives['C'] = dir.string();
+    p.script = (source_dir / "movement_showcase.script").string();
+    const char* snaps = std::getenv("PC_SNAP_DIR");
+    p.snap_dir = snaps ? snaps : dir.string();
+    p.time_limit_s = 120;
+    char program[] = "C:\\PIROVANE.EXE";
+    char* argv[] = {program, nullptr};
+    test_support_reset();
+    screens_answered_by_tests = false;
+    ::testing::internal::CaptureStdout();
+    int status = pc::run_program(p, movement_showcase_main, 1, argv);
+    std::string said = ::testing::internal::GetCapturedStdout();
+    testing::platform_forget();
+    testing::toolkit_forget(false);
+    game_state_reset();
+    world = WorldGrid{};
+    turn_state = TurnLoopState{};
+    movement = MovementState{};
+    test_support_reset();
+    EXPECT_EQ(status, 0);
+    std::printf("%s", said.c_str());
+    EXPECT_NE(said.find("movement: 1100\n"), std::string::npos);
+    // Three cells east and two south of Venice, and a road on the forest
+    // two cells north of there.
+    EXPECT_NE(said.find("ship at 36,27\n"), std::string::npos);
+    EXPECT_NE(said.find("road: 1, money: 1700\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pirovane
