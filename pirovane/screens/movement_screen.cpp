@@ -617,12 +617,13 @@ void initialise() {
     v->cursor_x = v->cursor_y = -1;
     if (GroupRecord* g = game.selected_group) map_view_centre_on(v, g->x, g->y);
     else map_view_centre_on(v, movement.cursor_x, movement.cursor_y);
-    caret_hide();
+    // The dialog's run starts the caret hidden (shown count 0): one show
+    // makes it blink.
     caret_set_size(2 * char_height, 2 * char_height);
     caret_set_colour(movement.caret_colour);
     caret_set_callback(movement_caret_blink_hook);
-    caret_show();
-    movement.caret_shown = 1;
+    movement.caret_shown = 0;
+    caret_on();
 }
 
 }  // namespace

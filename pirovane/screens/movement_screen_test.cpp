@@ -60,6 +60,7 @@ struct MovementScreenTest : testing::ToolkitFixture {
         game_state_reset();
         movement = MovementState{};
         caret_reset();
+        tilesets_release();
         ToolkitFixture::TearDown();
     }
 

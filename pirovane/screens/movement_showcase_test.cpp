@@ -22,6 +22,7 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/screens/map_view.h"
 #include "pirovane/screens/movement_screen.h"
 #include "pirovane/test_support.h"
 #include "pirovane/world/citylist.h"
@@ -35,6 +36,7 @@
 #include "pirovane/world/turnloop.h"
 #include "pirovane/world/wars.h"
 #include "sampledata/pirovane/historic_world.h"
+#include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"
 #include "sampledata/pirovane/movement_art.h"
 #include "sampledata/pirovane/world_rules.h"
@@ -114,6 +116,7 @@ int movement_showcase_main(int, char** argv) {
     game.city_list = nullptr;
     route_buffers_free();
     map_grids_free();
+    tilesets_release();
     mem_delete(const_cast<BitmapFont*>(gui_button_font));
     gui_button_font = nullptr;
     mem_delete(caret.save);
@@ -131,7 +134,7 @@ TEST(MovementShowcase, AShipSailsAlongItsRouteAndTheShovelPicksACell) {
     const std::filesystem::path& dir = temp.path;
     testing::game_look_files_put(dir);
     put(dir / "WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
-    for (const auto& list : {pvdata::world_rule_files(), pvdata::movement_files()})
+    for (const auto& list : {pvdata::world_rule_files(), pvdata::movement_files(), pvdata::map_art_files()})
         for (const pvdata::NamedFile& f : list) put(dir / f.name, f.bytes);
 
     pc::Profile p;
