@@ -18,6 +18,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/world/money_format.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/route.h"
 
