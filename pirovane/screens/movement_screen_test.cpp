@@ -213,25 +213,24 @@ TEST_F(MovementScreenTest, TheLastStepOfTheTurnAsksToEndIt) {
     GroupRecord* b = group(0, 6, 6, 0);
     int cost = group_step_cost(b, 0, 7, 6, 2);
     ASSERT_GT(cost, 0);
+    // The question's window answered by its hot keys: Yes, No.
     struct Case {
-        int answer;
+        const char* key;
         int result;
         GroupRecord* selected;
         int mode;
     } cases[] = {
-        {hub_end_turn, hub_end_turn, nullptr, movement_movable_only},
-        {0, hub_back, a, movement_any_group},  // "No": the next group at all
+        {"y", hub_end_turn, nullptr, movement_movable_only},
+        {"n", hub_back, a, movement_any_group},  // the next group at all
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.answer);
+        SCOPED_TRACE(k.key);
         b->x = 6;
         group_move_points_set(b, cost);
         game.selected_group = b;
         movement.mode = movement_movable_only;
-        screen_results = {k.answer};
-        EXPECT_EQ(run("key 6\nwait 300\n"), k.result);
+        EXPECT_EQ(run("key 6\nwait 600\nkey " + std::string(k.key) + "\nwait 300\n"), k.result);
         EXPECT_EQ(b->x, 7);
-        EXPECT_TRUE(screen_results.empty()) << "the question was asked";
         if (k.result == hub_back) {
             EXPECT_EQ(movement.mode, k.mode);
             EXPECT_EQ(game.selected_group, k.selected);
