@@ -7,7 +7,7 @@
 //   song;
 // - the full-screen world map of the hub: it is not shown;
 // - every screen still to come (den, options, library, unit
-//   purchase, popularity, church, Doge's palace, trade orders, message
+//   purchase, popularity, church, Doge's palace, message
 //   reader, elections, history name and graphs): the hub's screens answer
 //   a fixed code (or the next queued one), so a human turn goes straight
 //   to its end; the history name dialog gives no name;
@@ -20,7 +20,6 @@
 // - den, popularity: their per-turn steps change nothing;
 // - the group pop-up and the worth of a family: the pop-up shows nothing
 //   and gives no group; the worth is its money;
-// - Modify Groups: nothing changes;
 // - the player graphs: nothing is shown (what they were asked to show is
 //   noted for the tests);
 // - the church's state and the computer players' map views, which the
@@ -106,7 +105,6 @@ int unit_purchase_screen_run() { return screen("unit_purchase_screen_run", 0); }
 int popularity_screen_run() { return screen("popularity_screen_run", 0); }
 int church_screen_run() { return screen("church_screen_run", 1); }
 int doge_palace_run() { return screen("doge_palace_run", hub_back); }
-int trade_orders_screen_run() { return screen("trade_orders_screen_run", hub_back); }
 std::vector<int> msg_read_all_starts;
 void msg_read_all(int start) {
     note("msg_read_all");
@@ -142,7 +140,6 @@ int city_names_list_fill(DIALOG* dialog, int list_id, int open_only) {
     for (const std::string& n : names) gui_send(list, msg_list_add, 0, gui_arg(n.c_str()));
     return int(names.size());
 }
-void groups_modify_screen_run(int, int) { note("groups_modify_screen_run"); }
 
 // ---- game options ----
 int game_save(void*, int) { note("game_save"); return 0; }

@@ -55,7 +55,6 @@ int unit_purchase_screen_run();
 int popularity_screen_run();
 int church_screen_run();
 int doge_palace_run();
-int trade_orders_screen_run();
 void msg_read_all(int start);
 void papal_election_run();
 void doge_election_tie_check();
@@ -68,8 +67,6 @@ int library_info_screen_run(int kind);
 // open_only those open to the current player); their number.
 struct DIALOG;
 int city_names_list_fill(DIALOG* dialog, int list_id, int open_only);
-// The Modify Groups screen for the current player's groups on a cell.
-void groups_modify_screen_run(int x, int y);
 
 // ---- game options ----
 int game_save(void* parent, int mode);
@@ -110,9 +107,9 @@ void popularity_turn_start();
 
 
 // ---- group pop-up and worth ----
-void group_popup_forget(GroupRecord* group);
-// The city and group windows of a cell; the group to select, or none.
+// The city and group windows of a map cell; the group to select, or none.
 GroupRecord* group_popup_run(int x, int y, int from_movement);
+void group_popup_forget(GroupRecord* group);
 std::int32_t player_worth(int player);
 
 }  // namespace pirovane

@@ -24,6 +24,7 @@
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/screens/groups_modify.h"
 #include "pirovane/screens/map_view.h"
 #include "pirovane/screens/movement_parts.h"
 #include "pirovane/screens/venice_hub.h"

@@ -7,6 +7,7 @@
 #include "pirovane/pending.h"
 #include "pirovane/screens/merc_screen.h"
 #include "pirovane/screens/market_screen.h"
+#include "pirovane/screens/trade_orders.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/screens/budget_screen.h"
 #include "pirovane/screens/church.h"
