@@ -31,7 +31,9 @@ TEST(HumanTurn, FromTheTitleToTheThirdTurn) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << pc::test::get(temp.path / "console.txt");
     // Every screen was shown and is a picture, not a blank.
     for (const char* name : {"intro.png", "title-menu.png", "setup.png", "identity-first-turn.png",
-                             "identity-crest.png", "turn-1-end.png", "budget-turn-1.png", "identity-turn-2.png",
+                             "identity-crest.png", "movement-turn-1.png", "movement-empty-holds.png",
+                             "movement-walked.png", "hub.png", "hub-bazaar-lit.png", "market.png", "hub-again.png",
+                             "turn-1-end.png", "budget-turn-1.png", "identity-turn-2.png",
                              "identity-turn-3.png", "turn-3-end.png", "budget-turn-3.png"}) {
         SCOPED_TRACE(name);
         auto shot = pc::test::read_png((snaps / name).string());
