@@ -15,7 +15,7 @@
 #include "pirovane/screens/crest.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
-#include "sampledata/pirovane/crest_art.h"
+#include "sampledata/pirovane/hub_art.h"
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/toolkit_art.h"
 
@@ -57,7 +57,7 @@ struct ScoreScreenTest : testing::ToolkitFixture {
         open(12);  // 640 by 480, 16 by 16 characters
         boxes_answered_by_tests = false;
         put_file("GAME/Pirovane.Pal", pvdata::palette_file(pvdata::pirovane_palette().data()));
-        put_file("GAME/CREST.BIN", pvdata::crest_file());
+        put_file("GAME/CREST.BIN", pvdata::crest_pictures());
         for (const pvdata::NamedFile& f : pvdata::toolkit_files())
             if (f.name.find('/') == std::string::npos) put_file("GAME/" + f.name, f.bytes);
         palette_load("Pirovane.Pal", game_palette);
@@ -112,7 +112,7 @@ TEST_F(ScoreScreenTest, ShowsEveryFamilyByPlaceUntilDone) {
     // The screen stays as the dialog left it: each row's crest is the
     // crest its family bears, the rows by place and then by seat.
     const std::vector<std::uint8_t> shown = screen();
-    const std::vector<std::uint8_t> crests = pvdata::crest_file();
+    const std::vector<std::uint8_t> crests = pvdata::crest_pictures();
     const int seats_by_row[4] = {3, 0, 2, 1};
     for (int row = 0; row < 4; ++row) {
         const int seat = seats_by_row[row];
