@@ -16,6 +16,7 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/screens/crest.h"
+#include "pirovane/screens/new_game_setup.h"
 #include "pirovane/test_support.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
@@ -38,8 +39,8 @@ const char* const rank_titles[20] = {
     "Councillor",   "Procurator", "Admiral",   "Ambassador",   "Doge's Heir", "Pirovane Prince",
 };
 
-const char* const setting_names[3] = {"Rare", "Average", "Frequent"};
-const char* const level_names[7] = {"Human", "Novice", "Fair", "Average", "Good", "Expert", "Out of Game"};
+// The set-up's names; a family out of the game (type 6) has none there.
+const char* level_name(int type) { return type >= 0 && type <= 5 ? player_type_names[type] : "Out of Game"; }
 
 // The table the screen shows, held as the dialog's user data.
 struct ScoreTable {
@@ -47,7 +48,7 @@ struct ScoreTable {
     std::int32_t places[player_count];
 };
 
-const char* setting_name(int value) { return setting_names[std::clamp(value, 0, 2)]; }
+const char* setting_name(int value) { return frequency_names[std::clamp(value, 0, 2)]; }
 
 // Button font, parchment text, gold hot keys.
 void label(int x, int y, const char* text, int flags = 0) {
@@ -77,7 +78,7 @@ void row_draw(int row, int seat, const ScoreTable& table) {
     std::memcpy(name, f.name, sizeof f.name);
     name[sizeof f.name] = '\0';
     label(dividers[0] + 8, y + 6, name);
-    label(dividers[0] + 8, y + 20, level_names[std::clamp(int(f.type), 0, 6)]);
+    label(dividers[0] + 8, y + 20, level_name(int(f.type)));
     char money[24];
     label(dividers[0] + 8, y + 34, money_format(table.worths[seat], money));
 

@@ -16,6 +16,7 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/text.h"
+#include "pirovane/screens/map_view.h"
 #include "pirovane/world/worldgen.h"
 #include "pirovane/world/worldgen_dialog.h"
 
@@ -24,6 +25,7 @@ namespace pirovane {
 namespace {
 
 constexpr int id_first_bar = 2001, id_seed = 2008, id_scatter = 2009, id_make = 2010, id_cancel = 22;
+constexpr int id_tiles = 100;
 constexpr int bar_width = 200, bar_height = 16;
 
 // One row per growth parameter, in the generator's order.
@@ -31,17 +33,20 @@ struct ParamRow {
     const char* label;
     const char* unit;  // after the value, or null
     int minimum, range, start;
-    int terrain;  // the kind whose tile stands beside it
+    // The tile set's picture of the terrain it grows: the kind's lone
+    // cell, but a river running north to south, since a lone river's
+    // picture is the one a lone forest shares.
+    int tile;
     int x, y;     // the scroll bar
 };
 constexpr ParamRow rows[7] = {
-    {"Ocean", "% of world", 40, 31, 15, 1, 104, 108},
-    {"Mountain", "% of land", 2, 14, 8, 5, 104, 152},
-    {"Hill", "% of land", 2, 14, 8, 4, 104, 196},
-    {"Forest", "% of land", 20, 36, 25, 2, 104, 240},
-    {"Desert", "% of land", 2, 14, 8, 3, 104, 284},
-    {"Large Rivers", nullptr, 2, 9, 4, 6, 384, 108},
-    {"Small Rivers", nullptr, 5, 11, 5, 7, 384, 152},
+    {"Ocean", "% of world", 40, 31, 15, 49, 104, 108},
+    {"Mountain", "% of land", 2, 14, 8, 33, 104, 152},
+    {"Hill", "% of land", 2, 14, 8, 17, 104, 196},
+    {"Forest", "% of land", 20, 36, 25, 65, 104, 240},
+    {"Desert", "% of land", 2, 14, 8, 1, 104, 284},
+    {"Large Rivers", nullptr, 2, 9, 4, 85, 384, 108},
+    {"Small Rivers", nullptr, 5, 11, 5, 100, 384, 152},
 };
 
 // The value's box: to the right over the bar, with the unit after it.
@@ -54,6 +59,7 @@ struct Controls {
     EDIT* seed;
     BUTTON* make;
     BUTTON* cancel;
+    MapView* tiles;  // hidden: it only lends the dialog its tile set
 };
 
 template <class T, class... Args>
@@ -72,10 +78,16 @@ void label(int x, int y, const char* text, int flags = 0) {
     text_draw_ex(x, y, text, int(std::strlen(text)), 145, -1, 134, gui_button_font, flags);
 }
 
-// The terrain's tile in the row's frame.
-void tile_draw(DIALOG*, int terrain, int x, int y) {
-    static const int colours[8] = {217, 198, 215, 175, 219, 159, 197, 196};
-    rect_fill(x, y, x + 31, y + 31, colours[terrain]);
+// The terrain's tile in the row's frame; without a tile set (no tile
+// file) the frame stays empty rather than showing unread images.
+void tile_draw(DIALOG* d, int tile, int x, int y) {
+    auto* view = static_cast<MapView*>(dialog_find(d, id_tiles));
+    const TileSet* set = view ? view->tile_set : nullptr;
+    if (!set || set->side != 32 || !set->images[tile]) {
+        rect_fill(x, y, x + 31, y + 31, 0);
+        return;
+    }
+    image_put(set->images[tile], x, y, 32, 32);
 }
 
 void value_draw(DIALOG* d, int row_index) {
@@ -97,7 +109,7 @@ void rows_paint(DIALOG* d) {
     for (int i = 0; i < 7; ++i) {
         const ParamRow& row = rows[i];
         const int tx = row.x - 44, ty = row.y - 16;
-        tile_draw(d, row.terrain, tx, ty);
+        tile_draw(d, row.tile, tx, ty);
         gui_draw_bevel(tx, ty, tx + 32, ty + 32, gui_bevel_light, gui_bevel_dark, gui_bevel_corner, 1);
         label(row.x, row.y - 13, row.label);
         if (row.unit) label(value_box_x(row) + 36, row.y - 13, row.unit);
@@ -153,6 +165,8 @@ Controls controls_make() {
     for (NORMAL* control : {static_cast<NORMAL*>(c.scatter), static_cast<NORMAL*>(c.seed),
                             static_cast<NORMAL*>(c.make), static_cast<NORMAL*>(c.cancel)})
         dialog_add(c.dialog, control);
+    c.tiles = map_view_create(nullptr, parent, id_tiles, 48, 80, 32, 32, state_hidden | state_disabled, 32, nullptr);
+    if (c.tiles) dialog_add(c.dialog, c.tiles);
     return c;
 }
 
@@ -162,6 +176,7 @@ void controls_free(Controls& c) {
     unmake(c.seed);
     unmake(c.make);
     unmake(c.cancel);
+    map_view_destroy(c.tiles, 2);
     unmake(c.dialog);
 }
 

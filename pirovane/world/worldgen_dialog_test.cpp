@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "pirovane/gui/caret.h"
 #include "pirovane/gui/gui_fixture.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/palette.h"
+#include "pirovane/platform/video.h"
+#include "pirovane/screens/map_view.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/historic_world.h"
+#include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/toolkit_art.h"
@@ -44,6 +48,9 @@ struct WorldParamsTest : testing::ToolkitFixture {
     }
     void TearDown() override {
         world_forget();
+        tilesets_release();
+        if (pc::machine_booted()) mem_delete(caret.save);
+        caret = Caret{};
         ToolkitFixture::TearDown();
     }
     void world_load() {
@@ -136,6 +143,33 @@ TEST_F(WorldParamsTest, MakeMapGeneratesFromTheTypedSeed) {
     script("wait 600\nkey c\n");
     EXPECT_EQ(world_params_dialog(), 0);
     EXPECT_EQ(terrain(), read);
+}
+
+TEST_F(WorldParamsTest, EachRowShowsItsTerrainTile) {
+    put_file("GAME/SVGATILE.BIN", pvdata::map_tiles());
+    const std::vector<std::uint8_t> tiles = pvdata::map_tiles();
+    script("wait 600\nsnap world-params-tiles.png\nkey c\n");
+    WorldParams params{};
+    long seed = 0;
+    EXPECT_EQ(world_params_run(&params, &seed), 0);
+    std::vector<std::uint8_t> shown(640 * 480);
+    mouse_hide();
+    video_driver_get_image(0, 0, shown.data(), 640, 480);
+    mouse_show();
+    // Ocean, mountain, hill, forest, desert, large and small river (running
+    // north to south).
+    struct Row {
+        int tile, x, y;
+    } rows[] = {{49, 60, 92}, {33, 60, 136}, {17, 60, 180}, {65, 60, 224}, {1, 60, 268}, {85, 340, 92}, {100, 340, 136}};
+    for (const Row& r : rows) {
+        int differing = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                differing += shown[std::size_t(r.y + y) * 640 + std::size_t(r.x + x)] !=
+                             tiles[std::size_t(r.tile) * 1024 + std::size_t(y * 32 + x)];
+        EXPECT_EQ(differing, 0) << "tile " << r.tile;
+    }
+    EXPECT_EQ(map_view_count, 0);
 }
 
 }  // namespace
