@@ -15,7 +15,7 @@
 #include <string>
 
 #include "pc/test_drive.h"
-#include "pc/run.h"
+#include "pirovane/program_run_fixture.h"
 #include "kits/vdriver/vdriver.h"
 #include "pirovane/gui/button.h"
 #include "pirovane/gui/dialog.h"
@@ -207,27 +207,13 @@ TEST(DialogShowcase, ClicksEveryKindOfButtonAndEndsWell) {
     const std::filesystem::path& dir = temp.path;
     testing::game_look_files_put(dir);
 
-    pc::Profile p;
-    p.drives['C'] = dir.string();
-    p.script = (source_dir / "dialog_showcase.script").string();
-    const char* snaps = std::getenv("PC_SNAP_DIR");
-    p.snap_dir = snaps ? snaps : dir.string();
-    p.time_limit_s = 60;
-    char program[] = "C:\\PIROVANE.EXE";
-    char* argv[] = {program, nullptr};
     // The disabled warning's box is answered by the showcase's driver, which
-    // prints it, whatever test ran before in this process.
-    test_support_reset();
-    boxes_answered_by_tests = true;
-    ::testing::internal::CaptureStdout();
-    int status = pc::run_program(p, dialog_showcase_main, 1, argv);
-    std::string said = ::testing::internal::GetCapturedStdout();
-    testing::toolkit_forget(false);
-    testing::platform_forget();
+    // prints it.
+    const testing::ProgramRun run = testing::program_run(dir, source_dir / "dialog_showcase.script", 60,
+                                                         dialog_showcase_main, [] { boxes_answered_by_tests = true; });
     game.corner_pictures = nullptr;
-    test_support_reset();
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(said, R"(command Buy 0
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, R"(command Buy 0
 changed Sound 1
 command Sound 1
 changed Pace 1

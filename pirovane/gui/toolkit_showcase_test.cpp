@@ -17,7 +17,7 @@
 
 #include "kits/vdriver/vdriver.h"
 #include "pc/test_drive.h"
-#include "pc/run.h"
+#include "pirovane/program_run_fixture.h"
 #include "pirovane/gui/button.h"
 #include "pirovane/gui/dialog.h"
 #include "pirovane/gui/edit.h"
@@ -271,23 +271,10 @@ TEST(ToolkitShowcase, ShowsEveryControlAndTheReadyMadeWindows) {
     put(dir / "SAVES" / "VENICE.GAM", std::vector<std::uint8_t>{1});
     put(dir / "SAVES" / "GENOA.GAM", std::vector<std::uint8_t>{2});
 
-    pc::Profile p;
-    p.drives['C'] = dir.string();
-    p.script = (source_dir / "toolkit_showcase.script").string();
-    const char* snaps = std::getenv("PC_SNAP_DIR");
-    p.snap_dir = snaps ? snaps : dir.string();
-    p.time_limit_s = 120;
-    char program[] = "C:\\PIROVANE.EXE";
-    char* argv[] = {program, nullptr};
-    test_support_reset();
-    boxes_answered_by_tests = false;
-    ::testing::internal::CaptureStdout();
-    int status = pc::run_program(p, toolkit_showcase_main, 1, argv);
-    std::string said = ::testing::internal::GetCapturedStdout();
-    testing::platform_forget();
-    testing::toolkit_forget(false);
-    test_support_reset();
-    EXPECT_EQ(status, 0);
+    const testing::ProgramRun run = testing::program_run(dir, source_dir / "toolkit_showcase.script", 120,
+                                                         toolkit_showcase_main, [] { boxes_answered_by_tests = false; });
+    const std::string& said = run.console;
+    EXPECT_EQ(run.status, 0);
     std::printf("%s", said.c_str());
     EXPECT_NE(said.find("question: 1\n"), std::string::npos);
     EXPECT_NE(said.find("file selector: 1 \"GENOA.GAM\"\n"), std::string::npos);

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "pc/run.h"
+#include "pirovane/program_run_fixture.h"
 #include "kits/vdriver/vdriver.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
@@ -198,8 +198,8 @@ std::vector<std::uint8_t> tile_pixels() {
 }
 
 TEST(DisplayShowcase, ShowsEachSceneAndEndsWell) {
-    char tmpl[] = "/tmp/pirovane-display-XXXXXX";
-    std::filesystem::path dir = ::mkdtemp(tmpl);
+    pc::test::TempDirectory temp{"pirovane-display"};
+    const std::filesystem::path& dir = temp.path;
     for (const std::string& name : vdriver::driver_names()) put(dir / (name + ".386"), vdriver::driver_file(name));
     for (const pvdata::GameFont& f : pvdata::game_fonts) put(dir / f.file, pvdata::font_file(f.width, f.height));
     put(dir / "SMOUSE.MSK", pvdata::cursor_arrow(pvdata::cursor_side, mouse_body_colour, mouse_outline_colour));
@@ -212,21 +212,10 @@ TEST(DisplayShowcase, ShowsEachSceneAndEndsWell) {
     put(dir / "HARBOUR.PCX", pvdata::pcx_file(intro.frames.back().pixels.data(), pvdata::intro_width,
                                               pvdata::intro_height, pvdata::intro_palette().data()));
 
-    pc::Profile p;
-    p.drives['C'] = dir.string();
-    p.script = (source_dir / "display_showcase.script").string();
-    const char* snaps = std::getenv("PC_SNAP_DIR");
-    p.snap_dir = snaps ? snaps : dir.string();
-    p.time_limit_s = 60;
-    char program[] = "C:\\PIROVANE.EXE";
-    char* argv[] = {program, nullptr};
-    ::testing::internal::CaptureStdout();
-    int status = pc::run_program(p, display_showcase_main, 1, argv);
-    std::string said = ::testing::internal::GetCapturedStdout();
-    testing::platform_forget();
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(said, "driver VS640480, 640 by 480\nfaded out and in\nintro: opened 0, played 0\n");
+    const testing::ProgramRun run =
+        testing::program_run(dir, source_dir / "display_showcase.script", 60, display_showcase_main);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "driver VS640480, 640 by 480\nfaded out and in\nintro: opened 0, played 0\n");
 }
 
 }  // namespace

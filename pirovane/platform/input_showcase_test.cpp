@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "pc/run.h"
+#include "pirovane/program_run_fixture.h"
 #include "pc/test_drive.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/files.h"
@@ -108,19 +108,10 @@ TEST(InputShowcase, PrintsEveryEventOfTheScriptedSession) {
         .write(reinterpret_cast<const char*>(
                    pvdata::cursor_arrow(pvdata::cursor_side, mouse_body_colour, mouse_outline_colour).data()),
                pvdata::cursor_side * pvdata::cursor_side);
-    pc::Profile p;
-    p.drives['C'] = dir.string();
-    p.script = (source_dir / "input_showcase.script").string();
-    if (const char* snaps = std::getenv("PC_SNAP_DIR")) p.snap_dir = snaps;
-    p.time_limit_s = 60;
-    char program[] = "pirovane";
-    char* argv[] = {program, nullptr};
-    ::testing::internal::CaptureStdout();
-    int status = pc::run_program(p, input_showcase_main, 1, argv);
-    std::string transcript = ::testing::internal::GetCapturedStdout();
-    testing::platform_forget();
-    msgbox_driver = nullptr;
-    boxes_answered_by_tests = false;
+    const testing::ProgramRun run =
+        testing::program_run(dir, source_dir / "input_showcase.script", 60, input_showcase_main);
+    const int status = run.status;
+    const std::string& transcript = run.console;
 
     std::ifstream kept(source_dir / "input_showcase.transcript");
     std::stringstream want;

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/run.h"
+#include "pirovane/program_run_fixture.h"
 #include "pc/test_drive.h"
 #include "pirovane/gui/gui_fixture.h"
 #include "pirovane/gui/msgbox.h"
@@ -206,24 +206,11 @@ TEST(CalamityShowcase, EveryDialogDoesItsWorkAndTheScreenHires) {
     put(dir / "WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
     testing::WorldFixture::put_world_rules(dir);
 
-    pc::Profile p;
-    p.drives['C'] = dir.string();
-    p.script = (source_dir / "calamity_showcase.script").string();
-    const char* snaps = std::getenv("PC_SNAP_DIR");
-    p.snap_dir = snaps ? snaps : dir.string();
-    p.time_limit_s = 120;
-    char program[] = "C:\\PIROVANE.EXE";
-    char* argv[] = {program, nullptr};
-    test_support_reset();
-    boxes_answered_by_tests = false;
-    ::testing::internal::CaptureStdout();
-    int status = pc::run_program(p, calamity_showcase_main, 1, argv);
-    std::string said = ::testing::internal::GetCapturedStdout();
-    testing::toolkit_forget(false);
-    testing::platform_forget();
+    const testing::ProgramRun run = testing::program_run(dir, source_dir / "calamity_showcase.script", 120,
+                                                         calamity_showcase_main, [] { boxes_answered_by_tests = false; });
+    const std::string& said = run.console;
     game_state_reset();
-    test_support_reset();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run.status, 0);
     std::printf("%s", said.c_str());
     EXPECT_NE(said.find("storm at sea: "), std::string::npos);
     EXPECT_NE(said.find("mercenaries: 1100\ncompanies hired: 1\n"), std::string::npos) << said;

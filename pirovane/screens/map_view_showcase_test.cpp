@@ -15,7 +15,7 @@
 #include <string>
 
 #include "kits/vdriver/vdriver.h"
-#include "pc/run.h"
+#include "pirovane/program_run_fixture.h"
 #include "pc/test_drive.h"
 #include "pirovane/gui/caret.h"
 #include "pirovane/gui/gui_fixture.h"
@@ -156,21 +156,10 @@ TEST(MapViewShowcase, ShowsTheHistoricWorldAroundVenice) {
     for (const pvdata::NamedFile& f : pvdata::map_art_files()) put(dir / f.name, f.bytes);
     put(dir / "Guard.bin", pvdata::guard_badges());
 
-    pc::Profile p;
-    p.drives['C'] = dir.string();
-    p.script = (source_dir / "map_view_showcase.script").string();
-    const char* snaps = std::getenv("PC_SNAP_DIR");
-    p.snap_dir = snaps ? snaps : dir.string();
-    p.time_limit_s = 120;
-    char program[] = "C:\\PIROVANE.EXE";
-    char* argv[] = {program, nullptr};
-    test_support_reset();
-    int status = pc::run_program(p, map_view_showcase_main, 1, argv);
-    testing::platform_forget();
-    testing::toolkit_forget(false);
-    test_support_reset();
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(p.snap_dir) / "map-view-venice.png"));
+    const testing::ProgramRun run =
+        testing::program_run(dir, source_dir / "map_view_showcase.script", 120, map_view_showcase_main);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(testing::is_screen_picture(run.snaps / "map-view-venice.png"));
 }
 
 }  // namespace

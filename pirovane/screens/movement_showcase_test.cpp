@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/run.h"
+#include "pirovane/program_run_fixture.h"
 #include "pc/test_drive.h"
 #include "pirovane/gui/caret.h"
 #include "pirovane/gui/gui_fixture.h"
@@ -137,27 +137,14 @@ TEST(MovementShowcase, AShipSailsAlongItsRouteAndTheShovelPicksACell) {
     for (const auto& list : {pvdata::world_rule_files(), pvdata::movement_files(), pvdata::map_art_files()})
         for (const pvdata::NamedFile& f : list) put(dir / f.name, f.bytes);
 
-    pc::Profile p;
-    p.drives['C'] = dir.string();
-    p.script = (source_dir / "movement_showcase.script").string();
-    const char* snaps = std::getenv("PC_SNAP_DIR");
-    p.snap_dir = snaps ? snaps : dir.string();
-    p.time_limit_s = 120;
-    char program[] = "C:\\PIROVANE.EXE";
-    char* argv[] = {program, nullptr};
-    test_support_reset();
-    screens_answered_by_tests = false;
-    ::testing::internal::CaptureStdout();
-    int status = pc::run_program(p, movement_showcase_main, 1, argv);
-    std::string said = ::testing::internal::GetCapturedStdout();
-    testing::platform_forget();
-    testing::toolkit_forget(false);
+    const testing::ProgramRun run = testing::program_run(dir, source_dir / "movement_showcase.script", 120,
+                                                         movement_showcase_main, [] { screens_answered_by_tests = false; });
+    const std::string& said = run.console;
     game_state_reset();
     world = WorldGrid{};
     turn_state = TurnLoopState{};
     movement = MovementState{};
-    test_support_reset();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run.status, 0);
     std::printf("%s", said.c_str());
     EXPECT_NE(said.find("movement: 1100\n"), std::string::npos);
     // Three cells east and two south of Venice, and a road on the forest
