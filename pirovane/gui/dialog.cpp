@@ -370,7 +370,11 @@ int dialog_run(DIALOG* d, DialogProc procedure) {
     }
     d->current = d->focus = first;
     d->show(0);
+    // A caret the initialisation showed keeps the pixels from before this
+    // paint; put back now and drawn again after it, it keeps the dialog's.
+    caret_hide();
     gui_send(d, msg_paint, 0, 0);
+    caret_show();
     poll_callbacks_pump();
     gui_send(d, msg_frame, 0, 0);
     gui_modal_push(d);

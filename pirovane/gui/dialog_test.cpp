@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 
+#include "pirovane/gui/caret.h"
 #include "pirovane/gui/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/palette.h"
+#include "pirovane/platform/timer.h"
 
 namespace pirovane {
 namespace {
@@ -115,6 +117,33 @@ TEST_F(DialogTest, EndingWhileInitialisingReturnsAfterOneFullPaint) {
     log.clear();
     EXPECT_EQ(dialog_run(&empty, recording_proc), 0);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DialogTest, ACaretShownWhileInitialisingKeepsThePaintedPixelsWhenItMoves) {
+    // The screen before the dialog: colour 7 where the caret will stand.
+    rect_fill(0, 0, 639, 479, 7);
+    Screen s(&log, 1);
+    std::uint8_t under_after_move = 0;
+    proc_behaviour = [&under_after_move](DIALOG* d, int message, GuiArg, GuiArg) {
+        if (message == msg_init) {
+            caret_set_size(16, 16);
+            caret_set_position(120, 110);
+            caret.last_tick = timer_ticks - 100;  // blinks on at once
+            caret_show();
+        }
+        if (message == msg_focus_gain && !under_after_move) {
+            caret_set_position(200, 110);
+            video_driver_get_image(120, 110, &under_after_move, 1, 1);
+            dialog_end(d, 1);
+        }
+        return 0;
+    };
+    EXPECT_EQ(dialog_run(&s.dialog, recording_proc), 1);
+    // Where the caret stood, the dialog's own background, not the screen
+    // from before its paint.
+    EXPECT_EQ(under_after_move, 9);
+    mem_delete(caret.save);
+    caret = Caret{};
 }
 
 TEST_F(DialogTest, TabSkipsDisabledHiddenAndNoTabChildrenBothWays) {

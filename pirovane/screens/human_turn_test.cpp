@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "pc/test_drive.h"
+#include "pc/test_screen.h"
 #include "pirovane/program_run_fixture.h"
 
 namespace pirovane {
@@ -24,6 +25,16 @@ TEST(HumanTurn, FromTheTitleToTheThirdTurn) {
                              "turn-1-end.png", "budget-turn-1.png", "identity-turn-2.png",
                              "identity-turn-3.png", "turn-3-end.png", "budget-turn-3.png"})
         EXPECT_TRUE(testing::is_screen_picture(run.snaps / name));
+    // The movement screen's corner shows its frame: no black block of a
+    // caret put back over the painted screen.
+    for (const char* name : {"movement-turn-1.png", "movement-walked.png"}) {
+        SCOPED_TRACE(name);
+        const auto shot = pc::test::read_png((run.snaps / name).string());
+        int black = 0;
+        for (int y = 0; y < 32 && shot.width; ++y)
+            for (int x = 0; x < 32; ++x) black += shot.at(x, y) == 0;
+        EXPECT_EQ(black, 0);
+    }
 }
 
 }  // namespace
