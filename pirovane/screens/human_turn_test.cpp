@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "pc/test_drive.h"
 #include "pc/test_screen.h"
@@ -12,6 +13,17 @@
 
 namespace pirovane {
 namespace {
+
+// Whether two snapshots differ inside a rectangle.
+bool differs_in(const std::filesystem::path& a, const std::filesystem::path& b, int x, int y, int width, int height) {
+    const auto one = pc::test::read_png(a.string()), two = pc::test::read_png(b.string());
+    if (one.width < x + width || two.width < x + width || one.height < y + height || two.height < y + height)
+        return false;
+    for (int j = y; j < y + height; ++j)
+        for (int i = x; i < x + width; ++i)
+            if (one.at(i, j) != two.at(i, j)) return true;
+    return false;
+}
 
 const std::filesystem::path script_path = std::filesystem::path(PIROVANE_SOURCE_DIR) / "screens" / "human_turn.script";
 
@@ -21,10 +33,31 @@ TEST(HumanTurn, FromTheTitleToTheThirdTurn) {
     EXPECT_EQ(run.status, 0) << run.console;
     for (const char* name : {"intro.png", "title-menu.png", "setup.png", "identity-first-turn.png",
                              "identity-crest.png", "movement-turn-1.png", "movement-empty-holds.png",
-                             "movement-walked.png", "hub.png", "hub-bazaar-lit.png", "market.png", "hub-again.png",
+                             "buysell-venice.png", "buysell-bought.png", "buysell-sold.png",
+                             "movement-cargo.png", "movement-route.png", "movement-walking.png",
+                             "movement-walked.png", "hub.png", "hub-bazaar-lit.png", "market.png", "movement-after-bazaar.png",
                              "turn-1-end.png", "budget-turn-1.png", "identity-turn-2.png",
                              "identity-turn-3.png", "turn-3-end.png", "budget-turn-3.png"})
         EXPECT_TRUE(testing::is_screen_picture(run.snaps / name));
+    // Each step shows its effect where a person looks for it: the money
+    // (and the holds) change with each trade, the route is drawn on the
+    // map, and the caravan leaves Venice's cell.
+    struct Change {
+        const char* before;
+        const char* after;
+        int x, y, width, height;
+    } changes[] = {
+        {"buysell-venice.png", "buysell-bought.png", 16, 40, 144, 16},   // money
+        {"buysell-venice.png", "buysell-bought.png", 15, 203, 34, 88},   // both holds
+        {"buysell-bought.png", "buysell-sold.png", 16, 40, 144, 16},
+        {"buysell-bought.png", "buysell-sold.png", 15, 247, 34, 44},     // the second hold
+        {"movement-cargo.png", "movement-route.png", 184, 16, 448, 432},  // the route's markers
+        {"movement-route.png", "movement-walked.png", 312, 208, 32, 32},  // the caravan at its goal
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        EXPECT_TRUE(differs_in(run.snaps / c.before, run.snaps / c.after, c.x, c.y, c.width, c.height));
+    }
     // The movement screen's corner shows its frame: no black block of a
     // caret put back over the painted screen.
     for (const char* name : {"movement-turn-1.png", "movement-walked.png"}) {
