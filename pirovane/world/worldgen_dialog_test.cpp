@@ -7,6 +7,7 @@
 
 #include "pirovane/gui/caret.h"
 #include "pirovane/gui/gui_fixture.h"
+#include "pirovane/gui/progress.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/video.h"
@@ -125,8 +126,20 @@ TEST_F(WorldParamsTest, MakeMapGeneratesFromTheTypedSeed) {
     const std::vector<std::uint32_t> historic = terrain();
     script("wait 600\nsnap world-params.png\nkey right\nkey right\n"
            "mouse 560 248\nclick left\nkey end\ndown lshift\nkey home\nup lshift\ntype 90210\n"
-           "wait 200\nsnap world-params-typed.png\ndown alt\nkey m\nup alt\n");
+           "wait 200\nsnap world-params-typed.png\ndown alt\nkey m\nup alt\nwait 500\nsnap world-progress.png\n");
     ASSERT_EQ(world_params_dialog(), 1);
+    // The generator's bar stays where it stopped (9 of 60) until the game
+    // draws over it.
+    run_for(pc::ns_per_s);
+    EXPECT_EQ(progress_window.last, 15);
+    std::vector<std::uint8_t> bar(std::size_t(progress_window.bar_width * char_width));
+    mouse_hide();
+    video_driver_get_image(progress_window.left + 2 * char_width, progress_window.bar_row * char_height + 1,
+                           bar.data(), int(bar.size()), 1);
+    mouse_show();
+    EXPECT_EQ(bar.front(), gui_bevel_dark);
+    EXPECT_EQ(bar[bar.size() * 15 / 100 - 1], gui_bevel_dark);
+    EXPECT_EQ(bar.back(), 0);
     const std::vector<std::uint32_t> made = terrain();
     EXPECT_NE(made, historic);
 
