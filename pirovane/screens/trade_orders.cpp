@@ -430,7 +430,8 @@ int trade_orders_screen_run() {
     DIALOG d(nullptr, 1, 0, 0, 640, 480, 0, colour_text, 204);
     trade_orders.dialog = &d;
     BUTTON next(&d, id_next_unit, 304, 384, 160, 24, 0, colour_text, colour_face, "~Next Unit");
-    BUTTON copy(&d, id_copy_all, 472, 384, 104, 24, 0, colour_text, colour_face, "Copy ~All");
+    // Wide enough for its caption in the screen's font.
+    BUTTON copy(&d, id_copy_all, 472, 384, 136, 24, 0, colour_text, colour_face, "Copy ~All");
     BUTTON clear(&d, id_clear, 304, 416, 160, 24, 0, colour_text, colour_face, "~Clear");
     BUTTON mode(&d, id_mode, 472, 416, 104, 24, 0, colour_text, colour_face, "~Mode");
     BUTTON done(&d, id_done, 304, 448, 160, 24, 0, colour_text, colour_face, "~Done");
@@ -453,13 +454,16 @@ int trade_orders_screen_run() {
         memory_error_notice();
         return hub_back;
     }
+    // A stop's city name (up to twelve letters) and "Store" only fit their
+    // buttons in the small button font; a caption wider than its button
+    // would also leave its ends behind when a shorter one replaces it.
     for (int s = 0; s < 4; ++s) {
-        stop_buttons[s] = new (memory[s])
-            BUTTON(&d, id_stop_name + s, 96, 16 + 112 * s, 128, 24, 0, colour_text, colour_face, stop_names[s]);
-        store[s] = new (memory[4 + s])
-            BUTTON(&d, id_store + s, 232, 56 + 112 * s, 64, 24, button_toggle, colour_text, colour_face, "Store");
-        wait[s] = new (memory[8 + s])
-            BUTTON(&d, id_wait + s, 232, 88 + 112 * s, 64, 24, button_toggle, colour_text, colour_face, "Wait");
+        stop_buttons[s] = new (memory[s]) BUTTON(&d, id_stop_name + s, 96, 16 + 112 * s, 128, 24, button_use_font,
+                                                 colour_text, colour_face, stop_names[s]);
+        store[s] = new (memory[4 + s]) BUTTON(&d, id_store + s, 232, 56 + 112 * s, 64, 24,
+                                              button_toggle | button_use_font, colour_text, colour_face, "Store");
+        wait[s] = new (memory[8 + s]) BUTTON(&d, id_wait + s, 232, 88 + 112 * s, 64, 24,
+                                             button_toggle | button_use_font, colour_text, colour_face, "Wait");
     }
     for (NORMAL* c : std::initializer_list<NORMAL*>{&next, &copy, &clear, &mode, &done}) dialog_add(&d, c);
     for (int s = 0; s < 4; ++s) {
