@@ -6,35 +6,33 @@
 // each screen and dialog into PC_SNAP_DIR (a temporary directory without it).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "pc/test_drive.h"
 #include "pc/test_screen.h"
+#include "pirovane/program_run_fixture.h"
 
+namespace pirovane {
 namespace {
+
+bool differs_in(const std::filesystem::path& a, const std::filesystem::path& b, int x, int y, int width, int height) {
+    const auto one = pc::test::read_png(a.string()), two = pc::test::read_png(b.string());
+    if (one.width < x + width || two.width < x + width || one.height < y + height || two.height < y + height)
+        return false;
+    for (int j = y; j < y + height; ++j)
+        for (int i = x; i < x + width; ++i)
+            if (one.at(i, j) != two.at(i, j)) return true;
+    return false;
+}
 
 const std::filesystem::path script_path =
     std::filesystem::path(PIROVANE_SOURCE_DIR) / "screens" / "calamities_turn.script";
 
 TEST(CalamitiesTurn, StormsPiratesTradeOrdersAndMercenaries) {
     pc::test::TempDirectory temp{"pirovane-calamities"};
-    const std::filesystem::path run = temp.path / "run";
-    std::filesystem::copy(PIROVANE_DATA_SET, run, std::filesystem::copy_options::recursive);
-    const char* wanted = std::getenv("PC_SNAP_DIR");
-    const std::filesystem::path snaps = wanted && *wanted ? std::filesystem::path(wanted) : temp.path / "snaps";
-    std::filesystem::create_directories(snaps);
-    const std::string command = "cd '" + run.string() + "' && PC_HOST=headless PC_TIME_LIMIT=1800 PC_SCRIPT='" +
-                                script_path.string() + "' PC_SNAP_DIR='" + snaps.string() + "' '" +
-                                PIROVANE_PROGRAM + "' > '" + (temp.path / "console.txt").string() + "' 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << pc::test::get(temp.path / "console.txt");
-
-    // Every screen and dialog was shown and is a picture, not a blank.
-    auto shot_of = [&](const std::string& name) { return pc::test::read_png((snaps / name).string()); };
+    const testing::ProgramRun run = testing::program_run(temp.path, script_path, 1800);
+    EXPECT_EQ(run.status, 0) << run.console;
     for (const char* name :
          {"setup.png", "identity.png", "groups-modify.png", "groups-drag.png", "groups-moved.png", "trade-orders.png",
           "trade-orders-hold.png", "trade-orders-circular.png", "trade-orders-route.png", "trade-orders-incomplete.png",
@@ -43,24 +41,32 @@ TEST(CalamitiesTurn, StormsPiratesTradeOrdersAndMercenaries) {
           "pirates-done.png", "storm.png", "storm-wave.png", "storm-done.png", "budget-release.png", "desert.png",
           "movement-turn-15.png"}) {
         SCOPED_TRACE(name);
-        auto shot = shot_of(name);
-        ASSERT_EQ(shot.width, 640);
-        ASSERT_EQ(shot.height, 480);
-        std::set<std::uint32_t> colours(shot.rgb.begin(), shot.rgb.end());
-        EXPECT_GT(colours.size(), 8u);
+        EXPECT_TRUE(testing::is_screen_picture(run.snaps / name));
     }
-    // What happens between two snapshots shows: the unit moved in Modify
-    // Groups, the hold order set, the fight's hit, the storm's wave and its
-    // losses.
-    for (auto [before, after] : {std::pair{"groups-drag.png", "groups-moved.png"},
-                                 {"trade-orders.png", "trade-orders-hold.png"},
-                                 {"pirates.png", "pirates-fight.png"},
-                                 {"pirates-fight.png", "pirates-done.png"},
-                                 {"storm.png", "storm-wave.png"},
-                                 {"storm-wave.png", "storm-done.png"}}) {
-        SCOPED_TRACE(std::string(before) + " then " + after);
-        EXPECT_NE(shot_of(before).rgb, shot_of(after).rgb);
+    // Each step shows where a person looks for it: the cog leaves the right
+    // grid of Modify Groups for the left, the hold takes its order, the
+    // mercenary map marks the hired company, the hit and the losses show
+    // in the battle's and the storm's unit grids.
+    struct Change {
+        const char* before;
+        const char* after;
+        int x, y, width, height;
+    } changes[] = {
+        {"groups-modify.png", "groups-moved.png", 96, 144, 160, 96},       // the left grid
+        {"groups-modify.png", "groups-moved.png", 384, 144, 160, 96},      // the right grid
+        {"trade-orders.png", "trade-orders-hold.png", 96, 48, 32, 32},     // the first hold's order
+        {"trade-orders.png", "trade-orders-hold.png", 96, 16, 128, 24},    // the stop named
+        {"mercenaries.png", "mercenaries-hired.png", 464, 144, 32, 32},    // the company on Genoa
+        {"pirates.png", "pirates-fight.png", 328, 320, 160, 96},           // the hit on the fleet
+        {"pirates.png", "pirates-done.png", 328, 320, 160, 96},            // the galley lost
+        {"storm.png", "storm-wave.png", 160, 320, 160, 96},                // the wave over the galley
+        {"storm-wave.png", "storm-done.png", 160, 320, 160, 96},           // sunk
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        EXPECT_TRUE(differs_in(run.snaps / c.before, run.snaps / c.after, c.x, c.y, c.width, c.height));
     }
 }
 
 }  // namespace
+}  // namespace pirovane

@@ -10,6 +10,7 @@
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
 #include "pirovane/screens/map_view.h"
+#include "pirovane/screens/movement_screen.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/pcx.h"
@@ -26,7 +27,7 @@ namespace pirovane {
 
 namespace {
 
-constexpr int id_cancel = 22, id_hire = 2003, id_list = 2004, id_remove = 2005;
+constexpr int id_cancel = 22, id_hire = 2003, id_list = 2004, id_remove = 2005, id_map = 2001, id_overview = 2002;
 constexpr int colour_text = 145, colour_hotkey = 134;
 constexpr int unit_marine = 11, unit_horse_archer = 10;
 // Where the card stands: the portrait, the units below it, the figures
@@ -37,6 +38,8 @@ struct MercScreenState {
     int mode = 0;
     LISTBOX* list = nullptr;
     BUTTON* hire = nullptr;
+    MapView* map = nullptr;       // where the companies stand
+    MapView* overview = nullptr;  // the whole world, the map's area outlined
 };
 MercScreenState screen;
 
@@ -103,7 +106,9 @@ void legend_draw() {
         u.type = std::uint8_t(type);
         u.owner = std::uint8_t(owner_neutral);
         rect_fill(x, y, x + 31, y + 31, 0);
-        unit_icon_draw(&u, x, y, 0);
+        // Each type's own picture (as a unit grid shows it): the plain
+        // style shows every army alike.
+        unit_icon_draw(&u, x, y, unit_icon_in_grid);
         const UnitType& t = UnitTypeTable[type];
         char stats[24];
         std::snprintf(stats, sizeof stats, "%d / %d / %2d", t.attack, t.defence, t.speed);
@@ -119,6 +124,42 @@ void selected_card_draw() {
         card_area_clear(card_units_x, card_units_y);
     }
     mouse_show();
+}
+
+bool inside(const MapView* v, int x, int y) {
+    return v && x >= v->x && x < v->x + v->width && y >= v->y && y < v->y + v->height;
+}
+
+// The map shows where the selected company stands, its cell under the
+// cursor.
+void map_to_selected() {
+    char name[40];
+    if (!screen.map || !selected_name(name, sizeof name)) return;
+    const MercCompany* c = merc_find_by_name(name);
+    if (!c) return;
+    const int x = c->group ? c->group->x : c->home_x, y = c->group ? c->group->y : c->home_y;
+    map_view_centre_on(screen.map, x, y);
+    map_view_cursor_set(screen.map, x, y);
+}
+
+// A click on the map selects the next company standing on that cell after
+// the selected one.
+void map_clicked(int x, int y) {
+    int cx, cy;
+    if (map_view_rect_to_cells(screen.map, x, y, &cx, &cy, 1) != 0) return;
+    char name[40];
+    const bool named = selected_name(name, sizeof name);
+    const MercCompany* c = merc_next_at(cx, cy, named ? name : nullptr);
+    if (c) gui_send(screen.list, msg_list_find, 0, gui_arg(c->name));
+}
+
+void left_pressed(int x, int y) {
+    if (inside(screen.map, x, y)) {
+        map_clicked(x, y);
+    } else if (inside(screen.overview, x, y)) {
+        int cx, cy;
+        if (map_view_rect_to_cells(screen.overview, x, y, &cx, &cy, 1) == 0) map_view_centre_on(screen.map, cx, cy);
+    }
 }
 
 // After a selection: the Hire button tells whether the city the company
@@ -218,7 +259,10 @@ MercCompany* merc_card_draw(const char* name, int x, int y, int card_x, int card
             UnitRecord u{};
             u.type = std::uint8_t(type);
             u.owner = std::uint8_t(owner_neutral);
-            unit_icon_draw(&u, card_x + (i % 5) * 2 * char_width, card_y + (i / 5) * 2 * char_height, 0);
+            // As the company's group shows them once hired: each type's own
+            // picture.
+            unit_icon_draw(&u, card_x + (i % 5) * 2 * char_width, card_y + (i / 5) * 2 * char_height,
+                           unit_icon_in_grid);
             attack += unit_attack_value(&u);
             defence += unit_defense_value(&u);
             if (UnitTypeTable[type].speed < speed) speed = UnitTypeTable[type].speed;
@@ -242,10 +286,27 @@ MercCompany* merc_card_draw(const char* name, int x, int y, int card_x, int card
     return c;
 }
 
-std::int32_t merc_screen_proc(DIALOG* d, int message, GuiArg a, GuiArg) {
+std::int32_t merc_screen_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
     switch (message) {
         case msg_init:
             gui_send(screen.list, msg_set_value, 0, 0);
+            map_to_selected();
+            return 0;
+        case msg_mouse_position:
+            if (screen.map) movement_scroll_step(screen.map, int(a), int(b), 0);
+            return 0;
+        case msg_right_down:
+        case msg_right_double:
+            if (inside(screen.map, int(a), int(b))) {
+                int cx, cy;
+                if (map_view_rect_to_cells(screen.map, int(a), int(b), &cx, &cy, 1) == 0) group_popup_run(cx, cy, 0);
+                return 1;
+            }
+            left_pressed(int(a), int(b));
+            return 0;
+        case msg_left_down:
+        case msg_left_double:
+            left_pressed(int(a), int(b));
             return 0;
         case msg_paint:
             mouse_hide();
@@ -258,6 +319,7 @@ std::int32_t merc_screen_proc(DIALOG* d, int message, GuiArg a, GuiArg) {
         case msg_changed:
             if (a == id_list) {
                 selected_card_draw();
+                map_to_selected();
                 hire_caption_update();
             }
             return 0;
@@ -274,6 +336,7 @@ std::int32_t merc_screen_proc(DIALOG* d, int message, GuiArg a, GuiArg) {
 }
 
 int merc_screen_run(int mode) {
+    movement_scroll_reset();
     DIALOG d(nullptr, 1, 20000, 20000, 20040, 20030, 0, 15, 204);
     LISTBOX list(&d, id_list, 288, 328, 20010, 20008, 0, colour_text, 0, nullptr);
     BUTTON cancel(&d, id_cancel, 192, 176, 20008, 20001, 0, colour_text, 130, "~Cancel");
@@ -302,11 +365,23 @@ int merc_screen_run(int mode) {
         screen.hire = &hire;
     }
     if (mode != 0) dialog_add(&d, &remove);
+    // No memory for a view leaves it out.
+    screen.map = map_view_create(nullptr, &d, id_map, 336, 16, 20018, 20018, hireable > 0 ? 0x1008u : 0x1000u,
+                                 char_height == 16 ? 32 : 16, nullptr);
+    screen.overview =
+        screen.map ? map_view_create(nullptr, &d, id_overview, 464, 328, 10080, 10060, 0x1002u, 2, screen.map) : nullptr;
+    if (screen.map) dialog_add(&d, screen.map);
+    if (screen.overview) dialog_add(&d, screen.overview);
+    MapView* const before = game.current_map_view;
+    if (screen.map) game.current_map_view = screen.map;
     if (!(game.message_song_playing && snd_song_is_playing())) {
         game.message_song_playing = 0;
         snd_song_play("MILITAMT.MID");
     }
     int result = dialog_run(&d, merc_screen_proc);
+    game.current_map_view = before;
+    if (screen.overview) map_view_destroy(screen.overview, 2);
+    if (screen.map) map_view_destroy(screen.map, 2);
     screen = MercScreenState{};
     return result;
 }
