@@ -379,8 +379,7 @@ void chart_build() {
     // 12. The chart grid and its tiles.
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y) *grid_cell(world.chart, x, y) = work.at(x, y);
-    for (int x = 0; x < W; ++x)
-        for (int y = 0; y < H; ++y) chart_tile_choose(x, y);
+    chart_tile_choose_all();
     for (int x = 0; x < W; ++x) {
         for (int y = 0; y < H; ++y) {
             std::uint32_t& c = *grid_cell(world.chart, x, y);

@@ -248,16 +248,27 @@ void citylist_read(CityList* list, File* f, int saved_game) {
         failures += bin_read_u16(&list->plague_timer, f);
     } else {
         std::size_t n = count;
-        std::vector<std::uint8_t> table(n * n, 0);
-        if (n) failures += bin_read_bytes(table.data(), table.size(), f);
         // The table kept is the list's size; it can only take the file's
-        // rows when every record made it into the list.
+        // rows when every record made it into the list. Otherwise the
+        // file's table is only passed over, a piece at a time: a count
+        // the records did not bear out (up to the map's cells) would
+        // make it many megabytes.
+        const bool taken = whole && file_cells.size() == n;
+        std::vector<std::uint8_t> table(taken ? n * n : std::min<std::size_t>(n * n, 4096), 0);
+        for (std::size_t left = n * n; left > 0;) {
+            const std::size_t piece = std::min(left, table.size());
+            if (bin_read_bytes(table.data(), piece, f)) {
+                ++failures;
+                break;
+            }
+            left -= piece;
+        }
         std::size_t m = std::size_t(list->count);
         std::size_t bytes = std::max<std::size_t>(m * m, 1);
         list->travel = static_cast<std::uint8_t*>(heap_alloc_retry(bytes));
         if (!list->travel) fatal_exit("Critical memory shortage!");
         std::memset(list->travel, 0, bytes);
-        if (whole && file_cells.size() == n) {
+        if (taken) {
             std::vector<int> at(n, -1);
             for (std::size_t i = 0; i < n; ++i)
                 if (file_cells[i].first >= 0) at[i] = citylist_index_at(list, file_cells[i].first, file_cells[i].second);

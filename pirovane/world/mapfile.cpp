@@ -112,9 +112,13 @@ int write_bits(File* f, Bit bit) {
 template <class Apply>
 int read_bits(File* f, Apply apply) {
     int words = map_bit_stream_words(world.width, world.height);
+    // Read at once, not word by word: a word the file does not hold
+    // counts one failure and stays 0, as when each was read alone.
+    std::vector<std::uint8_t> bytes(std::size_t(words) * 2);
+    const std::size_t got = pc::crt::fread(bytes.data(), 1, bytes.size(), f);
     std::vector<std::uint16_t> stream(std::size_t(words), 0);
-    int failures = 0;
-    for (auto& w : stream) failures += bin_read_u16(&w, f);
+    for (std::size_t i = 0; i < got / 2; ++i) stream[i] = pc::u16(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    int failures = words - int(got / 2);
     int k = 0;
     for (int x = 0; x < world.width; ++x)
         for (int y = 0; y < world.height; ++y, ++k) apply(x, y, (stream[std::size_t(k / 16)] >> (k % 16)) & 1);
@@ -152,11 +156,6 @@ int read_layers(File* f) {
     return failures;
 }
 
-void retile_chart() {
-    for (int x = 0; x < world.width; ++x)
-        for (int y = 0; y < world.height; ++y) chart_tile_choose(x, y);
-}
-
 int read_chart(File* f, bool packed) {
     if (!packed) return read_words(world.chart, f, false);
     int failures = read_packed(world.chart, f, false);
@@ -175,7 +174,7 @@ int read_chart(File* f, bool packed) {
         }
         *cell |= std::uint32_t(t[2]) << 8;
     }
-    retile_chart();
+    chart_tile_choose_all();
     return failures;
 }
 

@@ -197,8 +197,11 @@ int map_cell_kind_road(int x, int y) {
 
 void map_cell_set(int x, int y, std::uint32_t value, int retile, int refresh) {
     if (!world.terrain.columns) return;
-    x = map_wrap_x(x, 0);
-    y = map_wrap_y(y, 0);
+    // A cell on the map needs no wrapping (the loaders set every cell).
+    if (x < 0 || x >= world.width || y < 0 || y >= world.height) {
+        x = map_wrap_x(x, 0);
+        y = map_wrap_y(y, 0);
+    }
     // Off the map: the guards must keep reading as off the map.
     if (x < 0 || y < 0) return;
     world.terrain.columns[x][y] = value;
@@ -287,10 +290,7 @@ int map_explored_any_in_area(int player, const std::int32_t rect[4]) {
     return 0;
 }
 
-void map_retile_all(int refresh) {
-    for (int x = 0; x < world.width; ++x)
-        for (int y = 0; y < world.height; ++y) tile_choose(x, y, refresh, 1);
-}
+void map_retile_all(int refresh) { tile_choose_all(refresh); }
 
 std::uint32_t chart_cell_get(int x, int y) {
     std::uint32_t* cell = grid_cell(world.chart, x, y);

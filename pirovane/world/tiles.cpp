@@ -1,5 +1,7 @@
 #include "pirovane/world/tiles.h"
 
+#include <array>
+
 #include "pc/program.h"
 #include "pirovane/pending.h"
 #include "pirovane/screens/map_view.h"
@@ -51,18 +53,61 @@ int kind_at(const Grid& g, int x, int y, int ox, int oy) {
     return int(*grid_cell(g, nx, ny) & cell_kind_bits);
 }
 
+// The wrapped column and row one step away from a cell on the map, as
+// map_wrap_x and map_wrap_y give them; one off a map that does not wrap is
+// the cell itself. The guard cells cannot stand in: that edge counts as
+// the cell's own kind, and the chart's guards are not kept.
+int west_of(int x) { return x > 0 ? x - 1 : world.wrap_x ? world.width - 1 : x; }
+int east_of(int x) { return x + 1 < world.width ? x + 1 : world.wrap_x ? 0 : x; }
+int north_of(int y) { return y > 0 ? y - 1 : world.wrap_y ? world.height - 1 : y; }
+int south_of(int y) { return y + 1 < world.height ? y + 1 : world.wrap_y ? 0 : y; }
+
+int kind_of(std::uint32_t cell) { return int(cell & cell_kind_bits); }
+
+// A cell on the map reads its neighbours straight from the columns: the
+// loaders re-tile every cell of a map, and going through the wrapping
+// rules and the grid's range checks for each of the four reads was most
+// of a load's time.
 Neighbours neighbours(const Grid& g, int x, int y) {
-    return {kind_at(g, x, y, 0, -1), kind_at(g, x, y, 0, 1), kind_at(g, x, y, 1, 0), kind_at(g, x, y, -1, 0)};
+    if (x < 0 || x >= world.width || y < 0 || y >= world.height)
+        return {kind_at(g, x, y, 0, -1), kind_at(g, x, y, 0, 1), kind_at(g, x, y, 1, 0), kind_at(g, x, y, -1, 0)};
+    const std::uint32_t* column = g.columns[x];
+    return {kind_of(column[north_of(y)]), kind_of(column[south_of(y)]), kind_of(g.columns[east_of(x)][y]),
+            kind_of(g.columns[west_of(x)][y])};
 }
 
+// Every cell of a grid with its neighbours, column after column, each read
+// as the cells before it were left (the chart's choice can change a kind).
+template <class Visit>
+void each_cell(const Grid& g, Visit visit) {
+    if (!g.columns) return;
+    for (int x = 0; x < world.width; ++x) {
+        std::uint32_t* column = g.columns[x];
+        const std::uint32_t* east = g.columns[east_of(x)];
+        const std::uint32_t* west = g.columns[west_of(x)];
+        for (int y = 0; y < world.height; ++y)
+            visit(x, y, column[y],
+                  Neighbours{kind_of(column[north_of(y)]), kind_of(column[south_of(y)]), kind_of(east[y]), kind_of(west[y])});
+    }
+}
+
+// Whether a neighbour of the second kind breaks the edge of a cell of the
+// first: any other kind does, but a mouth joins the sea and the rivers.
+constexpr auto kind_differs = [] {
+    std::array<std::array<std::uint8_t, 16>, 16> t{};
+    for (int kind = 0; kind < 16; ++kind)
+        for (int other = 0; other < 16; ++other)
+            t[std::size_t(kind)][std::size_t(other)] =
+                other != kind && !(other == kind_mouth && (kind == kind_sea || kind == kind_large_river ||
+                                                           kind == kind_small_river));
+    return t;
+}();
+
+// Bits N 1, E 2, S 4, W 8 for the neighbours that differ.
 int difference_mask(int kind, const Neighbours& nb) {
-    auto differs = [kind](int other) {
-        if (other == kind) return false;
-        if (other == kind_mouth && (kind == kind_sea || kind == kind_large_river || kind == kind_small_river))
-            return false;
-        return true;
-    };
-    return (differs(nb.n) ? 1 : 0) | (differs(nb.s) ? 4 : 0) | (differs(nb.e) ? 2 : 0) | (differs(nb.w) ? 8 : 0);
+    const auto& differs = kind_differs[std::size_t(kind)];
+    return differs[std::size_t(nb.n)] | differs[std::size_t(nb.e)] << 1 | differs[std::size_t(nb.s)] << 2 |
+           differs[std::size_t(nb.w)] << 3;
 }
 
 int mouth_code(const Neighbours& nb, int r, int t) {
@@ -137,30 +182,19 @@ std::uint32_t chart_tile_for_kind(int kind, int mask) {
     }
 }
 
-void tile_choose(int x, int y, int refresh, int alone) {
-    std::uint32_t* cell = grid_cell(world.terrain, x, y);
-    if (!cell) return;
-    std::uint32_t old = *cell;
-    int kind = int(old & cell_kind_bits);
-    std::uint32_t tiles = terrain_tile_bits(kind, neighbours(world.terrain, x, y));
-    std::uint32_t value = (old & ~(0xFFFu | 0x00C00000u | 0xF0000000u)) | std::uint32_t(kind) | tiles;
-    if (value != old) map_cell_set(x, y, value, 0, 0);
-    if (refresh) map_views_cell_refresh(x, y, 1);
-    if (alone) return;
-    static const int ox[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-    static const int oy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-    for (int i = 0; i < 8; ++i) {
-        int nx = map_wrap_x(x, ox[i]), ny = map_wrap_y(y, oy[i]);
-        if (nx >= 0 && ny >= 0) tile_choose(nx, ny, refresh, 1);
-    }
+namespace {
+
+// A terrain word with its tiles chosen for these neighbours.
+std::uint32_t terrain_with_tiles(std::uint32_t old, const Neighbours& nb) {
+    const int kind = kind_of(old);
+    return (old & ~(0xFFFu | 0x00C00000u | 0xF0000000u)) | std::uint32_t(kind) | terrain_tile_bits(kind, nb);
 }
 
-void chart_tile_choose(int x, int y) {
-    std::uint32_t* cell = grid_cell(world.chart, x, y);
-    if (!cell) return;
-    std::uint32_t city_picture = *cell & 0xE000u;
-    int kind = int(*cell & cell_kind_bits);
-    Neighbours nb = neighbours(world.chart, x, y);
+// A chart word with its tile chosen for these neighbours; a kind the chart
+// has no picture for becomes open land. The city picture stays.
+std::uint32_t chart_with_tile(std::uint32_t old, const Neighbours& nb) {
+    const std::uint32_t city_picture = old & 0xE000u;
+    const int kind = kind_of(old);
     std::uint32_t value;
     switch (kind) {
         case kind_sea:
@@ -181,7 +215,47 @@ void chart_tile_choose(int x, int y) {
             value = kind_open_land;
             break;
     }
-    *cell = value | city_picture;
+    return value | city_picture;
+}
+
+}  // namespace
+
+void tile_choose(int x, int y, int refresh, int alone) {
+    std::uint32_t* cell = grid_cell(world.terrain, x, y);
+    if (!cell) return;
+    std::uint32_t old = *cell;
+    std::uint32_t value = terrain_with_tiles(old, neighbours(world.terrain, x, y));
+    if (value != old) map_cell_set(x, y, value, 0, 0);
+    if (refresh) map_views_cell_refresh(x, y, 1);
+    if (alone) return;
+    static const int ox[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    static const int oy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    for (int i = 0; i < 8; ++i) {
+        int nx = map_wrap_x(x, ox[i]), ny = map_wrap_y(y, oy[i]);
+        if (nx >= 0 && ny >= 0) tile_choose(nx, ny, refresh, 1);
+    }
+}
+
+void tile_choose_all(int refresh) {
+    // The kinds stay as they are, so no choice sees another's result; the
+    // order still matters for the open land's random variants.
+    each_cell(world.terrain, [refresh](int x, int y, std::uint32_t old, const Neighbours& nb) {
+        const std::uint32_t value = terrain_with_tiles(old, nb);
+        if (value != old) map_cell_set(x, y, value, 0, 0);
+        if (refresh) map_views_cell_refresh(x, y, 1);
+    });
+}
+
+void chart_tile_choose(int x, int y) {
+    std::uint32_t* cell = grid_cell(world.chart, x, y);
+    if (!cell) return;
+    *cell = chart_with_tile(*cell, neighbours(world.chart, x, y));
+}
+
+void chart_tile_choose_all() {
+    each_cell(world.chart, [](int x, int y, std::uint32_t old, const Neighbours& nb) {
+        world.chart.columns[x][y] = chart_with_tile(old, nb);
+    });
 }
 
 }  // namespace pirovane

@@ -1,5 +1,7 @@
 #include "pirovane/world/tiles.h"
 
+#include <random>
+
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/world_fixture.h"
 
@@ -115,6 +117,66 @@ TEST_F(TilesTest, ChartTilesKeepTheCityPicture) {
     EXPECT_EQ(chart_tile_for_kind(kind_large_river, 2 + 8), (5u << 7) | kind_large_river);
     EXPECT_EQ(chart_tile_for_kind(kind_small_river, 0), 0u);
     EXPECT_EQ(tile_for_kind(kind_sea, 1), (1u << 7) | kind_sea);
+}
+
+// The kind of a neighbour as the wrapping rules give it: one off a map
+// that does not wrap is the cell itself.
+int wrapped_kind(const Grid& g, int x, int y, int dx, int dy) {
+    int nx = map_wrap_x(x, dx), ny = map_wrap_y(y, dy);
+    if (nx < 0 || ny < 0) nx = x, ny = y;
+    return int(*grid_cell(g, nx, ny) & cell_kind_bits);
+}
+
+// Whole maps retiled at once (as a map loads) against the wrapping rules,
+// for every wrap, the edges, and maps one column wide.
+TEST_F(TilesTest, WholeMapTilesFollowTheWrappedNeighbours) {
+    const struct {
+        int w, h, wrap_x, wrap_y;
+    } shapes[] = {{9, 8, 0, 0}, {9, 8, 1, 0}, {9, 8, 0, 1}, {9, 8, 1, 1}, {1, 2, 0, 0}, {1, 2, 1, 1}, {90, 60, 1, 0}};
+    const int kinds[] = {kind_open_land, kind_sea,        kind_forest,      kind_desert, kind_hill,
+                         kind_mountain,  kind_large_river, kind_small_river, kind_mouth};
+    std::mt19937 random(7);
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(::testing::Message() << shape.w << " x " << shape.h << " wrap " << shape.wrap_x << shape.wrap_y);
+        map_grids_create(shape.w, shape.h, shape.wrap_x, shape.wrap_y);
+        for (int x = 0; x < shape.w; ++x)
+            for (int y = 0; y < shape.h; ++y) {
+                // Few kinds, so that neighbours are often alike.
+                const int kind = kinds[random() % (random() % 2 ? 3 : std::size(kinds))];
+                map_cell_set(x, y, std::uint32_t(kind), 0, 0);
+                *grid_cell(world.chart, x, y) = std::uint32_t(kind == kind_small_river ? kind_large_river : kind);
+            }
+        map_retile_all(0);
+        chart_tile_choose_all();
+        for (const Grid* g : {&world.terrain, &world.chart}) {
+            const bool chart = g == &world.chart;
+            for (int x = 0; x < shape.w; ++x)
+                for (int y = 0; y < shape.h; ++y) {
+                    const std::uint32_t v = *grid_cell(*g, x, y);
+                    const int kind = int(v & cell_kind_bits);
+                    const int nb[4] = {wrapped_kind(*g, x, y, 0, -1), wrapped_kind(*g, x, y, 1, 0),
+                                       wrapped_kind(*g, x, y, 0, 1), wrapped_kind(*g, x, y, -1, 0)};
+                    const bool watery = kind == kind_sea || kind == kind_large_river || kind == kind_small_river;
+                    int differs = 0, code = 0;
+                    bool sea = false, small = false;
+                    for (int d = 0; d < 4; ++d) {  // N, E, S, W: bits 1, 2, 4, 8
+                        if (nb[d] != kind && !(nb[d] == kind_mouth && watery)) differs |= 1 << d;
+                        sea |= nb[d] == kind_sea;
+                        small |= nb[d] == kind_small_river;
+                    }
+                    const int joined = !chart && small ? kind_small_river : kind_large_river;
+                    const int into = chart || sea ? kind_sea : kind_large_river;
+                    for (int d = 0; d < 4; ++d) code |= (nb[d] == into ? 1 << d : 0) | (nb[d] == joined ? 16 << d : 0);
+                    std::uint32_t expect;
+                    if (kind == kind_open_land) expect = chart ? 0u : (v & 0x60u);  // the variant is random
+                    else if (kind == kind_mouth && chart) expect = std::uint32_t(chart_mouth_tile(code)) << 7 | kind;
+                    else if (kind == kind_mouth) expect = std::uint32_t(mouth_index(sea, code)) << 4 | kind;
+                    else if (chart) expect = chart_tile_for_kind(kind, differs);
+                    else expect = tile_for_kind(kind, differs);
+                    ASSERT_EQ(v & 0xFFFu, expect) << (chart ? "chart " : "terrain ") << x << ", " << y;
+                }
+        }
+    }
 }
 
 }  // namespace
