@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "pirovane/gui/normal.h"
@@ -83,6 +84,15 @@ void free_set(TileSet*& set) {
     set = nullptr;
 }
 
+// Reads a fresh (all zero) set from an open file straight into its images
+// (a copy of the whole file first was most of a load's time); the bytes a
+// short file lacks leave their images zero.
+void tileset_read(TileSet* set, File* f) {
+    const std::size_t size = std::size_t(set->side) * std::size_t(set->side);
+    for (int i = 0; i < tile_count; ++i)
+        if (pc::crt::fread(set->images[i], 1, size, f) != size) return;
+}
+
 // The 32 side set from "SVGATILE.BIN", none when the file cannot be opened.
 TileSet* load_file_set() {
     if (sets[1] || file_missing) return sets[1];
@@ -91,11 +101,9 @@ TileSet* load_file_set() {
         file_missing = true;
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes(std::size_t(tile_count) * file_side * file_side);
-    std::size_t got = pc::crt::fread(bytes.data(), 1, bytes.size(), f);
-    pc::crt::fclose(f);
     sets[1] = new_set(file_side);
-    tileset_read_bytes(sets[1], bytes.data(), got);
+    tileset_read(sets[1], f);
+    pc::crt::fclose(f);
     return sets[1];
 }
 
@@ -210,21 +218,32 @@ void path_marker(MapView* view, std::uint8_t* buffer, const TileSet* set, int si
 
 }  // namespace
 
-int tileset_read_bytes(TileSet* set, const std::uint8_t* bytes, std::size_t length) {
-    std::size_t size = std::size_t(set->side) * std::size_t(set->side);
-    int whole = 0;
-    for (int i = 0; i < tile_count; ++i) {
-        std::size_t at = std::size_t(i) * size;
-        std::memset(set->images[i], 0, size);
-        if (at >= length) continue;
-        std::size_t n = std::min(size, length - at);
-        std::memcpy(set->images[i], bytes + at, n);
-        if (n == size) ++whole;
-    }
-    return whole;
+namespace {
+
+// Every step-th pixel of a row, written out for each pixel (no loop).
+template <int step, std::size_t... x>
+void sample_row(const std::uint8_t* row, std::uint8_t* out, std::index_sequence<x...>) {
+    ((out[x] = row[x * step]), ...);
 }
 
+// Every step-th pixel of every step-th row, for sides known when compiled.
+template <int side, int step>
+void sample_images(const TileSet* from, TileSet* to) {
+    for (int i = 0; i < tile_count; ++i) {
+        const std::uint8_t* row = from->images[i];
+        std::uint8_t* out = to->images[i];
+        for (int y = 0; y < side; ++y, row += side * step * step, out += side)
+            sample_row<step>(row, out, std::make_index_sequence<side>{});
+    }
+}
+
+}  // namespace
+
 void tileset_sample(const TileSet* from, TileSet* to) {
+    if (from->side == 32 && to->side == 16) {
+        sample_images<16, 2>(from, to);
+        return;
+    }
     int step = from->side / to->side;
     for (int i = 0; i < tile_count; ++i)
         for (int y = 0; y < to->side; ++y)

@@ -90,9 +90,6 @@ void map_view_destroy(MapView* view, int flags);
 // side set is sampled from the file's 32 side images. Images the file
 // lacks (missing or short) stay zero, and then none is given.
 TileSet* map_view_tileset_share(MapView* view, int cell_mode);
-// Loads the 32 side set from the file's bytes; the bytes a short file
-// lacks leave their images zero. Returns the tiles read whole.
-int tileset_read_bytes(TileSet* set, const std::uint8_t* bytes, std::size_t length);
 // A set of a smaller side from a 32 side one, by sampling every
 // (32 / side)th pixel.
 void tileset_sample(const TileSet* from, TileSet* to);

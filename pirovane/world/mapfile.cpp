@@ -20,6 +20,10 @@ struct Header {
     std::uint16_t magic = 0, version = 0, wrap_x = 0, wrap_y = 0, width = 0, height = 0;
 };
 
+// A cell the loops below know to lie on the map: no range checks, which
+// for every cell of a map were a good part of a load.
+std::uint32_t& on_map(const Grid& grid, int x, int y) { return grid.columns[x][y]; }
+
 // A terrain kind from a file; anything that is no terrain counts a failure
 // and becomes sea.
 std::uint32_t checked_kind(int kind, int& failures) {
@@ -57,8 +61,8 @@ int read_packed(const Grid& grid, File* f, bool terrain) {
                 map_cell_set(x, y, hi, 0, 0);
                 map_cell_set(x, y + 1, lo, 0, 0);
             } else {
-                *grid_cell(grid, x, y) = hi;
-                *grid_cell(grid, x, y + 1) = lo;
+                on_map(grid, x, y) = hi;
+                on_map(grid, x, y + 1) = lo;
             }
         }
     }
@@ -73,7 +77,7 @@ int read_words(const Grid& grid, File* f, bool terrain) {
             failures += bin_read_u16(&w, f);
             std::uint32_t v = word_cell(w, failures);
             if (terrain) map_cell_set(x, y, v, 0, 0);
-            else *grid_cell(grid, x, y) = v;
+            else on_map(grid, x, y) = v;
         }
     }
     return failures;
@@ -85,8 +89,8 @@ int write_packed(const Grid& grid, File* f) {
     std::vector<std::uint8_t> column(std::size_t(h / 2));
     for (int x = 0; x < world.width; ++x) {
         for (int y = 0; y < h; y += 2) {
-            std::uint32_t hi = *grid_cell(grid, x, y) & cell_kind_bits;
-            std::uint32_t lo = *grid_cell(grid, x, y + 1) & cell_kind_bits;
+            std::uint32_t hi = on_map(grid, x, y) & cell_kind_bits;
+            std::uint32_t lo = on_map(grid, x, y + 1) & cell_kind_bits;
             column[std::size_t(y / 2)] = std::uint8_t(hi << 4 | lo);
         }
         failures += bin_write_bytes(column.data(), column.size(), f);
@@ -127,17 +131,17 @@ int read_bits(File* f, Apply apply) {
 
 int read_roads(File* f) {
     return read_bits(f, [](int x, int y, int on) {
-        std::uint32_t v = *grid_cell(world.terrain, x, y);
+        std::uint32_t v = on_map(world.terrain, x, y);
         map_cell_set(x, y, on ? v | cell_road : v & ~cell_road, 0, 0);
     });
 }
 
 int write_roads(File* f, bool empty) {
-    return write_bits(f, [empty](int x, int y) { return !empty && (*grid_cell(world.terrain, x, y) & cell_road); });
+    return write_bits(f, [empty](int x, int y) { return !empty && (on_map(world.terrain, x, y) & cell_road); });
 }
 
 bool layer_bit(int layer, int x, int y) {
-    std::uint32_t v = *grid_cell(world.terrain, x, y);
+    std::uint32_t v = on_map(world.terrain, x, y);
     if (world.viewer == layer) return v & cell_viewer_explored;
     return v & cell_explored_by(layer);
 }
@@ -147,7 +151,7 @@ int read_layers(File* f) {
     int layers = std::min(world.explored_layers, 4);
     for (int i = 0; i < layers; ++i) {
         failures += read_bits(f, [i](int x, int y, int on) {
-            std::uint32_t v = *grid_cell(world.terrain, x, y);
+            std::uint32_t v = on_map(world.terrain, x, y);
             map_cell_set(x, y, on ? v | cell_explored_by(i) : v & ~cell_explored_by(i), 0, 0);
         });
     }
@@ -183,11 +187,11 @@ int write_chart(File* f) {
     int n = 0;
     for (int x = 0; x < world.width; ++x)
         for (int y = 0; y < world.height; ++y)
-            if (*grid_cell(world.chart, x, y) & 0xE000u) ++n;
+            if (on_map(world.chart, x, y) & 0xE000u) ++n;
     failures += bin_write_u16(pc::u16(n), f);
     for (int x = 0; x < world.width; ++x) {
         for (int y = 0; y < world.height; ++y) {
-            std::uint32_t v = *grid_cell(world.chart, x, y);
+            std::uint32_t v = on_map(world.chart, x, y);
             if (!(v & 0xE000u)) continue;
             std::uint8_t t[3] = {std::uint8_t(x), std::uint8_t(y), std::uint8_t(v >> 8)};
             failures += bin_write_bytes(t, 3, f);
