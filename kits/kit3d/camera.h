@@ -35,8 +35,8 @@ struct Camera {
     // over the calls before it, and in depth order within itself. A row's
     // depths count only between `lo` and `hi` and only when its stamp is
     // the current render call's; the call makes the room its spans need
-    // empty (-infinity) as they reach it, so nothing is cleared per pixel
-    // or per call.
+    // empty (see depth_row) as they reach it, so nothing is cleared per
+    // pixel or per call.
     struct DepthRow {
         std::uint16_t stamp = 0;
         int lo = 0, hi = 0;

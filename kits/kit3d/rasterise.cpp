@@ -1,7 +1,10 @@
 #include "kits/kit3d/rasterise.h"
 
-#include <array>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kit3d {
 
@@ -23,34 +26,9 @@ inline int wrap(int i, int size, int mask) {
     return i < 0 ? i + size : i;
 }
 
-// Texture coordinates in 16.16 fixed point, floored, so the whole part is
-// the texel the exact coordinate falls in. Far beyond any texture they are
-// held at a bound: where a plane meets the horizon its coordinates run off
-// to infinity.
-inline std::int64_t to_fixed(float f) {
-    constexpr float bound = 1e12f;
-    float s = f * 65536.0f;
-    if (!(s >= -bound)) s = -bound;
-    if (s > bound) s = bound;
-    auto i = static_cast<std::int64_t>(s);
-    return s < static_cast<float>(i) ? i - 1 : i;
-}
-
-// Texture coordinates are worked out exactly (a division) at the first and
-// last pixel of each run of this many and stepped in fixed point between:
-// nearly every pixel then takes the texel the exact division would give,
-// as the coordinates' curve across a run is far smaller than a texel.
+// Pixels whose texture coordinates are worked out together, a few at a
+// time in the machine's vectors.
 constexpr int run_length = 16;
-// How far the coordinates may bow from a straight line across a run that
-// is stepped straight (in texels, about four times over). Smaller takes
-// more divisions for fewer texels that differ from the exact ones.
-constexpr float max_bend = 1.0f / 32;
-
-constexpr auto step_reciprocal = [] {
-    std::array<std::int32_t, run_length> r{};
-    for (int i = 1; i < run_length; ++i) r[std::size_t(i)] = 65536 / i;
-    return r;
-}();
 
 template <int Bytes>
 inline bool texel_value(const std::uint8_t* texel, const std::uint8_t* shade, int level, std::uint16_t* value) {
@@ -87,6 +65,76 @@ void plain_span(const Target& t, const Paint& p, int y, int x0, int x1, float iz
     }
 }
 
+// A pixel's depth and texture coordinates over depth, stepped along a row
+// one pixel at a time in floating point: each of the three is the same sum
+// of the same steps whether added in a lane of a vector or on its own.
+#if defined(__SSE2__)
+struct Coords {
+    __m128 v;  // iz, uz, vz, 0
+};
+inline Coords coords(float iz, float uz, float vz) { return {_mm_setr_ps(iz, uz, vz, 0)}; }
+inline Coords next(Coords c, Coords step) { return {_mm_add_ps(c.v, step.v)}; }
+inline float iz_of(Coords c) { return _mm_cvtss_f32(c.v); }
+#else
+struct Coords {
+    float iz, uz, vz;
+};
+inline Coords coords(float iz, float uz, float vz) { return {iz, uz, vz}; }
+inline Coords next(Coords c, Coords step) { return {c.iz + step.iz, c.uz + step.uz, c.vz + step.vz}; }
+inline float iz_of(Coords c) { return c.iz; }
+#endif
+
+// How a texture whose sides are powers of two is looked up: the offset of
+// texel (tx, ty) is (ty & vmask) * stride + (tx & umask) * bytes.
+struct Lookup {
+    std::int32_t umask, vmask, stride, bytes;
+};
+
+// The vectors make offsets from 16-bit products: columns, rows and the
+// stride must stay below 2^15. Other textures take the scalar path.
+inline bool lanes_fit(const Paint& p, int bytes) {
+    return p.umask >= 0 && p.vmask >= 0 && p.umask < 0x8000 && p.vmask < 0x8000 && p.tstride < 0x8000 && bytes <= 2;
+}
+
+// The texel offsets of len pixels (1..run_length; `c` holds them rounded up
+// to whole fours), each from its own division: texel (floor(uz / iz),
+// floor(vz / iz)) as 1 / iz times uz and vz, the same IEEE operations four
+// lanes at a time as one at a time, so the same texels.
+#if defined(__SSE2__)
+
+inline __m128i floor4(__m128 f) {
+    const __m128i i = _mm_cvttps_epi32(f);
+    // Truncation rounds up below zero: one less where the value is under it.
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(i))));
+}
+
+inline void texel_offsets(const Coords* c, int len, const Lookup& l, std::int32_t* off) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i umask = _mm_set1_epi32(l.umask), vmask_high = _mm_set1_epi32(l.vmask << 16);
+    const __m128i scale = _mm_set1_epi32(l.bytes | (l.stride << 16));
+    for (int k = 0; k < len; k += 4) {
+        __m128 iz = c[k].v, uz = c[k + 1].v, vz = c[k + 2].v, unused = c[k + 3].v;
+        _MM_TRANSPOSE4_PS(iz, uz, vz, unused);
+        const __m128 z = _mm_div_ps(one, iz);
+        const __m128i tx = floor4(_mm_mul_ps(uz, z)), ty = floor4(_mm_mul_ps(vz, z));
+        // Columns in the low 16 bits of each lane and rows in the high: one
+        // multiply-add of 16-bit pairs by (bytes, stride) makes the offset.
+        const __m128i packed = _mm_or_si128(_mm_and_si128(tx, umask), _mm_and_si128(_mm_slli_epi32(ty, 16), vmask_high));
+        _mm_store_si128(reinterpret_cast<__m128i*>(off + k), _mm_madd_epi16(packed, scale));
+    }
+}
+
+#else
+
+inline void texel_offsets(const Coords* c, int len, const Lookup& l, std::int32_t* off) {
+    for (int k = 0; k < len; ++k) {
+        const float z = 1.0f / c[k].iz;
+        off[k] = (floor_int(c[k].vz * z) & l.vmask) * l.stride + (floor_int(c[k].uz * z) & l.umask) * l.bytes;
+    }
+}
+
+#endif
+
 template <int Bytes>
 void textured_span(const Target& t, const Paint& p, int y, int x0, int x1, float iz, float uz, float vz, float diz,
                    float duz, float dvz) {
@@ -95,13 +143,13 @@ void textured_span(const Target& t, const Paint& p, int y, int x0, int x1, float
     // Copied out: the pixel stores are bytes, which the compiler must
     // otherwise assume change the paint between pixels.
     const std::uint8_t* const tex = p.tex;
-    const std::size_t tstride = std::size_t(p.tstride);
-    const int umask = p.umask, vmask = p.vmask, level = p.level;
+    const int level = p.level;
     const std::uint8_t* const shade = p.shade;
-    if (umask < 0 || vmask < 0) {
+    if (!lanes_fit(p, Bytes)) {
         // Sides that are not powers of two wrap by division: rare enough to
-        // keep the exact coordinates at every pixel.
-        const int tw = p.tw, th = p.th;
+        // be done one pixel at a time.
+        const std::size_t tstride = std::size_t(p.tstride);
+        const int tw = p.tw, th = p.th, umask = p.umask, vmask = p.vmask;
         for (int x = x0; x < x1; ++x, iz += diz, uz += duz, vz += dvz) {
             if (depth[x] >= iz) continue;
             float z = 1.0f / iz;
@@ -113,51 +161,23 @@ void textured_span(const Target& t, const Paint& p, int y, int x0, int x1, float
         }
         return;
     }
-    for (int x = x0; x < x1;) {
+    const Lookup lookup{p.umask, p.vmask, p.tstride, Bytes};
+    const Coords step = coords(diz, duz, dvz);
+    Coords c = coords(iz, uz, vz);
+    Coords run[run_length];
+    alignas(16) std::int32_t off[run_length];
+    for (int x = x0; x < x1; x += run_length) {
         const int len = std::min(run_length, x1 - x);
-        // The run's first pixel exactly as a division per pixel gives it,
-        // its last from the same plane.
-        const float z = 1.0f / iz, u0 = uz * z, v0 = vz * z;
-        std::int64_t fu = to_fixed(u0), fv = to_fixed(v0);
-        std::int64_t dfu = 0, dfv = 0;
-        bool straight = len == 1;
-        if (len > 1) {
-            const float steps = float(len - 1), ize = iz + diz * steps;
-            const float ze = 1.0f / ize, u1 = (uz + duz * steps) * ze, v1 = (vz + dvz * steps) * ze;
-            // Between the ends the coordinates bow away from a straight line
-            // by about a quarter of their change times the relative change
-            // of depth: where that is a small part of a texel the steps are
-            // straight, elsewhere each pixel takes its own division.
-            const float bend = std::fabs(diz * steps) / std::min(iz, ize);
-            straight = (std::fabs(u1 - u0) + std::fabs(v1 - v0)) * bend < max_bend;
-            if (straight) {
-                // A multiply by 1/(len - 1) in 16.16 in place of two divisions.
-                const std::int64_t per_step = step_reciprocal[len - 1];
-                dfu = ((to_fixed(u1) - fu) * per_step) >> 16;
-                dfv = ((to_fixed(v1) - fv) * per_step) >> 16;
-            }
-        }
-        const int end = x + len;
-        if (!straight) {
-            for (; x < end; ++x, iz += diz, uz += duz, vz += dvz) {
-                if (depth[x] >= iz) continue;
-                const float zx = 1.0f / iz;
-                const int tx = floor_int(uz * zx) & umask, ty = floor_int(vz * zx) & vmask;
-                std::uint16_t value;
-                if (!texel_value<Bytes>(tex + std::size_t(ty) * tstride + std::size_t(tx) * Bytes, shade, level, &value))
-                    continue;
-                depth[x] = iz;
-                put<Bytes>(out, x, value);
-            }
-            continue;
-        }
-        for (; x < end; ++x, iz += diz, uz += duz, vz += dvz, fu += dfu, fv += dfv) {
-            if (depth[x] >= iz) continue;
-            const int tx = static_cast<int>(fu >> 16) & umask, ty = static_cast<int>(fv >> 16) & vmask;
+        for (int k = 0; k < len; ++k, c = next(c, step)) run[k] = c;
+        for (int k = len; k % 4 != 0; ++k) run[k] = coords(1, 0, 0);
+        texel_offsets(run, len, lookup, off);
+        for (int k = 0; k < len; ++k) {
+            const float d = iz_of(run[k]);
+            if (depth[x + k] >= d) continue;
             std::uint16_t value;
-            if (!texel_value<Bytes>(tex + std::size_t(ty) * tstride + std::size_t(tx) * Bytes, shade, level, &value)) continue;
-            depth[x] = iz;
-            put<Bytes>(out, x, value);
+            if (!texel_value<Bytes>(tex + off[k], shade, level, &value)) continue;
+            depth[x + k] = d;
+            put<Bytes>(out, x + k, value);
         }
     }
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <cstring>
 
 #include "kits/kit3d/camera.h"
 
@@ -38,17 +38,22 @@ struct Paint {
 };
 
 // Makes x0..x1 of a row's depths the current render call's: what earlier
-// calls left there reads as empty.
+// calls left there reads as empty. Empty is all bits set, a NaN: the depth
+// test `depth >= iz` is false for it whatever the pixel's depth, as it
+// would be for -infinity, and a byte fill writes it at memory speed.
+inline void empty_depths(float* from, float* to) {
+    std::memset(from, 0xff, std::size_t(to - from) * sizeof(float));
+}
+
 inline float* depth_row(const Target& t, int y, int x0, int x1) {
-    constexpr float empty = -std::numeric_limits<float>::infinity();
     float* depth = t.depth + std::size_t(y) * std::size_t(t.w);
     Camera::DepthRow& r = t.rows[y];
     if (r.stamp != t.current) {
-        std::fill(depth + x0, depth + x1, empty);
+        empty_depths(depth + x0, depth + x1);
         r = {t.current, x0, x1};
     } else {
-        if (x0 < r.lo) std::fill(depth + x0, depth + r.lo, empty), r.lo = x0;
-        if (x1 > r.hi) std::fill(depth + r.hi, depth + x1, empty), r.hi = x1;
+        if (x0 < r.lo) empty_depths(depth + x0, depth + r.lo), r.lo = x0;
+        if (x1 > r.hi) empty_depths(depth + r.hi, depth + x1), r.hi = x1;
     }
     return depth;
 }

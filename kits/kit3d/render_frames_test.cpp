@@ -66,15 +66,15 @@ const Expected expected[] = {
     {8,
      {0x9f4ac19daeb872ecull, 0x25a1d7f3c757eab9ull, 0x2673b2400666a59dull, 0xadcf0bc9e5489429ull, 0x146424a07cee437full,
       0x739779baaf96def1ull},
-     {0x1ecd12788ed66243ull, 0x50f9d5536e42db60ull, 0x2cca4b667d7d08a3ull, 0xadcf0bc9e5489429ull, 0x6d6dca2fc7b89d47ull,
+     {0xb39d3cd0502d0e47ull, 0x00ebc131acbc8d3eull, 0xdc1bfd3d0350aa8cull, 0xadcf0bc9e5489429ull, 0x9f82031962840b8full,
       0xd25510611f105ce7ull},
-     0x463748aec599998cull, 0x94185e53f012984dull},
+     0x463748aec599998cull, 0xbcf18709b29a0504ull},
     {16,
      {0x6a68b3d5bcdba705ull, 0x8d58a2586f0d52a0ull, 0x593c169515c34788ull, 0xd23fc0b323ad9850ull, 0xc2ee1f96a6973eb3ull,
       0x9a39184ef78269eaull},
-     {0x13ea944c00819571ull, 0x8d58a2586f0d52a0ull, 0x593c169515c34788ull, 0x554ea79f2975e519ull, 0xaf7b9c7600e2a73bull,
+     {0xb768c5671eab8aafull, 0x8d58a2586f0d52a0ull, 0x593c169515c34788ull, 0x554ea79f2975e519ull, 0xc2ee1f96a6973eb3ull,
       0x9a39184ef78269eaull},
-     0x43ae4e8e472cd9feull, 0x3783bb9248f64748ull},
+     0x43ae4e8e472cd9feull, 0x43ae4e8e472cd9feull},
 };
 
 void look_from(test_street::Street& s, const Place& p) {
