@@ -211,6 +211,7 @@ void test_support_reset() {
     msgbox_driver = nullptr;
     boxes_answered_by_tests = true;
     screens_answered_by_tests = true;
+    answer_hook = test_answers_hook;
     screen_results.clear();
     ai_turn_driver = nullptr;
     player_worth_driver = nullptr;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pirovane/answer_hook.h"
+
 namespace pirovane {
 
 // While set, every stand-in notes its name here when it is called, so that
@@ -67,7 +69,12 @@ extern std::vector<int> msg_read_all_starts;
 // of its sample cache, in order.
 extern std::vector<std::string> sounds_cached_played;
 
-// Empties every queue and log above and unsets the drivers.
+// The answer hook of the tests: answers the windows as the switches and
+// queues above say.
+bool test_answers_hook(AnswerKind kind, const char* what, const void* detail, int fallback, int* answer);
+
+// Empties every queue and log above, unsets the drivers and sets the answer
+// hook.
 void test_support_reset();
 
 }  // namespace pirovane

@@ -18,7 +18,7 @@
 #include "pirovane/platform/ptrlist.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/video.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 
 namespace pirovane {
 
@@ -279,10 +279,9 @@ void unmake(T* control) {
 }  // namespace
 
 int filesel_run(void* parent_pointer, const char* pattern, char* out, int save) {
-    if (boxes_answered_by_tests) {
-        // Tests of the game's rules cancel it.
+    if (int answer = 0; answered_by_hook(answer_window, "filesel_run", 0, &answer)) {
         if (out) out[0] = '\0';
-        return 0;
+        return answer;
     }
     auto* parent = static_cast<NORMAL*>(parent_pointer);
     int cw = char_width, ch = char_height;

@@ -14,17 +14,12 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/video.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 
 namespace pirovane {
 
 MsgboxIcon msgbox_icon;
 
-// Tests of the game's rules answer boxes without showing them.
-bool boxes_answered_by_tests = false;
-std::vector<std::string> msgbox_shown;
-std::vector<int> msgbox_answers;
-std::function<int(const char* text)> msgbox_driver;
 
 namespace {
 
@@ -42,15 +37,6 @@ struct MsgboxData {
 int buttons_of(int type) {
     int b = type & 0x0F;
     return b >= msgbox_ok && b <= msgbox_yes_no_cancel ? b : msgbox_ok;
-}
-
-int answered_by_test(const char* text) {
-    msgbox_shown.push_back(text ? text : "");
-    if (msgbox_driver) return msgbox_driver(text);
-    if (msgbox_answers.empty()) return 1;
-    int answer = msgbox_answers.front();
-    msgbox_answers.erase(msgbox_answers.begin());
-    return answer;
 }
 
 void draw_icon(DIALOG* d, const MsgboxData& data, int icon_w, int icon_h) {
@@ -129,7 +115,7 @@ void msgbox_set_icon_size(int width, int height) {
 int msgbox_show(void* parent, int type, const char* text) { return msgbox_show_icon(parent, type, text, nullptr); }
 
 int msgbox_show_icon(void* parent_pointer, int type, const char* text, const char* icon) {
-    if (boxes_answered_by_tests) return answered_by_test(text);
+    if (int answer = 0; answered_by_hook(answer_message_box, text, 1, &answer)) return answer;
     auto* parent = static_cast<NORMAL*>(parent_pointer);
     int buttons = buttons_of(type);
     if (buttons == msgbox_ok && (type & msgbox_keep_on_yes)) type |= msgbox_keep_on_no;

@@ -22,10 +22,7 @@ std::ostream& operator<<(std::ostream& os, const Event& e) {
 struct EventsTest : testing::PlatformFixture {
     void SetUp() override {
         PlatformFixture::SetUp();
-        boxes_answered_by_tests = true;
-        msgbox_shown.clear();
-        msgbox_answers.clear();
-        msgbox_driver = nullptr;
+        test_support_reset();
     }
     void TearDown() override {
         boxes_answered_by_tests = false;

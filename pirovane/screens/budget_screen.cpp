@@ -13,7 +13,7 @@
 #include "pirovane/platform/pcx.h"
 #include "pirovane/screens/church.h"
 #include "pirovane/screens/politics.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mercs.h"
@@ -302,7 +302,7 @@ void budget_owe_notice(void* window) { msgbox_show(window, msgbox_ok, owe_text);
 
 int budget_screen_run() {
     int answer = 0;
-    if (screen_answered_by_test("budget_screen_run", budget_ok, &answer)) return answer;
+    if (answered_by_hook(answer_screen, "budget_screen_run", budget_ok, &answer)) return answer;
     DIALOG d(nullptr, 1, 32, 56, 576, 320, 0, 112, 204);
     LISTBOX list(&d, budget_list, 48, 120, 20034, 20012, 0, 145, 0, nullptr);
     BUTTON ok(&d, budget_ok, 80, 344, 20004, 20001, 0, 145, 0, "~O.K.");

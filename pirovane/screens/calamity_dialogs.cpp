@@ -10,7 +10,7 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/pcx.h"
 #include "pirovane/platform/text.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 #include "pirovane/world/calamity.h"
 #include "pirovane/world/combat.h"
 #include "pirovane/world/gamestate.h"
@@ -116,7 +116,8 @@ std::int32_t terrain_calamity_dialog_proc(DIALOG* d, int message, GuiArg a, GuiA
 
 int terrain_calamity_dialog_run(GroupRecord* group) {
     calamity_group = group;
-    if (boxes_answered_by_tests) return terrain_calamity_losses();
+    if (int unused = 0; answered_by_hook(answer_window, "terrain_calamity_dialog_run", 0, &unused))
+        return terrain_calamity_losses();
     state = CalamityDialogState{};
     state.group = group;
     state.kind = map_cell_kind(group->x, group->y);
@@ -151,7 +152,7 @@ std::int32_t pirate_attack_dialog_proc(DIALOG* d, int message, GuiArg a, GuiArg 
 }
 
 int pirate_attack_dialog_run(GroupRecord* group, GroupRecord* attackers) {
-    if (boxes_answered_by_tests) {
+    if (int unused = 0; answered_by_hook(answer_window, "pirate_attack_dialog_run", 0, &unused)) {
         int r = group_attack(attackers, group, 152, 320, 328, 320);
         return r < 0 ? 0 : r;
     }
@@ -179,7 +180,7 @@ std::int32_t plague_dialog_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
 
 int plague_dialog_run(GroupRecord* group) {
     calamity_group = group;
-    if (boxes_answered_by_tests) return plague_deaths();
+    if (int unused = 0; answered_by_hook(answer_window, "plague_dialog_run", 0, &unused)) return plague_deaths();
     state = CalamityDialogState{};
     state.group = group;
     dialog_with_go(144, 240, 352, 192, 360, 384, plague_dialog_proc);

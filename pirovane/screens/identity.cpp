@@ -22,7 +22,7 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/serial/crc16.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/turnloop.h"
 
@@ -236,11 +236,7 @@ std::uint16_t password_code(const char* password) {
 }
 
 void player_identity_run() {
-    // Tests of the rules see it called; it answers nothing.
-    if (screens_answered_by_tests) {
-        if (pending_call_log) pending_call_log->push_back("player_identity_run");
-        return;
-    }
+    if (int unused = 0; answered_by_hook(answer_greeting, "player_identity_run", 0, &unused)) return;
     identity = Identity{};
     int p = game.current_player;
     if (p < 0 || p > 3) return;

@@ -18,7 +18,7 @@
 #include "pirovane/platform/text.h"
 #include "pirovane/screens/map_view.h"
 #include "pirovane/screens/market_draw.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gamestate.h"
@@ -605,7 +605,7 @@ std::int32_t market_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
 
 int market_screen_run() {
     int answer = 0;
-    if (screen_answered_by_test("market_screen_run", 1, &answer)) {
+    if (answered_by_hook(answer_screen, "market_screen_run", 1, &answer)) {
         game.market_city = nullptr;
         return answer;
     }

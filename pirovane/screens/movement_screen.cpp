@@ -28,7 +28,7 @@
 #include "pirovane/screens/map_view.h"
 #include "pirovane/screens/movement_parts.h"
 #include "pirovane/screens/venice_hub.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
@@ -678,7 +678,7 @@ std::int32_t movement_screen_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
 
 int movement_screen_run() {
     int answer = 0;
-    if (screen_answered_by_test("movement_screen_run", hub_end_turn, &answer)) return answer;
+    if (answered_by_hook(answer_screen, "movement_screen_run", hub_end_turn, &answer)) return answer;
     movement.scroll_counter = -1;
     movement.last_group = nullptr;
     GroupRecord* g = game.selected_group;

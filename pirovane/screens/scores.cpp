@@ -17,7 +17,7 @@
 #include "pirovane/platform/text.h"
 #include "pirovane/screens/crest.h"
 #include "pirovane/screens/new_game_setup.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/money_format.h"
@@ -25,7 +25,6 @@
 
 namespace pirovane {
 
-std::vector<ScoresShown> scores_shown;
 
 namespace {
 
@@ -159,14 +158,10 @@ std::int32_t scores_dialog_proc(DIALOG* d, int message, GuiArg a, GuiArg) {
 }
 
 void game_scores_show(const std::int32_t* worths, const std::int32_t* places) {
-    if (boxes_answered_by_tests) {
-        // Tests of the game's rules see what it would show.
-        ScoresShown shown;
-        std::memcpy(shown.worths, worths, sizeof shown.worths);
-        std::memcpy(shown.places, places, sizeof shown.places);
-        scores_shown.push_back(shown);
-        return;
-    }
+    std::int32_t shown[8];
+    std::memcpy(shown, worths, 4 * sizeof *shown);
+    std::memcpy(shown + 4, places, 4 * sizeof *shown);
+    if (int unused = 0; answered_by_hook(answer_window, "game_scores_show", 0, &unused, shown)) return;
     DIALOG* d = make<DIALOG>(static_cast<NORMAL*>(nullptr), 1, 0, 0, 640, 480, 0u, 14, 3);
     d->fade_palette = game_palette;
     auto* table = static_cast<ScoreTable*>(control_alloc_user_data(d, sizeof(ScoreTable)));

@@ -18,7 +18,7 @@
 #include "pirovane/platform/pcx.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/screens/access_codes.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/mercs.h"
@@ -203,7 +203,7 @@ void access_code_apply(int number) {
 
 int venice_hub_run() {
     int answer = 0;
-    if (screen_answered_by_test("venice_hub_run", hub_movement_screen, &answer)) return answer;
+    if (answered_by_hook(answer_screen, "venice_hub_run", hub_movement_screen, &answer)) return answer;
     auto* lights = static_cast<std::uint8_t*>(heap_alloc_retry(hub_lights_bytes));
     if (!lights) fatal_exit("Critical memory shortage!");
     // Zeroed first: a short or missing file leaves no stale memory to light.
