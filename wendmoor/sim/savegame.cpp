@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "pc/program.h"
@@ -197,22 +196,28 @@ bool savegame_decode(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != savegame_size || sim().things.size() < std::size_t(thing_capacity) ||
         sim().thing_end < thing_table_end)
         return false;
-    auto staged_sim = std::make_unique<Sim>(sim());
-    auto staged_view = std::make_unique<Presentation>(presentation());
-    GameState g{*staged_sim, *staged_view};
+    // The file is decoded into a copy and taken only when whole and sound.
+    // The copy is kept from load to load: a park with its 1,200 things made
+    // anew and given back for every load was a good part of a load's time,
+    // and copying into one of the same size allocates nothing.
+    static Sim staged_sim;
+    static Presentation staged_view;
+    staged_sim = sim();
+    staged_view = presentation();
+    GameState g{staged_sim, staged_view};
     std::size_t at = 0;
     for (const Block& b : blocks()) {
         b.get(g, bytes.data() + at);
         at += b.size;
     }
-    if (at != savegame_size || !state_ok(*staged_sim)) return false;
+    if (at != savegame_size || !state_ok(staged_sim)) return false;
     // Command 40 loads inside the command loop: the file's commands must
     // not run in the slots after it.
-    for (PlayerCommand& c : staged_sim->commands) c.code = 0;
-    staged_sim->slow_anim_counter = 0;
-    staged_sim->redraw_flag = 1;
-    sim() = std::move(*staged_sim);
-    presentation() = std::move(*staged_view);
+    for (PlayerCommand& c : staged_sim.commands) c.code = 0;
+    staged_sim.slow_anim_counter = 0;
+    staged_sim.redraw_flag = 1;
+    sim() = staged_sim;
+    presentation() = staged_view;
     return true;
 }
 
