@@ -26,9 +26,11 @@ inline int wrap(int i, int size, int mask) {
     return i < 0 ? i + size : i;
 }
 
-// Pixels whose texture coordinates are worked out together, a few at a
-// time in the machine's vectors.
-constexpr int run_length = 16;
+// How many pixels' texels are worked out before any of them is drawn, so
+// that the lookups need not wait on the divisions: measured on the street,
+// fours suit 8-bit pixels and longer runs 16-bit ones.
+template <int Bytes>
+constexpr int run_length = Bytes == 1 ? 4 : 16;
 
 template <int Bytes>
 inline bool texel_value(const std::uint8_t* texel, const std::uint8_t* shade, int level, std::uint16_t* value) {
@@ -74,14 +76,12 @@ struct Coords {
 };
 inline Coords coords(float iz, float uz, float vz) { return {_mm_setr_ps(iz, uz, vz, 0)}; }
 inline Coords next(Coords c, Coords step) { return {_mm_add_ps(c.v, step.v)}; }
-inline float iz_of(Coords c) { return _mm_cvtss_f32(c.v); }
 #else
 struct Coords {
     float iz, uz, vz;
 };
 inline Coords coords(float iz, float uz, float vz) { return {iz, uz, vz}; }
 inline Coords next(Coords c, Coords step) { return {c.iz + step.iz, c.uz + step.uz, c.vz + step.vz}; }
-inline float iz_of(Coords c) { return c.iz; }
 #endif
 
 // How a texture whose sides are powers of two is looked up: the offset of
@@ -96,10 +96,10 @@ inline bool lanes_fit(const Paint& p, int bytes) {
     return p.umask >= 0 && p.vmask >= 0 && p.umask < 0x8000 && p.vmask < 0x8000 && p.tstride < 0x8000 && bytes <= 2;
 }
 
-// The texel offsets of len pixels (1..run_length; `c` holds them rounded up
-// to whole fours), each from its own division: texel (floor(uz / iz),
-// floor(vz / iz)) as 1 / iz times uz and vz, the same IEEE operations four
-// lanes at a time as one at a time, so the same texels.
+// Four pixels from `c` on, which moves past them: their depths, and the
+// offsets of their texels, each from its own division: texel
+// (floor(uz / iz), floor(vz / iz)) as 1 / iz times uz and vz, the same IEEE
+// operations four lanes at a time as one at a time, so the same texels.
 #if defined(__SSE2__)
 
 inline __m128i floor4(__m128 f) {
@@ -108,28 +108,27 @@ inline __m128i floor4(__m128 f) {
     return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(i))));
 }
 
-inline void texel_offsets(const Coords* c, int len, const Lookup& l, std::int32_t* off) {
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128i umask = _mm_set1_epi32(l.umask), vmask_high = _mm_set1_epi32(l.vmask << 16);
-    const __m128i scale = _mm_set1_epi32(l.bytes | (l.stride << 16));
-    for (int k = 0; k < len; k += 4) {
-        __m128 iz = c[k].v, uz = c[k + 1].v, vz = c[k + 2].v, unused = c[k + 3].v;
-        _MM_TRANSPOSE4_PS(iz, uz, vz, unused);
-        const __m128 z = _mm_div_ps(one, iz);
-        const __m128i tx = floor4(_mm_mul_ps(uz, z)), ty = floor4(_mm_mul_ps(vz, z));
-        // Columns in the low 16 bits of each lane and rows in the high: one
-        // multiply-add of 16-bit pairs by (bytes, stride) makes the offset.
-        const __m128i packed = _mm_or_si128(_mm_and_si128(tx, umask), _mm_and_si128(_mm_slli_epi32(ty, 16), vmask_high));
-        _mm_store_si128(reinterpret_cast<__m128i*>(off + k), _mm_madd_epi16(packed, scale));
-    }
+inline void four_pixels(Coords& c, Coords step, const Lookup& l, float* depths, std::int32_t* off) {
+    __m128 iz = c.v, uz = _mm_add_ps(iz, step.v), vz = _mm_add_ps(uz, step.v), last = _mm_add_ps(vz, step.v);
+    c.v = _mm_add_ps(last, step.v);
+    _MM_TRANSPOSE4_PS(iz, uz, vz, last);
+    _mm_store_ps(depths, iz);
+    const __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), iz);
+    const __m128i tx = floor4(_mm_mul_ps(uz, z)), ty = floor4(_mm_mul_ps(vz, z));
+    // Columns in the low 16 bits of each lane and rows in the high: one
+    // multiply-add of 16-bit pairs by (bytes, stride) makes the offset.
+    const __m128i packed = _mm_or_si128(_mm_and_si128(tx, _mm_set1_epi32(l.umask)),
+                                        _mm_and_si128(_mm_slli_epi32(ty, 16), _mm_set1_epi32(l.vmask << 16)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(off), _mm_madd_epi16(packed, _mm_set1_epi32(l.bytes | (l.stride << 16))));
 }
 
 #else
 
-inline void texel_offsets(const Coords* c, int len, const Lookup& l, std::int32_t* off) {
-    for (int k = 0; k < len; ++k) {
-        const float z = 1.0f / c[k].iz;
-        off[k] = (floor_int(c[k].vz * z) & l.vmask) * l.stride + (floor_int(c[k].uz * z) & l.umask) * l.bytes;
+inline void four_pixels(Coords& c, Coords step, const Lookup& l, float* depths, std::int32_t* off) {
+    for (int k = 0; k < 4; ++k, c = next(c, step)) {
+        const float z = 1.0f / c.iz;
+        depths[k] = c.iz;
+        off[k] = (floor_int(c.vz * z) & l.vmask) * l.stride + (floor_int(c.uz * z) & l.umask) * l.bytes;
     }
 }
 
@@ -164,19 +163,17 @@ void textured_span(const Target& t, const Paint& p, int y, int x0, int x1, float
     const Lookup lookup{p.umask, p.vmask, p.tstride, Bytes};
     const Coords step = coords(diz, duz, dvz);
     Coords c = coords(iz, uz, vz);
-    Coords run[run_length];
-    alignas(16) std::int32_t off[run_length];
-    for (int x = x0; x < x1; x += run_length) {
-        const int len = std::min(run_length, x1 - x);
-        for (int k = 0; k < len; ++k, c = next(c, step)) run[k] = c;
-        for (int k = len; k % 4 != 0; ++k) run[k] = coords(1, 0, 0);
-        texel_offsets(run, len, lookup, off);
+    constexpr int run = run_length<Bytes>;
+    alignas(16) float depths[run];
+    alignas(16) std::int32_t off[run];
+    for (int x = x0; x < x1; x += run) {
+        const int len = std::min(run, x1 - x);
+        for (int k = 0; k < len; k += 4) four_pixels(c, step, lookup, depths + k, off + k);
         for (int k = 0; k < len; ++k) {
-            const float d = iz_of(run[k]);
-            if (depth[x + k] >= d) continue;
+            if (depth[x + k] >= depths[k]) continue;
             std::uint16_t value;
             if (!texel_value<Bytes>(tex + off[k], shade, level, &value)) continue;
-            depth[x + k] = d;
+            depth[x + k] = depths[k];
             put<Bytes>(out, x + k, value);
         }
     }
