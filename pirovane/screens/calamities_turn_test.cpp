@@ -56,7 +56,7 @@ TEST(CalamitiesTurn, StormsPiratesTradeOrdersAndMercenaries) {
         {"groups-modify.png", "groups-moved.png", 384, 144, 160, 96},      // the right grid
         {"trade-orders.png", "trade-orders-hold.png", 96, 48, 32, 32},     // the first hold's order
         {"trade-orders.png", "trade-orders-hold.png", 96, 16, 128, 24},    // the stop named
-        {"mercenaries.png", "mercenaries-hired.png", 464, 144, 32, 32},    // the company on Genoa
+        {"mercenaries.png", "mercenaries-hired.png", 496, 144, 32, 32},    // the company on Genoa
         {"pirates.png", "pirates-fight.png", 328, 320, 160, 96},           // the hit on the fleet
         {"pirates.png", "pirates-done.png", 328, 320, 160, 96},            // the galley lost
         {"storm.png", "storm-wave.png", 160, 320, 160, 96},                // the wave over the galley

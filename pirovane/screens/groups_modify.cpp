@@ -289,8 +289,10 @@ void groups_modify_screen_run(int x, int y) {
     const int cw = char_width, ch = char_height;
     DIALOG d(nullptr, 1, 20004, 20003, 20032, 20022, 0, colour_text, 204);
     S.dialog = &d;
-    EDIT left_name(&d, id_name_left, 6 * cw, 7 * ch, 13 * cw, ch, 0, colour_text, 0, 12);
-    EDIT right_name(&d, id_name_right, 24 * cw, 7 * ch, 13 * cw, ch, 0, colour_text, 0, 12);
+    // Twelve characters each, one character out from their grids, so the
+    // right one ends inside the window's frame.
+    EDIT left_name(&d, id_name_left, 5 * cw, 7 * ch, 12 * cw, ch, 0, colour_text, 0, 12);
+    EDIT right_name(&d, id_name_right, 23 * cw, 7 * ch, 12 * cw, ch, 0, colour_text, 0, 12);
     BUTTON next_left(&d, id_next_left, 6 * cw, 17 * ch, 10 * cw, 20001, 0, colour_text, colour_face, "~Next Group");
     BUTTON next_right(&d, id_next_right, 24 * cw, 17 * ch, 10 * cw, 20001, 0, colour_text, colour_face,
                       "Next ~Group");

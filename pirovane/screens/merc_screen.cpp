@@ -1,5 +1,6 @@
 #include "pirovane/screens/merc_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -365,9 +366,13 @@ int merc_screen_run(int mode) {
         screen.hire = &hire;
     }
     if (mode != 0) dialog_add(&d, &remove);
-    // No memory for a view leaves it out.
-    screen.map = map_view_create(nullptr, &d, id_map, 336, 16, 20018, 20018, hireable > 0 ? 0x1008u : 0x1000u,
-                                 char_height == 16 ? 32 : 16, nullptr);
+    // No memory for a view leaves it out. The map starts where the card's
+    // text boxes end (x + 12 character widths + their width), so neither
+    // paints over the other.
+    const int map_x = portrait_x + 12 * char_width + (char_height == 16 ? 160 : 80);
+    const int map_width = std::min(18 * char_width, screen_width - 16 - map_x);
+    screen.map = map_view_create(nullptr, &d, id_map, map_x, 16, map_width, 20018,
+                                 hireable > 0 ? 0x1008u : 0x1000u, char_height == 16 ? 32 : 16, nullptr);
     screen.overview =
         screen.map ? map_view_create(nullptr, &d, id_overview, 464, 328, 10080, 10060, 0x1002u, 2, screen.map) : nullptr;
     if (screen.map) dialog_add(&d, screen.map);
