@@ -171,7 +171,11 @@ int calamity_showcase_main(int, char** argv) {
     between_dialogs();
     pc::crt::printf("mercenaries: %d\n", merc_screen_run(0));
     int hired = 0;
-    for (GroupRecord* g = game.group_list; g; g = g->next) hired += g->owner == 0 && merc_group_check(g);
+    for (GroupRecord* g = game.group_list; g; g = g->next)
+        if (g->owner == 0 && merc_group_check(g)) {
+            ++hired;
+            pc::crt::printf("hired: %s\n", g->name);
+        }
     pc::crt::printf("companies hired: %d\n", hired);
 
     for (std::uint8_t** p : {&game.corner_pictures, &game.unit_pictures, &game.flag_pictures}) {
@@ -213,7 +217,8 @@ TEST(CalamityShowcase, EveryDialogDoesItsWorkAndTheScreenHires) {
     EXPECT_EQ(run.status, 0);
     std::printf("%s", said.c_str());
     EXPECT_NE(said.find("storm at sea: "), std::string::npos);
-    EXPECT_NE(said.find("mercenaries: 1100\ncompanies hired: 1\n"), std::string::npos) << said;
+    // The company was picked on the map, where the overview had brought Buda.
+    EXPECT_NE(said.find("mercenaries: 1100\nhired: Iron Crowns\ncompanies hired: 1\n"), std::string::npos) << said;
 }
 
 }  // namespace
