@@ -40,10 +40,25 @@ const Builtin builtins[] = {
 const Builtin* builtin_of(const std::uint8_t* image, std::size_t size) {
     if (!image || size < file_bytes) return nullptr;
     if (std::memcmp(image + signature_offset, signature, sizeof signature) != 0) return nullptr;
+    // Every far call asks again (the name lives in the writable image, so
+    // it is read each time); a program draws through one driver, so the
+    // last name matched answers nearly every call with one compare.
+    struct Last {
+        std::uint8_t name[name_bytes];
+        const Builtin* driver = nullptr;
+    };
+    thread_local Last last;
+    const std::uint8_t* field = image + name_offset;
+    if (last.driver && std::memcmp(last.name, field, name_bytes) == 0) return last.driver;
     char name[name_bytes + 1] = {};
-    std::memcpy(name, image + name_offset, name_bytes);
-    for (const Builtin& b : builtins)
-        if (std::strcmp(b.name, name) == 0) return &b;
+    std::memcpy(name, field, name_bytes);
+    for (const Builtin& b : builtins) {
+        if (std::strcmp(b.name, name) == 0) {
+            std::memcpy(last.name, field, name_bytes);
+            last.driver = &b;
+            return &b;
+        }
+    }
     return nullptr;
 }
 

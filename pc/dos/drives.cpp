@@ -31,6 +31,25 @@ std::string real_path(const std::string& p) {
     return buf;
 }
 
+// The real path of a drive's root. Every DOS call starts from it, and
+// realpath reads each link of the way, so it is kept while the root names
+// the same directory (one stat); a root that is gone is not there.
+std::string root_real_path(char letter, const std::string& root) {
+    State& s = state();
+    struct stat st;
+    if (::stat(root.c_str(), &st) != 0) {
+        s.real_roots.erase(letter);
+        return {};
+    }
+    RealRoot& kept = s.real_roots[letter];
+    if (!kept.path.empty() && kept.device == std::uint64_t(st.st_dev) && kept.inode == std::uint64_t(st.st_ino))
+        return kept.path;
+    kept.path = real_path(root);
+    kept.device = std::uint64_t(st.st_dev);
+    kept.inode = std::uint64_t(st.st_ino);
+    return kept.path;
+}
+
 bool inside(const std::string& path, const std::string& root) {
     if (path == root) return true;
     if (root == "/") return true;
@@ -89,7 +108,7 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
         // holds this directory.
         bool ok = false;
         for (auto& [letter, r] : s.roots) {
-            std::string rr = real_path(r);
+            std::string rr = root_real_path(letter, r);
             if (!rr.empty() && inside(host_dir, rr) && inside(target, rr)) ok = true;
         }
         if (!ok) return false;
@@ -121,11 +140,6 @@ void take_stamp(DirIndex& index, const struct stat& st) {
     index.changed_ns = stamp_ns(st.st_ctim);
 }
 
-// A directory's time moves in clock ticks of the host, so a change made in
-// the same tick as a listing would leave the time as it was: a listing
-// taken less than this after the directory last changed is not kept.
-constexpr std::int64_t racy_window_ns = 100'000'000;
-
 // The index of a host directory, read again when the host changed it.
 DirIndex* directory_index(const std::string& host_dir) {
     State& s = state();
@@ -138,6 +152,8 @@ DirIndex* directory_index(const std::string& host_dir) {
     if (index.trusted && same_directory(index, st)) return &index;
     index.spellings.clear();
     take_stamp(index, st);
+    timespec listed{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &listed);
     if (DIR* d = ::opendir(host_dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
             if (auto name = host_name(e->d_name)) index.spellings[*name].push_back(e->d_name);
@@ -145,9 +161,7 @@ DirIndex* directory_index(const std::string& host_dir) {
         ::closedir(d);
     }
     for (auto& entry : index.spellings) std::sort(entry.second.begin(), entry.second.end());
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    index.trusted = stamp_ns(now) - index.modified_ns > racy_window_ns;
+    index.trusted = listing_settled(st, listed);
     return &index;
 }
 
@@ -189,6 +203,19 @@ bool find_entry(const std::string& host_dir, const std::string& name, DirEntry& 
 }
 
 }  // namespace
+
+// The host stamps a directory's change with its coarse clock (one tick is
+// a few milliseconds), so a change made in the same tick as a listing
+// would leave the times as they were. A listing begun once that clock had
+// passed the directory's last change is kept: any later change gets a
+// later time. Times with no part of a second come from a file system that
+// keeps whole seconds (or two), whose times move that coarsely.
+bool listing_settled(const struct stat& st, const timespec& listed) {
+    std::int64_t last = std::max(stamp_ns(st.st_mtim), stamp_ns(st.st_ctim));
+    bool whole_seconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    std::int64_t tick = whole_seconds ? 2'000'000'000 : 0;
+    return stamp_ns(listed) > last + tick;
+}
 
 std::uint8_t entry_attributes(const std::string& host_path, bool is_dir, bool writable) {
     State& s = state();
@@ -262,7 +289,7 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
     }
     std::string root = drive_root(drive);
     if (root.empty()) return path_not_found;
-    std::string host = real_path(root);
+    std::string host = root_real_path(drive, root);
     if (host.empty()) return path_not_found;
 
     std::string_view rest = path.substr(i);

@@ -8,6 +8,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
+#include "pc/dos/state.h"
 #include "pc/test_drive.h"
 
 namespace pc::dos {
@@ -202,6 +203,56 @@ TEST_F(PathTest, HostChangesBetweenLookupsAreSeen) {
     ASSERT_EQ(file_rename("GONE", "NEWDIR\\X"), file_not_found);
     ASSERT_EQ(remove_directory("NEWDIR"), ok);
     ASSERT_EQ(resolve("NEWDIR", r), ok);
+    EXPECT_FALSE(r.exists);
+}
+
+// A listing is kept only once no change in the same clock tick of the host
+// could hide behind unchanged directory times.
+TEST(DirectoryListing, KeptOnceTheClockHasPassedTheLastChange) {
+    constexpr long ms = 1'000'000;
+    auto at = [](time_t s, long ns) { return timespec{s, ns}; };
+    struct Case {
+        const char* what;
+        timespec modified, changed, listed;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"listed in the tick of the change", at(100, 4 * ms), at(100, 4 * ms), at(100, 4 * ms), false},
+        {"listed a tick later", at(100, 4 * ms), at(100, 4 * ms), at(100, 8 * ms), true},
+        {"an attribute changed after the last write", at(100, 4 * ms), at(100, 8 * ms), at(100, 8 * ms), false},
+        {"listed after the attribute change", at(100, 4 * ms), at(100, 8 * ms), at(100, 12 * ms), true},
+        {"a time in the future", at(200, 0 * ms + 1), at(100, 4 * ms), at(100, 8 * ms), false},
+        {"whole seconds: within the file system's two", at(100, 0), at(100, 0), at(101, 999 * ms), false},
+        {"whole seconds: two seconds on", at(100, 0), at(100, 0), at(102, 1), true},
+    };
+    for (const Case& t : cases) {
+        struct stat st {};
+        st.st_mtim = t.modified;
+        st.st_ctim = t.changed;
+        EXPECT_EQ(listing_settled(st, t.listed), t.kept) << t.what;
+    }
+}
+
+// The drive's root is looked up once, but a root that is gone, or a link
+// that now names another directory, is seen at the next call.
+TEST_F(PathTest, TheRootIsFollowedWhenItChanges) {
+    std::filesystem::path a = base / "root-a", b = base / "root-b", link = base / "root-link";
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    put(a / "A.TXT", "a");
+    put(b / "B.TXT", "b");
+    std::filesystem::create_directory_symlink(a, link);
+    state().roots['E'] = link.string();
+    Resolved r;
+    ASSERT_EQ(resolve("E:\\A.TXT", r), ok);
+    EXPECT_TRUE(r.exists);
+    std::filesystem::remove(link);
+    EXPECT_EQ(resolve("E:\\A.TXT", r), path_not_found);
+    std::filesystem::create_directory_symlink(b, link);
+    ASSERT_EQ(resolve("E:\\B.TXT", r), ok);
+    EXPECT_TRUE(r.exists);
+    EXPECT_EQ(r.host_path, (std::filesystem::canonical(b) / "B.TXT").string());
+    ASSERT_EQ(resolve("E:\\A.TXT", r), ok);
     EXPECT_FALSE(r.exists);
 }
 

@@ -1,6 +1,9 @@
 // DOS's own state on a booted machine (one per machine). Shared by the
 // files of pc/dos; nothing outside pc/dos reaches into it.
 #pragma once
+#include <sys/stat.h>
+#include <time.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -48,8 +51,15 @@ struct DirIndex {
     std::unordered_map<std::string, std::vector<std::string>> spellings;
 };
 
+// A drive root's real path, kept while the root names this directory.
+struct RealRoot {
+    std::string path;
+    std::uint64_t device = 0, inode = 0;
+};
+
 struct State {
     std::map<char, std::string> roots;   // drive letter -> host directory
+    std::map<char, RealRoot> real_roots;
     char drive = 'C';
     std::map<char, std::string> cwd;     // "DIR\SUB", "" at the root
     std::vector<OpenFile> handles;
@@ -102,6 +112,10 @@ void civil_from_days(std::int64_t days, int& y, int& m, int& d);
 // (a file, a directory, the new name of a rename) and one gone.
 void index_note_added(const std::string& host_path);
 void index_note_removed(const std::string& host_path);
+// Whether a directory listing begun at `listed` (the host's coarse clock)
+// can be kept until the directory's times move: false while a change in
+// the same clock tick could still leave them as they were.
+bool listing_settled(const struct stat& st, const timespec& listed);
 // A host entry's attributes as DOS reports them (read-only from the host's
 // write permission, the others as DOS was asked to keep them).
 std::uint8_t entry_attributes(const std::string& host_path, bool is_dir, bool writable);
