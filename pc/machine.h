@@ -23,6 +23,7 @@
 #include "pc/pit.h"
 #include "pc/profile.h"
 #include "pc/regs.h"
+#include "pc/spare_memory.h"
 
 namespace pc {
 
@@ -82,7 +83,7 @@ struct Machine {
     std::array<IdleCall, 256> idle_calls{};  // by vector; empty where none is known
 
     std::array<Vector, 256> vectors{};
-    std::vector<std::uint8_t> ram = std::vector<std::uint8_t>(ram_size, 0);
+    std::vector<std::uint8_t> ram = zeroed_bytes(ram_size);
 
     struct PortHandler {
         PortReader read;
@@ -119,6 +120,11 @@ struct Machine {
 
     // Teardown in reverse order of registration (hosts, devices).
     std::vector<std::function<void()>> on_shutdown;
+
+    Machine() = default;
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+    ~Machine() { give_back(ram); }
 };
 
 // The machine booted last. Devices, hosts and tests reach it through here.

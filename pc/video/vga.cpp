@@ -505,6 +505,25 @@ void Vga::read_block(std::uint32_t offset, std::uint8_t* dst, std::size_t n) {
 }
 
 void Vga::write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t n) {
+    bool planar = !svga && !text_mode() && !chain4();
+    std::uint8_t planes = seq[2] & 0x0F;
+    if (planar && (gc[5] & 3) == 0 && (gc[1] & planes) == 0 && (gc[3] & 0x1F) == 0 && gc[8] == 0xFF) {
+        // A picture copied into the planes (write mode 0, nothing set,
+        // rotated or combined, every bit written) puts each byte as it is
+        // into every plane the map mask enables; the latches take no part.
+        for (; n > 0; ++src, ++offset, --n) {
+            std::int64_t a = map_offset(offset);
+            if (a < 0) continue;
+            std::uint8_t* cell = &vram[(std::size_t(a) & 0xFFFF) * 4];
+            if (planes == 0x0F) {
+                std::memset(cell, *src, 4);
+                continue;
+            }
+            for (int p = 0; p < 4; ++p)
+                if (planes & (1 << p)) cell[p] = *src;
+        }
+        return;
+    }
     bool plain_chain4 = !svga && !text_mode() && chain4() && seq[2] == 0x0F && (gc[5] & 3) == 0 &&
                         gc[1] == 0 && gc[3] == 0 && gc[8] == 0xFF;
     if (!(svga || text_mode() || plain_chain4)) {

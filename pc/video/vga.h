@@ -11,6 +11,7 @@
 
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "pc/spare_memory.h"
 #include "pc/video/chips.h"
 
 namespace pc {
@@ -71,6 +72,8 @@ struct Vga : MemoryAperture {
     Time frame_origin = 0;   // start of the frame (line 0) that frame_length covers
     Time frame_length = 0;
     std::uint64_t jitter_seed = 0x2545F491u;
+
+    ~Vga() override { give_back(vram); }
 
     // MemoryAperture: offsets from A0000h.
     std::uint8_t read8(std::uint32_t offset) override;

@@ -313,6 +313,65 @@ TEST_F(VgaTest, UnchainedPlanesMapMaskAndLatches) {
     EXPECT_EQ(img.at(101, 50), 0u);
 }
 
+// A block written into the planes lands exactly as the same bytes written
+// one by one, whatever the write logic is set to: the block copy takes a
+// short way only where the logic leaves each byte as it is.
+TEST_F(VgaTest, PlanarBlockWritesMatchByteWrites) {
+    struct Case {
+        const char* what;
+        std::uint8_t map_mask, mode, set_reset, enable, rotate_op, bit_mask, memory_map;
+        std::uint32_t at;
+    };
+    const Case cases[] = {
+        {"a picture copy, every plane", 0x0F, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x01, 0x100},
+        {"a picture copy, two planes", 0x05, 0x00, 0x0F, 0x00, 0x00, 0xFF, 0x01, 0x100},
+        {"set/reset on a plane the mask leaves out", 0x03, 0x00, 0x0F, 0x0C, 0x00, 0xFF, 0x01, 0x200},
+        {"set/reset on an enabled plane", 0x0F, 0x00, 0x0A, 0x02, 0x00, 0xFF, 0x01, 0x200},
+        {"rotated", 0x0F, 0x00, 0x00, 0x00, 0x03, 0xFF, 0x01, 0x300},
+        {"ANDed with the latches", 0x0F, 0x00, 0x00, 0x00, 0x08, 0xFF, 0x01, 0x300},
+        {"XORed with the latches", 0x0F, 0x00, 0x00, 0x00, 0x18, 0xFF, 0x01, 0x300},
+        {"part of each byte", 0x0F, 0x00, 0x00, 0x00, 0x00, 0x3C, 0x01, 0x300},
+        {"write mode 1 (latches)", 0x0F, 0x01, 0x00, 0x00, 0x00, 0xFF, 0x01, 0x400},
+        {"write mode 2", 0x0F, 0x02, 0x00, 0x00, 0x00, 0xFF, 0x01, 0x400},
+        {"write mode 3", 0x0F, 0x03, 0x05, 0x00, 0x00, 0x0F, 0x01, 0x400},
+        {"the 128 KB map, past 64 KB", 0x0F, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFFF0},
+        {"the B0000h map: outside it nothing lands", 0x0F, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x02, 0xFFF0},
+    };
+    mode_x_240();
+    Vga& v = *find_device<Vga>();
+    std::vector<std::uint8_t> block(64);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = std::uint8_t(i * 37 + 11);
+    std::vector<std::uint8_t> before(v.vram.size());
+    for (std::size_t i = 0; i < before.size(); ++i) before[i] = std::uint8_t(i * 13 + (i >> 8));
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        auto write = [&](bool whole) {
+            v.vram = before;
+            reg(0x3C4, 0x02, 0x0F);
+            reg(0x3CE, 0x05, 0x40);
+            reg(0x3CE, 0x04, 0);
+            (void)mem_read8(0xA0000 + 0x1234);  // loads the latches
+            reg(0x3C4, 0x02, t.map_mask);
+            reg(0x3CE, 0x00, t.set_reset);
+            reg(0x3CE, 0x01, t.enable);
+            reg(0x3CE, 0x03, t.rotate_op);
+            reg(0x3CE, 0x08, t.bit_mask);
+            reg(0x3CE, 0x05, std::uint8_t(0x40 | t.mode));
+            reg_bits(0x3CE, 0x06, 0x0C, std::uint8_t(t.memory_map << 2));
+            if (whole) {
+                mem_write(0xA0000 + t.at, block.data(), block.size());
+            } else {
+                for (std::size_t i = 0; i < block.size(); ++i) mem_write8(0xA0000 + t.at + std::uint32_t(i), block[i]);
+            }
+            reg_bits(0x3CE, 0x06, 0x0C, 0x04);
+            return v.vram;
+        };
+        std::vector<std::uint8_t> by_block = write(true), by_byte = write(false);
+        EXPECT_TRUE(by_block == by_byte);
+        EXPECT_FALSE(by_byte == before) << "the case writes something";
+    }
+}
+
 TEST_F(VgaTest, PlanarModeGeometries) {
     struct Case {
         const char* name;

@@ -52,6 +52,13 @@ void scroll(Vga& v, int n, int top, int left, int bottom, int right, std::uint8_
     std::uint32_t base = std::uint32_t(active_page()) * mem_read16(bda_page_size);
     auto cell = [&](int row, int col) { return base + std::uint32_t(row * cols + col) * 2; };
     auto move_row = [&](int from, int to) {
+        // Rows are distinct, so a row moves as one block when both lie in
+        // video memory.
+        std::uint32_t s_end = cell(from, right) + 1, d_end = cell(to, right) + 1;
+        if (s_end < v.vram.size() && d_end < v.vram.size()) {
+            std::memmove(&v.vram[cell(to, left)], &v.vram[cell(from, left)], std::size_t(right - left + 1) * 2);
+            return;
+        }
         for (int c = left; c <= right; ++c) {
             std::uint32_t s = cell(from, c), d = cell(to, c);
             if (s + 1 < v.vram.size() && d + 1 < v.vram.size()) {
@@ -275,7 +282,7 @@ void install_video(Machine& m) {
     v.retrace_jitter = p.get_int_in("retrace_jitter_us", 0, 0, 2000) * ns_per_us;
     std::string rev = p.get("ati_revision", "4");
     v.chip_state.ati_revision = rev.empty() ? '4' : rev[0];
-    v.vram.assign(std::max<std::size_t>(v.memory_bytes, 256 * 1024), 0);
+    v.vram = zeroed_bytes(std::max<std::size_t>(v.memory_bytes, 256 * 1024));
 
     Vga* vp = &v;
     map_ports(0x3B0, 0x3DF, [vp](std::uint16_t port) { return vp->read_port(port); },
