@@ -169,7 +169,7 @@ LibErrorCode decode_iff(Input in, const Output& out) {
     } else {
         std::size_t count = total & ~std::size_t(3);
         if (count > left) return err::iff_damaged;
-        std::memcpy(unpacked.data(), src, count);
+        if (count > 0) std::memcpy(unpacked.data(), src, count);  // a picture of no pixels has no buffer
     }
     if (!cmap.found) return err::iff_no_cmap;
     if (ilbm) {
@@ -184,7 +184,7 @@ LibErrorCode decode_iff(Input in, const Output& out) {
                 dst[x] = pixel;
             }
         }
-    } else {
+    } else if (total > 0) {
         std::memcpy(out.destination, unpacked.data(), total);
     }
     put_palette(picture_info.palette, in.data + cmap.at, cmap.size, false);

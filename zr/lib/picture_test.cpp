@@ -164,6 +164,16 @@ TEST(Pictures, BadFilesAreRefusedWithTheirCodes) {
     for (const Case& c : cases) EXPECT_EQ(decode(c.name, c.file).error, c.error) << c.what;
 }
 
+// A picture of no pixels (an unpacked IFF 0 by 0 with an empty body) has
+// nothing to copy and nowhere to copy it to.
+TEST(Pictures, AnEmptyIffPictureDecodesToNothing) {
+    const Bytes empty = {'F', 'O', 'R', 'M', 0, 0, 0, 52, 'P', 'B', 'M', ' ', 'B', 'M', 'H', 'D', 0, 0, 0, 20,
+                         0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 1, 1, 0, 16, 0, 1,
+                         'C', 'M', 'A', 'P', 0, 0, 0, 3, 1, 2, 3, 0, 'B', 'O', 'D', 'Y', 0, 0, 0, 0};
+    EXPECT_EQ(decode("a.iff", empty).error, err::none);
+    EXPECT_EQ(picture_info.pixel_size, 0);
+}
+
 // Cut anywhere before its end, a file gives an error and no picture; cut
 // inside its pixel data, the format's own damage code. (A PCX file keeps
 // its pixels when only the palette is cut: that is zero-filled; a GIF
