@@ -93,4 +93,17 @@ inline ::testing::AssertionResult is_screen_picture(const std::filesystem::path&
     return ::testing::AssertionSuccess();
 }
 
+// Whether two snapshots differ inside a rectangle (a missing or smaller
+// picture counts as no change, so the caller's expectation fails).
+inline bool snapshots_differ_in(const std::filesystem::path& a, const std::filesystem::path& b, int x, int y,
+                                int width, int height) {
+    const auto one = pc::test::read_png(a.string()), two = pc::test::read_png(b.string());
+    if (one.width < x + width || two.width < x + width || one.height < y + height || two.height < y + height)
+        return false;
+    for (int j = y; j < y + height; ++j)
+        for (int i = x; i < x + width; ++i)
+            if (one.at(i, j) != two.at(i, j)) return true;
+    return false;
+}
+
 }  // namespace pirovane::testing

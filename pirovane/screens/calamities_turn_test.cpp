@@ -16,16 +16,6 @@
 namespace pirovane {
 namespace {
 
-bool differs_in(const std::filesystem::path& a, const std::filesystem::path& b, int x, int y, int width, int height) {
-    const auto one = pc::test::read_png(a.string()), two = pc::test::read_png(b.string());
-    if (one.width < x + width || two.width < x + width || one.height < y + height || two.height < y + height)
-        return false;
-    for (int j = y; j < y + height; ++j)
-        for (int i = x; i < x + width; ++i)
-            if (one.at(i, j) != two.at(i, j)) return true;
-    return false;
-}
-
 const std::filesystem::path script_path =
     std::filesystem::path(PIROVANE_SOURCE_DIR) / "screens" / "calamities_turn.script";
 
@@ -64,7 +54,8 @@ TEST(CalamitiesTurn, StormsPiratesTradeOrdersAndMercenaries) {
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
-        EXPECT_TRUE(differs_in(run.snaps / c.before, run.snaps / c.after, c.x, c.y, c.width, c.height));
+        EXPECT_TRUE(testing::snapshots_differ_in(run.snaps / c.before, run.snaps / c.after, c.x, c.y, c.width,
+                                                 c.height));
     }
 }
 
