@@ -511,16 +511,30 @@ void Vga::write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t
         // A picture copied into the planes (write mode 0, nothing set,
         // rotated or combined, every bit written) puts each byte as it is
         // into every plane the map mask enables; the latches take no part.
-        for (; n > 0; ++src, ++offset, --n) {
+        while (n > 0) {
             std::int64_t a = map_offset(offset);
-            if (a < 0) continue;
-            std::uint8_t* cell = &vram[(std::size_t(a) & 0xFFFF) * 4];
-            if (planes == 0x0F) {
-                std::memset(cell, *src, 4);
+            if (a < 0) {
+                ++src, ++offset, --n;
                 continue;
             }
-            for (int p = 0; p < 4; ++p)
-                if (planes & (1 << p)) cell[p] = *src;
+            // A run that stays inside the 64 KB of cell offsets and inside
+            // the mapped range goes in one tight loop; a run whose far end
+            // leaves the map (the 32 KB windows) is taken a byte at a time.
+            std::size_t cell_at = std::size_t(a) & 0xFFFF;
+            std::size_t room = std::min(n, std::size_t(0x10000) - cell_at);
+            if (room > 1 && map_offset(offset + std::uint32_t(room - 1)) != a + std::int64_t(room - 1)) room = 1;
+            std::uint8_t* cells = &vram[cell_at * 4];
+            if (planes == 0x0F) {
+                for (std::size_t i = 0; i < room; ++i) {
+                    const std::uint32_t all = src[i] * 0x01010101u;
+                    std::memcpy(cells + i * 4, &all, 4);
+                }
+            } else {
+                for (int p = 0; p < 4; ++p)
+                    if (planes & (1 << p))
+                        for (std::size_t i = 0; i < room; ++i) cells[i * 4 + std::size_t(p)] = src[i];
+            }
+            src += room, offset += std::uint32_t(room), n -= room;
         }
         return;
     }

@@ -358,8 +358,8 @@ void show_picture(const std::uint8_t* picture, int page) {
     set_gc_mode(0x40);
     std::vector<std::uint8_t> plane_bytes((size + 3) / 4);
     for (int plane = 0; plane < 4; ++plane) {
-        std::size_t n = 0;
-        for (std::size_t i = std::size_t(plane); i < size; i += 4) plane_bytes[n++] = picture[i];
+        const std::size_t n = size > std::size_t(plane) ? (size - std::size_t(plane) + 3) / 4 : 0;
+        for (std::size_t k = 0; k < n; ++k) plane_bytes[k] = picture[std::size_t(plane) + k * 4];
         set_map_mask(static_cast<std::uint8_t>(1u << plane));
         pc::mem_write(address >> 2, plane_bytes.data(), n);
     }
