@@ -30,26 +30,34 @@ void fresh_game() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
     fuzz::begin_input();
-    fresh_game();
+    // A refused file changes nothing, so the game is made fresh again only
+    // after one was taken: a taken file names the save and the player.
+    static bool taken = true;
+    if (taken) fresh_game();
+    taken = false;
     static const std::vector<std::uint8_t> base = wendmoor::savegame_encode();
-    std::vector<std::uint8_t> file;
+    // The file and the game saved again are built in buffers kept from
+    // input to input: fresh ones of 381 KB each cost more than the load.
+    static std::vector<std::uint8_t> file(wendmoor::savegame_size);
+    static std::vector<std::uint8_t> again(wendmoor::savegame_size);
+    std::size_t length = wendmoor::savegame_size;
     if (size == wendmoor::savegame_size) {
-        file.assign(data, data + size);
+        std::memcpy(file.data(), data, size);
     } else {
-        file = base;
+        std::memcpy(file.data(), base.data(), base.size());
         for (std::size_t i = 0; i + 4 <= size; i += 4) {
-            const std::size_t at = (data[i] | std::size_t(data[i + 1]) << 8 | std::size_t(data[i + 2]) << 16) % file.size();
+            const std::size_t at = (data[i] | std::size_t(data[i + 1]) << 8 | std::size_t(data[i + 2]) << 16) % length;
             file[at] ^= data[i + 3];
         }
-        if (size % 4 == 1) file.pop_back();  // and a file one byte short
+        if (size % 4 == 1) --length;  // and a file one byte short
     }
     pc::crt::mkdir("C:\\SAVE");
-    if (!fuzz::put_file("C:\\SAVE\\PARK.G0", file)) return 0;
+    if (!fuzz::put_file("C:\\SAVE\\PARK.G0", {file.data(), length})) return 0;
     if (wendmoor::savegame_load(0) == 1) {
-        const std::vector<std::uint8_t> again = wendmoor::savegame_encode();
+        taken = true;
+        wendmoor::savegame_encode(std::span<std::uint8_t, wendmoor::savegame_size>(again.data(), again.size()));
         if (!wendmoor::savegame_decode(again)) std::abort();
     }
     fuzz::check_confined();
-    // The next input starts from a fresh game: one reset an input is enough.
     return 0;
 }

@@ -154,11 +154,15 @@ bool state_ok(const Sim& s) {
 }
 
 // Reads a file whole, in pieces the run-time's calls take; one byte more
-// than a saved game is asked for, so a longer file shows.
-bool file_read(const std::string& path, std::vector<std::uint8_t>& bytes) {
+// than a saved game is asked for, so a longer file shows. The buffer is
+// kept from load to load: a fresh one, zeroed, for every load cost more
+// than reading the file into it.
+std::span<const std::uint8_t> file_read(const std::string& path, bool& opened) {
+    static std::vector<std::uint8_t> bytes(savegame_size + 1);
+    opened = false;
     const int h = dosfile_open(path.c_str(), dosfile_read_mode);
-    if (h < 0) return false;
-    bytes.assign(savegame_size + 1, 0);
+    if (h < 0) return {};
+    opened = true;
     std::size_t got = 0;
     while (got < bytes.size()) {
         const unsigned piece = unsigned(std::min<std::size_t>(bytes.size() - got, 32768));
@@ -167,8 +171,7 @@ bool file_read(const std::string& path, std::vector<std::uint8_t>& bytes) {
         got += std::size_t(n);
     }
     dosfile_close(h);
-    bytes.resize(got);
-    return true;
+    return {bytes.data(), got};
 }
 
 }  // namespace
@@ -179,8 +182,7 @@ const std::array<std::size_t, savegame_blocks> savegame_block_sizes = [] {
     return sizes;
 }();
 
-std::vector<std::uint8_t> savegame_encode() {
-    std::vector<std::uint8_t> out(savegame_size, 0);
+void savegame_encode(std::span<std::uint8_t, savegame_size> out) {
     const GameState g{sim(), presentation()};
     std::size_t at = 0;
     for (const Block& b : blocks()) {
@@ -188,6 +190,11 @@ std::vector<std::uint8_t> savegame_encode() {
         b.put(g, out.data() + at);
         at += b.size;
     }
+}
+
+std::vector<std::uint8_t> savegame_encode() {
+    std::vector<std::uint8_t> out(savegame_size, 0);
+    savegame_encode(std::span<std::uint8_t, savegame_size>(out.data(), savegame_size));
     return out;
 }
 
@@ -223,9 +230,10 @@ bool savegame_decode(std::span<const std::uint8_t> bytes) {
 
 int savegame_load(int slot) {
     const std::string path = savegame_file_name(slot);
-    std::vector<std::uint8_t> bytes;
-    if (path.empty() || !file_read(path, bytes)) return 0;
-    return savegame_decode(bytes) ? 1 : 0;
+    if (path.empty()) return 0;
+    bool opened = false;
+    const std::span<const std::uint8_t> bytes = file_read(path, opened);
+    return opened && savegame_decode(bytes) ? 1 : 0;
 }
 
 int savegame_write(int slot) {

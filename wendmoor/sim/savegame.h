@@ -17,7 +17,8 @@ constexpr int savegame_blocks = 47;
 // Each block's size in file order.
 extern const std::array<std::size_t, savegame_blocks> savegame_block_sizes;
 
-// The game as it stands, as the file holds it.
+// The game as it stands, as the file holds it: every byte of out written.
+void savegame_encode(std::span<std::uint8_t, savegame_size> out);
 std::vector<std::uint8_t> savegame_encode();
 // Takes a file's bytes into the game: true when they are exactly one saved
 // game that passes every check; false and nothing changed otherwise.
