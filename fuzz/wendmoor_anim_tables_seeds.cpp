@@ -8,6 +8,10 @@ FUZZ_SEEDS(wendmoor_anim_tables) {
     const fuzz::Bytes whole =
         fuzz::wendmoor::join({art.anims.frames_bytes(), art.anims.elements_bytes(), art.anims.starts_bytes(), art.sprite_info});
     sink.add("park", whole);
+    // The same tables under other views: the walkers moved on by three, and
+    // the animations from 300 on.
+    sink.add("park-later-view", fuzz::wendmoor::join({art.anims.frames_bytes(), art.anims.elements_bytes(),
+                                                      art.anims.starts_bytes(), art.sprite_info, {3, 300 % 256, 300 / 256}}));
     fuzz::Bytes cut = whole;
     cut.resize(cut.size() * 2 / 3);
     sink.add("park-cut-short", cut);
