@@ -1,8 +1,10 @@
 #include "dovrake/cav.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -106,7 +108,14 @@ bool track_put(kit3d::Clump* part, int frame, kit3d::Matrix* m) {
 int cav_read_int(FILE* f, int* out) {
     char word[number_chars + 1];
     if (!read_value_word(f, word)) return 0;
-    return std::sscanf(word, "%d", out) == 1 ? 1 : 0;
+    // Scanned as a long and clamped, so that "frame 4294967296" is a frame
+    // far past the end rather than frame 0 (scanning it straight into an
+    // int is undefined).
+    char* end = nullptr;
+    long v = std::strtol(word, &end, 10);
+    if (end == word) return 0;
+    *out = int(std::clamp<long>(v, INT_MIN, INT_MAX));
+    return 1;
 }
 
 int cav_read_float(FILE* f, float* out) {
@@ -142,12 +151,13 @@ int cav_read_statement(FILE* f) {
 int cav_load(kit3d::Clump* model, const char* file_name, int first_frame) {
     FILE* f = pc::crt::fopen(file_name, "r");
     if (!f) return 0;
+    const auto holds = [](int frame) { return frame >= 0 && frame <= cav_last_frame; };
     int frame = first_frame;
-    for (bool reading = frame >= 0; reading;) {
+    for (bool reading = holds(frame); reading;) {
         switch (cav_read_statement(f)) {
             case 1:
                 frame = cav_reader.number;
-                reading = frame >= 0;  // a frame before the first ends the file
+                reading = holds(frame);  // a frame no track can hold ends the file
                 break;
             case 2: {
                 kit3d::Clump* part = kit3d::clump_find_tag(model, cav_reader.number);

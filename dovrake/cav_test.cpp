@@ -25,6 +25,9 @@ struct Cav : pc::test::FreshDriveTest {
     void SetUp() override {
         FreshDriveTest::SetUp();
         kit3d::kit_reset();
+        SetUpFigure();
+    }
+    void SetUpFigure() {
         auto root = std::make_unique<Clump>();
         for (int tag : {1, 2}) {
             auto part = std::make_unique<Clump>();
@@ -119,6 +122,48 @@ TEST_F(Cav, WhatTheReaderTakesAndWhereItStops) {
         ASSERT_EQ(load(k.text), 1) << k.name;
         EXPECT_EQ(xs(arm), k.arm) << k.name;
         EXPECT_EQ(xs(leg), k.leg) << k.name;
+    }
+}
+
+// A frame number is what a file makes the game allocate (a matrix for every
+// slot up to it), so one no track can hold ends the reading before anything
+// is allocated for it; numbers too long for an int count as far out of range,
+// not as whatever their low bits say.
+TEST_F(Cav, AFrameNoTrackCanHoldEndsTheFile) {
+    // n slots, the identity's x in all but the last.
+    const auto ending = [](int n, double last) {
+        std::vector<double> v(std::size_t(n), 0.0);
+        v.back() = last;
+        return v;
+    };
+    struct Case {
+        const char* name;
+        int first_frame;
+        std::string text;
+        std::vector<double> arm, leg;
+    } cases[] = {
+        {"the last frame", 0, "frame 1023\n" + at(1, 5) + at(2, 6), ending(1024, 5), ending(1024, 6)},
+        {"one past the last", 0, "frame 0\n" + at(1, 1) + "frame 1024\n" + at(1, 5) + at(2, 6), {1}, {}},
+        {"a frame of eight digits", 0, at(1, 1) + "frame 99999999\n" + at(1, 5), {1}, {}},
+        {"the largest int", 0, at(1, 1) + "frame 2147483647\n" + at(1, 5), {1}, {}},
+        {"2^32, frame 0 in its low bits", 0, at(1, 1) + "frame 4294967296\n" + at(1, 5), {1}, {}},
+        {"far below the first", 0, at(1, 1) + "frame -4294967296\n" + at(1, 5), {1}, {}},
+        {"a first frame past the last", 1024, at(1, 5), {}, {}},
+        {"the last as the first frame", 1023, at(1, 5), ending(1024, 5), {}},
+        // A tag too long for an int names no part (rather than tag 1 by its
+        // low bits): the statement is read and ignored.
+        {"a tag of 2^32 + 1", 0, "transform 4294967297 1 0 0 0 1 0 0 0 1 5 0 0\n" + at(2, 6), {}, {6}},
+    };
+    for (const Case& k : cases) {
+        cav_free(figure);
+        kit3d::kit_reset();
+        SetUpFigure();
+        put(c / "FIG.CAV", k.text);
+        ASSERT_EQ(cav_load(figure, "fig.cav", k.first_frame), 1) << k.name;
+        EXPECT_EQ(xs(arm), k.arm) << k.name;
+        EXPECT_EQ(xs(leg), k.leg) << k.name;
+        EXPECT_EQ(kit3d::kit().matrices.items.size(), k.arm.size() + k.leg.size())
+            << k.name << ": a matrix for each slot and none for the refused frame";
     }
 }
 
