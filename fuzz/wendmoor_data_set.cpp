@@ -67,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     park_data_free();
     fuzz::wendmoor::pools_empty();
+    // What the start-up made is given back within the input: an input that
+    // leaves more blocks than it found is run again by the fuzzer to look
+    // for a leak.
+    sprite_banks_reset();
+    anim_tables_reset();
+    park_view_reset();
     std::vector<pc::EventId> left;
     for (auto& [id, due] : m.clock.due_of)
         if (id >= first && id < after) left.push_back(id);
