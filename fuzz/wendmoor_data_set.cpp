@@ -73,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sprite_banks_reset();
     anim_tables_reset();
     park_view_reset();
+    // So are the files: DOS notes each file made in its directory's index
+    // until the file goes, and inputs make different numbers of them.
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        if (!files[i].empty()) pc::crt::remove(("C:\\DATA\\" + std::string(names[i])).c_str());
     std::vector<pc::EventId> left;
     for (auto& [id, due] : m.clock.due_of)
         if (id >= first && id < after) left.push_back(id);
