@@ -6,10 +6,11 @@
 // A fifth part chooses the view: which walker draws the first frame of
 // animation 0 (byte 0; each frame after it, and each animation after it,
 // takes the next walker in turn) and the first animation drawn (bytes 1-2,
-// little-endian), from which up to 128 animations are drawn. Drawing every animation of a full table with
-// every walker took thousands of draws an input; this way each input draws
-// a few hundred, and every animation and frame still meets every walker
-// under some view.
+// little-endian), from which up to 128 animations are drawn until their
+// frames have visited 8,192 elements. Drawing every animation of a full
+// table with every walker took thousands of draws an input; this way each
+// input draws a few hundred at most, and every animation and frame still
+// meets every walker under some view.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,26 @@ namespace {
 
 constexpr std::size_t animations_drawn = 128;
 constexpr int walkers = 6;
+// Elements visited by the draws of one input, at most (the frame that
+// passes it is still drawn). A chain that loops is walked as many steps as
+// the table has elements, and the inputs the fuzzer keeps are full of them:
+// a few such frames show what every later one would.
+constexpr std::size_t elements_visited = 8192;
+
+// The elements a walk of the frame visits: its chain, ended as the walkers
+// end it.
+std::size_t chain_length(std::uint16_t frame) {
+    using namespace wendmoor;
+    const AnimFrame* f = anim_frame(frame);
+    std::size_t n = 0;
+    if (!f) return 0;
+    for (std::uint16_t e = f->first_element; e != 0 && n < anim_tables().elements.size(); ++n) {
+        const AnimElement* el = anim_element(e);
+        if (!el) break;
+        e = el->next;
+    }
+    return n;
+}
 
 // What no input changes, made once: a thing bank of one opaque 2 x 2 sprite
 // at every entry up to 400, relocated for 640x480, and a ride of four
@@ -101,9 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Thing& ride = sim().things[1];
     const std::size_t end = std::min(a.starts.size(), first_animation + animations_drawn);
-    for (std::size_t n = first_animation; n < end; ++n) {
+    std::size_t visited = 0;
+    for (std::size_t n = first_animation; n < end && visited < elements_visited; ++n) {
         std::uint16_t f = anim_first_frame(std::uint16_t(n));
-        for (int step = 0; step < 40 && f != 0; ++step) {
+        for (int step = 0; step < 40 && f != 0 && visited < elements_visited; ++step) {
+            visited += chain_length(f);
             const int x = int(n * 7 % 640), y = int(n * 11 % 480);
             switch ((first_walker + int(n % walkers) + step) % walkers) {
                 case 0: anim_frame_draw(f, x, y); break;
