@@ -64,33 +64,48 @@ std::uint8_t* composing_buffer() {
     return cell_buffer;
 }
 
+// The images of a set lie one after the other in blocks of up to 64 KB:
+// an allocation per image (466 for the two sets) was a good part of
+// loading the tiles, and one block of the whole set is a fresh mapping of
+// pages for every load.
+constexpr std::size_t image_block_bytes = 64 * 1024;
+
+int images_per_block(int side) { return int(image_block_bytes / (std::size_t(side) * std::size_t(side))); }
+
+// A set of all zero images.
 TileSet* new_set(int side) {
     auto* set = static_cast<TileSet*>(mem_new(sizeof(TileSet)));
     if (!set) fatal_exit("Critical memory shortage!");
     new (set) TileSet{};
     set->side = side;
-    for (auto& image : set->images) {
-        image = static_cast<std::uint8_t*>(mem_new(std::size_t(side) * std::size_t(side)));
-        if (!image) fatal_exit("Critical memory shortage!");
-        std::memset(image, 0, std::size_t(side) * std::size_t(side));
+    const std::size_t image_bytes = std::size_t(side) * std::size_t(side);
+    const int per_block = images_per_block(side);
+    for (int first = 0; first < tile_count; first += per_block) {
+        const int n = std::min(per_block, tile_count - first);
+        auto* block = static_cast<std::uint8_t*>(mem_new(image_bytes * std::size_t(n)));
+        if (!block) fatal_exit("Critical memory shortage!");
+        std::memset(block, 0, image_bytes * std::size_t(n));
+        for (int i = 0; i < n; ++i) set->images[first + i] = block + image_bytes * std::size_t(i);
     }
     return set;
 }
 
 void free_set(TileSet*& set) {
     if (!set) return;
-    for (auto* image : set->images) mem_delete(image);
+    for (int first = 0; first < tile_count; first += images_per_block(set->side)) mem_delete(set->images[first]);
     mem_delete(set);
     set = nullptr;
 }
 
-// Reads a fresh (all zero) set from an open file straight into its images
-// (a copy of the whole file first was most of a load's time); the bytes a
-// short file lacks leave their images zero.
+// Reads a fresh (all zero) set from an open file straight into its images,
+// a block at a time; the bytes a short file lacks leave their images zero.
 void tileset_read(TileSet* set, File* f) {
-    const std::size_t size = std::size_t(set->side) * std::size_t(set->side);
-    for (int i = 0; i < tile_count; ++i)
-        if (pc::crt::fread(set->images[i], 1, size, f) != size) return;
+    const std::size_t image_bytes = std::size_t(set->side) * std::size_t(set->side);
+    const int per_block = images_per_block(set->side);
+    for (int first = 0; first < tile_count; first += per_block) {
+        const std::size_t bytes = image_bytes * std::size_t(std::min(per_block, tile_count - first));
+        if (pc::crt::fread(set->images[first], 1, bytes, f) != bytes) return;
+    }
 }
 
 // The 32 side set from "SVGATILE.BIN", none when the file cannot be opened.

@@ -22,10 +22,11 @@ bool file_exists(const char* name) {
 bool file_fresh_name(const char* directory, const char* extension, char* buffer, std::size_t size) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::snprintf(buffer, size, "%sTMP%.5d.%s", directory, pc::crt::rand() % 32768, extension);
-        if (file_exists(buffer)) continue;
-        File* f = pc::crt::fopen(buffer, "wb");
-        if (!f) continue;
-        pc::crt::fclose(f);
+        // Created only when no file has the name: the test and the taking
+        // are one call, so a file of that name is never truncated.
+        const int h = pc::crt::open(buffer, pc::crt::O_WRONLY | pc::crt::O_CREAT | pc::crt::O_EXCL | pc::crt::O_BINARY);
+        if (h < 0) continue;
+        pc::crt::close(h);
         return true;
     }
     buffer[0] = '\0';

@@ -54,16 +54,17 @@ int read_packed(const Grid& grid, File* f, bool terrain) {
             ++failures;
             for (std::size_t i = got; i < column.size(); ++i) column[i] = 0x11;  // missing: sea
         }
+        // The cells of a column, then its guards as map_cell_set keeps them
+        // on a map that wraps north to south.
+        std::uint32_t* cells = grid.columns[x];
         for (int y = 0; y < h; y += 2) {
             std::uint8_t b = column[std::size_t(y / 2)];
-            std::uint32_t hi = checked_kind(b >> 4, failures), lo = checked_kind(b & 15, failures);
-            if (terrain) {
-                map_cell_set(x, y, hi, 0, 0);
-                map_cell_set(x, y + 1, lo, 0, 0);
-            } else {
-                on_map(grid, x, y) = hi;
-                on_map(grid, x, y + 1) = lo;
-            }
+            cells[y] = checked_kind(b >> 4, failures);
+            cells[y + 1] = checked_kind(b & 15, failures);
+        }
+        if (terrain && world.wrap_y) {
+            cells[-1] = cells[h - 1];
+            cells[h] = cells[0];
         }
     }
     return failures;
@@ -129,11 +130,19 @@ int read_bits(File* f, Apply apply) {
     return failures;
 }
 
+// One bit of a terrain cell on the map, as map_cell_set would write it;
+// nothing is written when the cell already holds it and no guard cell
+// mirrors it (most cells have no road and are unexplored: a call for each
+// was a good part of a load).
+void terrain_bit_set(int x, int y, std::uint32_t bit, int on) {
+    const std::uint32_t v = on_map(world.terrain, x, y);
+    const std::uint32_t value = on ? v | bit : v & ~bit;
+    if (value == v && !(world.wrap_y && (y == 0 || y == world.height - 1))) return;
+    map_cell_set(x, y, value, 0, 0);
+}
+
 int read_roads(File* f) {
-    return read_bits(f, [](int x, int y, int on) {
-        std::uint32_t v = on_map(world.terrain, x, y);
-        map_cell_set(x, y, on ? v | cell_road : v & ~cell_road, 0, 0);
-    });
+    return read_bits(f, [](int x, int y, int on) { terrain_bit_set(x, y, cell_road, on); });
 }
 
 int write_roads(File* f, bool empty) {
@@ -150,10 +159,7 @@ int read_layers(File* f) {
     int failures = 0;
     int layers = std::min(world.explored_layers, 4);
     for (int i = 0; i < layers; ++i) {
-        failures += read_bits(f, [i](int x, int y, int on) {
-            std::uint32_t v = on_map(world.terrain, x, y);
-            map_cell_set(x, y, on ? v | cell_explored_by(i) : v & ~cell_explored_by(i), 0, 0);
-        });
+        failures += read_bits(f, [i](int x, int y, int on) { terrain_bit_set(x, y, cell_explored_by(i), on); });
     }
     // Files may hold more layers than the grid keeps; they are passed over.
     for (int i = layers; i < world.explored_layers; ++i) failures += read_bits(f, [](int, int, int) {});

@@ -256,5 +256,45 @@ TEST_F(MapFileTest, ExplorationLayersTravelThroughTheViewer) {
     EXPECT_FALSE(raw(12, 5) & cell_explored_by(3));
 }
 
+// The guard rows above and below a map that wraps north to south hold the
+// opposite edge rows as they were read, roads, tiles and exploration
+// included (the tiles of the edge rows are chosen from them); a map that
+// does not wrap keeps them off the map.
+TEST_F(MapFileTest, TheGuardRowsFollowTheEdgeRowsAsRead) {
+    for (bool wrap_y : {false, true}) {
+        SCOPED_TRACE(wrap_y ? "wraps down" : "no wrap down");
+        pvdata::MapData m = small(8, 6);
+        m.wrap_y = wrap_y;
+        for (int x = 0; x < 8; x += 2) m.road(x, 0) = m.road(x + 1, 5) = 1;
+        m.kind(3, 0) = 0;
+        m.kind(4, 5) = 0;
+        put("EDGE.MAP", pvdata::map_part_bytes(m));
+        ASSERT_EQ(read_map("EDGE.MAP"), 0);
+        // Layer 1 explored in the even columns, the others nowhere.
+        Bytes layers;
+        const int words = map_bit_stream_words(8, 6);
+        for (int layer = 0; layer < 4; ++layer)
+            for (int w = 0; w < words; ++w) {
+                std::uint16_t bits = 0;
+                for (int k = w * 16; k < w * 16 + 16 && k < 48; ++k)
+                    if (layer == 1 && (k / 6) % 2 == 0) bits = std::uint16_t(bits | 1u << (k % 16));
+                layers.push_back(std::uint8_t(bits & 0xFF));
+                layers.push_back(std::uint8_t(bits >> 8));
+            }
+        put("LAYERS.BIN", layers);
+        {
+            testing::OpenFile f("LAYERS.BIN", "rb");
+            ASSERT_EQ(map_explored_read(4, f), 0);
+        }
+        EXPECT_TRUE(raw(2, 5) & cell_explored_by(1));
+        for (int x = 0; x < 8; ++x) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(bool(raw(x, 0) & cell_road), x % 2 == 0);
+            EXPECT_EQ(raw(x, -1), wrap_y ? raw(x, 5) : std::uint32_t(kind_off_map));
+            EXPECT_EQ(raw(x, 6), wrap_y ? raw(x, 0) : std::uint32_t(kind_off_map));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pirovane

@@ -238,10 +238,19 @@ void tile_choose(int x, int y, int refresh, int alone) {
 
 void tile_choose_all(int refresh) {
     // The kinds stay as they are, so no choice sees another's result; the
-    // order still matters for the open land's random variants.
-    each_cell(world.terrain, [refresh](int x, int y, std::uint32_t old, const Neighbours& nb) {
+    // order still matters for the open land's random variants. A changed
+    // cell is written as map_cell_set writes a cell on the map, guard rows
+    // included, without its range checks (most cells change).
+    const int last_row = world.height - 1;
+    const bool wrap_y = world.wrap_y != 0;
+    each_cell(world.terrain, [refresh, last_row, wrap_y](int x, int y, std::uint32_t old, const Neighbours& nb) {
         const std::uint32_t value = terrain_with_tiles(old, nb);
-        if (value != old) map_cell_set(x, y, value, 0, 0);
+        if (value != old) {
+            std::uint32_t* column = world.terrain.columns[x];
+            column[y] = value;
+            if (wrap_y && y == last_row) column[-1] = value;
+            if (wrap_y && y == 0) column[last_row + 1] = value;
+        }
         if (refresh) map_views_cell_refresh(x, y, 1);
     });
 }
