@@ -10,20 +10,23 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
     fuzz::begin_input();
+    fuzz_pv::display_open();
     if (!fuzz::put_file("C:\\ANIM.FLC", {data, size})) return 0;
-    fuzz_pv::put_driver();
-    fuzz_pv::put_font("C:\\CHAR1616.FNT");
-    fuzz_pv::program_start();
     try {
         using namespace pirovane;
-        video_init(12, "CHAR1616");
         static bool ticking = false;
         if (!ticking) input_init(input_timer, 0);
         ticking = true;
-        streams = StreamShared{};
+        // A ring smaller than the game's keeps the plain stream's buffer
+        // (the ring and 100,512 bytes of look-ahead) under 128 KB, above
+        // which the address sanitizer maps and unmaps fresh memory for
+        // every allocation. Plain frames up to the ring's size are read
+        // (packed ones up to 100,000 bytes); it wraps sooner, which the
+        // reader must handle all the same.
+        constexpr std::int32_t ring = 28000;
         for (int packed = 0; packed < 2; ++packed) {
             FlcPlayer p;
-            if (flc_open(&p, "ANIM.FLC", 60000, 500000, packed, packed ? flc_double_buffer : 0) == 0) {
+            if (flc_open(&p, "ANIM.FLC", ring, 500000, packed, packed ? flc_double_buffer : 0) == 0) {
                 flc_center(&p);
                 if (packed) {
                     event_post(nullptr, 2, 0, 0);
@@ -37,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const pc::ProgramExit&) {
     }
-    pirovane::streams = pirovane::StreamShared{};
-    fuzz_pv::video_release();
+    // A stream left open by an input that ended early is forgotten; the
+    // calibrated reading rate and the poll hook stay, as in the game.
+    pirovane::streams.open = nullptr;
+    fuzz_pv::display_reset();
     return 0;
 }

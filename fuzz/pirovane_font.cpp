@@ -1,6 +1,6 @@
 // The trading game's bitmap fonts: any bytes as CHAR1616.FNT, loaded as the
-// display opens; when it is taken, every code is drawn and measured, whole
-// and cut by the clip rectangle.
+// display loads its font; when it is taken, every code is drawn and
+// measured, whole and cut by the clip rectangle.
 #include "fuzz/pirovane_video.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/text.h"
@@ -8,12 +8,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
     fuzz::begin_input();
+    fuzz_pv::display_open();
     if (!fuzz::put_file("C:\\CHAR1616.FNT", {data, size})) return 0;
-    fuzz_pv::put_driver();
-    fuzz_pv::program_start();
+    using namespace pirovane;
+    const BitmapFont* font = nullptr;
     try {
-        pirovane::video_init(12, "CHAR1616");
-        using namespace pirovane;
+        // What the display's opening does with the font it is given.
+        font = font_load("CHAR1616");
+        current_font = font;
+        char_width = font_char_width('W', current_font);
+        char_height = font_height(current_font);
         char all[256];
         for (int i = 0; i < 255; ++i) all[i] = char(i + 1);
         all[255] = 0;
@@ -24,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         font_char_width('W', current_font);
     } catch (const pc::ProgramExit&) {
     }
-    fuzz_pv::video_release();
+    mem_delete(const_cast<BitmapFont*>(font));
+    fuzz_pv::display_reset();
     return 0;
 }

@@ -7,18 +7,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
     fuzz::begin_input();
+    fuzz_pv::display_open();
     if (!fuzz::put_file("C:\\PIC.PCX", {data, size})) return 0;
-    fuzz_pv::put_driver();
-    fuzz_pv::put_font("C:\\CHAR1616.FNT");
-    fuzz_pv::program_start();
     try {
         using namespace pirovane;
-        video_init(12, "CHAR1616");
         pcx_draw_at("PIC.PCX", 0, 0);
         clip_set(10, 10, 300, 200);
         pcx_draw("PIC.PCX", -7, 5, 320, 10000, -3, 40, 1, 1);
     } catch (const pc::ProgramExit&) {
     }
-    fuzz_pv::video_release();
+    fuzz_pv::display_reset();
     return 0;
 }

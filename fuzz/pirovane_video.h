@@ -1,5 +1,6 @@
 // What the trading game's display targets share: the driver and fonts put
-// where video_init looks, and everything it took given back after an input.
+// where video_init looks, and everything it took given back after an input;
+// or the display opened once and kept, put back as it was after an input.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -56,6 +57,59 @@ inline void video_release() {
     screen_height = 480;
     char_width = 0;
     char_height = 16;
+    clip_state = ClipState{0, 0, 0, 0, 0};
+}
+
+// The display as the game opens it (the VS640480 driver, the 16-point
+// font), opened by the first input and kept for the process: opening it
+// loads and links the driver and sets the mode, which cost more than most
+// inputs' own work. The files it reads are put in place for that once.
+struct Display {
+    pirovane::VideoState video;
+    const pirovane::BitmapFont* font = nullptr;
+    std::int32_t char_width = 0, char_height = 0;
+    std::uint16_t screen_selector = 0, banked = 0, bytes_per_line = 0;
+    std::uint8_t bank = 0;
+};
+
+inline Display& display_open() {
+    static Display* d = nullptr;
+    if (d) return *d;
+    using namespace pirovane;
+    static const std::vector<std::uint8_t> driver = vdriver::driver_file("VS640480");
+    static const std::vector<std::uint8_t> font = pvdata::font_file(16, 16);
+    fuzz::put_file("C:\\VS640480.386", driver);
+    fuzz::put_file("C:\\CHAR1616.FNT", font);
+    program_start();
+    video_init(12, "CHAR1616");
+    d = new Display{video,
+                    current_font,
+                    char_width,
+                    char_height,
+                    video_driver_word(vdriver::screen_selector_offset),
+                    video_driver_word(vdriver::banked_offset),
+                    video_driver_word(vdriver::bytes_per_line_offset),
+                    video_driver_bank()};
+    return *d;
+}
+
+// What an input may have changed of the open display put back: where the
+// driver draws (an offscreen target left pushed), the bank it named, the
+// font and the clip rectangle. The pixels on the screen are left: no input
+// reads them.
+inline void display_reset() {
+    using namespace pirovane;
+    const Display& d = display_open();
+    video = d.video;
+    video_driver_word_set(vdriver::screen_selector_offset, d.screen_selector);
+    video_driver_word_set(vdriver::banked_offset, d.banked);
+    video_driver_word_set(vdriver::bytes_per_line_offset, d.bytes_per_line);
+    if (video_driver_bank() != d.bank) video_driver_bank_restore(d.bank);
+    current_font = d.font;
+    char_width = d.char_width;
+    char_height = d.char_height;
+    screen_width = 640;
+    screen_height = 480;
     clip_state = ClipState{0, 0, 0, 0, 0};
 }
 

@@ -171,6 +171,13 @@ void filled_rect(const Surface& s, Call& c) {
     for (std::int64_t y = std::max(y1, 0); y <= y2; ++y) s.fill(s.at(x1, y), colour, std::int64_t(x2) - x1 + 1);
 }
 
+// Eight pixels of colour 0.
+bool clear_word(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v == 0;
+}
+
 void put_image(const Surface& s, Call& c, bool masked) {
     const std::uint8_t* src = ptr<const std::uint8_t>(c, 0);
     std::int32_t x = arg(c, 1), y = arg(c, 2), w = arg(c, 3), h = arg(c, 4), skip = arg(c, 5);
@@ -183,11 +190,15 @@ void put_image(const Surface& s, Call& c, bool masked) {
             continue;
         }
         // Colour 0 is transparent: the runs between are written as they are.
+        // The row is searched a word and a library call at a time, as a
+        // picture drawn masked is mostly long runs of one kind.
         for (std::int32_t i = 0; i < w;) {
+            while (w - i >= 8 && clear_word(src + i)) i += 8;
             while (i < w && src[i] == 0) ++i;
-            std::int32_t j = i;
-            while (j < w && src[j] != 0) ++j;
-            if (j > i) s.write(row + i, src + i, j - i);
+            if (i == w) break;
+            const void* zero = std::memchr(src + i, 0, std::size_t(w - i));
+            std::int32_t j = zero ? std::int32_t(static_cast<const std::uint8_t*>(zero) - src) : w;
+            s.write(row + i, src + i, j - i);
             i = j;
         }
     }
@@ -214,10 +225,26 @@ void glyph(const Surface& s, Call& c) {
     std::size_t row_bytes = glyph_row_bytes(g[0]);
     c.regs.a.e = std::uint32_t(glyph_advance(g[0]));
     int last_col = std::min(width - 1, right), last_row = std::min(height - 1, bottom);
+    // Pixels left of the line's start or past its end are not drawn (they
+    // would land on the line above or below).
+    const std::int64_t first_x = std::max<std::int64_t>(0, -std::int64_t(x));
+    const std::int64_t end_x = s.pitch - std::int64_t(x);
+    auto set = [&](const std::uint8_t* bits, int col) { return (bits[col >> 3] & (0x80 >> (col & 7))) != 0; };
     for (int r = std::max(top, 0); r <= last_row; ++r) {
+        if (std::int64_t(y) + r < 0) continue;
         const std::uint8_t* bits = g + 1 + std::size_t(r) * row_bytes;
-        for (int col = std::max(left, 0); col <= last_col; ++col)
-            if (bits[col >> 3] & (0x80 >> (col & 7))) s.plot(std::int64_t(x) + col, std::int64_t(y) + r, colour);
+        // Each run of set pixels is one fill.
+        for (int col = std::max(left, 0); col <= last_col;) {
+            if (!set(bits, col)) {
+                ++col;
+                continue;
+            }
+            int end = col;
+            while (end + 1 <= last_col && set(bits, end + 1)) ++end;
+            std::int64_t from = std::max<std::int64_t>(col, first_x), to = std::min<std::int64_t>(end, end_x - 1);
+            if (from <= to) s.fill(s.at(std::int64_t(x) + from, std::int64_t(y) + r), colour, to - from + 1);
+            col = end + 1;
+        }
     }
 }
 

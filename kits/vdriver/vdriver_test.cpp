@@ -180,6 +180,32 @@ TEST_F(DriverTest, TheMcgaDriverDrawsFlatOnModeThirteen) {
     EXPECT_EQ(d.bank(), no_bank) << "nothing banked";
 }
 
+TEST_F(DriverTest, MaskedRowsKeepColourZeroAcrossWordsAndABankEdge) {
+    pc::test::boot_with("");
+    Loaded d("VS640480");
+    ASSERT_EQ(d.set_mode(), mode_ok);
+    d.rect(0, 0, 639, 479, 5);
+    // Rows of 37: runs crossing eight-pixel words, a clear word, clear
+    // ends, a single pixel, a clear row and a full one. Row 102 crosses
+    // offset 10000h, where the second bank begins, at x = 256.
+    const int w = 37, h = 4, x0 = 240, y0 = 101;
+    std::vector<std::uint8_t> picture(std::size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool clear = (y == 0 && (x < 3 || (x >= 8 && x < 16) || x == 30 || x > 33)) ||
+                         (y == 1 && x % 9 != 4) || y == 2;
+            picture[std::size_t(y * w + x)] = clear ? 0 : std::uint8_t(10 + x + y);
+        }
+    d.stack_call(entry_put_masked, picture.data(), std::uint32_t(x0), std::uint32_t(y0), std::uint32_t(w),
+                 std::uint32_t(h), 0u);
+    for (int y = y0 - 1; y <= y0 + h; ++y)
+        for (int x = x0 - 2; x < x0 + w + 2; ++x) {
+            bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+            std::uint8_t p = inside ? picture[std::size_t((y - y0) * w + x - x0)] : 0;
+            ASSERT_EQ(screen(x, y), p ? p : 5) << x << "," << y;
+        }
+}
+
 struct MemoryTest : DriverTest {
     Loaded* d = nullptr;
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(8 * 6, 0);
@@ -278,6 +304,31 @@ TEST_F(MemoryTest, GlyphsAreCutByTheirDistancesAndGiveTheirAdvance) {
             for (int x = 0; x < 5; ++x) EXPECT_EQ(at(1 + x, 1 + y), c.rows[y][x] - '0') << x << "," << y;
     }
     EXPECT_EQ(stack_call(entry_glyph, std::uint32_t('B'), 1u, 1u, 1u, font.data(), 0u, 9u, 0u, 9u), 0u);
+}
+
+TEST_F(MemoryTest, GlyphPixelsOffTheLineAreNotDrawn) {
+    // 'B': 6 wide, rows 101101 and 011110.
+    std::vector<std::uint8_t> font = {'B', 'B', 0, 2, 2, 0, (6 << 3), 0xB4, 0x78};
+    ASSERT_TRUE(font_valid(font.data(), font.size()));
+    struct Case {
+        int x, y;
+        const char* rows[4];  // y = 0 to 3 of the 8-wide buffer
+    } cases[] = {
+        {1, 1, {"00000000", "01011010", "00111100", "00000000"}},
+        // Columns left of the line's start are not drawn on the line above.
+        {-2, 1, {"00000000", "11010000", "11100000", "00000000"}},
+        // Nor those past its end on the line below.
+        {4, 1, {"00000000", "00001011", "00000111", "00000000"}},
+        {1, -1, {"00111100", "00000000", "00000000", "00000000"}},
+    };
+    for (const Case& c : cases) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(stack_call(entry_glyph, std::uint32_t('B'), std::uint32_t(c.x), std::uint32_t(c.y), 1u, font.data(), 0u,
+                             100u, 0u, 100u),
+                  6u);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(at(x, y), c.rows[y][x] - '0') << c.x << "," << c.y << ": " << x << "," << y;
+    }
 }
 
 TEST(FontCheck, RefusesFontsWhoseTableOrGlyphsRunPastTheEnd) {

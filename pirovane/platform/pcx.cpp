@@ -42,6 +42,39 @@ struct Window {
     }
 };
 
+// One screen row of the picture, its tiles side by side. The copies of a
+// small picture are gathered and drawn with one driver call: each call
+// costs far more than moving the bytes, and a narrow picture tiled across
+// the screen would make hundreds a row. What lands on the screen is the
+// same, as the copies are adjacent and drawn left to right.
+struct Row {
+    static constexpr int room = 1024;
+    int y = 0;
+    bool masked = false;
+    int x = 0, used = 0;
+    std::uint8_t bytes[room];
+
+    void put(const std::uint8_t* pixels, int at, int n) const {
+        if (masked) image_put_masked(pixels, at, y, n, 1);
+        else image_put(pixels, at, y, n, 1);
+    }
+    // n pixels for x = at on, which is where the row gathered so far ends.
+    void add(const std::uint8_t* pixels, int at, int n) {
+        if (used > 0 && n > room - used) flush();
+        if (n > room) {
+            put(pixels, at, n);
+            return;
+        }
+        if (used == 0) x = at;
+        std::memcpy(bytes + used, pixels, std::size_t(n));
+        used += n;
+    }
+    void flush() {
+        if (used > 0) put(bytes, x, used);
+        used = 0;
+    }
+};
+
 }  // namespace
 
 namespace {
@@ -127,16 +160,15 @@ int pcx_draw(const char* name, int x1, int y1, int x2, int y2, int sx, int sy, i
                                     window.filled - window.at, &dry);
                 for (int t = y1 - sy + i; t <= y2 && t <= screen_height - 1; t += h) {
                     if (t >= y1) {
+                        Row row;
+                        row.y = t;
+                        row.masked = masked != 0;
                         for (int v = x1 - sx; v <= x2; v += w) {
                             int from = std::max(v, x1), to = std::min(v + w - 1, x2);
-                            if (from <= to) {
-                                if (masked)
-                                    image_put_masked(line + (from - v), from, t, to - from + 1, 1);
-                                else
-                                    image_put(line + (from - v), from, t, to - from + 1, 1);
-                            }
+                            if (from <= to) row.add(line + (from - v), from, to - from + 1);
                             if (!tile) break;
                         }
+                        row.flush();
                     }
                     if (!tile) break;
                 }

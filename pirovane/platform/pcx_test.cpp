@@ -1,6 +1,7 @@
 // PCX pictures on the banked 640 by 480 screen: runs across lines,
 // offsets, tiling up to the rectangle's last row and column, cropping,
-// the window refill, transparency, and files the reader refuses.
+// the window refill, transparency (tiled and clipped too), and files the
+// reader refuses.
 #include "pirovane/platform/pcx.h"
 
 #include "pirovane/platform/drawing.h"
@@ -115,6 +116,54 @@ TEST_F(PcxTest, ALargePictureRefillsTheWindowAndMaskedKeepsColourZero) {
     for (std::size_t i = 0; i < s.size(); ++i) ASSERT_EQ(s[i], p[i] == 0 ? 99 : p[i]) << i;
     ASSERT_EQ(pcx_draw_at("BIG.PCX", 5, 6), 0);
     EXPECT_EQ(grab(5, 6, w, h), p);
+}
+
+TEST_F(PcxTest, MaskedTilesLeaveColourZeroAcrossTheirSeamsAndTheClip) {
+    // Two columns of 0 at the picture's left and right edges meet between
+    // copies; 0 also stands alone in the middle and fills a whole row.
+    const int w = 5, h = 3;
+    const Pixels p = {0, 4, 0, 6, 0,  //
+                      0, 7, 8, 9, 0,  //
+                      0, 0, 0, 0, 0};
+    put_file("GAME/DOTS.PCX", pvdata::pcx_file(p.data(), w, h, nullptr));
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2, sx, sy;
+        bool clipped;
+    } cases[] = {
+        {"across the screen", 0, 0, pcx_screen_edge, pcx_screen_edge, 0, 0, false},
+        {"from offsets, to the edges", 3, 2, pcx_screen_edge, pcx_screen_edge, -7, 5, false},
+        {"cut by the clip", -7, 5, 320, pcx_screen_edge, -3, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clip_off();
+        rect_fill(0, 0, 639, 479, 99);
+        if (c.clipped) clip_set(10, 10, 300, 200);
+        ASSERT_EQ(pcx_draw("DOTS.PCX", c.x1, c.y1, c.x2, c.y2, c.sx, c.sy, 1, 1), 0);
+        clip_off();
+        int x1 = std::max(0, c.x1), y1 = std::max(0, c.y1);
+        int x2 = std::min(c.x2, 639), y2 = std::min(c.y2, 479);
+        int sx = c.sx + std::max(0, -c.x1), sy = c.sy + std::max(0, -c.y1);
+        sx = ((sx % w) + w) % w;
+        sy = ((sy % h) + h) % h;
+        if (c.clipped) {
+            x1 = std::max(x1, 10), y1 = std::max(y1, 10);
+            x2 = std::min(x2, 300), y2 = std::min(y2, 200);
+        }
+        int ox = std::max(0, c.x1), oy = std::max(0, c.y1);
+        Pixels s = grab(0, 0, 640, 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                int want = 99;
+                if (x >= x1 && x <= x2 && y >= y1 && y <= y2) {
+                    int px = (x - ox + sx) % w, py = (y - oy + sy) % h;
+                    int colour = p[std::size_t(py * w + px)];
+                    if (colour != 0) want = colour;
+                }
+                ASSERT_EQ(s[std::size_t(y * 640 + x)], want) << x << "," << y;
+            }
+    }
 }
 
 TEST_F(PcxTest, BadFilesAreRefusedAndShortDataReadsAsZero) {
