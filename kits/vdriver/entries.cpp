@@ -14,6 +14,7 @@ namespace vdriver {
 namespace {
 
 constexpr std::uint32_t window_bytes = 0x10000;
+constexpr std::size_t short_fill = 64;
 
 // Where one call draws.
 struct Surface {
@@ -76,8 +77,17 @@ struct Surface {
     }
     void fill(std::int64_t offset, std::uint8_t colour, std::int64_t n) const {
         pieces(offset, n, [&](std::uint32_t at, std::size_t count, std::size_t) {
-            if (memory) std::memset(memory + at, colour, count);
-            else pc::mem_fill(base + at, colour, count);
+            if (memory) {
+                std::memset(memory + at, colour, count);
+            } else if (count <= short_fill) {
+                // A glyph's runs and single pixels: written from here
+                // rather than through a block the machine makes per call.
+                std::uint8_t run[short_fill];
+                std::memset(run, colour, count);
+                pc::mem_write(base + at, run, count);
+            } else {
+                pc::mem_fill(base + at, colour, count);
+            }
         });
     }
     void read(std::int64_t offset, std::uint8_t* dst, std::int64_t n) const {

@@ -42,38 +42,32 @@ struct Window {
     }
 };
 
-// One screen row of the picture, its tiles side by side. The copies of a
-// small picture are gathered and drawn with one driver call: each call
-// costs far more than moving the bytes, and a narrow picture tiled across
-// the screen would make hundreds a row. What lands on the screen is the
-// same, as the copies are adjacent and drawn left to right.
+// The pieces of one line of the picture across x1..x2 as fn(pixels, x, n),
+// left to right: the line from its offset on, then (tiled) its copies.
+template <class F>
+void pieces(const std::uint8_t* line, int x1, int x2, int sx, int w, bool tile, F&& fn) {
+    for (int v = x1 - sx; v <= x2; v += w) {
+        int from = std::max(v, x1), to = std::min(v + w - 1, x2);
+        if (from <= to) fn(line + (from - v), from, to - from + 1);
+        if (!tile) break;
+    }
+}
+
+// A line's pieces side by side as they land on a screen row, gathered once
+// per line and drawn with one driver call on each row the line lands on:
+// each call costs far more than moving the bytes, and a narrow picture
+// tiled across the screen would make hundreds a row. What lands on the
+// screen is the same, as the pieces are adjacent and drawn left to right.
 struct Row {
-    static constexpr int room = 1024;
-    int y = 0;
-    bool masked = false;
+    static constexpr int room = 1024;  // wider than any screen
     int x = 0, used = 0;
     std::uint8_t bytes[room];
-
-    void put(const std::uint8_t* pixels, int at, int n) const {
-        if (masked) image_put_masked(pixels, at, y, n, 1);
-        else image_put(pixels, at, y, n, 1);
-    }
-    // n pixels for x = at on, which is where the row gathered so far ends.
-    void add(const std::uint8_t* pixels, int at, int n) {
-        if (used > 0 && n > room - used) flush();
-        if (n > room) {
-            put(pixels, at, n);
-            return;
-        }
-        if (used == 0) x = at;
-        std::memcpy(bytes + used, pixels, std::size_t(n));
-        used += n;
-    }
-    void flush() {
-        if (used > 0) put(bytes, x, used);
-        used = 0;
-    }
 };
+
+void put_row(const std::uint8_t* pixels, int x, int y, int n, bool masked) {
+    if (masked) image_put_masked(pixels, x, y, n, 1);
+    else image_put(pixels, x, y, n, 1);
+}
 
 }  // namespace
 
@@ -154,21 +148,31 @@ int pcx_draw(const char* name, int x1, int y1, int x2, int y2, int sx, int sy, i
             while (sy < 0) sy += h;
             int run_count = 0;
             std::uint8_t run_value = 0;
+            Row row;
             for (int i = 0; i < h; ++i) {
                 bool dry = false;
                 window.at += unpack(window.bytes + window.at, line, per_line, &run_count, &run_value,
                                     window.filled - window.at, &dry);
+                bool gathered = false;
                 for (int t = y1 - sy + i; t <= y2 && t <= screen_height - 1; t += h) {
                     if (t >= y1) {
-                        Row row;
-                        row.y = t;
-                        row.masked = masked != 0;
-                        for (int v = x1 - sx; v <= x2; v += w) {
-                            int from = std::max(v, x1), to = std::min(v + w - 1, x2);
-                            if (from <= to) row.add(line + (from - v), from, to - from + 1);
-                            if (!tile) break;
+                        if (!gathered) {
+                            row.used = 0;
+                            if (x2 - x1 + 1 <= Row::room) {
+                                pieces(line, x1, x2, sx, w, tile, [&](const std::uint8_t* p, int x, int n) {
+                                    if (row.used == 0) row.x = x;
+                                    std::memcpy(row.bytes + row.used, p, std::size_t(n));
+                                    row.used += n;
+                                });
+                            }
+                            gathered = true;
                         }
-                        row.flush();
+                        if (row.used > 0) {
+                            put_row(row.bytes, row.x, t, row.used, masked != 0);
+                        } else if (x2 - x1 + 1 > Row::room) {
+                            pieces(line, x1, x2, sx, w, tile,
+                                   [&](const std::uint8_t* p, int x, int n) { put_row(p, x, t, n, masked != 0); });
+                        }
                     }
                     if (!tile) break;
                 }
