@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,124 @@ TEST(RecordCodec, PackedFieldsFollowOneAnother) {
     EXPECT_EQ(record_field_offset(codec, "s32"), 1);
     EXPECT_EQ(record_field_offset(codec, "wide"), 5);
     EXPECT_TRUE(record_layout_check(codec));
+}
+
+// Every shape of field at once, so that tables listing them in struct
+// order, out of it, narrower or wider than their members and nested are
+// read and written as each field alone reads and writes its own bytes.
+struct Part {
+    std::int16_t b = 0;
+    std::uint8_t a = 0;
+    bool operator==(const Part&) const = default;
+};
+
+struct Shapes {
+    std::uint8_t u8 = 0;
+    std::int32_t s32 = 0;  // after padding
+    std::int16_t grid[2][2] = {};
+    std::array<std::uint16_t, 3> row{};
+    char text[5] = {};
+    std::int8_t s8 = 0;
+    std::uint32_t u32 = 0;
+    std::int64_t wide = 0;
+    Part one;
+    Part parts[2][2];
+    std::array<Part, 2> pair;
+    std::uint16_t flag = 0;  // stored by a field made by hand
+    bool operator==(const Shapes&) const = default;
+};
+
+const RecordCodec<Part>& part_codec() {
+    static const auto codec = record_table<Part>("part", 3, {field("a", 0, &Part::a), field("b", 1, &Part::b)});
+    return codec;
+}
+
+// Stored as a word, read back as 1 for anything but 0.
+Field<Shapes> flag_field(std::size_t offset) {
+    return Field<Shapes>{"flag",
+                         offset,
+                         2,
+                         false,
+                         1,
+                         2,
+                         [](const Shapes& r, std::uint8_t* p) { put_le(p, r.flag ? 0xABCD : 0, 2); },
+                         [](Shapes& r, const std::uint8_t* p) { r.flag = get_le(p, 2, false) != 0; }};
+}
+
+const RecordCodec<Part>& part_with_flag_codec() {
+    static const auto codec =
+        record_table<Part>("flagged part", 3,
+                           {field("b", 0, &Part::b),
+                            Field<Part>{"a", 2, 1, false, 1, 1,
+                                        [](const Part& r, std::uint8_t* p) { p[0] = std::uint8_t(r.a ^ 0x5A); },
+                                        [](Part& r, const std::uint8_t* p) { r.a = std::uint8_t(p[0] ^ 0x5A); }}});
+    return codec;
+}
+
+struct ShapesCase {
+    const char* what;
+    RecordCodec<Shapes> codec;
+};
+
+// A record of arbitrary bytes, padding and all.
+Shapes shapes_of(std::mt19937& rng) {
+    std::uint8_t bytes[sizeof(Shapes)];
+    for (auto& b : bytes) b = std::uint8_t(rng());
+    Shapes s;
+    std::memcpy(&s, bytes, sizeof s);
+    return s;
+}
+
+TEST(RecordCodec, TablesReadAndWriteAsTheirFieldsAlone) {
+    const ShapesCase cases[] = {
+        {"struct order, as wide as the members",
+         record_packed<Shapes>("shapes", {field("u8", 0, &Shapes::u8), field("s32", 0, &Shapes::s32),
+                                          field("grid", 0, &Shapes::grid), field("row", 0, &Shapes::row),
+                                          field("text", 0, &Shapes::text), field("s8", 0, &Shapes::s8),
+                                          field("u32", 0, &Shapes::u32)})},
+        {"out of struct order",
+         record_packed<Shapes>("shapes", {field("text", 0, &Shapes::text), field("u32", 0, &Shapes::u32),
+                                          field("s32", 0, &Shapes::s32), field("row", 0, &Shapes::row),
+                                          field("u8", 0, &Shapes::u8), field("grid", 0, &Shapes::grid),
+                                          field("s8", 0, &Shapes::s8)})},
+        {"narrower and wider than the members",
+         record_packed<Shapes>("shapes", {field("u8", 0, 2, &Shapes::u8), field("s32", 0, 1, &Shapes::s32),
+                                          field("grid", 0, 1, &Shapes::grid), field("row", 0, 4, &Shapes::row),
+                                          field("s8", 0, 4, &Shapes::s8),
+                                          field("u32", 0, 2, &Shapes::u32, stored_signed),
+                                          field("wide", 0, 4, &Shapes::wide, stored_unsigned)})},
+        {"narrow numbers of the other signedness",
+         record_packed<Shapes>("shapes", {field("s32", 0, 2, &Shapes::s32, stored_unsigned),
+                                          field("u32", 0, 1, &Shapes::u32, stored_signed),
+                                          field("wide", 0, 2, &Shapes::wide, stored_signed),
+                                          field("grid", 0, 1, &Shapes::grid, stored_unsigned)})},
+        {"nested records and arrays of them",
+         record_packed<Shapes>("shapes", {field("pair", 0, &Shapes::pair, part_codec()),
+                                          field("u8", 0, &Shapes::u8), field("one", 0, &Shapes::one, part_codec()),
+                                          field("parts", 0, &Shapes::parts, part_codec()),
+                                          field("s8", 0, &Shapes::s8)})},
+        {"fields made by hand, alone and nested",
+         record_packed<Shapes>("shapes", {field("u8", 0, &Shapes::u8), flag_field(0), field("s32", 0, &Shapes::s32),
+                                          field("parts", 0, &Shapes::parts, part_with_flag_codec()),
+                                          field("s8", 0, &Shapes::s8)})},
+    };
+    std::mt19937 rng(1);
+    for (const ShapesCase& c : cases) {
+        for (int round = 0; round < 20; ++round) {
+            const Shapes r = shapes_of(rng);
+            Bytes alone(c.codec.size, 0);
+            for (const auto& f : c.codec.fields) f.put(r, alone.data() + f.offset);
+            ASSERT_EQ(record_encode(c.codec, r), alone) << c.what;
+
+            Bytes stored(c.codec.size);
+            for (auto& b : stored) b = std::uint8_t(rng());
+            Shapes read = shapes_of(rng);
+            Shapes read_alone = read;
+            record_read(c.codec, read, stored.data());
+            for (const auto& f : c.codec.fields) f.get(read_alone, stored.data() + f.offset);
+            ASSERT_EQ(read, read_alone) << c.what;
+        }
+    }
 }
 
 struct LayoutCase {
