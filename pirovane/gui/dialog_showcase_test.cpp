@@ -141,23 +141,11 @@ int dialog_showcase_main(int, char** argv) {
     video_init(video_detect(0x101), "CHAR1616");
     input_init(input_keyboard | input_mouse | input_timer, 1024);
     mouse_set_move_mask(1);
-    palette_load("Pirovane.Pal", game_palette);
-    palette_set(game_palette);
-    palette_shade_table(game_palette, grey_remap_table, 43);
-    // The look, as the game's start-up sets it.
-    gui_button_font = font_load("char610");
-    gui_picture_prefix = "BG";
-    gui_hotkey_colour = 134;
+    testing::game_start_look_set();
     music_window_open();
     static std::uint8_t corners[576];
     file_read_exact("leafs.bin", corners, sizeof corners);
     game.corner_pictures = corners;
-    gui_text_colour = 145;
-    gui_label_colours[0] = gui_label_colours[1] = 145;
-    gui_bevel_light = 146;
-    gui_bevel_corner = 148;
-    gui_bevel_dark = 149;
-    gui_frame_painter = window_frame_draw;
     msgbox_driver = [](const char* text) {
         pc::crt::printf("message box: %s\n", text);
         return 1;
@@ -191,12 +179,8 @@ int dialog_showcase_main(int, char** argv) {
     pc::crt::printf("dialog ended %d\n", dialog_run(&d, showcase_proc));
     gui_timer_remove(music_window);
     // What the game keeps to its end, given back by this program.
-    list_delete(gui_modal_stack);
-    gui_modal_stack = nullptr;
     msgbox_driver = nullptr;
-    mem_delete(const_cast<BitmapFont*>(gui_button_font));
-    gui_button_font = nullptr;
-    video_text_mode();
+    testing::game_look_end();
     pc::crt::exit(0);
 }
 

@@ -142,8 +142,6 @@ TEST_F(DialogTest, ACaretShownWhileInitialisingKeepsThePaintedPixelsWhenItMoves)
     // Where the caret stood, the dialog's own background, not the screen
     // from before its paint.
     EXPECT_EQ(under_after_move, 9);
-    mem_delete(caret.save);
-    caret = Caret{};
 }
 
 TEST_F(DialogTest, TabSkipsDisabledHiddenAndNoTabChildrenBothWays) {

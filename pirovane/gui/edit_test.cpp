@@ -27,12 +27,6 @@ struct EditTest : testing::ToolkitFixture {
         ToolkitFixture::SetUp();
         open(12);
         edit_insert_mode = 1;
-        caret = Caret{};
-    }
-    void TearDown() override {
-        if (pc::machine_booted()) mem_delete(caret.save);
-        caret = Caret{};
-        ToolkitFixture::TearDown();
     }
     static void key(NORMAL* to, int scan, int character = 0) {
         gui_send(to, msg_key_down, scan, character);

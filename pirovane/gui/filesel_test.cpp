@@ -29,11 +29,7 @@ struct FileselTest : testing::ToolkitFixture {
     void start() {
         open(12);
         boxes_answered_by_tests = false;
-        gui_text_colour = 145;
-        gui_label_colours[0] = gui_label_colours[1] = 145;
-        gui_bevel_light = 146;
-        gui_bevel_corner = 148;
-        gui_bevel_dark = 149;
+        testing::toolkit_colours_set();
         put_file("GAME/UpArw16.bin", pvdata::arrow_picture(pvdata::Arrow::up));
         put_file("GAME/DnArw16.bin", pvdata::arrow_picture(pvdata::Arrow::down));
         put_file("GAME/YnYng16.bin", pvdata::thumb_picture());

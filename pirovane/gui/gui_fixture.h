@@ -11,11 +11,17 @@
 #include "kits/vdriver/vdriver.h"
 #include "pc/input/script.h"
 #include "pc/test_drive.h"
+#include "pirovane/gui/caret.h"
 #include "pirovane/gui/dialog.h"
+#include "pirovane/gui/msgbox.h"
 #include "pirovane/gui/normal.h"
+#include "pirovane/platform/font.h"
 #include "pirovane/platform/mouse.h"
+#include "pirovane/platform/palette.h"
+#include "pirovane/platform/video.h"
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/test_support.h"
+#include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/picture_writer.h"
@@ -24,10 +30,13 @@
 namespace pirovane::testing {
 
 // The toolkit's globals back to their state at program start; the stack's
-// list is freed while the machine that holds it still runs.
+// list and what the caret saved are freed while the machine that holds
+// them still runs.
 inline void toolkit_forget(bool machine_running) {
     if (machine_running && gui_modal_stack) list_delete(gui_modal_stack);
     gui_modal_stack = nullptr;
+    if (machine_running) mem_delete(caret.save);
+    caret = Caret{};
     gui_top = &gui_desktop;
     gui_capture_head = &gui_desktop;
     gui_desktop.capture_link = nullptr;
@@ -42,6 +51,51 @@ inline void toolkit_forget(bool machine_running) {
     gui_bevel_light = gui_bevel_corner = gui_bevel_dark = 0;
     gui_open_hook = nullptr;
     gui_frame_painter = nullptr;
+}
+
+// The toolkit's eight colours as the game's start-up sets them: text and
+// labels, hot keys, the back colour and the bevels' three shades.
+inline void toolkit_colours_set() {
+    gui_hotkey_colour = 134;
+    gui_text_colour = 145;
+    gui_label_colours[0] = gui_label_colours[1] = 145;
+    gui_back_colour = 0;
+    gui_bevel_light = 146;
+    gui_bevel_corner = 148;
+    gui_bevel_dark = 149;
+}
+
+// The game's look from the files in the current directory, on an open
+// display: its palette with the grey shades of disabled things, the
+// buttons' font, the pictures' prefix and the toolkit's colours.
+inline void game_look_set() {
+    palette_load("Pirovane.Pal", game_palette);
+    palette_set(game_palette);
+    palette_shade_table(game_palette, grey_remap_table, 43);
+    gui_button_font = font_load("char610");
+    gui_picture_prefix = "BG";
+    toolkit_colours_set();
+}
+
+// All the look the game's start-up gives a program's windows: game_look_set
+// with the message boxes' icon size and the leaf-cornered window frame.
+inline void game_start_look_set() {
+    game_look_set();
+    msgbox_set_icon_size(64, 64);
+    gui_frame_painter = window_frame_draw;
+}
+
+// What the game keeps to its end, given back by a program that shows it
+// (the button font, what the caret saved, the modal stack), then the text
+// mode it ends in.
+inline void game_look_end() {
+    mem_delete(const_cast<BitmapFont*>(gui_button_font));
+    gui_button_font = nullptr;
+    mem_delete(caret.save);
+    caret = Caret{};
+    if (gui_modal_stack) list_delete(gui_modal_stack);
+    gui_modal_stack = nullptr;
+    video_text_mode();
 }
 
 // What a scripted program needs in its directory to set the game's look

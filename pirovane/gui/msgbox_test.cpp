@@ -23,12 +23,7 @@ struct MsgboxTest : testing::ToolkitFixture {
         ToolkitFixture::SetUp();
         open(12);  // 640 by 480, 16 by 16 characters
         boxes_answered_by_tests = false;
-        gui_text_colour = 145;
-        gui_label_colours[0] = gui_label_colours[1] = 145;
-        gui_bevel_light = 146;
-        gui_bevel_corner = 148;
-        gui_bevel_dark = 149;
-        gui_hotkey_colour = 134;
+        testing::toolkit_colours_set();
         msgbox_set_icon_size(64, 64);
         opened.clear();
         gui_open_hook = note_open;

@@ -13,11 +13,7 @@ struct ProgressTest : testing::ToolkitFixture {
     void SetUp() override {
         ToolkitFixture::SetUp();
         open(12);  // 640 by 480, 16 by 16 characters
-        gui_text_colour = 145;
-        gui_label_colours[0] = gui_label_colours[1] = 145;
-        gui_bevel_light = 146;
-        gui_bevel_corner = 148;
-        gui_bevel_dark = 149;
+        testing::toolkit_colours_set();
         screen_clear();
     }
     static std::uint8_t at(int x, int y) {

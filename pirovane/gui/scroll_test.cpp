@@ -30,10 +30,7 @@ struct ScrollTest : testing::ToolkitFixture {
         open(12);
         put_pictures();
         parent.parent = nullptr;
-        gui_text_colour = 145;
-        gui_bevel_light = 146;
-        gui_bevel_corner = 148;
-        gui_bevel_dark = 149;
+        testing::toolkit_colours_set();
     }
     void TearDown() override {
         if (pc::machine_booted())

@@ -23,12 +23,7 @@ struct FrameScreenFixture : ToolkitFixture {
         game_state_reset();
         open(12);  // 640 by 480, 16 by 16 characters
         screens_answered_by_tests = false;
-        gui_text_colour = 145;
-        gui_label_colours[0] = gui_label_colours[1] = 145;
-        gui_bevel_light = 146;
-        gui_bevel_corner = 148;
-        gui_bevel_dark = 149;
-        gui_hotkey_colour = 134;
+        toolkit_colours_set();
         const auto palette = pvdata::pirovane_palette();
         std::copy(palette.begin(), palette.end(), game_palette);
         palette_shade_table(game_palette, grey_remap_table, 43);

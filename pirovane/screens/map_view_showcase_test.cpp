@@ -64,12 +64,7 @@ int map_view_showcase_main(int, char** argv) {
     video_init(video_detect(0x101), "CHAR1616");
     input_init(input_keyboard | input_mouse | input_timer, 1024);
     mouse_set_move_mask(1);
-    palette_load("Pirovane.Pal", game_palette);
-    palette_set(game_palette);
-    gui_button_font = font_load("char610");
-    gui_bevel_light = 146;
-    gui_bevel_corner = 148;
-    gui_bevel_dark = 149;
+    testing::game_look_set();
     game.unit_pictures = block("Units.bin", 18432);
     game.flag_pictures = block("sm_flags.bin", 4608);
     game.guard_pictures = block("Guard.bin", 512);
@@ -137,9 +132,7 @@ int map_view_showcase_main(int, char** argv) {
     world = WorldGrid{};
     for (std::uint8_t* b : {game.unit_pictures, game.flag_pictures, game.guard_pictures}) mem_delete(b);
     game_state_reset();
-    mem_delete(caret.save);
-    caret = Caret{};
-    video_text_mode();
+    testing::game_look_end();
     pc::crt::exit(0);
 }
 

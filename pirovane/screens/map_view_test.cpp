@@ -62,7 +62,6 @@ struct MapViewTest : testing::ToolkitFixture {
     void SetUp() override {
         ToolkitFixture::SetUp();
         open(12);
-        caret = Caret{};
         put_file("GAME/SVGATILE.BIN", synthetic_file(tile_count));
         world_of(8, 6, false);
     }
@@ -73,8 +72,6 @@ struct MapViewTest : testing::ToolkitFixture {
             views.pop_back();
         }
         tilesets_release();
-        if (pc::machine_booted()) mem_delete(caret.save);
-        caret = Caret{};
         citylist_delete(game.city_list);
         game.city_list = nullptr;
         map_grids_free();

@@ -51,20 +51,7 @@ int movement_showcase_main(int, char** argv) {
     video_init(video_detect(0x101), "CHAR1616");
     input_init(input_keyboard | input_mouse | input_timer, 1024);
     mouse_set_move_mask(1);
-    palette_load("Pirovane.Pal", game_palette);
-    palette_set(game_palette);
-    palette_shade_table(game_palette, grey_remap_table, 43);
-    gui_button_font = font_load("char610");
-    gui_picture_prefix = "BG";
-    msgbox_set_icon_size(64, 64);
-    gui_hotkey_colour = 134;
-    gui_text_colour = 145;
-    gui_label_colours[0] = gui_label_colours[1] = 145;
-    gui_back_colour = 0;
-    gui_bevel_light = 146;
-    gui_bevel_corner = 148;
-    gui_bevel_dark = 149;
-    gui_frame_painter = window_frame_draw;
+    testing::game_start_look_set();
     // The picture blocks the start-up loads; a missing file leaves zeros.
     auto block = [](const char* name, std::size_t size) {
         auto* p = static_cast<std::uint8_t*>(mem_new(size));
@@ -117,13 +104,7 @@ int movement_showcase_main(int, char** argv) {
     route_buffers_free();
     map_grids_free();
     tilesets_release();
-    mem_delete(const_cast<BitmapFont*>(gui_button_font));
-    gui_button_font = nullptr;
-    mem_delete(caret.save);
-    caret = Caret{};
-    if (gui_modal_stack) list_delete(gui_modal_stack);
-    gui_modal_stack = nullptr;
-    video_text_mode();
+    testing::game_look_end();
     pc::crt::exit(0);
 }
 

@@ -60,16 +60,7 @@ struct ScoreScreenTest : testing::ToolkitFixture {
         put_file("GAME/CREST.BIN", pvdata::crest_pictures());
         for (const pvdata::NamedFile& f : pvdata::toolkit_files())
             if (f.name.find('/') == std::string::npos) put_file("GAME/" + f.name, f.bytes);
-        palette_load("Pirovane.Pal", game_palette);
-        palette_set(game_palette);
-        gui_button_font = font_load("char610");
-        gui_picture_prefix = "BG";
-        gui_hotkey_colour = 134;
-        gui_text_colour = 145;
-        gui_label_colours[0] = gui_label_colours[1] = 145;
-        gui_bevel_light = 146;
-        gui_bevel_corner = 148;
-        gui_bevel_dark = 149;
+        testing::game_look_set();
         game_state_reset();
     }
     void TearDown() override {

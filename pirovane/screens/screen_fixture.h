@@ -41,17 +41,7 @@ struct ScreenFixture : WorldFixture {
         video_init(12, "CHAR1616");
         input_init(input_keyboard | input_mouse | input_timer, 1024);
         mouse_set_move_mask(1);
-        palette_load("Pirovane.Pal", game_palette);
-        palette_set(game_palette);
-        palette_shade_table(game_palette, grey_remap_table, 43);
-        gui_button_font = font_load("char610");
-        gui_hotkey_colour = 134;
-        gui_text_colour = 145;
-        gui_label_colours[0] = gui_label_colours[1] = 145;
-        gui_bevel_light = 146;
-        gui_bevel_corner = 148;
-        gui_bevel_dark = 149;
-        gui_picture_prefix = "BG";
+        game_look_set();
         screens_answered_by_tests = false;
         const char* snaps = std::getenv("PC_SNAP_DIR");
         pc::machine().profile.snap_dir = snaps ? snaps : base.string();

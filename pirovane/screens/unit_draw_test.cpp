@@ -25,7 +25,6 @@ struct UnitDrawTest : testing::ToolkitFixture {
     void SetUp() override {
         ToolkitFixture::SetUp();
         open(12);
-        caret = Caret{};
         game.unit_pictures = block(18, 1024, pic, true);
         game.flag_pictures = block(18, 256, 100, false);
         game.guard_pictures = block(2, 256, 200, false);
@@ -42,8 +41,6 @@ struct UnitDrawTest : testing::ToolkitFixture {
         tilesets_release();
         mem_delete(resource_block);
         resource_block = nullptr;
-        if (pc::machine_booted()) mem_delete(caret.save);
-        caret = Caret{};
         map_grids_free();
         world = WorldGrid{};
         game_state_reset();

@@ -34,24 +34,13 @@ struct WorldParamsTest : testing::ToolkitFixture {
         put_file("GAME/Pirovane.Pal", pvdata::palette_file(pvdata::pirovane_palette().data()));
         for (const pvdata::NamedFile& f : pvdata::toolkit_files())
             if (f.name.find('/') == std::string::npos) put_file("GAME/" + f.name, f.bytes);
-        palette_load("Pirovane.Pal", game_palette);
-        palette_set(game_palette);
-        gui_button_font = font_load("char610");
-        gui_picture_prefix = "BG";
-        gui_hotkey_colour = 134;
-        gui_text_colour = 145;
-        gui_label_colours[0] = gui_label_colours[1] = 145;
-        gui_bevel_light = 146;
-        gui_bevel_corner = 148;
-        gui_bevel_dark = 149;
+        testing::game_look_set();
         const char* snaps = std::getenv("PC_SNAP_DIR");
         pc::machine().profile.snap_dir = snaps ? snaps : dir.string();
     }
     void TearDown() override {
         world_forget();
         tilesets_release();
-        if (pc::machine_booted()) mem_delete(caret.save);
-        caret = Caret{};
         ToolkitFixture::TearDown();
     }
     void world_load() {
