@@ -35,17 +35,13 @@ struct Nearest {
 
 }  // namespace
 
-Bytes cairo_picture(int width, int height, bool transparent, const std::function<void(cairo_t*)>& draw) {
+Bytes cairo_pixels(int width, int height, const std::function<void(cairo_t*)>& draw,
+                   const std::function<std::uint8_t(std::uint32_t argb)>& pixel) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
-    if (!transparent) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-    }
     draw(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    static Nearest nearest;
     Bytes out(std::size_t(width) * std::size_t(height));
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -53,12 +49,26 @@ Bytes cairo_picture(int width, int height, bool transparent, const std::function
         for (int x = 0; x < width; ++x) {
             std::uint32_t v;
             std::memcpy(&v, data + y * stride + x * 4, 4);
-            int a = int(v >> 24);
-            std::uint8_t& o = out[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            if (transparent && a < 128) {
-                o = 0;
-                continue;
+            out[std::size_t(y) * std::size_t(width) + std::size_t(x)] = pixel(v);
+        }
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+Bytes cairo_picture(int width, int height, bool transparent, const std::function<void(cairo_t*)>& draw) {
+    static Nearest nearest;
+    return cairo_pixels(
+        width, height,
+        [&](cairo_t* cr) {
+            if (!transparent) {
+                cairo_set_source_rgb(cr, 0, 0, 0);
+                cairo_paint(cr);
             }
+            draw(cr);
+        },
+        [&](std::uint32_t v) {
+            int a = int(v >> 24);
+            if (transparent && a < 128) return std::uint8_t(0);
             // Premultiplied: back to the colour itself.
             int r = int((v >> 16) & 255), g = int((v >> 8) & 255), b = int(v & 255);
             if (transparent && a > 0) {
@@ -66,10 +76,8 @@ Bytes cairo_picture(int width, int height, bool transparent, const std::function
                 g = std::min(255, g * 255 / a);
                 b = std::min(255, b * 255 / a);
             }
-            o = nearest.at(r, g, b, transparent);
-        }
-    cairo_surface_destroy(surface);
-    return out;
+            return nearest.at(r, g, b, transparent);
+        });
 }
 
 Bytes game_pcx(const Bytes& pixels, int width, int height) {

@@ -15,6 +15,12 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr double tau = 6.283185307179586;
 
 // Raw pixels, rows top to bottom, of what draw paints on a width by height
+// surface that starts transparent black: each of cairo's pixels
+// (premultiplied, 0xAARRGGBB) made one byte by `pixel`.
+Bytes cairo_pixels(int width, int height, const std::function<void(cairo_t*)>& draw,
+                   const std::function<std::uint8_t(std::uint32_t argb)>& pixel);
+
+// Raw pixels, rows top to bottom, of what draw paints on a width by height
 // surface. Opaque: over black, every pixel its nearest palette colour.
 // Transparent: pixels less than half covered become 0, the rest their
 // nearest colour other than 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace pvdata {
@@ -11,13 +12,40 @@ namespace {
 
 void rgb(cairo_t* cr, double r, double g, double b) { cairo_set_source_rgb(cr, r, g, b); }
 
-void vertical_gradient(cairo_t* cr, double y0, double y1, double r0, double g0, double b0, double r1, double g1,
-                       double b1) {
+// A scene's sky: the whole picture shaded from one colour at y0 to another
+// at y1 (the ground is drawn over its foot).
+void sky(cairo_t* cr, double y0, double y1, double r0, double g0, double b0, double r1, double g1, double b1) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgb(p, 0, r0, g0, b0);
     cairo_pattern_add_color_stop_rgb(p, 1, r1, g1, b1);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
+    cairo_paint(cr);
+}
+
+// A step of an outline: a line to (x, y), or a curve to it past two
+// control points.
+struct Step {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x, y;
+    bool curve = false;
+    Step(double to_x, double to_y) : x(to_x), y(to_y) {}
+    Step(double c1x, double c1y, double c2x, double c2y, double to_x, double to_y)
+        : x1(c1x), y1(c1y), x2(c2x), y2(c2y), x(to_x), y(to_y), curve(true) {}
+};
+
+// A closed outline from its first point, filled with one colour.
+void fill_shape(cairo_t* cr, std::initializer_list<Step> outline, double r, double g, double b) {
+    const Step* s = outline.begin();
+    cairo_move_to(cr, s->x, s->y);
+    for (++s; s != outline.end(); ++s) {
+        if (s->curve)
+            cairo_curve_to(cr, s->x1, s->y1, s->x2, s->y2, s->x, s->y);
+        else
+            cairo_line_to(cr, s->x, s->y);
+    }
+    cairo_close_path(cr);
+    rgb(cr, r, g, b);
+    cairo_fill(cr);
 }
 
 // A hull with a mast and a square sail, its keel centre at (x, y), leaning
@@ -110,12 +138,7 @@ void brigand(cairo_t* cr, double x, double y, double s, bool blade_left) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, s, s);
-    cairo_move_to(cr, -0.45, 0);
-    cairo_curve_to(cr, -0.4, -0.8, -0.3, -1.3, 0, -1.35);
-    cairo_curve_to(cr, 0.3, -1.3, 0.4, -0.8, 0.45, 0);
-    cairo_close_path(cr);
-    rgb(cr, 0.16, 0.12, 0.10);
-    cairo_fill(cr);
+    fill_shape(cr, {{-0.45, 0}, {-0.4, -0.8, -0.3, -1.3, 0, -1.35}, {0.3, -1.3, 0.4, -0.8, 0.45, 0}}, 0.16, 0.12, 0.10);
     cairo_arc(cr, 0, -1.55, 0.22, 0, tau);
     rgb(cr, 0.10, 0.08, 0.07);
     cairo_fill(cr);
@@ -157,8 +180,7 @@ void boulder(cairo_t* cr, double x, double y, double r, double turn, double shad
 
 void sea_storm(cairo_t* cr) {
     const double w = scene_width, h = scene_height;
-    vertical_gradient(cr, 0, h * 0.6, 0.10, 0.11, 0.16, 0.30, 0.33, 0.38);
-    cairo_paint(cr);
+    sky(cr, 0, h * 0.6, 0.10, 0.11, 0.16, 0.30, 0.33, 0.38);
     // Heavy clouds.
     Noise n{7};
     for (int i = 0; i < 26; ++i) {
@@ -169,16 +191,7 @@ void sea_storm(cairo_t* cr) {
         cairo_fill(cr);
     }
     // Lightning.
-    cairo_move_to(cr, 230, 0);
-    cairo_line_to(cr, 214, 40);
-    cairo_line_to(cr, 226, 44);
-    cairo_line_to(cr, 204, 96);
-    cairo_line_to(cr, 236, 38);
-    cairo_line_to(cr, 224, 34);
-    cairo_line_to(cr, 240, 0);
-    cairo_close_path(cr);
-    rgb(cr, 1.0, 0.97, 0.7);
-    cairo_fill(cr);
+    fill_shape(cr, {{230, 0}, {214, 40}, {226, 44}, {204, 96}, {236, 38}, {224, 34}, {240, 0}}, 1.0, 0.97, 0.7);
     waves(cr, w, 150, 10, 0.5, 0.10, 0.22, 0.32, h);
     ship(cr, 120, 150, 48, -0.35, 0.85, 0.80, 0.65, false);
     waves(cr, w, 172, 14, 2.0, 0.06, 0.16, 0.26, h);
@@ -196,21 +209,14 @@ void sea_storm(cairo_t* cr) {
 
 void sandstorm(cairo_t* cr) {
     const double w = scene_width, h = scene_height;
-    vertical_gradient(cr, 0, h, 0.55, 0.30, 0.12, 0.85, 0.60, 0.30);
-    cairo_paint(cr);
+    sky(cr, 0, h, 0.55, 0.30, 0.12, 0.85, 0.60, 0.30);
     // A dim sun through the dust.
     cairo_arc(cr, 250, 50, 22, 0, tau);
     cairo_set_source_rgba(cr, 1.0, 0.85, 0.55, 0.6);
     cairo_fill(cr);
     // Dunes.
-    cairo_move_to(cr, 0, 170);
-    cairo_curve_to(cr, 80, 130, 150, 150, 210, 165);
-    cairo_curve_to(cr, 260, 150, 300, 140, w, 150);
-    cairo_line_to(cr, w, h);
-    cairo_line_to(cr, 0, h);
-    cairo_close_path(cr);
-    rgb(cr, 0.78, 0.58, 0.30);
-    cairo_fill(cr);
+    fill_shape(cr, {{0, 170}, {80, 130, 150, 150, 210, 165}, {260, 150, 300, 140, w, 150}, {w, h}, {0, h}}, 0.78, 0.58,
+               0.30);
     // A caravan bent against the wind.
     rgb(cr, 0.30, 0.18, 0.08);
     camel(cr, 110, 178, 22);
@@ -235,42 +241,14 @@ void sandstorm(cairo_t* cr) {
 
 void rock_fall(cairo_t* cr) {
     const double w = scene_width, h = scene_height;
-    vertical_gradient(cr, 0, h, 0.45, 0.55, 0.70, 0.75, 0.72, 0.62);
-    cairo_paint(cr);
+    sky(cr, 0, h, 0.45, 0.55, 0.70, 0.75, 0.72, 0.62);
     // Peaks behind, the cliff on the left.
-    cairo_move_to(cr, 0, 120);
-    cairo_line_to(cr, 90, 40);
-    cairo_line_to(cr, 150, 90);
-    cairo_line_to(cr, 220, 30);
-    cairo_line_to(cr, 320, 110);
-    cairo_line_to(cr, 320, h);
-    cairo_line_to(cr, 0, h);
-    cairo_close_path(cr);
-    rgb(cr, 0.42, 0.40, 0.42);
-    cairo_fill(cr);
-    cairo_move_to(cr, 220, 30);
-    cairo_line_to(cr, 240, 46);
-    cairo_line_to(cr, 205, 44);
-    cairo_close_path(cr);
-    rgb(cr, 0.95, 0.95, 0.97);
-    cairo_fill(cr);
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, 70, 0);
-    cairo_line_to(cr, 110, 80);
-    cairo_line_to(cr, 95, 150);
-    cairo_line_to(cr, 130, h);
-    cairo_line_to(cr, 0, h);
-    cairo_close_path(cr);
-    rgb(cr, 0.30, 0.27, 0.25);
-    cairo_fill(cr);
+    fill_shape(cr, {{0, 120}, {90, 40}, {150, 90}, {220, 30}, {320, 110}, {320, h}, {0, h}}, 0.42, 0.40, 0.42);
+    fill_shape(cr, {{220, 30}, {240, 46}, {205, 44}}, 0.95, 0.95, 0.97);
+    fill_shape(cr, {{0, 0}, {70, 0}, {110, 80}, {95, 150}, {130, h}, {0, h}}, 0.30, 0.27, 0.25);
     // The mountain path and a laden donkey on it.
-    cairo_move_to(cr, 100, 200);
-    cairo_curve_to(cr, 180, 190, 250, 196, w, 186);
-    cairo_line_to(cr, w, 206);
-    cairo_curve_to(cr, 250, 214, 180, 212, 100, 220);
-    cairo_close_path(cr);
-    rgb(cr, 0.55, 0.46, 0.34);
-    cairo_fill(cr);
+    fill_shape(cr, {{100, 200}, {180, 190, 250, 196, w, 186}, {w, 206}, {250, 214, 180, 212, 100, 220}}, 0.55, 0.46,
+               0.34);
     rgb(cr, 0.28, 0.22, 0.18);
     camel(cr, 220, 198, 14);
     // Boulders tumbling from the cliff, with their dust.
@@ -286,8 +264,7 @@ void rock_fall(cairo_t* cr) {
 
 void pirates(cairo_t* cr) {
     const double w = scene_width, h = scene_height;
-    vertical_gradient(cr, 0, 130, 0.95, 0.55, 0.25, 0.55, 0.35, 0.45);
-    cairo_paint(cr);
+    sky(cr, 0, 130, 0.95, 0.55, 0.25, 0.55, 0.35, 0.45);
     cairo_arc(cr, 60, 110, 26, 0, tau);
     rgb(cr, 1.0, 0.8, 0.4);
     cairo_fill(cr);
@@ -309,35 +286,18 @@ void pirates(cairo_t* cr) {
 
 void brigands(cairo_t* cr) {
     const double w = scene_width, h = scene_height;
-    vertical_gradient(cr, 0, 140, 0.35, 0.25, 0.45, 0.85, 0.50, 0.30);
-    cairo_paint(cr);
+    sky(cr, 0, 140, 0.35, 0.25, 0.45, 0.85, 0.50, 0.30);
     // Dark hills and trees at dusk.
-    cairo_move_to(cr, 0, 120);
-    cairo_curve_to(cr, 80, 90, 160, 110, 220, 100);
-    cairo_curve_to(cr, 270, 92, 300, 104, w, 100);
-    cairo_line_to(cr, w, h);
-    cairo_line_to(cr, 0, h);
-    cairo_close_path(cr);
-    rgb(cr, 0.18, 0.22, 0.14);
-    cairo_fill(cr);
+    fill_shape(cr, {{0, 120}, {80, 90, 160, 110, 220, 100}, {270, 92, 300, 104, w, 100}, {w, h}, {0, h}}, 0.18, 0.22,
+               0.14);
     Noise n{5};
     for (int i = 0; i < 12; ++i) {
         double x = n.next() * w, y = 100 + n.next() * 20, r = 10 + n.next() * 8;
-        cairo_move_to(cr, x, y - 3 * r);
-        cairo_line_to(cr, x + r, y);
-        cairo_line_to(cr, x - r, y);
-        cairo_close_path(cr);
-        rgb(cr, 0.08, 0.15, 0.08);
-        cairo_fill(cr);
+        fill_shape(cr, {{x, y - 3 * r}, {x + r, y}, {x - r, y}}, 0.08, 0.15, 0.08);
     }
     // The road.
-    cairo_move_to(cr, 130, h);
-    cairo_curve_to(cr, 150, 170, 190, 140, 200, 118);
-    cairo_line_to(cr, 212, 118);
-    cairo_curve_to(cr, 215, 150, 230, 180, 260, h);
-    cairo_close_path(cr);
-    rgb(cr, 0.50, 0.40, 0.28);
-    cairo_fill(cr);
+    fill_shape(cr, {{130, h}, {150, 170, 190, 140, 200, 118}, {212, 118}, {215, 150, 230, 180, 260, h}}, 0.50, 0.40,
+               0.28);
     // Three men with blades waiting by it.
     brigand(cr, 80, 210, 42, false);
     brigand(cr, 130, 200, 36, true);
@@ -406,12 +366,11 @@ void storm_frame(cairo_t* cr, Storm storm, int frame) {
             }
             cairo_set_source_rgba(cr, 0.7, 0.8, 0.95, 1);
             cairo_stroke(cr);
-            cairo_move_to(cr, front - 60, h);
-            cairo_curve_to(cr, front - 40, h - 50, front - 5, h - 70, front + 10, h - 40);
-            cairo_curve_to(cr, front - 5, h - 48, front - 20, h - 30, front - 15, h);
-            cairo_close_path(cr);
-            rgb(cr, 0.15, 0.35, 0.55);
-            cairo_fill(cr);
+            fill_shape(cr,
+                       {{front - 60, h},
+                        {front - 40, h - 50, front - 5, h - 70, front + 10, h - 40},
+                        {front - 5, h - 48, front - 20, h - 30, front - 15, h}},
+                       0.15, 0.35, 0.55);
             for (int i = 0; i < 25; ++i) {
                 cairo_arc(cr, front - 20 + n.next() * 35, h - 45 - n.next() * 25, 2 + n.next() * 3, 0, tau);
             }

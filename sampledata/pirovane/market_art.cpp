@@ -5,12 +5,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 
+#include "sampledata/pirovane/art_kit.h"
 #include "sampledata/pirovane/picture_writer.h"
 
 namespace pvdata {
@@ -76,27 +76,14 @@ const Fonts& fonts() {
 // Draws with cairo on a transparent surface and quantises: pixels less
 // than half covered become 0.
 Bytes render(int width, int height, const std::function<void(cairo_t*)>& draw) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    draw(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
     const Quantiser& q = quantiser();
-    Bytes out(std::size_t(width) * std::size_t(height), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t v;
-            std::memcpy(&v, data + y * stride + x * 4, 4);
-            int a = int(v >> 24);
-            if (a < 128) continue;
-            // Premultiplied: back to the full colour.
-            int r = int((v >> 16) & 255) * 255 / a, g = int((v >> 8) & 255) * 255 / a, b = int(v & 255) * 255 / a;
-            out[std::size_t(y) * std::size_t(width) + std::size_t(x)] = q.at(r, g, b);
-        }
-    cairo_surface_destroy(surface);
-    return out;
+    return cairo_pixels(width, height, draw, [&q](std::uint32_t v) {
+        int a = int(v >> 24);
+        if (a < 128) return std::uint8_t(0);
+        // Premultiplied: back to the full colour.
+        int r = int((v >> 16) & 255) * 255 / a, g = int((v >> 8) & 255) * 255 / a, b = int(v & 255) * 255 / a;
+        return q.at(r, g, b);
+    });
 }
 
 void rgb(cairo_t* cr, int r, int g, int b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }

@@ -4,16 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
+#include "sampledata/pirovane/art_kit.h"
 #include "sampledata/pirovane/picture_writer.h"
 
 namespace pvdata {
 
 namespace {
-
-constexpr double tau = 6.28318530717958647692;
 
 // The nearest game colour to every 15-bit colour, built once a picture.
 struct Quantiser {
@@ -47,26 +45,13 @@ const Quantiser& quantiser() {
 // Draws with cairo on a surface of the given size (black where nothing is
 // painted) and quantises it; pixels cairo left pure black stay 0.
 Bytes painted(int width, int height, const std::function<void(cairo_t*)>& draw) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    draw(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    Bytes out(std::size_t(width * height), 0);
     const Quantiser& q = quantiser();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t v;
-            std::memcpy(&v, data + y * stride + x * 4, 4);
-            if ((v >> 24) < 128) continue;
-            // Black wells stay the true black the screen's texts are drawn on.
-            if ((v & 0xF8F8F8) == 0) continue;
-            out[std::size_t(y * width + x)] = q.at(v & 0xFFFFFF);
-        }
-    cairo_surface_destroy(surface);
-    return out;
+    return cairo_pixels(width, height, draw, [&q](std::uint32_t v) {
+        if ((v >> 24) < 128) return std::uint8_t(0);
+        // Black wells stay the true black the screen's texts are drawn on.
+        if ((v & 0xF8F8F8) == 0) return std::uint8_t(0);
+        return q.at(v & 0xFFFFFF);
+    });
 }
 
 void rgb(cairo_t* cr, int r, int g, int b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
