@@ -12,6 +12,7 @@ namespace pc {
 namespace {
 
 std::unique_ptr<Machine> current;
+std::uint64_t boots = 0;
 
 std::int64_t host_ns() {
     using namespace std::chrono;
@@ -119,6 +120,7 @@ Machine& boot(const Profile& profile) {
     shutdown();
     current = std::make_unique<Machine>();
     Machine& m = *current;
+    m.boot_serial = ++boots;
     m.profile = profile;
     m.clock.mode = profile.realtime ? ClockMode::realtime : ClockMode::headless;
     m.clock.host_start_ns = host_ns();

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -83,7 +84,7 @@ struct Machine {
     std::array<IdleCall, 256> idle_calls{};  // by vector; empty where none is known
 
     std::array<Vector, 256> vectors{};
-    std::vector<std::uint8_t> ram = zeroed_bytes(ram_size);
+    std::vector<std::uint8_t> ram = zeroed<std::uint8_t>(ram_size);
 
     struct PortHandler {
         PortReader read;
@@ -91,7 +92,7 @@ struct Machine {
         PortChange next_change;
     };
     std::vector<PortHandler> port_handlers;            // [0] is "nothing there"
-    std::vector<std::uint16_t> port_map = std::vector<std::uint16_t>(65536, 0);
+    std::vector<std::uint16_t> port_map = zeroed<std::uint16_t>(65536);
 
     struct Aperture {
         std::uint32_t first, last;
@@ -101,6 +102,9 @@ struct Machine {
 
     // Devices added by their own files, found by type.
     std::unordered_map<std::type_index, std::shared_ptr<void>> devices;
+    // Which boot this machine is (from 1): a device found once is kept in a
+    // slot of its type marked with it, and every later boot's mark differs.
+    std::uint64_t boot_serial = 0;
 
     // Set by the host: takes its input and shows its output. Called at
     // delivery points, at most every pump_interval of host time.
@@ -124,7 +128,10 @@ struct Machine {
     Machine() = default;
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
-    ~Machine() { give_back(ram); }
+    ~Machine() {
+        give_back(ram);
+        give_back(port_map);
+    }
 };
 
 // The machine booted last. Devices, hosts and tests reach it through here.
@@ -135,18 +142,37 @@ Machine& boot(const Profile& profile);
 // Ends the machine (hosts close, devices stop).
 void shutdown();
 
+namespace detail {
+// The device of one type that the machine of boot `serial` holds (or null).
+// Devices are found on every character written and every random number
+// drawn, far too often for a look-up by type each time.
+template <class T>
+struct DeviceSlot {
+    static inline std::uint64_t serial = 0;
+    static inline T* device = nullptr;
+};
+}  // namespace detail
+
 template <class T>
 T* find_device() {
-    auto& d = machine().devices;
-    auto it = d.find(std::type_index(typeid(T)));
-    return it == d.end() ? nullptr : static_cast<T*>(it->second.get());
+    Machine& m = machine();
+    using Slot = detail::DeviceSlot<std::remove_cv_t<T>>;
+    if (Slot::serial != m.boot_serial) {
+        auto it = m.devices.find(std::type_index(typeid(T)));
+        Slot::device = it == m.devices.end() ? nullptr : static_cast<std::remove_cv_t<T>*>(it->second.get());
+        Slot::serial = m.boot_serial;
+    }
+    return Slot::device;
 }
 
 template <class T, class... Args>
 T& add_device(Args&&... args) {
+    Machine& m = machine();
     auto p = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *p;
-    machine().devices[std::type_index(typeid(T))] = std::move(p);
+    m.devices[std::type_index(typeid(T))] = std::move(p);
+    detail::DeviceSlot<T>::device = &ref;
+    detail::DeviceSlot<T>::serial = m.boot_serial;
     return ref;
 }
 

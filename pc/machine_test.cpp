@@ -449,5 +449,54 @@ TEST_F(MachineTest, MemoryApertureAndOperands) {
     EXPECT_EQ(es_di(r), reinterpret_cast<std::uint8_t*>(flat));
 }
 
+struct ProbeDevice {
+    int value;
+    explicit ProbeDevice(int v) : value(v) {}
+};
+struct OtherDevice {
+    int value = 7;
+};
+
+// Devices are kept in a slot per type after the first look-up: a later
+// boot must not find the last machine's device, and a device added after a
+// look-up that found none is found.
+TEST(MachineDevices, EachBootFindsOnlyItsOwnDevices) {
+    boot(Profile{});
+    EXPECT_EQ(find_device<OtherDevice>(), nullptr);
+    add_device<ProbeDevice>(1);
+    ASSERT_NE(find_device<ProbeDevice>(), nullptr);
+    EXPECT_EQ(find_device<ProbeDevice>()->value, 1);
+    add_device<OtherDevice>();
+    ASSERT_NE(find_device<OtherDevice>(), nullptr);
+    EXPECT_EQ(find_device<const OtherDevice>()->value, 7);
+    add_device<ProbeDevice>(2);  // replaces the first
+    EXPECT_EQ(find_device<ProbeDevice>()->value, 2);
+
+    boot(Profile{});
+    EXPECT_EQ(find_device<ProbeDevice>(), nullptr);
+    EXPECT_EQ(find_device<OtherDevice>(), nullptr);
+    add_device<ProbeDevice>(3);
+    EXPECT_EQ(find_device<ProbeDevice>()->value, 3);
+    shutdown();
+    EXPECT_THROW(find_device<ProbeDevice>(), std::logic_error);
+}
+
+// The memory and port map of a machine are reused by the next boot: it
+// must start as a fresh one does, nothing decoded where the last mapped a
+// port and its memory all zero.
+TEST(MachineDevices, ANewBootStartsClearAfterAnotherWasUsed) {
+    boot(Profile{});
+    map_ports(0x2E0, 0x2E7, [](std::uint16_t) -> std::uint8_t { return 0x42; }, [](std::uint16_t, std::uint8_t) {});
+    EXPECT_EQ(inp(0x2E3), 0x42);
+    std::memset(machine().ram.data(), 0xA5, machine().ram.size());
+    boot(Profile{});
+    EXPECT_EQ(inp(0x2E3), 0xFF);
+    EXPECT_EQ(machine().port_map[0x2E3], 0);
+    // The firmware writes its tables low; the rest of memory is as booted.
+    const auto& ram = machine().ram;
+    EXPECT_TRUE(std::all_of(ram.begin() + 0x100000, ram.end(), [](std::uint8_t b) { return b == 0; }));
+    shutdown();
+}
+
 }  // namespace
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "pc/spare_memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,16 +19,21 @@ namespace pc {
 
 namespace {
 
-// A machine holds a few such buffers; more than this are not kept.
+// A machine holds a few such buffers of each kind; more than this are not kept.
 constexpr std::size_t max_spares = 4;
 
 // Each thread boots its own machines.
-thread_local std::vector<std::vector<std::uint8_t>> spares;
+template <class T>
+std::vector<std::vector<T>>& spares() {
+    thread_local std::vector<std::vector<T>> kept;
+    return kept;
+}
 
-void poison(std::vector<std::uint8_t>& v, bool on) {
+template <class T>
+void poison(std::vector<T>& v, bool on) {
 #ifdef PC_ASAN
-    if (on) ASAN_POISON_MEMORY_REGION(v.data(), v.capacity());
-    else ASAN_UNPOISON_MEMORY_REGION(v.data(), v.capacity());
+    if (on) ASAN_POISON_MEMORY_REGION(v.data(), v.capacity() * sizeof(T));
+    else ASAN_UNPOISON_MEMORY_REGION(v.data(), v.capacity() * sizeof(T));
 #else
     (void)v, (void)on;
 #endif
@@ -35,32 +41,44 @@ void poison(std::vector<std::uint8_t>& v, bool on) {
 
 }  // namespace
 
-std::vector<std::uint8_t> zeroed_bytes(std::size_t n) {
-    // The smallest spare that holds n bytes without wasting more than half.
-    auto best = spares.end();
-    for (auto it = spares.begin(); it != spares.end(); ++it) {
+template <class T>
+std::vector<T> zeroed(std::size_t n) {
+    auto& pool = spares<T>();
+    // The smallest spare that holds n elements without wasting more than half.
+    auto best = pool.end();
+    for (auto it = pool.begin(); it != pool.end(); ++it) {
         std::size_t room = it->capacity();
-        if (room >= n && room / 2 <= n && (best == spares.end() || room < best->capacity())) best = it;
+        if (room >= n && room / 2 <= n && (best == pool.end() || room < best->capacity())) best = it;
     }
-    if (best == spares.end()) return std::vector<std::uint8_t>(n, 0);
-    std::vector<std::uint8_t> out = std::move(*best);
-    spares.erase(best);
+    if (best == pool.end()) return std::vector<T>(n, T{});
+    std::vector<T> out = std::move(*best);
+    pool.erase(best);
     poison(out, false);
-    out.assign(n, 0);
+    // A spare keeps the size it had in use: what it holds is cleared as one
+    // block, and only a larger size fills the rest element by element.
+    const std::size_t kept = std::min(out.size(), n);
+    if (kept > 0) std::memset(static_cast<void*>(out.data()), 0, kept * sizeof(T));
+    out.resize(n);
     return out;
 }
 
-void give_back(std::vector<std::uint8_t>& bytes) {
-    if (bytes.capacity() == 0) return;
-    std::vector<std::uint8_t> kept = std::move(bytes);
-    bytes = {};
-    kept.clear();
+template <class T>
+void give_back(std::vector<T>& v) {
+    if (v.capacity() == 0) return;
+    std::vector<T> kept = std::move(v);
+    v = {};
     poison(kept, true);
-    if (spares.size() == max_spares) {
-        poison(spares.front(), false);
-        spares.erase(spares.begin());
+    auto& pool = spares<T>();
+    if (pool.size() == max_spares) {
+        poison(pool.front(), false);
+        pool.erase(pool.begin());
     }
-    spares.push_back(std::move(kept));
+    pool.push_back(std::move(kept));
 }
+
+template std::vector<std::uint8_t> zeroed<std::uint8_t>(std::size_t);
+template std::vector<std::uint16_t> zeroed<std::uint16_t>(std::size_t);
+template void give_back<std::uint8_t>(std::vector<std::uint8_t>&);
+template void give_back<std::uint16_t>(std::vector<std::uint16_t>&);
 
 }  // namespace pc

@@ -1,8 +1,9 @@
-// Large zeroed buffers a machine takes at boot (its memory, video memory)
-// and gives back when it ends, so that the next boot clears memory already
-// in use instead of faulting in fresh pages: tests and tools boot many
-// machines one after another. A buffer given back is poisoned for the
-// address sanitizer until it is taken again.
+// Large zeroed buffers a machine takes at boot (its memory, video memory,
+// port map) and gives back when it ends, so that the next boot clears
+// memory already in use instead of faulting in fresh pages and filling them
+// element by element: tests and tools boot many machines one after another.
+// A buffer given back is poisoned for the address sanitizer until it is
+// taken again.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,16 @@
 
 namespace pc {
 
-// n bytes, all 0.
-std::vector<std::uint8_t> zeroed_bytes(std::size_t n);
-// Keeps the buffer's memory for a later zeroed_bytes; leaves it empty.
-void give_back(std::vector<std::uint8_t>& bytes);
+// n elements, all 0.
+template <class T>
+std::vector<T> zeroed(std::size_t n);
+// Keeps the buffer's memory for a later zeroed<T>; leaves it empty.
+template <class T>
+void give_back(std::vector<T>& v);
+
+extern template std::vector<std::uint8_t> zeroed<std::uint8_t>(std::size_t);
+extern template std::vector<std::uint16_t> zeroed<std::uint16_t>(std::size_t);
+extern template void give_back<std::uint8_t>(std::vector<std::uint8_t>&);
+extern template void give_back<std::uint16_t>(std::vector<std::uint16_t>&);
 
 }  // namespace pc

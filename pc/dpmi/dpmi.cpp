@@ -43,6 +43,12 @@ struct Host {
     long lock_fail_after = -1;
     long locks_granted = 0;
     std::map<int, std::pair<std::uint16_t, std::uint32_t>> exceptions;
+    // What the host stands in front of: DOS's int 21h and the multiplex
+    // interrupt as they were when it was fitted. Kept here so that the
+    // vectors' handlers hold only a pointer, which a call copies for free
+    // (every DOS call copies its vector's handler).
+    Vector dos_int21;
+    Vector int2f_before;
 };
 
 Host& host() {
@@ -490,10 +496,11 @@ void install_dpmi(Machine& m) {
     // vector, 35h get vector), since only it knows those addresses, and
     // turns the real-mode addresses DOS answers with into the program's
     // selectors (2Fh the transfer area, 34h the InDOS flag).
-    m.vectors[0x21] = [dos = m.vectors[0x21]](Regs& r) {
+    h.dos_int21 = m.vectors[0x21];
+    m.vectors[0x21] = [hp = &h](Regs& r) {
         const std::uint8_t function = r.a.h();
         if (!r.real_mode && (function == 0x25 || function == 0x35)) return dos_vector_call(r);
-        if (dos) dos(r);
+        if (hp->dos_int21) hp->dos_int21(r);
         if (r.real_mode) return;
         if (function == 0x2F) r.es = data_selector;  // the flat address is in es_edi
         if (function == 0x34) {
@@ -502,8 +509,9 @@ void install_dpmi(Machine& m) {
         }
     };
     // A driver fitted earlier keeps the multiplex functions that are not ours.
-    m.vectors[0x2F] = [before = m.vectors[0x2F]](Regs& r) {
-        if (!int2f(r) && before) before(r);
+    h.int2f_before = m.vectors[0x2F];
+    m.vectors[0x2F] = [hp = &h](Regs& r) {
+        if (!int2f(r) && hp->int2f_before) hp->int2f_before(r);
     };
     fit_ems(m);
 }

@@ -35,20 +35,25 @@ std::uint8_t ror8(std::uint8_t v, int n) {
 
 // The text modes' DAC: the 64 colours of the attribute palette.
 void text_palette(std::array<std::uint8_t, 768>& dac) {
-    dac.fill(0);
-    for (int i = 0; i < 64; ++i) {
-        auto level = [i](int hi, int lo) {
-            return static_cast<std::uint8_t>(((i >> hi) & 1) * 42 + ((i >> lo) & 1) * 21);
-        };
-        dac[i * 3 + 0] = level(2, 5);
-        dac[i * 3 + 1] = level(1, 4);
-        dac[i * 3 + 2] = level(0, 3);
-    }
+    // Worked out once: every mode set to text (each program's exit) loads it.
+    static const std::array<std::uint8_t, 768> table = [] {
+        std::array<std::uint8_t, 768> t{};
+        for (int i = 0; i < 64; ++i) {
+            auto level = [i](int hi, int lo) {
+                return static_cast<std::uint8_t>(((i >> hi) & 1) * 42 + ((i >> lo) & 1) * 21);
+            };
+            t[i * 3 + 0] = level(2, 5);
+            t[i * 3 + 1] = level(1, 4);
+            t[i * 3 + 2] = level(0, 3);
+        }
+        return t;
+    }();
+    dac = table;
 }
 
 // Mode 13h's DAC after a mode set: 16 standard colours, 16 greys, then
 // rings of 24 hues at three brightnesses and three saturations.
-void default_256_palette(std::array<std::uint8_t, 768>& dac) {
+void work_out_256_palette(std::array<std::uint8_t, 768>& dac) {
     dac.fill(0);
     static const std::uint8_t base[16][3] = {
         {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
@@ -81,6 +86,16 @@ void default_256_palette(std::array<std::uint8_t, 768>& dac) {
             }
         }
     }
+}
+
+void default_256_palette(std::array<std::uint8_t, 768>& dac) {
+    // Worked out once: every mode set to 13h loads it.
+    static const std::array<std::uint8_t, 768> table = [] {
+        std::array<std::uint8_t, 768> t{};
+        work_out_256_palette(t);
+        return t;
+    }();
+    dac = table;
 }
 
 Vga* current_vga() { return machine_booted() ? find_device<Vga>() : nullptr; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -229,6 +231,36 @@ TEST_F(VgaTest, BiosModeSetAndCurrentMode) {
     int86(0x10, r);
     EXPECT_EQ(r.a.l(), 0x1A);
     EXPECT_EQ(r.b.l(), 0x08);
+}
+
+// A text mode set blanks the eight text pages (32 KB) and nothing past
+// them, unless asked to keep memory; each mode set loads its palette anew.
+TEST_F(VgaTest, ModeSetsBlankTheTextPagesAndLoadThePalette) {
+    Vga* v = vga();
+    set_mode(0x13);
+    const std::array<std::uint8_t, 768> palette_13 = v->dac;
+    EXPECT_EQ(v->dac[32 * 3 + 2], 63);  // the first ring starts at full blue
+    std::fill(v->vram.begin(), v->vram.begin() + 0x9000, std::uint8_t(0xAB));
+    v->dac.fill(1);
+    set_mode(0x83);  // text, memory kept
+    EXPECT_EQ(v->vram[0], 0xAB);
+    EXPECT_EQ(v->vram[0x7FFF], 0xAB);
+    set_mode(3);
+    for (std::size_t i = 0; i < 0x8000; i += 2) {
+        ASSERT_EQ(v->vram[i], 0x20) << i;
+        ASSERT_EQ(v->vram[i + 1], 0x07) << i;
+    }
+    EXPECT_EQ(v->vram[0x8000], 0xAB);
+    // The 64 colours of the attribute palette: entry 7 light grey, 38h
+    // dark grey, 3Fh white; nothing above them.
+    auto entry = [v](int i) { return std::array<int, 3>{v->dac[i * 3], v->dac[i * 3 + 1], v->dac[i * 3 + 2]}; };
+    EXPECT_EQ(entry(7), (std::array<int, 3>{42, 42, 42}));
+    EXPECT_EQ(entry(0x38), (std::array<int, 3>{21, 21, 21}));
+    EXPECT_EQ(entry(0x3F), (std::array<int, 3>{63, 63, 63}));
+    EXPECT_EQ(entry(0x40), (std::array<int, 3>{0, 0, 0}));
+    v->dac.fill(1);
+    set_mode(0x13);
+    EXPECT_EQ(v->dac, palette_13);
 }
 
 TEST_F(VgaTest, Mode13hSnapshotShowsTheDrawnPixels) {

@@ -106,6 +106,17 @@ void teletype(Vga& v, std::uint8_t ch) {
     set_cursor(v, page, row, col);
 }
 
+// Every cell of the eight text pages a space, light grey on black. A
+// program's exit to DOS sets the text mode, so this runs on every error a
+// program ends with: the first cell is copied over the rest in doubling
+// blocks instead of cell by cell.
+void blank_text_pages(std::vector<std::uint8_t>& vram) {
+    constexpr std::size_t bytes = 0x8000;
+    vram[0] = 0x20;
+    vram[1] = 0x07;
+    for (std::size_t done = 2; done < bytes; done *= 2) std::memcpy(&vram[done], &vram[0], std::min(done, bytes - done));
+}
+
 }  // namespace
 
 void video_set_mode(int mode, bool clear) {
@@ -114,12 +125,7 @@ void video_set_mode(int mode, bool clear) {
     if (mode == 2 || mode == 3) {
         v->load_text_mode();
         v->bios_mode = mode;
-        if (clear) {
-            for (std::size_t i = 0; i < 0x8000; i += 2) {
-                v->vram[i] = 0x20;
-                v->vram[i + 1] = 0x07;
-            }
-        }
+        if (clear) blank_text_pages(v->vram);
         mem_write16(bda_columns, 80);
         mem_write16(bda_page_size, 0x1000);
         mem_write8(bda_rows_minus_one, 24);
@@ -282,7 +288,7 @@ void install_video(Machine& m) {
     v.retrace_jitter = p.get_int_in("retrace_jitter_us", 0, 0, 2000) * ns_per_us;
     std::string rev = p.get("ati_revision", "4");
     v.chip_state.ati_revision = rev.empty() ? '4' : rev[0];
-    v.vram = zeroed_bytes(std::max<std::size_t>(v.memory_bytes, 256 * 1024));
+    v.vram = zeroed<std::uint8_t>(std::max<std::size_t>(v.memory_bytes, 256 * 1024));
 
     Vga* vp = &v;
     map_ports(0x3B0, 0x3DF, [vp](std::uint16_t port) { return vp->read_port(port); },
