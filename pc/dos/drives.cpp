@@ -3,8 +3,10 @@
 // matched case-insensitively against the host entries that are valid 8.3
 // names, and a host link that points outside the drive is not there.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -34,9 +36,10 @@ std::string real_path(const std::string& p) {
 // The real path of a drive's root. Every DOS call starts from it, and
 // realpath reads each link of the way, so it is kept while the root names
 // the same directory (one stat); a root that is gone is not there.
-std::string root_real_path(char letter, const std::string& root) {
+std::string root_real_path(char letter, const std::string& root, struct stat* root_stat = nullptr) {
     State& s = state();
-    struct stat st;
+    struct stat own;
+    struct stat& st = root_stat ? *root_stat : own;
     if (::stat(root.c_str(), &st) != 0) {
         s.real_roots.erase(letter);
         return {};
@@ -140,11 +143,36 @@ void take_stamp(DirIndex& index, const struct stat& st) {
     index.changed_ns = stamp_ns(st.st_ctim);
 }
 
+// Calls f with each name in a host directory ("." and ".." too). Reads
+// them into a buffer on the stack: the C library's directory stream
+// allocates 32 KB for every listing, and a program that looks up names
+// not there (a fresh temporary name, a program tried as .COM, .EXE and
+// .BAT) lists a directory that just changed on each one.
+template <class F>
+void each_name(const std::string& host_dir, F&& f) {
+    const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            f(static_cast<const char*>(e->d_name));
+            at += e->d_reclen;
+        }
+    }
+    ::close(fd);
+}
+
 // The index of a host directory, read again when the host changed it.
-DirIndex* directory_index(const std::string& host_dir) {
+// `known` is the directory's stat when the caller has just taken it.
+DirIndex* directory_index(const std::string& host_dir, const struct stat* known = nullptr) {
     State& s = state();
     struct stat st;
-    if (::stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (known) st = *known;
+    else if (::stat(host_dir.c_str(), &st) != 0) st.st_mode = 0;
+    if (!S_ISDIR(st.st_mode)) {
         s.dir_index.erase(host_dir);
         return nullptr;
     }
@@ -154,12 +182,9 @@ DirIndex* directory_index(const std::string& host_dir) {
     take_stamp(index, st);
     timespec listed{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &listed);
-    if (DIR* d = ::opendir(host_dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            if (auto name = host_name(e->d_name)) index.spellings[*name].push_back(e->d_name);
-        }
-        ::closedir(d);
-    }
+    each_name(host_dir, [&index](const char* host) {
+        if (auto name = host_name(host)) index.spellings[*name].push_back(host);
+    });
     for (auto& entry : index.spellings) std::sort(entry.second.begin(), entry.second.end());
     index.trusted = listing_settled(st, listed);
     return &index;
@@ -190,9 +215,10 @@ void restamp(DirIndex& index, const std::string& host_path) {
 // The entry of one 8.3 name in a host directory. The all-capitals spelling,
 // when the host has it, comes first in byte order of all spellings and is
 // the one DOS sees, so it is tried before the index.
-bool find_entry(const std::string& host_dir, const std::string& name, DirEntry& out) {
+bool find_entry(const std::string& host_dir, const std::string& name, DirEntry& out,
+                const struct stat* dir_stat = nullptr) {
     if (probe_entry(host_dir, name, out)) return true;
-    DirIndex* index = directory_index(host_dir);
+    DirIndex* index = directory_index(host_dir, dir_stat);
     if (!index) return false;
     auto it = index->spellings.find(name);
     if (it == index->spellings.end()) return false;
@@ -222,6 +248,18 @@ std::uint8_t entry_attributes(const std::string& host_path, bool is_dir, bool wr
     auto over = s.attributes.find(host_path);
     std::uint8_t extra = over != s.attributes.end() ? over->second : (is_dir ? 0x00 : 0x20);
     return static_cast<std::uint8_t>(extra | (is_dir ? 0x10 : 0) | (writable ? 0 : 0x01));
+}
+
+void index_before_change(const std::string& host_path) {
+    std::string host;
+    DirIndex* index = kept_index_of(host_path, host);
+    if (!index) return;
+    // Someone else changed the directory since it was last seen: the times
+    // DOS's change leaves would hide that, so the index goes and the next
+    // look-up lists the directory again.
+    struct stat st;
+    std::string dir = host_path.substr(0, host_path.rfind('/'));
+    if (::stat(dir.c_str(), &st) != 0 || !same_directory(*index, st)) state().dir_index.erase(dir);
 }
 
 void index_note_added(const std::string& host_path) {
@@ -254,15 +292,12 @@ void index_note_removed(const std::string& host_path) {
 
 std::vector<DirEntry> list_directory(const std::string& host_dir) {
     std::vector<std::pair<std::string, DirEntry>> found;  // host name, entry
-    DIR* d = ::opendir(host_dir.c_str());
-    if (!d) return {};
-    while (dirent* e = ::readdir(d)) {
-        std::string host = e->d_name;
-        if (host == "." || host == "..") continue;
+    each_name(host_dir, [&](const char* name) {
+        std::string host = name;
+        if (host == "." || host == "..") return;
         DirEntry entry;
         if (probe_entry(host_dir, host, entry)) found.emplace_back(host, std::move(entry));
-    }
-    ::closedir(d);
+    });
     // Two host names for one DOS name ("a.txt" and "A.TXT"): the first in
     // byte order is the one DOS sees.
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -289,7 +324,10 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
     }
     std::string root = drive_root(drive);
     if (root.empty()) return path_not_found;
-    std::string host = root_real_path(drive, root);
+    // The root's stat stands for its directory's when a name is looked up
+    // there: the same directory, a moment before.
+    struct stat root_stat;
+    std::string host = root_real_path(drive, root, &root_stat);
     if (host.empty()) return path_not_found;
 
     std::string_view rest = path.substr(i);
@@ -327,7 +365,7 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
             }
         }
         DirEntry hit;
-        bool found = find_entry(host, comps[k], hit);
+        bool found = find_entry(host, comps[k], hit, k == 0 ? &root_stat : nullptr);
         if (!last) {
             if (!found || !hit.is_dir) return path_not_found;
             host = hit.host_path;

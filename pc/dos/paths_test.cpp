@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
@@ -208,6 +209,43 @@ TEST_F(PathTest, HostChangesBetweenLookupsAreSeen) {
 
 // A listing is kept only once no change in the same clock tick of the host
 // could hide behind unchanged directory times.
+// A file the host drops into a directory just before one of DOS's own
+// changes there (the times that change leaves would otherwise stand for a
+// listing that lacks it) is seen at the next look-up.
+TEST_F(PathTest, AHostChangeJustBeforeDosChangesIsSeen) {
+    struct Case {
+        const char* what;
+        std::function<std::uint16_t()> dos_change;
+    };
+    const Case cases[] = {
+        {"a file deleted", [] { return file_delete("OLD.DAT"); }},
+        {"a file renamed", [] { return file_rename("OLD.DAT", "NEW.DAT"); }},
+        {"a directory made", [] { return make_directory("NEWDIR"); }},
+    };
+    const std::string dir = std::filesystem::canonical(c).string();
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        std::filesystem::remove_all(c);
+        std::filesystem::create_directories(c);
+        put(c / "OLD.DAT", "x");
+        // A listing is kept once the host's clock has passed the
+        // directory's last change: look up a missing name until it is.
+        Resolved r;
+        bool kept = false;
+        for (int tries = 0; tries < 200 && !kept; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(resolve("MISSING.DAT", r), ok);
+            auto it = state().dir_index.find(dir);
+            kept = it != state().dir_index.end() && it->second.trusted;
+        }
+        ASSERT_TRUE(kept);
+        put(c / "late.txt", "x");
+        ASSERT_EQ(t.dos_change(), ok);
+        ASSERT_EQ(resolve("LATE.TXT", r), ok);
+        EXPECT_TRUE(r.exists);
+    }
+}
+
 TEST(DirectoryListing, KeptOnceTheClockHasPassedTheLastChange) {
     constexpr long ms = 1'000'000;
     auto at = [](time_t s, long ns) { return timespec{s, ns}; };

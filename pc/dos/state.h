@@ -109,7 +109,10 @@ constexpr std::uint16_t critical_header_offset = 0x0030;  // a device header for
 std::int64_t days_from_civil(int y, int m, int d);
 void civil_from_days(std::int64_t days, int& y, int& m, int& d);
 // DOS's own changes to a host directory, kept in its index: an entry made
-// (a file, a directory, the new name of a rename) and one gone.
+// (a file, a directory, the new name of a rename) and one gone. Before the
+// change, index_before_change sees whether the host changed the directory
+// since the index was taken (the times after DOS's change would hide it).
+void index_before_change(const std::string& host_path);
 void index_note_added(const std::string& host_path);
 void index_note_removed(const std::string& host_path);
 // Whether a directory listing begun at `listed` (the host's coarse clock)
