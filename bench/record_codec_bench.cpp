@@ -32,60 +32,43 @@ std::vector<std::uint8_t> table_image() {
     return bytes;
 }
 
+// One record through the codec, or field by field.
+void codec_read(Thing& t, const std::uint8_t* p) { pc::record_read(wendmoor::thing_codec(), t, p); }
+void codec_write(const Thing& t, std::uint8_t* p) { pc::record_write(wendmoor::thing_codec(), t, p); }
+void fields_read(Thing& t, const std::uint8_t* p) {
+    for (const auto& f : wendmoor::thing_codec().fields) f.get(t, p + f.offset);
+}
+void fields_write(const Thing& t, std::uint8_t* p) {
+    for (const auto& f : wendmoor::thing_codec().fields) f.put(t, p + f.offset);
+}
+
+template <void (*read_one)(Thing&, const std::uint8_t*)>
 void BM_ThingTableRead(benchmark::State& state) {
     const auto bytes = table_image();
     std::vector<Thing> things(thing_capacity);
     for (auto _ : state) {
-        for (std::size_t i = 0; i < thing_capacity; ++i)
-            pc::record_read(wendmoor::thing_codec(), things[i], bytes.data() + i * thing_record_size);
+        for (std::size_t i = 0; i < thing_capacity; ++i) read_one(things[i], bytes.data() + i * thing_record_size);
         benchmark::DoNotOptimize(things.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(table_bytes));
 }
-BENCHMARK(BM_ThingTableRead);
 
+template <void (*write_one)(const Thing&, std::uint8_t*)>
 void BM_ThingTableWrite(benchmark::State& state) {
     const auto bytes = table_image();
     std::vector<Thing> things(thing_capacity);
-    for (std::size_t i = 0; i < thing_capacity; ++i)
-        pc::record_read(wendmoor::thing_codec(), things[i], bytes.data() + i * thing_record_size);
+    for (std::size_t i = 0; i < thing_capacity; ++i) codec_read(things[i], bytes.data() + i * thing_record_size);
     std::vector<std::uint8_t> out(table_bytes);
     for (auto _ : state) {
-        for (std::size_t i = 0; i < thing_capacity; ++i)
-            pc::record_write(wendmoor::thing_codec(), things[i], out.data() + i * thing_record_size);
+        for (std::size_t i = 0; i < thing_capacity; ++i) write_one(things[i], out.data() + i * thing_record_size);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(table_bytes));
 }
-BENCHMARK(BM_ThingTableWrite);
 
-void BM_ThingTableReadFieldByField(benchmark::State& state) {
-    const auto bytes = table_image();
-    std::vector<Thing> things(thing_capacity);
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < thing_capacity; ++i)
-            for (const auto& f : wendmoor::thing_codec().fields)
-                f.get(things[i], bytes.data() + i * thing_record_size + f.offset);
-        benchmark::DoNotOptimize(things.data());
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(table_bytes));
-}
-BENCHMARK(BM_ThingTableReadFieldByField);
-
-void BM_ThingTableWriteFieldByField(benchmark::State& state) {
-    const auto bytes = table_image();
-    std::vector<Thing> things(thing_capacity);
-    for (std::size_t i = 0; i < thing_capacity; ++i)
-        pc::record_read(wendmoor::thing_codec(), things[i], bytes.data() + i * thing_record_size);
-    std::vector<std::uint8_t> out(table_bytes);
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < thing_capacity; ++i)
-            for (const auto& f : wendmoor::thing_codec().fields)
-                f.put(things[i], out.data() + i * thing_record_size + f.offset);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(table_bytes));
-}
-BENCHMARK(BM_ThingTableWriteFieldByField);
+BENCHMARK(BM_ThingTableRead<codec_read>)->Name("BM_ThingTableRead");
+BENCHMARK(BM_ThingTableWrite<codec_write>)->Name("BM_ThingTableWrite");
+BENCHMARK(BM_ThingTableRead<fields_read>)->Name("BM_ThingTableReadFieldByField");
+BENCHMARK(BM_ThingTableWrite<fields_write>)->Name("BM_ThingTableWriteFieldByField");
 
 }  // namespace

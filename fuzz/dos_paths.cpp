@@ -1,7 +1,9 @@
 // DOS path operations as a program makes them through the run-time: one
 // operation a line ("md A\B", "write A\F.TXT text", "ren F.TXT ..\G.TXT",
 // "find *.*", ...) on drives C: and D:. Whatever the paths say, nothing may
-// appear outside the drives' host directories.
+// appear outside the drives' host directories. A read of the console (CON,
+// CON.TXT) waits for a key nobody types: path operations spend no machine
+// time, so a short budget ends that wait, and the input with it.
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -70,11 +72,14 @@ void run_line(const std::string& line, std::vector<int>& handles) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
-    fuzz::begin_input();
+    fuzz::begin_input(pc::ns_per_s / 5);
     std::istringstream in(fuzz::text({data, size}));
     std::vector<int> handles;
     int lines = 0;
-    for (std::string line; std::getline(in, line) && lines < 64; ++lines) run_line(line, handles);
+    try {
+        for (std::string line; std::getline(in, line) && lines < 64; ++lines) run_line(line, handles);
+    } catch (const pc::WatchdogExpired&) {
+    }
     for (int h : handles) crt::close(h);
     fuzz::check_confined();
     return 0;
