@@ -1,6 +1,7 @@
 #include "wendmoor/sim/savegame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -59,6 +60,54 @@ Block table(const pc::RecordCodec<R>& codec, F at) {
             }};
 }
 
+// The thing table and the map of a new park are nearly all blank rows, and
+// walking 1,200 empty things field by field was most of a load. A row of
+// zero bytes reads as a fresh record and a fresh record writes as zero
+// bytes (the tests hold both codecs to that), so blank rows are found a
+// stretch at a time and only the rows in use walk the codec.
+constexpr std::size_t rows_stretch = 32;
+
+template <class R>
+void rows_read(const pc::RecordCodec<R>& codec, R* rows, std::size_t n, const std::uint8_t* in) {
+    static const std::vector<std::uint8_t> zeros(codec.size * rows_stretch, 0);
+    for (std::size_t i = 0; i < n; i += rows_stretch) {
+        const std::size_t k = std::min(rows_stretch, n - i);
+        const std::uint8_t* at = in + i * codec.size;
+        if (std::memcmp(at, zeros.data(), k * codec.size) == 0) {
+            std::fill_n(rows + i, k, R{});
+            continue;
+        }
+        for (std::size_t j = i; j < i + k; ++j, at += codec.size) {
+            if (std::memcmp(at, zeros.data(), codec.size) == 0)
+                rows[j] = R{};
+            else
+                pc::record_read(codec, rows[j], at);
+        }
+    }
+}
+
+// A fresh record is known by its bytes: value-initialised, its padding is
+// zero too. A blank row whose padding was changed takes the codec's walk,
+// which writes the same zeros.
+template <class R>
+void rows_write(const pc::RecordCodec<R>& codec, const R* rows, std::size_t n, std::uint8_t* out) {
+    static const std::vector<R> blank(rows_stretch);
+    for (std::size_t i = 0; i < n; i += rows_stretch) {
+        const std::size_t k = std::min(rows_stretch, n - i);
+        std::uint8_t* at = out + i * codec.size;
+        if (std::memcmp(static_cast<const void*>(rows + i), blank.data(), k * sizeof(R)) == 0) {
+            std::memset(at, 0, k * codec.size);
+            continue;
+        }
+        for (std::size_t j = i; j < i + k; ++j, at += codec.size) {
+            if (std::memcmp(static_cast<const void*>(rows + j), blank.data(), sizeof(R)) == 0)
+                std::memset(at, 0, codec.size);
+            else
+                pc::record_write(codec, rows[j], at);
+        }
+    }
+}
+
 // Bytes kept for blocks that nothing reads: from the first of them on.
 Block kept(std::size_t first, std::size_t bytes) {
     return {bytes, [first, bytes](const GameState& g, std::uint8_t* out) {
@@ -73,15 +122,15 @@ const std::vector<Block>& blocks() {
     static const std::vector<Block> table_of_blocks = [] {
         std::vector<Block> b;
         b.push_back(table<CompanyRecord, company_count>(company_record_codec(), [](GameState& g) -> auto& { return g.sim.companies; }));
-        b.push_back(table<MapCell, map_cells>(map_cell_codec(), [](GameState& g) -> auto& { return g.sim.map; }));
+        b.push_back({map_cells * map_cell_size,
+                     [](const GameState& g, std::uint8_t* out) { rows_write(map_cell_codec(), g.sim.map.data(), map_cells, out); },
+                     [](GameState& g, const std::uint8_t* in) { rows_read(map_cell_codec(), g.sim.map.data(), map_cells, in); }});
         b.push_back({thing_capacity * thing_record_size,
                      [](const GameState& g, std::uint8_t* out) {
-                         for (std::size_t i = 0; i < thing_capacity; ++i)
-                             pc::record_write(thing_codec(), g.sim.things[i], out + i * thing_record_size);
+                         rows_write(thing_codec(), g.sim.things.data(), thing_capacity, out);
                      },
                      [](GameState& g, const std::uint8_t* in) {
-                         for (std::size_t i = 0; i < thing_capacity; ++i)
-                             pc::record_read(thing_codec(), g.sim.things[i], in + i * thing_record_size);
+                         rows_read(thing_codec(), g.sim.things.data(), thing_capacity, in);
                      }});
         b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_origin_column; }));
         b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_origin_row; }));

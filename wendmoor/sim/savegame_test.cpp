@@ -53,6 +53,22 @@ TEST(SaveLayout, TheBlocksLieWhereTheFileHasThem) {
     EXPECT_EQ(savegame_block_sizes[46], 2u);
 }
 
+// The loader takes a row of zero bytes as a fresh record without walking
+// its fields, and writes a fresh record as zeros: that holds only while the
+// codec covers every member of its record.
+TEST(SaveLayout, ABlankRowIsAFreshRecord) {
+    auto check = [](const auto& codec, auto fresh) {
+        decltype(fresh) dirty;
+        std::memset(static_cast<void*>(&dirty), 0xA5, sizeof dirty);
+        const std::vector<std::uint8_t> zeros(codec.size, 0);
+        pc::record_read(codec, dirty, zeros.data());
+        EXPECT_TRUE(dirty == fresh);
+        EXPECT_EQ(pc::record_encode(codec, fresh), zeros);
+    };
+    check(thing_codec(), Thing{});
+    check(map_cell_codec(), MapCell{});
+}
+
 class SavedGames : public pc::test::FreshDriveTest {
 protected:
     void SetUp() override {
@@ -147,6 +163,26 @@ TEST_F(SavedGames, AWrittenGameLoadsBackByteForByte) {
     sim().game_clock = 5;
     ASSERT_EQ(savegame_load(4), 1);
     EXPECT_EQ(sim().game_clock, 99u);
+}
+
+TEST_F(SavedGames, BlankRowsOfTheFileClearTheGamesRows) {
+    const std::vector<std::uint8_t> file = savegame_encode();
+    Thing& stale = sim().things[100];
+    stale.kind = M_PERSON;
+    stale.x = 77;
+    stale.route[3] = 5;
+    sim().things[1199].spare_236[13] = 1;
+    sim().map[301].tile = 9;
+    sim().map[4095].flags = 2;
+    ASSERT_TRUE(savegame_decode(file));
+    EXPECT_TRUE(sim().things[100] == Thing{});
+    EXPECT_TRUE(sim().things[1199] == Thing{});
+    EXPECT_TRUE(sim().map[301] == MapCell{});
+    EXPECT_TRUE(sim().map[4095] == MapCell{});
+    EXPECT_EQ(sim().things[6].link, 2 * shop_type_size);
+    EXPECT_EQ(sim().map[300].first, 5);
+    sim().redraw_flag = 0;
+    EXPECT_EQ(savegame_encode(), file);
 }
 
 TEST_F(SavedGames, BrokenFilesAreRefusedAndChangeNothing) {

@@ -168,6 +168,7 @@ struct Thing {
     std::uint16_t serving_mechanic = 0;  // (ride entrance) the mechanic on its way or at work
     std::uint8_t puff_shrinking = 0;
     std::array<std::uint8_t, 14> spare_236{};
+    friend bool operator==(const Thing&, const Thing&) = default;
 };
 
 const pc::RecordCodec<Thing>& thing_codec();
