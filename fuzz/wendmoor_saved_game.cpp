@@ -25,6 +25,20 @@ void fresh_game() {
     std::memcpy(field.data(), "PARK", 4);
 }
 
+// The edits' loop walks the input once; its compares tell the fuzzer
+// nothing the loader's own do not, and traced, a long list of edits cost
+// more than the load.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+void apply_edits(const std::uint8_t* data, std::size_t size, std::uint8_t* file, std::size_t length, std::size_t* edited) {
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+        const std::size_t at = (data[i] | std::size_t(data[i + 1]) << 8 | std::size_t(data[i + 2]) << 16) % length;
+        file[at] ^= data[i + 3];
+        edited[i / 4] = at;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,19 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // input to input: fresh ones of 381 KB each cost more than the load.
     static std::vector<std::uint8_t> file(wendmoor::savegame_size);
     static std::vector<std::uint8_t> again(wendmoor::savegame_size);
+    // The last input's edits are undone where they were made: a copy of
+    // the whole fresh file for every input cost as much as the load.
+    static std::vector<std::size_t> edited;
+    static bool whole = true;
+    if (whole) std::memcpy(file.data(), base.data(), base.size());
+    for (std::size_t at : edited) file[at] = base[at];
+    edited.clear();
     std::size_t length = wendmoor::savegame_size;
-    if (size == wendmoor::savegame_size) {
+    whole = size == wendmoor::savegame_size;
+    if (whole) {
         std::memcpy(file.data(), data, size);
     } else {
-        std::memcpy(file.data(), base.data(), base.size());
-        for (std::size_t i = 0; i + 4 <= size; i += 4) {
-            const std::size_t at = (data[i] | std::size_t(data[i + 1]) << 8 | std::size_t(data[i + 2]) << 16) % length;
-            file[at] ^= data[i + 3];
-        }
+        edited.resize(size / 4);
+        apply_edits(data, size, file.data(), length, edited.data());
         if (size % 4 == 1) --length;  // and a file one byte short
     }
-    pc::crt::mkdir("C:\\SAVE");
-    if (!fuzz::put_file("C:\\SAVE\\PARK.G0", {file.data(), length})) return 0;
+    // The file stays in C:\SAVE from input to input; only what differs
+    // from the last input's is written again.
+    const fuzz::Input bytes{file.data(), length};
+    if (!fuzz::update_file("C:\\SAVE\\PARK.G0", bytes)) {
+        pc::crt::mkdir("C:\\SAVE");
+        if (!fuzz::update_file("C:\\SAVE\\PARK.G0", bytes)) return 0;
+    }
     if (wendmoor::savegame_load(0) == 1) {
         taken = true;
         wendmoor::savegame_encode(std::span<std::uint8_t, wendmoor::savegame_size>(again.data(), again.size()));

@@ -1,5 +1,6 @@
 #include "fuzz/support/fuzz_machine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,13 @@
 #include "pc/crt/runtime.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/state.h"
+
+namespace fuzz {
+namespace {
+// Named here, before the host's headers' macros of the same names.
+constexpr int dos_read_write = pc::crt::O_RDWR | pc::crt::O_BINARY;
+}  // namespace
+}  // namespace fuzz
 
 // The host's file calls come after the run-time's header, whose own names
 // (O_RDONLY and the like) the host's macros would replace.
@@ -72,6 +80,13 @@ std::map<std::string, Signature>& kept() {
     return files;
 }
 
+// The directories below a root that update_file keeps, by host path, with
+// the inode each was made as: begin_input empties them but leaves them.
+std::map<std::string, ino_t>& kept_directories() {
+    static std::map<std::string, ino_t> dirs;
+    return dirs;
+}
+
 // The names in a directory but "." and "..". Reads them with getdents64
 // into a buffer on the stack: the C library's directory stream allocates
 // 32 KB for every listing, and under the address sanitizer each allocation
@@ -104,9 +119,17 @@ void empty_directory(const std::string& dir, bool keep) {
     const std::vector<std::string> names = names_in(fd);
     for (const std::string& name : names) {
         if (keep) {
-            auto it = kept().find(dir + "/" + name);
+            const std::string path = dir + "/" + name;
+            auto it = kept().find(path);
             Signature now;
             if (it != kept().end() && signature_of(fd, name.c_str(), now) && now == it->second) continue;
+            auto d = kept_directories().find(path);
+            struct stat st;
+            if (d != kept_directories().end() && ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode) && st.st_ino == d->second && (st.st_mode & 0700) == 0700) {
+                empty_directory(path, true);
+                continue;
+            }
         }
         if (::unlinkat(fd, name.c_str(), 0) == 0) continue;
         if (errno == EISDIR || errno == EPERM) {
@@ -219,6 +242,103 @@ bool keep_file(const char* dos_path, Input bytes) {
         kept()[host] = now;
         host_of[dos_path] = host;
     }
+    return true;
+}
+
+namespace {
+
+// The file of update_file as it was left: where it is on the host and its
+// bytes.
+struct Updated {
+    std::string host;
+    Signature signature;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Writes bytes at a place of an open file through the run-time's calls.
+bool write_at(int handle, std::size_t at, const std::uint8_t* bytes, std::size_t n) {
+    if (pc::crt::lseek(handle, long(at), 0) != long(at)) return false;
+    while (n > 0) {
+        const unsigned piece = unsigned(std::min<std::size_t>(n, 32768));
+        if (pc::crt::write(handle, bytes, piece) != int(piece)) return false;
+        bytes += piece;
+        n -= piece;
+    }
+    return true;
+}
+
+// Writes what differs from the file as it was left, in stretches of 4 KB
+// (a stretch compared is much cheaper than a DOS call).
+bool rewrite_changes(const char* dos_path, Updated& file, Input bytes) {
+    const int h = pc::crt::open(dos_path, dos_read_write);
+    if (h < 0) return false;
+    constexpr std::size_t stretch = 4096;
+    const std::size_t common = std::min(bytes.size(), file.bytes.size());
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < common;) {
+        std::size_t n = std::min(stretch, common - at);
+        if (std::memcmp(bytes.data() + at, file.bytes.data() + at, n) == 0) {
+            at += n;
+            continue;
+        }
+        // Neighbouring stretches that differ go in one write.
+        while (at + n < common) {
+            const std::size_t more = std::min(stretch, common - at - n);
+            if (std::memcmp(bytes.data() + at + n, file.bytes.data() + at + n, more) == 0) break;
+            n += more;
+        }
+        ok = write_at(h, at, bytes.data() + at, n);
+        std::memcpy(file.bytes.data() + at, bytes.data() + at, n);
+        at += n;
+    }
+    if (ok && bytes.size() > common) ok = write_at(h, common, bytes.data() + common, bytes.size() - common);
+    // A write of nothing cuts the file where it stands.
+    if (ok && bytes.size() < file.bytes.size())
+        ok = pc::crt::lseek(h, long(bytes.size()), 0) == long(bytes.size()) && pc::crt::write(h, bytes.data(), 0) == 0;
+    file.bytes.resize(bytes.size());
+    std::copy(bytes.begin() + std::ptrdiff_t(common), bytes.end(), file.bytes.begin() + std::ptrdiff_t(common));
+    return pc::crt::close(h) == 0 && ok;
+}
+
+}  // namespace
+
+bool update_file(const char* dos_path, Input bytes) {
+    static std::map<std::string, Updated> files;
+    auto known = files.find(dos_path);
+    if (known != files.end()) {
+        Updated& file = known->second;
+        Signature now;
+        if (signature_of(AT_FDCWD, file.host.c_str(), now) && now == file.signature) {
+            if (!rewrite_changes(dos_path, file, bytes) || !signature_of(AT_FDCWD, file.host.c_str(), now)) {
+                files.erase(known);
+                return false;
+            }
+            kept()[file.host] = now;
+            file.signature = now;
+            return true;
+        }
+        kept().erase(file.host);
+        files.erase(known);
+    }
+    if (!put_file(dos_path, bytes)) return false;
+    pc::dos::Resolved where;
+    if (pc::dos::resolve(dos_path, where) != pc::dos::ok || !where.exists || where.is_dir) return true;
+    const std::string& host = where.host_path;
+    std::string root;
+    for (const std::string* r : {&c_root(), &d_root()})
+        if (host.compare(0, r->size() + 1, *r + "/") == 0) root = *r;
+    Signature now;
+    if (root.empty() || !signature_of(AT_FDCWD, host.c_str(), now)) return true;
+    // The directories between the root and the file stay with it.
+    for (std::size_t slash = host.find('/', root.size() + 1); slash != std::string::npos;
+         slash = host.find('/', slash + 1)) {
+        struct stat st;
+        const std::string dir = host.substr(0, slash);
+        if (::stat(dir.c_str(), &st) != 0) return true;
+        kept_directories()[dir] = st.st_ino;
+    }
+    kept()[host] = now;
+    files[dos_path] = Updated{host, now, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
     return true;
 }
 

@@ -48,6 +48,15 @@ bool put_file(const char* dos_path, Input bytes);
 // Writing the same file for every input cost more than many inputs' own work.
 bool keep_file(const char* dos_path, Input bytes);
 
+// Puts a file that is the input itself (a saved game of fixed size, most
+// of whose bytes are alike from input to input) in place as put_file does,
+// but keeps it and the directories on its way across begin_input while
+// they are as this call left them, and then writes again only the
+// stretches that differ from the last input's file (growing or cutting it
+// to the new length). Writing 381 KB anew, in a directory made anew, for
+// every input cost more than the loader.
+bool update_file(const char* dos_path, Input bytes);
+
 // The input as text (bytes as they are, no terminator inside).
 inline std::string text(Input bytes) { return std::string(bytes.begin(), bytes.end()); }
 
