@@ -1,14 +1,15 @@
-// The park game's saved games, loaded as the program loads slot 0. An
-// input of a saved game's exact size is the file; any other input is a
-// list of edits (three bytes of offset, one byte to mix in) to a fresh
-// game's file, so that the checks behind the size are reached too. A game
-// that was taken must save and load again.
+// The park game's saved games, loaded as the program loads slot 0. The
+// input describes the file (wendmoor_saved_game_input.h): edits to a fresh
+// game's file, so that the checks behind the size are reached too, or the
+// file itself with its runs of zeros written short. A game that was taken
+// must save and load again.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
+#include "fuzz/wendmoor_saved_game_input.h"
 #include "fuzz/wendmoor_state.h"
 #include "pc/crt/crt.h"
 #include "wendmoor/sim/savegame.h"
@@ -25,23 +26,10 @@ void fresh_game() {
     std::memcpy(field.data(), "PARK", 4);
 }
 
-// The edits' loop walks the input once; its compares tell the fuzzer
-// nothing the loader's own do not, and traced, a long list of edits cost
-// more than the load.
-#if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
-#endif
-void apply_edits(const std::uint8_t* data, std::size_t size, std::uint8_t* file, std::size_t length, std::size_t* edited) {
-    for (std::size_t i = 0; i + 4 <= size; i += 4) {
-        const std::size_t at = (data[i] | std::size_t(data[i + 1]) << 8 | std::size_t(data[i + 2]) << 16) % length;
-        file[at] ^= data[i + 3];
-        edited[i / 4] = at;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace input = fuzz::wendmoor_saved_game;
     fuzz::machine();
     fuzz::begin_input();
     // A refused file changes nothing, so the game is made fresh again only
@@ -52,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::uint8_t> base = wendmoor::savegame_encode();
     // The file and the game saved again are built in buffers kept from
     // input to input: fresh ones of 381 KB each cost more than the load.
-    static std::vector<std::uint8_t> file(wendmoor::savegame_size);
+    static std::vector<std::uint8_t> file(wendmoor::savegame_size + 1);
     static std::vector<std::uint8_t> again(wendmoor::savegame_size);
     // The last input's edits are undone where they were made: a copy of
     // the whole fresh file for every input cost as much as the load.
@@ -62,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at : edited) file[at] = base[at];
     edited.clear();
     std::size_t length = wendmoor::savegame_size;
-    whole = size == wendmoor::savegame_size;
+    whole = size > 0 && data[0] % 2 == 1;
     if (whole) {
-        std::memcpy(file.data(), data, size);
-    } else {
-        edited.resize(size / 4);
-        apply_edits(data, size, file.data(), length, edited.data());
-        if (size % 4 == 1) --length;  // and a file one byte short
+        length = input::unpack(data + 1, size - 1, file.data(), file.size());
+    } else if (size > 0) {
+        edited.resize((size - 1) / 4);
+        input::apply_edits(data + 1, size - 1, file.data(), length, edited.data());
+        if ((size - 1) % 4 == 1) --length;  // and a file one byte short
     }
     // The file stays in C:\SAVE from input to input; only what differs
     // from the last input's is written again.
