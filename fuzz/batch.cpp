@@ -18,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const pc::ProgramExit&) {
     }
     fuzz::check_confined();
+    fuzz::end_input();
     return 0;
 }

@@ -33,5 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const HighScoreRecord& e : entries)
         if (e.name[15] != 0) std::abort();
     fuzz::pirovane_fresh_state();
+    fuzz::end_input();
     return 0;
 }

@@ -14,6 +14,8 @@
 #include "pc/crt/crt.h"
 #include "pc/crt/runtime.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/names.h"
+#include "pc/dos/services.h"
 #include "pc/dos/state.h"
 
 namespace fuzz {
@@ -156,6 +158,47 @@ void close_what_was_left_open() {
         if (handles[h].used) pc::crt::close(static_cast<int>(h));
 }
 
+// The current directory of C: and D: their roots, C: the current drive.
+void back_to_the_roots() {
+    pc::dos::State& dos = pc::dos::state();
+    if (!dos.cwd['D'].empty()) pc::crt::chdir("D:\\");
+    if (dos.drive != 'C') pc::crt::_dos_setdrive(3, nullptr);
+    if (!dos.cwd['C'].empty()) pc::crt::chdir("C:\\");
+}
+
+// Removes through DOS what an input left in a directory (but the kept
+// files that are as they were written). DOS's index of each directory then
+// stays as its own changes left it, instead of being read again after a
+// change behind its back, and what DOS noted of the entries is given back
+// within the input that made them (libFuzzer runs an input again when it
+// ends holding more memory than it began with). What DOS cannot remove is
+// left to begin_input.
+void remove_through_dos(const std::string& dir, const std::string& dos_dir, bool keep) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    const std::vector<std::string> names = names_in(fd);
+    for (const std::string& name : names) {
+        if (keep) {
+            auto it = kept().find(dir + "/" + name);
+            Signature now;
+            if (it != kept().end() && signature_of(fd, name.c_str(), now) && now == it->second) continue;
+        }
+        auto dos_name = pc::dos::host_name(name);
+        struct stat st;
+        if (!dos_name || *dos_name != name || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const std::string dos_path = dos_dir + name;
+        if (S_ISDIR(st.st_mode)) {
+            if (!(st.st_mode & S_IWUSR)) pc::dos::set_attributes(dos_path, 0x10);
+            remove_through_dos(dir + "/" + name, dos_path + "\\", false);
+            pc::dos::remove_directory(dos_path);
+        } else if (S_ISREG(st.st_mode)) {
+            if (!(st.st_mode & S_IWUSR)) pc::dos::set_attributes(dos_path, 0x20);
+            pc::dos::file_delete(dos_path);
+        }
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 pc::Machine& machine(std::string_view settings) {
@@ -194,11 +237,17 @@ void begin_input(pc::Time budget) {
     empty_directory(d_root(), true);
     // Each DOS call resolves its path on the host: made only when the last
     // input moved away from the roots.
-    pc::dos::State& dos = pc::dos::state();
-    if (!dos.cwd['D'].empty()) pc::crt::chdir("D:\\");
-    if (dos.drive != 'C') pc::crt::_dos_setdrive(3, nullptr);
-    if (!dos.cwd['C'].empty()) pc::crt::chdir("C:\\");
+    back_to_the_roots();
     m.clock.limit = m.clock.time + budget;
+}
+
+void end_input() {
+    pc::Machine& m = machine();
+    m.clock.limit = 0;
+    close_what_was_left_open();
+    back_to_the_roots();
+    remove_through_dos(c_root(), "C:\\", true);
+    remove_through_dos(d_root(), "D:\\", true);
 }
 
 void check_confined() {

@@ -36,6 +36,13 @@ void check_confined();
 // (headless watchdog) from now on, also after an input that ran out of time.
 void begin_input(pc::Time budget = 10 * pc::ns_per_s);
 
+// Ends one input, as its last call: what it left open closed, the roots
+// current again, and what it left on C: and D: removed through DOS (but for
+// the files of keep_file that are as they were written), so that DOS's
+// directory indexes stay its own and the input gives back within itself
+// what DOS took for its files. begin_input still empties what is left.
+void end_input();
+
 // Writes bytes to a file of drive C: through the run-time's file calls,
 // as the program's own copy or download would have put them there.
 // Returns false when DOS refused the name or the write.

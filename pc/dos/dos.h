@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,13 @@ struct Resolved {
 // letters, "." and ".."). The parent directory must exist; the last
 // component need not. Returns 0 or a DOS error (path_not_found).
 std::uint16_t resolve(std::string_view path, Resolved& out);
+
+// The first of several names that is a file (not a directory or a device):
+// `path` with each of `extensions` appended in turn (".COM", ".EXE",
+// ".BAT"), each found as resolve() finds it, the directories on the way
+// walked once for all. Returns the index of the extension, with `out`
+// resolved to its file; -1 when none is a file.
+int first_file(std::string_view path, std::span<const std::string_view> extensions, Resolved& out);
 
 // One entry of a host directory as DOS lists it.
 struct DirEntry {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 #include <cstdlib>
 #include <stdexcept>
 #include <unordered_set>
@@ -97,7 +98,8 @@ namespace {
 
 // One host entry as DOS sees it; false when DOS cannot see it (not an 8.3
 // name, not a file or directory, or a link that leads off the drive).
-bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry& entry) {
+bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry& entry,
+                 struct stat* entry_stat = nullptr) {
     State& s = state();
     auto name = host_name(host);
     if (!name) return false;
@@ -126,6 +128,7 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
     entry.size = entry.is_dir ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(st.st_size, 0x7FFFFFFF));
     entry.attrib = entry_attributes(full, entry.is_dir, (st.st_mode & S_IWUSR) != 0);
     dos_stamp(st.st_mtime, entry.time, entry.date);
+    if (entry_stat) *entry_stat = st;
     return true;
 }
 
@@ -212,18 +215,34 @@ void restamp(DirIndex& index, const std::string& host_path) {
     take_stamp(index, st);
 }
 
-// The entry of one 8.3 name in a host directory. The all-capitals spelling,
-// when the host has it, comes first in byte order of all spellings and is
-// the one DOS sees, so it is tried before the index.
+// The entry of one 8.3 name in a host directory. `dir_stat` is the
+// directory's stat when the caller has just taken it; `entry_stat` gets the
+// entry's. An index kept of the directory and still up to date answers
+// first: a name that is not there costs no look at the host, and the
+// spellings of one that is are probed in byte order. Without one, the
+// all-capitals spelling, when the host has it, comes first in byte order of
+// all spellings and is the one DOS sees, so it is tried before the index is
+// read.
 bool find_entry(const std::string& host_dir, const std::string& name, DirEntry& out,
-                const struct stat* dir_stat = nullptr) {
-    if (probe_entry(host_dir, name, out)) return true;
+                const struct stat* dir_stat = nullptr, struct stat* entry_stat = nullptr) {
+    if (dir_stat) {
+        auto& all = state().dir_index;
+        auto kept = all.find(host_dir);
+        if (kept != all.end() && kept->second.trusted && same_directory(kept->second, *dir_stat)) {
+            auto it = kept->second.spellings.find(name);
+            if (it == kept->second.spellings.end()) return false;
+            for (const std::string& host : it->second)
+                if (probe_entry(host_dir, host, out, entry_stat)) return true;
+            return false;
+        }
+    }
+    if (probe_entry(host_dir, name, out, entry_stat)) return true;
     DirIndex* index = directory_index(host_dir, dir_stat);
     if (!index) return false;
     auto it = index->spellings.find(name);
     if (it == index->spellings.end()) return false;
     for (const std::string& host : it->second) {
-        if (host != name && probe_entry(host_dir, host, out)) return true;
+        if (host != name && probe_entry(host_dir, host, out, entry_stat)) return true;
     }
     return false;
 }
@@ -311,27 +330,22 @@ std::vector<DirEntry> list_directory(const std::string& host_dir) {
     return out;
 }
 
-std::uint16_t resolve(std::string_view path, Resolved& out) {
+namespace {
+
+// The drive of a path and its components in 8.3 form, "." and ".." worked
+// out against the drive's current directory. An empty path is the current
+// directory.
+std::uint16_t path_components(std::string_view path, char& drive, std::vector<std::string>& comps) {
     State& s = state();
-    out = Resolved{};
-    if (path.empty()) return path_not_found;
-    char drive = s.drive;
+    drive = s.drive;
     size_t i = 0;
     if (path.size() >= 2 && path[1] == ':') {
         drive = upper(path[0]);
         if (drive < 'A' || drive > 'Z') return path_not_found;
         i = 2;
     }
-    std::string root = drive_root(drive);
-    if (root.empty()) return path_not_found;
-    // The root's stat stands for its directory's when a name is looked up
-    // there: the same directory, a moment before.
-    struct stat root_stat;
-    std::string host = root_real_path(drive, root, &root_stat);
-    if (host.empty()) return path_not_found;
-
     std::string_view rest = path.substr(i);
-    std::vector<std::string> comps;
+    comps.clear();
     bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     if (!absolute) comps = split_dos(current_directory(drive));
     for (const std::string& tok : split_dos(rest)) {
@@ -342,44 +356,137 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
         }
         auto n = program_name(tok);
         if (!n) return path_not_found;
-        comps.push_back(*n);
+        comps.push_back(std::move(*n));
     }
+    return ok;
+}
+
+// The host directory of a drive's root, with its stat; empty when the
+// drive is not mapped or its root is gone.
+std::string root_directory(char drive, struct stat& st) {
+    std::string root = drive_root(drive);
+    if (root.empty()) return {};
+    return root_real_path(drive, root, &st);
+}
+
+// Walks the directories comps[0, n) down from the root directory `host`
+// (whose stat `st` is): `host` and `st` end as the last one's. False when
+// one is not there or not a directory. Each entry's stat stands for its
+// directory's when the next name is looked up there: the same directory,
+// a moment before.
+bool walk_directories(std::string& host, struct stat& st, const std::vector<std::string>& comps, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+        DirEntry hit;
+        struct stat entry_st;
+        if (!find_entry(host, comps[k], hit, &st, &entry_st) || !hit.is_dir) return false;
+        host = std::move(hit.host_path);
+        st = entry_st;
+    }
+    return true;
+}
+
+std::string dos_path_of(char drive, const std::vector<std::string>& comps, std::string_view last = {}) {
+    std::string out(1, drive);
+    out += ":\\";
+    for (size_t k = 0; k < comps.size(); ++k) {
+        if (k) out += '\\';
+        out += comps[k];
+    }
+    if (!last.empty()) {
+        if (!comps.empty()) out += '\\';
+        out += last;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::uint16_t resolve(std::string_view path, Resolved& out) {
+    out = Resolved{};
+    if (path.empty()) return path_not_found;
+    char drive = 0;
+    std::vector<std::string> comps;
+    // The drive is checked before the names, as a name refused on a drive
+    // that is not there is still "path not found".
+    drive = path.size() >= 2 && path[1] == ':' ? upper(path[0]) : state().drive;
+    if (path.size() >= 2 && path[1] == ':' && (drive < 'A' || drive > 'Z')) return path_not_found;
+    // The root's stat stands for its directory's when a name is looked up
+    // there: the same directory, a moment before.
+    struct stat dir_stat;
+    std::string host = root_directory(drive, dir_stat);
+    if (host.empty()) return path_not_found;
+    if (auto e = path_components(path, drive, comps)) return e;
 
     out.drive = drive;
-    out.dos_path = std::string(1, drive) + ":\\";
-    for (size_t k = 0; k < comps.size(); ++k) out.dos_path += (k ? "\\" : "") + comps[k];
+    out.dos_path = dos_path_of(drive, comps);
     if (comps.empty()) {
         out.exists = out.is_dir = true;
         out.host_path = host;
         return ok;
     }
-    for (size_t k = 0; k < comps.size(); ++k) {
-        bool last = k + 1 == comps.size();
-        if (last) {
-            out.name = comps[k];
-            Device dev = device_of(comps[k]);
-            if (dev != Device::none) {
-                out.device = dev;
-                out.exists = true;
-                return ok;
-            }
-        }
-        DirEntry hit;
-        bool found = find_entry(host, comps[k], hit, k == 0 ? &root_stat : nullptr);
-        if (!last) {
-            if (!found || !hit.is_dir) return path_not_found;
-            host = hit.host_path;
-            continue;
-        }
-        if (found) {
-            out.exists = true;
-            out.is_dir = hit.is_dir;
-            out.host_path = hit.host_path;
-        } else {
-            out.host_path = host + "/" + comps[k];
-        }
+    if (!walk_directories(host, dir_stat, comps, comps.size() - 1)) return path_not_found;
+    const std::string& last = comps.back();
+    out.name = last;
+    Device dev = device_of(last);
+    if (dev != Device::none) {
+        out.device = dev;
+        out.exists = true;
+        return ok;
+    }
+    DirEntry hit;
+    if (find_entry(host, last, hit, &dir_stat)) {
+        out.exists = true;
+        out.is_dir = hit.is_dir;
+        out.host_path = std::move(hit.host_path);
+    } else {
+        out.host_path = host + "/" + last;
     }
     return ok;
+}
+
+int first_file(std::string_view path, std::span<const std::string_view> extensions, Resolved& out) {
+    out = Resolved{};
+    // The path up to its last name is the same for every candidate: only
+    // that name takes each extension.
+    size_t cut = path.find_last_of("\\/");
+    cut = cut == std::string_view::npos ? 0 : cut + 1;
+    if (cut < 2 && path.size() >= 2 && path[1] == ':') cut = 2;
+    const std::string_view directory = path.substr(0, cut), stem = path.substr(cut);
+    char drive = directory.size() >= 2 && directory[1] == ':' ? upper(directory[0]) : state().drive;
+    if (directory.size() >= 2 && directory[1] == ':' && (drive < 'A' || drive > 'Z')) return -1;
+    struct stat dir_stat;
+    std::string host = root_directory(drive, dir_stat);
+    if (host.empty()) return -1;
+    std::vector<std::string> comps;
+    if (path_components(directory, drive, comps) != ok) return -1;
+    if (!walk_directories(host, dir_stat, comps, comps.size())) return -1;
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        std::string candidate(stem);
+        candidate += extensions[i];
+        if (candidate.empty()) continue;  // the directory itself
+        if (candidate == "." || candidate == "..") {
+            // Not a name in this directory: looked up on its own.
+            std::string whole(directory);
+            whole += candidate;
+            Resolved r;
+            if (resolve(whole, r) == ok && r.exists && !r.is_dir && r.device == Device::none) {
+                out = std::move(r);
+                return int(i);
+            }
+            continue;
+        }
+        auto name = program_name(candidate);
+        if (!name || device_of(*name) != Device::none) continue;
+        DirEntry hit;
+        if (!find_entry(host, *name, hit, &dir_stat) || hit.is_dir) continue;
+        out.drive = drive;
+        out.dos_path = dos_path_of(drive, comps, *name);
+        out.host_path = std::move(hit.host_path);
+        out.name = std::move(*name);
+        out.exists = true;
+        return int(i);
+    }
+    return -1;
 }
 
 }  // namespace pc::dos

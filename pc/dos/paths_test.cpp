@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <thread>
 
 #include "pc/dos/dos.h"
@@ -118,6 +120,79 @@ TEST_F(PathTest, HostLinksLeadingOffTheDriveAreNotThere) {
     std::uint16_t h = 0;
     EXPECT_NE(file_create("LINK.TXT", 0, false, h), ok);
     EXPECT_EQ(get(base / "outside" / "SECRET.TXT"), "secret");
+}
+
+// A program word tried as .COM, .EXE and .BAT: the first candidate that
+// resolve() finds as a file, the directories walked once for all.
+TEST_F(PathTest, TheFirstOfSeveralNamesThatIsAFile) {
+    put(c / "PROG.EXE", "x");
+    put(c / "PROG.BAT", "x");
+    put(c / "tools" / "run.bat", "x");
+    std::filesystem::create_directories(c / "DIRCOM.COM");
+    put(c / "DIRCOM.BAT", "x");
+    std::filesystem::create_directories(c / "ONLYDIR.COM");
+    put(c / "LONGPROG.COM", "x");
+    put(d / "SAVES" / "X.COM", "x");
+    put(base / "outside" / "SECRET.COM", "x");
+    std::filesystem::create_symlink(base / "outside" / "SECRET.COM", c / "ESCAPE.COM");
+    put(c / "ESCAPE.EXE", "x");
+    static constexpr std::string_view any_kind[] = {".COM", ".EXE", ".BAT"};
+    static constexpr std::string_view as_named[] = {""};
+    struct Case {
+        const char* path;
+        bool named;  // the path names its extension
+        int found;
+        const char* dos_path;
+    };
+    const Case cases[] = {
+        {"PROG", false, 1, "C:\\PROG.EXE"},
+        {"prog", false, 1, "C:\\PROG.EXE"},
+        {"TOOLS\\RUN", false, 2, "C:\\TOOLS\\RUN.BAT"},       // a lower-case host spelling
+        {"tools/../PROG", false, 1, "C:\\PROG.EXE"},
+        {"C:\\TOOLS\\..\\..\\PROG", false, 1, "C:\\PROG.EXE"},
+        {"DIRCOM", false, 2, "C:\\DIRCOM.BAT"},                 // a directory is no program
+        {"ONLYDIR", false, -1, ""},
+        {"ESCAPE", false, 1, "C:\\ESCAPE.EXE"},                 // a link off the drive is not there
+        {"LONGPROGRAM", false, 0, "C:\\LONGPROG.COM"},          // cut to 8.3
+        {"NUL", false, -1, ""},
+        {"CON", false, -1, ""},
+        {"d:saves\\x", false, 0, "D:\\SAVES\\X.COM"},
+        {"D:PROG", false, -1, ""},
+        {"NOSUCH\\PROG", false, -1, ""},
+        {"PROG.EXE\\PROG", false, -1, ""},
+        {"Q:PROG", false, -1, ""},
+        {"A<B", false, -1, ""},
+        {"TOOLS\\", false, -1, ""},
+        {"", false, -1, ""},
+        {"PROG.BAT", true, 0, "C:\\PROG.BAT"},
+        {"TOOLS\\RUN.BAT", true, 0, "C:\\TOOLS\\RUN.BAT"},
+        {"TOOLS", true, -1, ""},
+        {"..", true, -1, ""},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.path);
+        std::span<const std::string_view> extensions = t.named ? std::span<const std::string_view>(as_named) : any_kind;
+        Resolved r;
+        const int found = first_file(t.path, extensions, r);
+        EXPECT_EQ(found, t.found);
+        if (found >= 0) {
+            EXPECT_EQ(r.dos_path, t.dos_path);
+            EXPECT_TRUE(r.exists);
+            EXPECT_FALSE(r.is_dir);
+        }
+        // The same answer as resolving each candidate on its own.
+        int one_by_one = -1;
+        for (size_t i = 0; i < extensions.size() && one_by_one < 0; ++i) {
+            Resolved each;
+            std::string candidate = std::string(t.path) + std::string(extensions[i]);
+            if (resolve(candidate, each) == ok && each.exists && !each.is_dir && each.device == Device::none) {
+                one_by_one = int(i);
+                EXPECT_EQ(each.dos_path, r.dos_path);
+                EXPECT_EQ(each.host_path, r.host_path);
+            }
+        }
+        EXPECT_EQ(one_by_one, found);
+    }
 }
 
 // What a program prints, as the printer file's place decides.

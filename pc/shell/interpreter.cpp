@@ -3,6 +3,7 @@
 // current directory and then along PATH as COMMAND.COM looks.
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "pc/crt/crt.h"
@@ -34,21 +35,17 @@ std::string extension(const std::string& name) {
     return dos::upper(name.substr(dot + 1));
 }
 
-bool is_file(const std::string& path, std::string& dos_path) {
-    dos::Resolved r;
-    if (dos::resolve(path, r) != dos::ok || !r.exists || r.is_dir || r.device != dos::Device::none) return false;
-    dos_path = r.dos_path;
-    return true;
-}
-
-// Looks for the program file of a command word.
+// Looks for the program file of a command word: as it is when it names its
+// extension, else as .COM, .EXE and .BAT in turn, in each directory.
 std::string find_program(const std::string& word, bool search_path) {
-    std::vector<std::string> names;
+    static constexpr std::string_view any_kind[] = {".COM", ".EXE", ".BAT"};
+    static constexpr std::string_view as_named[] = {""};
+    std::span<const std::string_view> extensions;
     std::string ext = extension(word);
     if (ext.empty()) {
-        for (const char* e : {".COM", ".EXE", ".BAT"}) names.push_back(word + e);
+        extensions = any_kind;
     } else if (ext == "COM" || ext == "EXE" || ext == "BAT") {
-        names.push_back(word);
+        extensions = as_named;
     } else {
         return {};
     }
@@ -67,11 +64,9 @@ std::string find_program(const std::string& word, bool search_path) {
         }
     }
     for (auto& d : dirs) {
-        for (auto& n : names) {
-            std::string candidate = d.empty() ? n : (d.back() == '\\' || d.back() == ':' ? d + n : d + "\\" + n);
-            std::string found;
-            if (is_file(candidate, found)) return found;
-        }
+        std::string base = d.empty() ? word : (d.back() == '\\' || d.back() == ':' ? d + word : d + "\\" + word);
+        dos::Resolved r;
+        if (dos::first_file(base, extensions, r) >= 0) return r.dos_path;
     }
     return {};
 }

@@ -8,16 +8,13 @@
 
 namespace pirovane {
 
-namespace {
-
-bool file_exists(const char* name) {
-    File* f = pc::crt::fopen(name, "rb");
-    if (!f) return false;
-    pc::crt::fclose(f);
+bool file_readable(const char* name) {
+    // A handle, not a stream: the same look-up without a stream's buffer.
+    const int h = pc::crt::open(name, pc::crt::O_RDONLY | pc::crt::O_BINARY);
+    if (h < 0) return false;
+    pc::crt::close(h);
     return true;
 }
-
-}  // namespace
 
 bool file_fresh_name(const char* directory, const char* extension, char* buffer, std::size_t size) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -47,7 +44,7 @@ bool file_commit(const char* temporary, const char* target) {
     char directory[path_buffer_size];
     char old[path_buffer_size] = {};
     file_directory_of(target, directory, sizeof directory);
-    const bool replacing = file_exists(target);
+    const bool replacing = file_readable(target);
     if (replacing) {
         if (!file_fresh_name(directory, "OLD", old, sizeof old) || pc::crt::remove(old) ||
             pc::crt::rename(target, old)) {

@@ -7,6 +7,9 @@
 
 namespace pirovane {
 
+// Whether a file of that name can be opened for reading.
+bool file_readable(const char* name);
+
 // A free name "TMP%.5d.<extension>" in a directory (empty: the current
 // one; else ending in its separator), created empty so nobody else takes
 // it; false, with an empty name, when a bounded number of draws found

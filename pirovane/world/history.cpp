@@ -159,11 +159,7 @@ int high_scores_update(const HistoryRecord& record) {
         // An existing table is replaced where it was found; a new one goes
         // beside the program.
         const char* target = path_in_exe_dir(file_name);
-        if (existing) {
-            File* probe = pc::crt::fopen(target, "rb");
-            if (probe) pc::crt::fclose(probe);
-            else target = path_in_start_dir(file_name);
-        }
+        if (existing && !file_readable(target)) target = path_in_start_dir(file_name);
         char path[path_buffer_size];
         std::snprintf(path, sizeof path, "%s", target);
         if (!file_replace(path, bytes, sizeof bytes)) {
@@ -197,9 +193,7 @@ int history_record_add() {
     std::snprintf(path, sizeof path, "%s", path_in_exe_dir(history_file));
     std::vector<std::uint8_t> content;
     if (File* f = file_fopen_either(history_file, "rb")) {
-        File* probe = pc::crt::fopen(path, "rb");
-        if (probe) pc::crt::fclose(probe);
-        else std::snprintf(path, sizeof path, "%s", path_in_start_dir(history_file));
+        if (!file_readable(path)) std::snprintf(path, sizeof path, "%s", path_in_start_dir(history_file));
         const long length = file_length(f);
         if (length < 0) {
             pc::crt::fclose(f);
