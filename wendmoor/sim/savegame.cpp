@@ -67,6 +67,14 @@ Block table(const pc::RecordCodec<R>& codec, F at) {
 // stretch at a time and only the rows in use walk the codec.
 constexpr std::size_t rows_stretch = 32;
 
+// A stretch of fresh records, value-initialised: every byte zero, padding
+// too.
+template <class R>
+const R* blank_rows() {
+    static const std::vector<R> blank(rows_stretch);
+    return blank.data();
+}
+
 template <class R>
 void rows_read(const pc::RecordCodec<R>& codec, R* rows, std::size_t n, const std::uint8_t* in) {
     static const std::vector<std::uint8_t> zeros(codec.size * rows_stretch, 0);
@@ -74,7 +82,7 @@ void rows_read(const pc::RecordCodec<R>& codec, R* rows, std::size_t n, const st
         const std::size_t k = std::min(rows_stretch, n - i);
         const std::uint8_t* at = in + i * codec.size;
         if (std::memcmp(at, zeros.data(), k * codec.size) == 0) {
-            std::fill_n(rows + i, k, R{});
+            std::copy_n(blank_rows<R>(), k, rows + i);  // one block move, not a fill per record
             continue;
         }
         for (std::size_t j = i; j < i + k; ++j, at += codec.size) {
@@ -86,21 +94,20 @@ void rows_read(const pc::RecordCodec<R>& codec, R* rows, std::size_t n, const st
     }
 }
 
-// A fresh record is known by its bytes: value-initialised, its padding is
-// zero too. A blank row whose padding was changed takes the codec's walk,
-// which writes the same zeros.
+// A fresh record is known by its bytes. A blank row whose padding was
+// changed takes the codec's walk, which writes the same zeros.
 template <class R>
 void rows_write(const pc::RecordCodec<R>& codec, const R* rows, std::size_t n, std::uint8_t* out) {
-    static const std::vector<R> blank(rows_stretch);
+    const R* blank = blank_rows<R>();
     for (std::size_t i = 0; i < n; i += rows_stretch) {
         const std::size_t k = std::min(rows_stretch, n - i);
         std::uint8_t* at = out + i * codec.size;
-        if (std::memcmp(static_cast<const void*>(rows + i), blank.data(), k * sizeof(R)) == 0) {
+        if (std::memcmp(static_cast<const void*>(rows + i), blank, k * sizeof(R)) == 0) {
             std::memset(at, 0, k * codec.size);
             continue;
         }
         for (std::size_t j = i; j < i + k; ++j, at += codec.size) {
-            if (std::memcmp(static_cast<const void*>(rows + j), blank.data(), sizeof(R)) == 0)
+            if (std::memcmp(static_cast<const void*>(rows + j), blank, sizeof(R)) == 0)
                 std::memset(at, 0, codec.size);
             else
                 pc::record_write(codec, rows[j], at);
