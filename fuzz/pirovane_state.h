@@ -44,6 +44,14 @@ inline void pirovane_fresh_state() {
     path_init(argv);
 }
 
+// The state the first input starts from. Each input ends with
+// pirovane_fresh_state, so every later input starts from the same state
+// without a second reset of its own.
+inline void pirovane_first_state() {
+    static const bool made = (pirovane_fresh_state(), true);
+    (void)made;
+}
+
 // A small world for the rules that need cities: sea in the west, Venice on
 // the coast, Genoa inland.
 inline void pirovane_small_world() {

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace pirovane;
     fuzz::machine();
     fuzz::begin_input();
-    fuzz::pirovane_fresh_state();
+    fuzz::pirovane_first_state();
     if (fuzz::put_file("C:\\SAVE.GAM", {data, size})) {
         try {
             if (savegame_load_file(nullptr, "C:\\SAVE.GAM") == 0) {

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
     fuzz::begin_input();
-    fuzz::pirovane_fresh_state();
+    fuzz::pirovane_first_state();
     // A new game needs its companies: the home army and fleet and one more.
     static const char* const companies[][2] = {
         {"C:\\HOMEA.STS", "Home Army\r\n0\r\nVenice\r\n7\r\n14\r\n"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/program.h"
 #include "pirovane/world/citylist.h"
@@ -84,26 +85,49 @@ int chart_shear_map_y(int x, const ChartPass& p) { return far_side(x, p.line, ga
 
 int chart_shear_map_x(int y, const ChartPass& p) { return far_side(y, p.line, game.venice_y) ? shear_offset(y, p) : 0; }
 
+namespace {
+
+// Rows first to last (not included) of a column copied unchanged: the near
+// side of a pass is most of the map, and a copy cell by cell was most of
+// the chart's making.
+void copy_rows(const ChartWork& from, ChartWork& to, int x, int first, int last) {
+    if (first >= last) return;
+    std::memcpy(to.cells.data() + std::size_t(x) * std::size_t(to.height) + std::size_t(first),
+                from.cells.data() + std::size_t(x) * std::size_t(from.height) + std::size_t(first),
+                sizeof(std::uint32_t) * std::size_t(last - first));
+}
+
+// The rows of a map on the near side of a pass's line (Venice's side and
+// the line itself): the first and the one past the last.
+void near_rows(int line, int venice, int height, int& first, int& last) {
+    first = 0;
+    last = height;
+    if (venice < line) last = std::min(height, line + 1);
+    else first = std::max(0, line);
+}
+
+}  // namespace
+
 void chart_stretch_x(ChartWork& from, ChartWork& to, const ChartPass& p) {
     for (int x = 0; x < to.width; ++x) {
-        for (int y = 0; y < to.height; ++y) {
-            if (!far_side(x, p.line, game.venice_x)) {
-                to.at(x, y) = from.at(x, y);
-                continue;
-            }
-            int sx = chart_map_x(x, p);
-            take(from, to, x, y, sx, y, sx, from.width);
+        if (!far_side(x, p.line, game.venice_x)) {
+            copy_rows(from, to, x, 0, to.height);
+            continue;
         }
+        int sx = chart_map_x(x, p);
+        for (int y = 0; y < to.height; ++y) take(from, to, x, y, sx, y, sx, from.width);
     }
 }
 
 void chart_stretch_y(ChartWork& from, ChartWork& to, const ChartPass& p) {
+    // The near rows draw no random numbers, so copying them first leaves
+    // the far rows' draws in their order.
+    int first = 0, last = 0;
+    near_rows(p.line, game.venice_y, to.height, first, last);
     for (int x = 0; x < to.width; ++x) {
+        copy_rows(from, to, x, first, last);
         for (int y = 0; y < to.height; ++y) {
-            if (!far_side(y, p.line, game.venice_y)) {
-                to.at(x, y) = from.at(x, y);
-                continue;
-            }
+            if (!far_side(y, p.line, game.venice_y)) continue;
             int sy = chart_map_y(y, p);
             take(from, to, x, y, x, sy, sy, from.height);
         }
@@ -112,29 +136,24 @@ void chart_stretch_y(ChartWork& from, ChartWork& to, const ChartPass& p) {
 
 void chart_shear_columns(ChartWork& from, ChartWork& to, const ChartPass& p) {
     for (int x = 0; x < to.width; ++x) {
-        bool moves = far_side(x, p.line, game.venice_x);
-        int shift = chart_shear_map_y(x, p);
-        for (int y = 0; y < to.height; ++y) {
-            if (!moves) {
-                to.at(x, y) = from.at(x, y);
-                continue;
-            }
-            take(from, to, x, y, x, y + shift, y + shift, from.height);
+        if (!far_side(x, p.line, game.venice_x)) {
+            copy_rows(from, to, x, 0, to.height);
+            continue;
         }
+        int shift = chart_shear_map_y(x, p);
+        for (int y = 0; y < to.height; ++y) take(from, to, x, y, x, y + shift, y + shift, from.height);
     }
 }
 
 void chart_shear_rows(ChartWork& from, ChartWork& to, const ChartPass& p) {
+    // As above: the near rows first, then the far ones row by row.
+    int first = 0, last = 0;
+    near_rows(p.line, game.venice_y, to.height, first, last);
+    for (int x = 0; x < to.width; ++x) copy_rows(from, to, x, first, last);
     for (int y = 0; y < to.height; ++y) {
-        bool moves = far_side(y, p.line, game.venice_y);
+        if (!far_side(y, p.line, game.venice_y)) continue;
         int shift = chart_shear_map_x(y, p);
-        for (int x = 0; x < to.width; ++x) {
-            if (!moves) {
-                to.at(x, y) = from.at(x, y);
-                continue;
-            }
-            take(from, to, x, y, x + shift, y, x + shift, from.width);
-        }
+        for (int x = 0; x < to.width; ++x) take(from, to, x, y, x + shift, y, x + shift, from.width);
     }
 }
 
@@ -245,15 +264,20 @@ void fix_mouth(ChartWork& w, const ChartNode& n) {
 
 void chart_build() {
     int W = world.width, H = world.height;
-    if (W <= 0 || H <= 0) return;
+    if (W <= 0 || H <= 0 || W > map_max_width || H > map_max_height) return;
     ChartWork work{W, H, std::vector<std::uint32_t>(std::size_t(W) * std::size_t(H), 0)};
 
-    // 1. Work copy of the kinds the chart shows.
+    // 1. Work copy of the kinds the chart shows, a column at a time (a
+    //    column copied is far cheaper than its cells read one by one).
+    std::uint32_t column[map_max_height];
+    const std::size_t column_bytes = sizeof(std::uint32_t) * std::size_t(H);
     for (int x = 0; x < W; ++x) {
+        std::memcpy(column, world.terrain.columns[x], column_bytes);
         for (int y = 0; y < H; ++y) {
-            int k = int(*grid_cell(world.terrain, x, y) & cell_kind_bits);
-            work.at(x, y) = std::uint32_t((k >= 1 && k <= 6) || k == kind_mouth ? k : 0);
+            const std::uint32_t k = column[y] & cell_kind_bits;
+            column[y] = (k >= 1 && k <= 6) || k == kind_mouth ? k : 0;
         }
+        std::memcpy(work.cells.data() + std::size_t(x) * std::size_t(H), column, column_bytes);
     }
     // 2. Mouths: one without a river becomes land, one without the sea a
     //    plain river; the ones kept reach the sea.
@@ -378,13 +402,17 @@ void chart_build() {
     }
     // 12. The chart grid and its tiles.
     for (int x = 0; x < W; ++x)
-        for (int y = 0; y < H; ++y) *grid_cell(world.chart, x, y) = work.at(x, y);
+        std::memcpy(world.chart.columns[x], work.cells.data() + std::size_t(x) * std::size_t(H), column_bytes);
     chart_tile_choose_all();
     for (int x = 0; x < W; ++x) {
+        // Each cell changes only itself, so a copy of its column taken
+        // first reads as the grid would.
+        std::memcpy(column, world.chart.columns[x], column_bytes);
         for (int y = 0; y < H; ++y) {
+            const std::uint32_t k = column[y] & cell_kind_bits;
+            const std::uint32_t tile = (column[y] >> 7) & 15;
+            if (!(k == kind_mouth && tile == 0) && !(k == kind_sea && tile == 5)) continue;
             std::uint32_t& c = *grid_cell(world.chart, x, y);
-            std::uint32_t k = c & cell_kind_bits;
-            std::uint32_t tile = (c >> 7) & 15;
             if (k == kind_mouth && tile == 0) {
                 c = (c & ~cell_kind_bits) | kind_open_land;
                 chart_tile_choose(x, y);

@@ -1,6 +1,7 @@
 #include "pirovane/world/mapfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "pc/int_math.h"
@@ -24,14 +25,6 @@ struct Header {
 // for every cell of a map were a good part of a load.
 std::uint32_t& on_map(const Grid& grid, int x, int y) { return grid.columns[x][y]; }
 
-// A terrain kind from a file; anything that is no terrain counts a failure
-// and becomes sea.
-std::uint32_t checked_kind(int kind, int& failures) {
-    if (terrain_kind_valid(kind)) return std::uint32_t(kind);
-    ++failures;
-    return kind_sea;
-}
-
 // A whole 16-bit cell of the word form: bit 15 is copied into bits 16-31.
 std::uint32_t word_cell(std::uint16_t w, int& failures) {
     std::uint32_t v = w;
@@ -43,28 +36,46 @@ std::uint32_t word_cell(std::uint16_t w, int& failures) {
     return v;
 }
 
-// Packed kinds of one grid, column by column, two rows a byte.
+// Packed kinds of one grid, column by column, two rows a byte. A column is
+// made as a copy and written whole, then its guards as map_cell_set keeps
+// them on a map that wraps north to south.
 int read_packed(const Grid& grid, File* f, bool terrain) {
+    // The kinds a file may hold, as bits: a table lookup per cell is
+    // checked, a shift of a nibble is not.
+    static const unsigned valid = [] {
+        unsigned bits = 0;
+        for (int kind = 0; kind < 16; ++kind)
+            if (terrain_kind_valid(kind)) bits |= 1u << kind;
+        return bits;
+    }();
     int failures = 0;
-    int h = world.height;
-    std::vector<std::uint8_t> column(std::size_t(h / 2));
+    const int h = world.height;
+    if (h > map_max_height || world.width > map_max_width) return 1;  // no grid of that size is made
+    // The whole grid in one transfer: a column the file does not hold
+    // whole counts one failure, as when each was read alone.
+    std::uint8_t packed[map_max_width * map_max_height / 2];
+    const std::size_t packed_bytes = std::size_t(h / 2);
+    const std::size_t want = packed_bytes * std::size_t(world.width);
+    const std::size_t got = want ? pc::crt::fread(packed, 1, want, f) : 0;
+    for (std::size_t i = got; i < want; ++i) packed[i] = 0x11;  // missing: sea
+    std::uint32_t cells[map_max_height];
     for (int x = 0; x < world.width; ++x) {
-        std::size_t got = pc::crt::fread(column.data(), 1, column.size(), f);
-        if (got != column.size()) {
-            ++failures;
-            for (std::size_t i = got; i < column.size(); ++i) column[i] = 0x11;  // missing: sea
-        }
-        // The cells of a column, then its guards as map_cell_set keeps them
-        // on a map that wraps north to south.
-        std::uint32_t* cells = grid.columns[x];
+        const std::uint8_t* column = packed + std::size_t(x) * packed_bytes;
+        if (got < std::size_t(x + 1) * packed_bytes) ++failures;
         for (int y = 0; y < h; y += 2) {
-            std::uint8_t b = column[std::size_t(y / 2)];
-            cells[y] = checked_kind(b >> 4, failures);
-            cells[y + 1] = checked_kind(b & 15, failures);
+            const unsigned b = column[y / 2];
+            const unsigned hi = b >> 4, lo = b & 15;
+            const unsigned hi_ok = (valid >> hi) & 1, lo_ok = (valid >> lo) & 1;
+            failures += int(2 - hi_ok - lo_ok);
+            // Anything that is no terrain becomes sea.
+            cells[y] = hi_ok ? hi : unsigned(kind_sea);
+            cells[y + 1] = lo_ok ? lo : unsigned(kind_sea);
         }
+        std::uint32_t* target = grid.columns[x];
+        std::memcpy(target, cells, sizeof(std::uint32_t) * std::size_t(h));
         if (terrain && world.wrap_y) {
-            cells[-1] = cells[h - 1];
-            cells[h] = cells[0];
+            target[-1] = cells[h - 1];
+            target[h] = cells[0];
         }
     }
     return failures;
@@ -84,85 +95,103 @@ int read_words(const Grid& grid, File* f, bool terrain) {
     return failures;
 }
 
+// A column of a grid as a copy (a read straight from the grid carries
+// pointer checks that cost more than the work on the cell).
+void column_copy(const Grid& grid, int x, std::uint32_t (&cells)[map_max_height]) {
+    std::memcpy(cells, grid.columns[x], sizeof(std::uint32_t) * std::size_t(std::min<int>(world.height, map_max_height)));
+}
+
 int write_packed(const Grid& grid, File* f) {
     int failures = 0;
     int h = world.height;
-    std::vector<std::uint8_t> column(std::size_t(h / 2));
+    std::uint8_t column[map_max_height / 2];
+    std::uint32_t cells[map_max_height];
     for (int x = 0; x < world.width; ++x) {
-        for (int y = 0; y < h; y += 2) {
-            std::uint32_t hi = on_map(grid, x, y) & cell_kind_bits;
-            std::uint32_t lo = on_map(grid, x, y + 1) & cell_kind_bits;
-            column[std::size_t(y / 2)] = std::uint8_t(hi << 4 | lo);
-        }
-        failures += bin_write_bytes(column.data(), column.size(), f);
+        column_copy(grid, x, cells);
+        for (int y = 0; y < h; y += 2)
+            column[y / 2] = std::uint8_t((cells[y] & cell_kind_bits) << 4 | (cells[y + 1] & cell_kind_bits));
+        failures += bin_write_bytes(column, std::size_t(h / 2), f);
     }
     return failures;
 }
 
+constexpr int most_stream_words = map_max_width * map_max_height / 16 + 1;
+
 // A bit stream of the whole map: the k-th cell (column by column) is bit
-// k mod 16 of word k / 16.
-template <class Bit>
-int write_bits(File* f, Bit bit) {
-    int words = map_bit_stream_words(world.width, world.height);
-    std::vector<std::uint16_t> stream(std::size_t(words), 0);
+// k mod 16 of word k / 16; a cell's bit is set when its terrain word has
+// any bit of the mask. It goes out in one transfer: each word that did not
+// go out whole counts one failure, as when each was written alone.
+int write_bits(File* f, std::uint32_t mask) {
+    const int words = map_bit_stream_words(world.width, world.height);
+    const int h = world.height;
+    if (words > most_stream_words || h > map_max_height) return words;  // no grid of that size is made
+    std::uint8_t bytes[2 * most_stream_words] = {};
+    std::uint32_t cells[map_max_height];
     int k = 0;
-    for (int x = 0; x < world.width; ++x)
-        for (int y = 0; y < world.height; ++y, ++k)
-            if (bit(x, y)) stream[std::size_t(k / 16)] |= pc::u16(1u << (k % 16));
-    int failures = 0;
-    for (std::uint16_t w : stream) failures += bin_write_u16(w, f);
+    for (int x = 0; x < world.width; ++x) {
+        column_copy(world.terrain, x, cells);
+        for (int y = 0; y < h; ++y, ++k) bytes[k / 8] |= std::uint8_t(((cells[y] & mask) != 0) << (k % 8));
+    }
+    const std::size_t n = std::size_t(words) * 2;
+    const std::size_t written = pc::crt::fwrite(bytes, 1, n, f);
+    return words - int(written / 2);
+}
+
+// A bit stream of the whole map read into one bit of every terrain cell
+// (none: read and passed over). A word the file does not hold counts one
+// failure and stays 0, as when each was read alone. A column is changed
+// as a copy and written back whole, its guard rows mirroring its edge rows
+// on a map that wraps north to south as map_cell_set keeps them: a call
+// for each cell, with its checks, was a good part of a load.
+int read_terrain_bits(File* f, std::uint32_t bit) {
+    constexpr int most_words = most_stream_words;
+    const int words = map_bit_stream_words(world.width, world.height);
+    const int h = world.height;
+    if (words > most_words || h > map_max_height) return words;  // no grid of that size is made
+    std::uint8_t bytes[2 * most_words] = {};
+    const std::size_t got = pc::crt::fread(bytes, 1, std::size_t(words) * 2, f);
+    // A byte of a word only half there reads as 0, like the word.
+    if (got % 2) bytes[got - 1] = 0;
+    const int failures = words - int(got / 2);
+    if (!bit) return failures;
+    const std::size_t column_bytes = sizeof(std::uint32_t) * std::size_t(h);
+    std::uint32_t cells[map_max_height];
+    int k = 0;
+    for (int x = 0; x < world.width; ++x) {
+        std::uint32_t* column = world.terrain.columns[x];
+        std::memcpy(cells, column, column_bytes);
+        std::uint32_t changed = 0;
+        for (int y = 0; y < h; ++y, ++k) {
+            const std::uint32_t on = 0u - std::uint32_t((bytes[k / 8] >> (k % 8)) & 1);
+            const std::uint32_t value = (cells[y] & ~bit) | (bit & on);
+            changed |= value ^ cells[y];
+            cells[y] = value;
+        }
+        if (changed) std::memcpy(column, cells, column_bytes);
+        if (world.wrap_y) {
+            column[-1] = cells[h - 1];
+            column[h] = cells[0];
+        }
+    }
     return failures;
 }
 
-template <class Apply>
-int read_bits(File* f, Apply apply) {
-    int words = map_bit_stream_words(world.width, world.height);
-    // Read at once, not word by word: a word the file does not hold
-    // counts one failure and stays 0, as when each was read alone.
-    std::vector<std::uint8_t> bytes(std::size_t(words) * 2);
-    const std::size_t got = pc::crt::fread(bytes.data(), 1, bytes.size(), f);
-    std::vector<std::uint16_t> stream(std::size_t(words), 0);
-    for (std::size_t i = 0; i < got / 2; ++i) stream[i] = pc::u16(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    int failures = words - int(got / 2);
-    int k = 0;
-    for (int x = 0; x < world.width; ++x)
-        for (int y = 0; y < world.height; ++y, ++k) apply(x, y, (stream[std::size_t(k / 16)] >> (k % 16)) & 1);
-    return failures;
-}
-
-// One bit of a terrain cell on the map, as map_cell_set would write it;
-// nothing is written when the cell already holds it and no guard cell
-// mirrors it (most cells have no road and are unexplored: a call for each
-// was a good part of a load).
-void terrain_bit_set(int x, int y, std::uint32_t bit, int on) {
-    const std::uint32_t v = on_map(world.terrain, x, y);
-    const std::uint32_t value = on ? v | bit : v & ~bit;
-    if (value == v && !(world.wrap_y && (y == 0 || y == world.height - 1))) return;
-    map_cell_set(x, y, value, 0, 0);
-}
-
-int read_roads(File* f) {
-    return read_bits(f, [](int x, int y, int on) { terrain_bit_set(x, y, cell_road, on); });
-}
+int read_roads(File* f) { return read_terrain_bits(f, cell_road); }
 
 int write_roads(File* f, bool empty) {
-    return write_bits(f, [empty](int x, int y) { return !empty && (on_map(world.terrain, x, y) & cell_road); });
+    return write_bits(f, empty ? 0 : cell_road);
 }
 
-bool layer_bit(int layer, int x, int y) {
-    std::uint32_t v = on_map(world.terrain, x, y);
-    if (world.viewer == layer) return v & cell_viewer_explored;
-    return v & cell_explored_by(layer);
-}
+// The bit of a terrain word that holds a layer: the viewer's is mirrored
+// in bit 12.
+std::uint32_t layer_bit(int layer) { return world.viewer == layer ? cell_viewer_explored : cell_explored_by(layer); }
 
 int read_layers(File* f) {
     int failures = 0;
     int layers = std::min(world.explored_layers, 4);
-    for (int i = 0; i < layers; ++i) {
-        failures += read_bits(f, [i](int x, int y, int on) { terrain_bit_set(x, y, cell_explored_by(i), on); });
-    }
+    for (int i = 0; i < layers; ++i) failures += read_terrain_bits(f, cell_explored_by(i));
     // Files may hold more layers than the grid keeps; they are passed over.
-    for (int i = layers; i < world.explored_layers; ++i) failures += read_bits(f, [](int, int, int) {});
+    for (int i = layers; i < world.explored_layers; ++i) failures += read_terrain_bits(f, 0);
     return failures;
 }
 
@@ -190,14 +219,18 @@ int read_chart(File* f, bool packed) {
 
 int write_chart(File* f) {
     int failures = write_packed(world.chart, f);
+    std::uint32_t cells[map_max_height];
+    const int h = std::min<int>(world.height, map_max_height);
     int n = 0;
-    for (int x = 0; x < world.width; ++x)
-        for (int y = 0; y < world.height; ++y)
-            if (on_map(world.chart, x, y) & 0xE000u) ++n;
+    for (int x = 0; x < world.width; ++x) {
+        column_copy(world.chart, x, cells);
+        for (int y = 0; y < h; ++y) n += (cells[y] & 0xE000u) != 0;
+    }
     failures += bin_write_u16(pc::u16(n), f);
     for (int x = 0; x < world.width; ++x) {
-        for (int y = 0; y < world.height; ++y) {
-            std::uint32_t v = on_map(world.chart, x, y);
+        column_copy(world.chart, x, cells);
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t v = cells[y];
             if (!(v & 0xE000u)) continue;
             std::uint8_t t[3] = {std::uint8_t(x), std::uint8_t(y), std::uint8_t(v >> 8)};
             failures += bin_write_bytes(t, 3, f);
@@ -252,7 +285,7 @@ int map_roads_write_empty(File* f) { return write_roads(f, true); }
 int map_explored_write(File* f) {
     int failures = 0;
     for (int i = 0; i < world.explored_layers; ++i)
-        failures += write_bits(f, [i](int x, int y) { return i < 4 && layer_bit(i, x, y); });
+        failures += write_bits(f, i < 4 ? layer_bit(i) : 0);
     return failures;
 }
 

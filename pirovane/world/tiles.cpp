@@ -1,6 +1,7 @@
 #include "pirovane/world/tiles.h"
 
 #include <array>
+#include <cstring>
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
@@ -77,37 +78,52 @@ Neighbours neighbours(const Grid& g, int x, int y) {
 }
 
 // Every cell of a grid with its neighbours, column after column, each read
-// as the cells before it were left (the chart's choice can change a kind).
-template <class Visit>
-void each_cell(const Grid& g, Visit visit) {
+// as the cells before it were left (the chart's choice can change a kind);
+// each cell becomes what the visit gives. The columns are worked on as
+// copies: a read straight from the grid carries pointer checks that cost
+// more than the choice itself, and a whole map is chosen on every load.
+// A column is written back whole when done, or cell by cell when a cell's
+// neighbours must see it at once (after, when given, is called as each
+// cell is written).
+template <class Visit, class After>
+void each_cell(const Grid& g, Visit visit, After after) {
     if (!g.columns) return;
-    for (int x = 0; x < world.width; ++x) {
+    const int w = world.width, h = world.height;
+    if (w < 1 || h < 1 || h > map_max_height) return;
+    const std::size_t column_bytes = sizeof(std::uint32_t) * std::size_t(h);
+    // here: rows 0 to h - 1 at 1 to h, the cell north of row 0 at 0 and
+    // the one south of the last row at h + 1.
+    std::uint32_t west[map_max_height], here[map_max_height + 2], east[map_max_height];
+    for (int x = 0; x < w; ++x) {
         std::uint32_t* column = g.columns[x];
-        const std::uint32_t* east = g.columns[east_of(x)];
-        const std::uint32_t* west = g.columns[west_of(x)];
-        for (int y = 0; y < world.height; ++y)
-            visit(x, y, column[y],
-                  Neighbours{kind_of(column[north_of(y)]), kind_of(column[south_of(y)]), kind_of(east[y]), kind_of(west[y])});
+        std::memcpy(west, g.columns[west_of(x)], column_bytes);
+        std::memcpy(here + 1, column, column_bytes);
+        std::memcpy(east, g.columns[east_of(x)], column_bytes);
+        here[0] = here[north_of(0) + 1];
+        here[h + 1] = here[south_of(h - 1) + 1];
+        for (int y = 0; y < h; ++y) {
+            const std::uint32_t value = visit(x, y, here[y + 1],
+                                              Neighbours{kind_of(here[y]), kind_of(here[y + 2]), kind_of(east[y]),
+                                                         kind_of(west[y])});
+            here[y + 1] = value;
+            // The first row is the last row's neighbour on a map that
+            // wraps north to south.
+            if (y == 0 && world.wrap_y) here[h + 1] = value;
+            after(column, x, y, value);
+        }
+        std::memcpy(column, here + 1, column_bytes);
     }
 }
-
-// Whether a neighbour of the second kind breaks the edge of a cell of the
-// first: any other kind does, but a mouth joins the sea and the rivers.
-constexpr auto kind_differs = [] {
-    std::array<std::array<std::uint8_t, 16>, 16> t{};
-    for (int kind = 0; kind < 16; ++kind)
-        for (int other = 0; other < 16; ++other)
-            t[std::size_t(kind)][std::size_t(other)] =
-                other != kind && !(other == kind_mouth && (kind == kind_sea || kind == kind_large_river ||
-                                                           kind == kind_small_river));
-    return t;
-}();
-
-// Bits N 1, E 2, S 4, W 8 for the neighbours that differ.
+// Bits N 1, E 2, S 4, W 8 for the neighbours that differ: any other kind
+// breaks the edge of a cell, but a mouth joins the sea and the rivers. The
+// kinds that differ are a mask of bits, not a table: an index into a table
+// is checked for every neighbour of every cell of a map.
 int difference_mask(int kind, const Neighbours& nb) {
-    const auto& differs = kind_differs[std::size_t(kind)];
-    return differs[std::size_t(nb.n)] | differs[std::size_t(nb.e)] << 1 | differs[std::size_t(nb.s)] << 2 |
-           differs[std::size_t(nb.w)] << 3;
+    constexpr unsigned joins_mouth = 1u << kind_sea | 1u << kind_large_river | 1u << kind_small_river;
+    const unsigned k = unsigned(kind) & 15;
+    const unsigned differs = 0xFFFFu & ~(1u << k) & ~(((joins_mouth >> k) & 1) << kind_mouth);
+    const auto bit = [differs](int other) { return (differs >> (unsigned(other) & 15)) & 1; };
+    return int(bit(nb.n) | bit(nb.e) << 1 | bit(nb.s) << 2 | bit(nb.w) << 3);
 }
 
 int mouth_code(const Neighbours& nb, int r, int t) {
@@ -239,20 +255,19 @@ void tile_choose(int x, int y, int refresh, int alone) {
 void tile_choose_all(int refresh) {
     // The kinds stay as they are, so no choice sees another's result; the
     // order still matters for the open land's random variants. A changed
-    // cell is written as map_cell_set writes a cell on the map, guard rows
-    // included, without its range checks (most cells change).
+    // edge cell is mirrored in its guard row as map_cell_set mirrors it.
     const int last_row = world.height - 1;
     const bool wrap_y = world.wrap_y != 0;
-    each_cell(world.terrain, [refresh, last_row, wrap_y](int x, int y, std::uint32_t old, const Neighbours& nb) {
-        const std::uint32_t value = terrain_with_tiles(old, nb);
-        if (value != old) {
-            std::uint32_t* column = world.terrain.columns[x];
+    each_cell(
+        world.terrain, [](int, int, std::uint32_t old, const Neighbours& nb) { return terrain_with_tiles(old, nb); },
+        [refresh, last_row, wrap_y](std::uint32_t* column, int x, int y, std::uint32_t value) {
+            if (wrap_y && y == last_row && value != column[y]) column[-1] = value;
+            if (wrap_y && y == 0 && value != column[y]) column[last_row + 1] = value;
+            if (!refresh) return;
+            // Drawn from the grid as soon as it is chosen.
             column[y] = value;
-            if (wrap_y && y == last_row) column[-1] = value;
-            if (wrap_y && y == 0) column[last_row + 1] = value;
-        }
-        if (refresh) map_views_cell_refresh(x, y, 1);
-    });
+            map_views_cell_refresh(x, y, 1);
+        });
 }
 
 void chart_tile_choose(int x, int y) {
@@ -262,9 +277,9 @@ void chart_tile_choose(int x, int y) {
 }
 
 void chart_tile_choose_all() {
-    each_cell(world.chart, [](int x, int y, std::uint32_t old, const Neighbours& nb) {
-        world.chart.columns[x][y] = chart_with_tile(old, nb);
-    });
+    each_cell(
+        world.chart, [](int, int, std::uint32_t old, const Neighbours& nb) { return chart_with_tile(old, nb); },
+        [](std::uint32_t*, int, int, std::uint32_t) {});
 }
 
 }  // namespace pirovane
