@@ -3,6 +3,7 @@
 // the script), the banks are relocated, the animation tables read and the
 // looks adjusted; when the start-up goes on, the park is drawn in both
 // display modes.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc::Machine& m = fuzz::machine();
     fuzz::begin_input();
     const auto files = fuzz::wendmoor::parts({data, size}, std::size(names));
+    // The files stay from input to input: only what differs from the last
+    // input's files is written again (most inputs differ from the last in
+    // one file), and those this input has not are removed.
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> p;
+        for (const char* n : names) p.push_back("C:\\DATA\\" + std::string(n));
+        return p;
+    }();
+    static std::array<bool, std::size(names)> present{};
     pc::crt::mkdir("C:\\DATA");
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        if (!files[i].empty() && !fuzz::put_file(("C:\\DATA\\" + std::string(names[i])).c_str(), files[i])) return 0;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (!files[i].empty()) {
+            present[i] = fuzz::update_file(paths[i].c_str(), files[i]);
+            if (!present[i]) return 0;
+        } else if (present[i]) {
+            pc::crt::remove(paths[i].c_str());
+            present[i] = false;
+        }
+    }
 
     program_reset();
     fuzz::wendmoor::fresh_sim();
@@ -73,10 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sprite_banks_reset();
     anim_tables_reset();
     park_view_reset();
-    // So are the files: DOS notes each file made in its directory's index
-    // until the file goes, and inputs make different numbers of them.
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        if (!files[i].empty()) pc::crt::remove(("C:\\DATA\\" + std::string(names[i])).c_str());
     std::vector<pc::EventId> left;
     for (auto& [id, due] : m.clock.due_of)
         if (id >= first && id < after) left.push_back(id);
