@@ -106,15 +106,35 @@ void near_rows(int line, int venice, int height, int& first, int& last) {
     else first = std::max(0, line);
 }
 
+// Whether a source line lies inside the three outermost lines of the map,
+// where take draws a random number to keep it.
+bool at_edge(int source, int size) { return std::min(source, size - 1 - source) <= 2; }
+
+// The fast paths below are for two grids of one size, as the chart's own
+// passes use them; they take what take takes, drawing the same numbers in
+// the same order (a cell copied or left to sea draws none).
+bool same_size(const ChartWork& a, const ChartWork& b) { return a.width == b.width && a.height == b.height; }
+
 }  // namespace
 
 void chart_stretch_x(ChartWork& from, ChartWork& to, const ChartPass& p) {
+    const bool fast = same_size(from, to);
     for (int x = 0; x < to.width; ++x) {
         if (!far_side(x, p.line, game.venice_x)) {
             copy_rows(from, to, x, 0, to.height);
             continue;
         }
         int sx = chart_map_x(x, p);
+        if (fast && (sx < 0 || sx >= from.width)) {
+            std::fill_n(to.cells.data() + std::size_t(x) * std::size_t(to.height), std::size_t(to.height), std::uint32_t(kind_sea));
+            continue;
+        }
+        if (fast && !at_edge(sx, from.width)) {
+            std::memcpy(to.cells.data() + std::size_t(x) * std::size_t(to.height),
+                        from.cells.data() + std::size_t(sx) * std::size_t(from.height),
+                        sizeof(std::uint32_t) * std::size_t(to.height));
+            continue;
+        }
         for (int y = 0; y < to.height; ++y) take(from, to, x, y, sx, y, sx, from.width);
     }
 }
@@ -124,24 +144,66 @@ void chart_stretch_y(ChartWork& from, ChartWork& to, const ChartPass& p) {
     // the far rows' draws in their order.
     int first = 0, last = 0;
     near_rows(p.line, game.venice_y, to.height, first, last);
-    for (int x = 0; x < to.width; ++x) {
-        copy_rows(from, to, x, first, last);
-        for (int y = 0; y < to.height; ++y) {
-            if (!far_side(y, p.line, game.venice_y)) continue;
-            int sy = chart_map_y(y, p);
-            take(from, to, x, y, x, sy, sy, from.height);
+    if (!same_size(from, to) || to.height > map_max_height) {
+        for (int x = 0; x < to.width; ++x) {
+            copy_rows(from, to, x, first, last);
+            for (int y = 0; y < to.height; ++y) {
+                if (!far_side(y, p.line, game.venice_y)) continue;
+                int sy = chart_map_y(y, p);
+                take(from, to, x, y, x, sy, sy, from.height);
+            }
         }
+        return;
+    }
+    // Where each far row comes from, the same in every column: its source
+    // row, or -1 for sea (off the map), or -2 - source for a source at the
+    // edge, kept by chance.
+    const int h = to.height;
+    int source[map_max_height];
+    for (int y = 0; y < h; ++y) {
+        if (!far_side(y, p.line, game.venice_y)) {
+            source[y] = y;
+            continue;
+        }
+        const int sy = chart_map_y(y, p);
+        source[y] = sy < 0 || sy >= h ? -1 : at_edge(sy, h) ? -2 - sy : sy;
+    }
+    std::uint32_t from_column[map_max_height], to_column[map_max_height];
+    const std::size_t column_bytes = sizeof(std::uint32_t) * std::size_t(h);
+    for (int x = 0; x < to.width; ++x) {
+        std::memcpy(from_column, from.cells.data() + std::size_t(x) * std::size_t(h), column_bytes);
+        for (int y = 0; y < h; ++y) {
+            const int s = source[y];
+            if (s >= 0) to_column[y] = from_column[s];
+            else if (s == -1) to_column[y] = kind_sea;
+            else to_column[y] = survives_edge(-2 - s, h) ? from_column[-2 - s] : std::uint32_t(kind_sea);
+        }
+        std::memcpy(to.cells.data() + std::size_t(x) * std::size_t(h), to_column, column_bytes);
     }
 }
 
 void chart_shear_columns(ChartWork& from, ChartWork& to, const ChartPass& p) {
+    const bool fast = same_size(from, to);
     for (int x = 0; x < to.width; ++x) {
         if (!far_side(x, p.line, game.venice_x)) {
             copy_rows(from, to, x, 0, to.height);
             continue;
         }
         int shift = chart_shear_map_y(x, p);
-        for (int y = 0; y < to.height; ++y) take(from, to, x, y, x, y + shift, y + shift, from.height);
+        if (!fast) {
+            for (int y = 0; y < to.height; ++y) take(from, to, x, y, x, y + shift, y + shift, from.height);
+            continue;
+        }
+        // The rows whose source lies clear of the edges are a copy; the
+        // others go through take in their order.
+        const int h = to.height;
+        const int first = std::max(0, 3 - shift), last = std::min(h, h - 3 - shift);
+        if (first < last)
+            std::memcpy(to.cells.data() + std::size_t(x) * std::size_t(h) + std::size_t(first),
+                        from.cells.data() + std::size_t(x) * std::size_t(h) + std::size_t(first + shift),
+                        sizeof(std::uint32_t) * std::size_t(last - first));
+        for (int y = 0; y < h; ++y)
+            if (y < first || y >= last) take(from, to, x, y, x, y + shift, y + shift, from.height);
     }
 }
 
@@ -150,10 +212,16 @@ void chart_shear_rows(ChartWork& from, ChartWork& to, const ChartPass& p) {
     int first = 0, last = 0;
     near_rows(p.line, game.venice_y, to.height, first, last);
     for (int x = 0; x < to.width; ++x) copy_rows(from, to, x, first, last);
+    const bool fast = same_size(from, to);
+    const std::size_t h = std::size_t(to.height);
     for (int y = 0; y < to.height; ++y) {
         if (!far_side(y, p.line, game.venice_y)) continue;
         int shift = chart_shear_map_x(y, p);
-        for (int x = 0; x < to.width; ++x) take(from, to, x, y, x + shift, y, x + shift, from.width);
+        for (int x = 0; x < to.width; ++x) {
+            const int sx = x + shift;
+            if (fast && sx >= 3 && sx < from.width - 3) to.cells[std::size_t(x) * h + std::size_t(y)] = from.cells[std::size_t(sx) * h + std::size_t(y)];
+            else take(from, to, x, y, sx, y, sx, from.width);
+        }
     }
 }
 

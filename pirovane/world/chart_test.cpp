@@ -1,5 +1,7 @@
 #include "pirovane/world/chart.h"
 
+#include <algorithm>
+
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/world_fixture.h"
@@ -95,6 +97,81 @@ TEST_F(ChartTest, RiversAreTracedAndRedrawnToTheSea) {
     for (int y = 20; y < 39; ++y) river += (chart(45, y) & 15) == kind_large_river;
     EXPECT_GT(river, 0);
     EXPECT_EQ(chart(45, 39) & 15, std::uint32_t(kind_mouth));
+}
+
+// Each pass against the rule cell by cell: the near side of the line stays,
+// a far cell comes from where the pass maps it, sea when that is off the
+// map, and from the three outermost lines only by chance (33, 65 and 97 in
+// 128, drawing one number); the draws in the pass's own order.
+TEST_F(ChartTest, EveryPassTakesEachCellByItsRule) {
+    auto far = [](int c, int line, int venice) { return venice < line ? c > line : c < line; };
+    auto reference = [&](const ChartWork& from, ChartWork& to, const ChartPass& p) {
+        const int w = from.width, h = from.height;
+        auto cell = [&](int x, int y) {
+            int sx = x, sy = y, moved = 0, size = 0;
+            switch (p.distortion) {
+                case 0:
+                    if (!far(x, p.line, game.venice_x)) return from.cells[std::size_t(x * h + y)];
+                    sx = moved = chart_map_x(x, p), size = w;
+                    break;
+                case 1:
+                    if (!far(y, p.line, game.venice_y)) return from.cells[std::size_t(x * h + y)];
+                    sy = moved = chart_map_y(y, p), size = h;
+                    break;
+                case 2:
+                    if (!far(x, p.line, game.venice_x)) return from.cells[std::size_t(x * h + y)];
+                    sy = moved = y + chart_shear_map_y(x, p), size = h;
+                    break;
+                default:
+                    if (!far(y, p.line, game.venice_y)) return from.cells[std::size_t(x * h + y)];
+                    sx = moved = x + chart_shear_map_x(y, p), size = w;
+                    break;
+            }
+            if (sx < 0 || sx >= w || sy < 0 || sy >= h) return std::uint32_t(kind_sea);
+            static const int keep[3] = {33, 65, 97};
+            const int edge = std::min(moved, size - 1 - moved);
+            if (edge <= 2 && pc::crt::rand() % 128 >= keep[edge]) return std::uint32_t(kind_sea);
+            return from.cells[std::size_t(sx * h + sy)];
+        };
+        if (p.distortion == 3) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) to.cells[std::size_t(x * h + y)] = cell(x, y);
+        } else {
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y) to.cells[std::size_t(x * h + y)] = cell(x, y);
+        }
+    };
+    const int w = 90, h = 60;
+    ChartWork from{w, h, std::vector<std::uint32_t>(std::size_t(w * h))};
+    for (std::size_t i = 0; i < from.cells.size(); ++i) from.cells[i] = std::uint32_t(i * 7 + 3);
+    const struct {
+        int line, factor, venice_x, venice_y;
+    } cases[] = {
+        {30, 86, 10, 10},  {30, 86, 80, 50},  {30, 150, 10, 50}, {30, 150, 80, 10},
+        {50, 106, 20, 20}, {50, 150, 70, 55}, {12, 86, 5, 40},   {70, 150, 89, 5},
+    };
+    for (const auto& c : cases) {
+        for (int d = 0; d < 4; ++d) {
+            game.venice_x = std::int16_t(c.venice_x);
+            game.venice_y = std::int16_t(c.venice_y);
+            const ChartPass pass{d, d == 0 || d == 2 ? std::min(c.line, w - 11) : std::min(c.line, h - 11), c.factor};
+            ChartWork got{w, h, std::vector<std::uint32_t>(std::size_t(w * h), 0xDEAD)};
+            ChartWork want = got;
+            pc::crt::srand(5);
+            switch (d) {
+                case 0: chart_stretch_x(from, got, pass); break;
+                case 1: chart_stretch_y(from, got, pass); break;
+                case 2: chart_shear_columns(from, got, pass); break;
+                default: chart_shear_rows(from, got, pass); break;
+            }
+            const int next_got = pc::crt::rand();
+            pc::crt::srand(5);
+            reference(from, want, pass);
+            const int next_want = pc::crt::rand();
+            EXPECT_EQ(got.cells, want.cells) << "pass " << d << " line " << pass.line << " factor " << c.factor;
+            EXPECT_EQ(next_got, next_want) << "pass " << d << " line " << pass.line << " factor " << c.factor;
+        }
+    }
 }
 
 }  // namespace
