@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::machine();
     fuzz::begin_input();
     fuzz::pirovane_first_state();
-    if (fuzz::put_file("C:\\SAVE.GAM", {data, size})) {
+    if (fuzz::update_file("C:\\SAVE.GAM", {data, size})) {
         try {
             if (savegame_load_file(nullptr, "C:\\SAVE.GAM") == 0) {
                 if (savegame_write(nullptr, "C:\\AGAIN.GAM") != 0) std::abort();

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     for (const auto& c : companies)
         fuzz::keep_file(c[0], {reinterpret_cast<const std::uint8_t*>(c[1]), std::strlen(c[1])});
-    if (fuzz::put_file("C:\\WORLD.MAP", {data, size})) {
+    if (fuzz::update_file("C:\\WORLD.MAP", {data, size})) {
         try {
             pirovane::world_map_load("C:\\WORLD.MAP");
             pirovane::CityRecord* venice = pirovane::citylist_find_by_name(pirovane::game.city_list, "VENICE");
