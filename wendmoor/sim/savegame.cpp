@@ -75,6 +75,13 @@ const R* blank_rows() {
     return blank.data();
 }
 
+// Whether k records are all fresh ones, by their bytes. A fresh record
+// whose padding was changed is taken as in use, which costs time only.
+template <class R>
+bool blank_stretch(const R* rows, std::size_t k) {
+    return std::memcmp(static_cast<const void*>(rows), blank_rows<R>(), k * sizeof(R)) == 0;
+}
+
 template <class R>
 void rows_read(const pc::RecordCodec<R>& codec, R* rows, std::size_t n, const std::uint8_t* in) {
     static const std::vector<std::uint8_t> zeros(codec.size * rows_stretch, 0);
@@ -94,20 +101,17 @@ void rows_read(const pc::RecordCodec<R>& codec, R* rows, std::size_t n, const st
     }
 }
 
-// A fresh record is known by its bytes. A blank row whose padding was
-// changed takes the codec's walk, which writes the same zeros.
 template <class R>
 void rows_write(const pc::RecordCodec<R>& codec, const R* rows, std::size_t n, std::uint8_t* out) {
-    const R* blank = blank_rows<R>();
     for (std::size_t i = 0; i < n; i += rows_stretch) {
         const std::size_t k = std::min(rows_stretch, n - i);
         std::uint8_t* at = out + i * codec.size;
-        if (std::memcmp(static_cast<const void*>(rows + i), blank, k * sizeof(R)) == 0) {
+        if (blank_stretch(rows + i, k)) {
             std::memset(at, 0, k * codec.size);
             continue;
         }
         for (std::size_t j = i; j < i + k; ++j, at += codec.size) {
-            if (std::memcmp(static_cast<const void*>(rows + j), blank, sizeof(R)) == 0)
+            if (blank_stretch(rows + j, 1))
                 std::memset(at, 0, codec.size);
             else
                 pc::record_write(codec, rows[j], at);
@@ -193,11 +197,23 @@ bool state_ok(const Sim& s) {
         if (c.park >= park_count) return false;
     for (const PlayerRecord& p : s.players)
         if (p.company >= company_count || p.park >= park_count || p.ledger_count > ledger_listed_max) return false;
-    for (const MapCell& cell : s.map) {
+    // A blank cell or thing passes every check and leads to no other, so
+    // stretches of them (most of a new park) are passed over.
+    for (std::size_t c = 0; c < map_cells; ++c) {
+        if (c % rows_stretch == 0 && blank_stretch(&s.map[c], std::min(rows_stretch, map_cells - c))) {
+            c += rows_stretch - 1;
+            continue;
+        }
+        const MapCell& cell = s.map[c];
         if (cell.first < -11 || cell.first >= thing_capacity) return false;
         if (cell.first > 0 && s.things[std::size_t(cell.first)].prev != 0) return false;
     }
     for (int i = 0; i < thing_capacity; ++i) {
+        if (i % int(rows_stretch) == 0 &&
+            blank_stretch(&s.things[std::size_t(i)], std::min(rows_stretch, std::size_t(thing_capacity - i)))) {
+            i += int(rows_stretch) - 1;
+            continue;
+        }
         const Thing& t = s.things[std::size_t(i)];
         if (t.kind % 2 != 0 || t.kind > 26) return false;
         if (!link_ok(t.prev) || t.next < -11 || t.next >= thing_capacity) return false;
