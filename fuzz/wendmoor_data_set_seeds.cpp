@@ -74,8 +74,18 @@ std::vector<Bytes> small_set() {
     files[starts] = anims.starts_bytes();
     files[elements] = anims.elements_bytes();
 
-    // The fresh park is all of tile type 0: block entry 1.
-    bank(files, block_dat, terrain_blocks(), 4);
+    // The fresh park is all of tile type 0: block entry 1, drawn for every
+    // cell of the view in both modes. Small diamonds (rows of a skip, a run
+    // and the end) instead of the full-size blocks keep that drawing to
+    // the blitter's cases rather than its pixels.
+    std::vector<Image> blocks;
+    for (int colour : {pal::black, pal::grass, pal::path, pal::water}) {
+        Image b(8, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 3 - y; x <= 4 + y; ++x) b.set(x, y, colour + (x + y) % 2);
+        blocks.push_back(b);
+    }
+    bank(files, block_dat, blocks, blocks.size());
     const auto& colours = park_palette();
     files[palette].assign(colours.begin(), colours.end());
     bank(files, pointer_dat, pointer_sprites(), 3);

@@ -358,6 +358,8 @@ bool update_file(const char* dos_path, Input bytes) {
         Updated& file = known->second;
         Signature now;
         if (signature_of(AT_FDCWD, file.host.c_str(), now) && now == file.signature) {
+            // A file as the last input left it costs no DOS call.
+            if (std::equal(bytes.begin(), bytes.end(), file.bytes.begin(), file.bytes.end())) return true;
             if (!rewrite_changes(dos_path, file, bytes) || !signature_of(AT_FDCWD, file.host.c_str(), now)) {
                 files.erase(known);
                 return false;
