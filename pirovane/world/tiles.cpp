@@ -82,10 +82,10 @@ Neighbours neighbours(const Grid& g, int x, int y) {
 // each cell becomes what the visit gives. The columns are worked on as
 // copies: a read straight from the grid carries pointer checks that cost
 // more than the choice itself, and a whole map is chosen on every load.
-// A column is written back whole when done, or cell by cell when a cell's
-// neighbours must see it at once (after, when given, is called as each
-// cell is written).
-template <class Visit, class After>
+// A column is written back whole when done; after is called as each cell
+// is chosen, before that (with every_cell false only for the first and the
+// last row, which the guard rows mirror).
+template <bool every_cell, class Visit, class After>
 void each_cell(const Grid& g, Visit visit, After after) {
     if (!g.columns) return;
     const int w = world.width, h = world.height;
@@ -101,16 +101,24 @@ void each_cell(const Grid& g, Visit visit, After after) {
         std::memcpy(east, g.columns[east_of(x)], column_bytes);
         here[0] = here[north_of(0) + 1];
         here[h + 1] = here[south_of(h - 1) + 1];
-        for (int y = 0; y < h; ++y) {
-            const std::uint32_t value = visit(x, y, here[y + 1],
-                                              Neighbours{kind_of(here[y]), kind_of(here[y + 2]), kind_of(east[y]),
-                                                         kind_of(west[y])});
+        // The cell and the one north of it are carried from row to row:
+        // each read of the copies is checked too.
+        std::uint32_t north = here[0], self = here[1];
+        auto cell = [&](int y, bool edge_row) {
+            const std::uint32_t south = here[y + 2];
+            const std::uint32_t value =
+                visit(x, y, self, Neighbours{kind_of(north), kind_of(south), kind_of(east[y]), kind_of(west[y])});
             here[y + 1] = value;
-            // The first row is the last row's neighbour on a map that
-            // wraps north to south.
-            if (y == 0 && world.wrap_y) here[h + 1] = value;
-            after(column, x, y, value);
-        }
+            if (every_cell || edge_row) after(column, x, y, value);
+            north = value;
+            self = south;
+        };
+        cell(0, true);
+        // The first row is the last row's neighbour on a map that wraps
+        // north to south.
+        if (world.wrap_y) here[h + 1] = here[1];
+        for (int y = 1; y < h - 1; ++y) cell(y, false);
+        if (h > 1) cell(h - 1, true);
         std::memcpy(column, here + 1, column_bytes);
     }
 }
@@ -258,16 +266,22 @@ void tile_choose_all(int refresh) {
     // edge cell is mirrored in its guard row as map_cell_set mirrors it.
     const int last_row = world.height - 1;
     const bool wrap_y = world.wrap_y != 0;
-    each_cell(
-        world.terrain, [](int, int, std::uint32_t old, const Neighbours& nb) { return terrain_with_tiles(old, nb); },
-        [refresh, last_row, wrap_y](std::uint32_t* column, int x, int y, std::uint32_t value) {
-            if (wrap_y && y == last_row && value != column[y]) column[-1] = value;
-            if (wrap_y && y == 0 && value != column[y]) column[last_row + 1] = value;
-            if (!refresh) return;
-            // Drawn from the grid as soon as it is chosen.
-            column[y] = value;
-            map_views_cell_refresh(x, y, 1);
-        });
+    auto choose = [](int, int, std::uint32_t old, const Neighbours& nb) { return terrain_with_tiles(old, nb); };
+    auto guard = [last_row, wrap_y](std::uint32_t* column, int y, std::uint32_t value) {
+        if (wrap_y && y == last_row && value != column[y]) column[-1] = value;
+        if (wrap_y && y == 0 && value != column[y]) column[last_row + 1] = value;
+    };
+    if (!refresh) {
+        each_cell<false>(world.terrain, choose,
+                         [guard](std::uint32_t* column, int, int y, std::uint32_t value) { guard(column, y, value); });
+        return;
+    }
+    // Each cell drawn from the grid as soon as it is chosen.
+    each_cell<true>(world.terrain, choose, [guard](std::uint32_t* column, int x, int y, std::uint32_t value) {
+        guard(column, y, value);
+        column[y] = value;
+        map_views_cell_refresh(x, y, 1);
+    });
 }
 
 void chart_tile_choose(int x, int y) {
@@ -277,7 +291,7 @@ void chart_tile_choose(int x, int y) {
 }
 
 void chart_tile_choose_all() {
-    each_cell(
+    each_cell<false>(
         world.chart, [](int, int, std::uint32_t old, const Neighbours& nb) { return chart_with_tile(old, nb); },
         [](std::uint32_t*, int, int, std::uint32_t) {});
 }
