@@ -36,6 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace wendmoor;
     pc::Machine& m = fuzz::machine();
     fuzz::begin_input();
+    // The start-up's reports go to NUL, as its output would with "> NUL" on
+    // the command line: each is still made (the same printf, the same DOS
+    // write to standard output), but is not drawn character by character on
+    // a text screen nobody reads, which was a fifth of the target's time.
+    // The Return each report waits for is still typed by the script.
+    static const bool quiet = [] {
+        const int nul = pc::crt::open("NUL", pc::crt::O_WRONLY);
+        if (nul < 0) return false;
+        pc::Regs r;
+        r.a.h(0x46);  // force-duplicate onto standard output
+        r.b.x(std::uint16_t(nul));
+        r.c.x(1);
+        pc::int86(0x21, r);
+        pc::crt::close(nul);
+        return !r.cf;
+    }();
+    (void)quiet;
     const auto files = fuzz::wendmoor::parts({data, size}, std::size(names));
     // The files stay from input to input: only what differs from the last
     // input's files is written again (most inputs differ from the last in
