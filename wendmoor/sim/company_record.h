@@ -61,6 +61,7 @@ struct CompanyRecord {
     History<std::int32_t> value_history{};
     History<std::uint8_t> place_history{};
     std::array<std::uint8_t, 16> reserved_570{};
+    friend bool operator==(const CompanyRecord&, const CompanyRecord&) = default;
 };
 const pc::RecordCodec<CompanyRecord>& company_record_codec();
 

@@ -127,6 +127,7 @@ struct ParkStats {
     std::array<std::int16_t, research_categories> research_points{};
     std::int32_t research_spent = 0;
     std::array<std::uint8_t, 296> spare_278{};
+    friend bool operator==(const ParkStats&, const ParkStats&) = default;
 };
 const pc::RecordCodec<ParkStats>& park_stats_codec();
 

@@ -60,8 +60,9 @@ Block table(const pc::RecordCodec<R>& codec, F at) {
             }};
 }
 
-// The thing table and the map of a new park are nearly all blank rows, and
-// walking 1,200 empty things field by field was most of a load. A row of
+// The thing table, the map, the companies and the parks of a new park are
+// nearly all blank rows, and walking 1,200 empty things field by field was
+// most of a load. A row of
 // zero bytes reads as a fresh record and a fresh record writes as zero
 // bytes (the tests hold both codecs to that), so blank rows are found a
 // stretch at a time and only the rows in use walk the codec.
@@ -119,6 +120,14 @@ void rows_write(const pc::RecordCodec<R>& codec, const R* rows, std::size_t n, s
     }
 }
 
+// A table of records most of which are blank in a new park.
+template <class R, std::size_t N, class F>
+Block rows(const pc::RecordCodec<R>& codec, F at) {
+    return {codec.size * N,
+            [&codec, at](const GameState& g, std::uint8_t* out) { rows_write(codec, at(const_cast<GameState&>(g)).data(), N, out); },
+            [&codec, at](GameState& g, const std::uint8_t* in) { rows_read(codec, at(g).data(), N, in); }};
+}
+
 // Bytes kept for blocks that nothing reads: from the first of them on.
 Block kept(std::size_t first, std::size_t bytes) {
     return {bytes, [first, bytes](const GameState& g, std::uint8_t* out) {
@@ -132,10 +141,8 @@ Block kept(std::size_t first, std::size_t bytes) {
 const std::vector<Block>& blocks() {
     static const std::vector<Block> table_of_blocks = [] {
         std::vector<Block> b;
-        b.push_back(table<CompanyRecord, company_count>(company_record_codec(), [](GameState& g) -> auto& { return g.sim.companies; }));
-        b.push_back({map_cells * map_cell_size,
-                     [](const GameState& g, std::uint8_t* out) { rows_write(map_cell_codec(), g.sim.map.data(), map_cells, out); },
-                     [](GameState& g, const std::uint8_t* in) { rows_read(map_cell_codec(), g.sim.map.data(), map_cells, in); }});
+        b.push_back(rows<CompanyRecord, company_count>(company_record_codec(), [](GameState& g) -> auto& { return g.sim.companies; }));
+        b.push_back(rows<MapCell, map_cells>(map_cell_codec(), [](GameState& g) -> auto& { return g.sim.map; }));
         b.push_back({thing_capacity * thing_record_size,
                      [](const GameState& g, std::uint8_t* out) {
                          rows_write(thing_codec(), g.sim.things.data(), thing_capacity, out);
@@ -168,7 +175,7 @@ const std::vector<Block>& blocks() {
         b.push_back(kept(25, 2));
         b.push_back(kept(27, 2));
         b.push_back(kept(29, 1));
-        b.push_back(table<ParkStats, park_count>(park_stats_codec(), [](GameState& g) -> auto& { return g.sim.parks; }));
+        b.push_back(rows<ParkStats, park_count>(park_stats_codec(), [](GameState& g) -> auto& { return g.sim.parks; }));
         b.push_back(number(1, [](GameState& g) -> auto& { return g.view.panel_visibility; }));
         b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_left_offset; }));
         b.push_back(kept(30, 1));

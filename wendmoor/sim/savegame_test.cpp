@@ -67,6 +67,8 @@ TEST(SaveLayout, ABlankRowIsAFreshRecord) {
     };
     check(thing_codec(), Thing{});
     check(map_cell_codec(), MapCell{});
+    check(company_record_codec(), CompanyRecord{});
+    check(park_stats_codec(), ParkStats{});
 }
 
 class SavedGames : public pc::test::FreshDriveTest {
