@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -386,11 +388,33 @@ void mem_write(std::uint32_t addr, const void* src, std::size_t n) {
 }
 
 void mem_fill(std::uint32_t addr, std::uint8_t v, std::size_t n) {
-    std::vector<std::uint8_t> block(std::min<std::size_t>(n, 65536), v);
+    // Taken 64 KB at a time, each piece one access as a mem_write of it is,
+    // and a device window gets the same blocks a mem_write would give it;
+    // plain memory is set in place, up to the next window.
+    constexpr std::size_t piece = 65536;
+    thread_local std::array<std::uint8_t, piece> block;
+    Machine& m = machine();
+    const std::size_t most = std::min(n, piece);
+    bool block_ready = false;
     while (n > 0) {
-        std::size_t run = std::min(n, block.size());
-        mem_write(addr, block.data(), run);
-        addr += std::uint32_t(run), n -= run;
+        std::size_t left = std::min(n, piece);
+        n -= left;
+        ++m.accesses;
+        while (left > 0) {
+            std::size_t run = 0;
+            if (auto* a = aperture_of(m, addr)) {
+                run = std::min<std::size_t>(left, std::size_t(a->last - addr) + 1);
+                if (!block_ready) std::memset(block.data(), v, most), block_ready = true;
+                a->device->write_block(addr - a->first, block.data(), run);
+            } else {
+                // Up to the next window above, or the top of the address space.
+                run = std::min<std::size_t>(left, std::size_t(0x100000000ull - addr));
+                for (const Machine::Aperture& w : m.apertures)
+                    if (w.first > addr) run = std::min<std::size_t>(run, w.first - addr);
+                if (addr < ram_size) std::memset(&m.ram[addr], v, std::min<std::size_t>(run, ram_size - addr));
+            }
+            addr += std::uint32_t(run), left -= run;
+        }
     }
 }
 

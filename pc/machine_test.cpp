@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "pc/bios_timer.h"
@@ -447,6 +449,63 @@ TEST_F(MachineTest, MemoryApertureAndOperands) {
     r.real_mode = false;
     r.es_edi = flat;
     EXPECT_EQ(es_di(r), reinterpret_cast<std::uint8_t*>(flat));
+}
+
+// A fill sets memory and what a window maps alike, stops at its end (also
+// past the top of memory), and gives the window its bytes in the blocks a
+// write of the same bytes would: one 64 KB piece, one access, at a time.
+TEST_F(MachineTest, FillsSpanMemoryAndWindows) {
+    struct Recorder : MemoryAperture {
+        std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(16, 0);
+        std::vector<std::pair<std::uint32_t, std::size_t>> blocks;
+        std::uint8_t read8(std::uint32_t o) override { return bytes[o]; }
+        void write8(std::uint32_t o, std::uint8_t v) override { bytes[o] = v; }
+        void write_block(std::uint32_t o, const std::uint8_t* src, std::size_t n) override {
+            blocks.emplace_back(o, n);
+            MemoryAperture::write_block(o, src, n);
+        }
+    };
+    using Blocks = std::vector<std::pair<std::uint32_t, std::size_t>>;
+    struct Case {
+        std::uint32_t at;
+        std::size_t n;
+        Blocks blocks;  // what the window at A0000h-A000Fh was given
+        std::uint64_t accesses;
+    };
+    const Case cases[] = {
+        {0x1000, 100, {}, 1},
+        {0x9FFFC, 24, {{0, 16}}, 1},                      // memory, the whole window, memory
+        {0xA0004, 4, {{4, 4}}, 1},                        // inside the window
+        {0x90000, 0x20010, {{0, 16}}, 3},                 // three pieces, the window in the first
+        {0x9F000, 0x10000, {{0, 16}}, 1},                 // one piece: the window and 0xF000 bytes around it
+        {0x90008, 0x20000, {{0, 8}, {8, 8}}, 2},          // the window where two pieces meet: a block from each
+        {ram_size - 4, 8, {}, 1},                         // past the top of memory nothing is kept
+    };
+    // The window of the test alone (the card's video memory set aside).
+    const auto card = machine().apertures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        machine().apertures.clear();
+        std::memset(linear(0), 0x11, ram_size);
+        Recorder video;
+        map_memory(0xA0000, 0xA000F, &video);
+        std::uint64_t before = machine().accesses;
+        mem_fill(c.at, 0x5A, c.n);
+        EXPECT_EQ(machine().accesses - before, c.accesses);
+        EXPECT_EQ(video.blocks, c.blocks);
+        std::uint32_t end = c.at + std::uint32_t(c.n);
+        for (std::uint32_t a = c.at; a < std::min(end, ram_size); ++a)
+            if (mem_read8(a) != 0x5A) {
+                ADD_FAILURE() << "byte " << a << " not filled";
+                break;
+            }
+        auto untouched = [](std::uint32_t a) { return a >= 0xA0000 && a <= 0xA000F ? 0 : 0x11; };
+        EXPECT_EQ(mem_read8(c.at - 1), untouched(c.at - 1));
+        if (end < ram_size) {
+            EXPECT_EQ(mem_read8(end), untouched(end));
+        }
+    }
+    machine().apertures = card;
 }
 
 struct ProbeDevice {

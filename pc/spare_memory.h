@@ -20,7 +20,9 @@ void give_back(std::vector<T>& v);
 
 extern template std::vector<std::uint8_t> zeroed<std::uint8_t>(std::size_t);
 extern template std::vector<std::uint16_t> zeroed<std::uint16_t>(std::size_t);
+extern template std::vector<std::uint32_t> zeroed<std::uint32_t>(std::size_t);
 extern template void give_back<std::uint8_t>(std::vector<std::uint8_t>&);
 extern template void give_back<std::uint16_t>(std::vector<std::uint16_t>&);
+extern template void give_back<std::uint32_t>(std::vector<std::uint32_t>&);
 
 }  // namespace pc

@@ -34,6 +34,7 @@ void check_reuse() {
 TEST(SpareMemory, BuffersComeBackZeroedAtTheSizeAsked) {
     check_reuse<std::uint8_t>();
     check_reuse<std::uint16_t>();
+    check_reuse<std::uint32_t>();
 }
 
 }  // namespace

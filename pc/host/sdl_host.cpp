@@ -24,6 +24,7 @@
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
 #include "pc/machine.h"
+#include "pc/spare_memory.h"
 
 namespace pc {
 
@@ -149,6 +150,7 @@ struct SdlHost {
         }
         if (!texture) return;
         SDL_UpdateTexture(texture, nullptr, img.rgb.data(), img.width * 4);
+        give_back(img.rgb);  // the next frame's capture reuses it
         // The whole output, as it is now: a window made fullscreen does not
         // always tell the renderer its new size.
         SDL_RenderSetViewport(renderer, nullptr);

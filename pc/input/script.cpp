@@ -11,6 +11,7 @@
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
 #include "pc/machine.h"
+#include "pc/spare_memory.h"
 #include "pc/video/screen.h"
 
 namespace pc {
@@ -87,7 +88,10 @@ void snapshot(const std::string& name) {
     std::string path = dir + "/" + name;
     // A run that was asked for a picture and cannot give it has failed:
     // whoever reads the snapshots would otherwise look at an old one.
-    if (!write_png(capture_screen(), path)) {
+    ScreenImage shot = capture_screen();
+    bool written = write_png(shot, path);
+    give_back(shot.rgb);
+    if (!written) {
         std::fprintf(stderr, "pc: cannot write the snapshot %s; the run ends\n", path.c_str());
         throw ProgramExit{snapshot_failed_status};
     }

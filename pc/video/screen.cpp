@@ -2,9 +2,12 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/log.h"
+#include "pc/spare_memory.h"
 #include "pc/video/font8x16.h"
 #include "pc/video/vga.h"
 
@@ -16,7 +19,7 @@ void capture_svga(const Vga& v, ScreenImage& img) {
     const VesaMode& m = *v.svga;
     img.width = m.width;
     img.height = m.height;
-    img.rgb.assign(std::size_t(m.width) * std::size_t(m.height), 0);
+    img.rgb = zeroed<std::uint32_t>(std::size_t(m.width) * std::size_t(m.height));
     std::size_t pitch = std::size_t(m.bytes_per_line());
     for (int y = 0; y < m.height; ++y) {
         const std::uint8_t* row = &v.vram[std::size_t(y) * pitch];
@@ -48,7 +51,7 @@ void capture_text(const Vga& v, ScreenImage& img) {
     int rows = v.visible_scanlines() / cell_h;
     img.width = cols * 8;
     img.height = rows * cell_h;
-    img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
+    img.rgb = zeroed<std::uint32_t>(std::size_t(img.width) * std::size_t(img.height));
     std::uint32_t start = v.start_address();
     std::uint32_t step = v.crtc[0x13] * 2u;
     bool blink = v.attr[0x10] & 0x08;
@@ -80,7 +83,7 @@ void capture_256(const Vga& v, ScreenImage& img) {
     int repeat = v.scanlines_per_row();
     int shown = repeat >= 2 ? 2 : 1;
     img.height = v.visible_scanlines() / shown;
-    img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
+    img.rgb = zeroed<std::uint32_t>(std::size_t(img.width) * std::size_t(img.height));
     std::uint32_t start = v.start_address();
     std::uint32_t step = v.line_step();
     for (int y = 0; y < img.height; ++y) {
@@ -115,7 +118,7 @@ ScreenImage capture_screen() {
         log_unsupported("VGA", "graphics modes of fewer than 256 colours: the screen shows nothing");
         img.width = v->display_width_chars() * 8;
         img.height = v->visible_scanlines();
-        img.rgb.assign(std::size_t(img.width) * std::size_t(img.height), 0);
+        img.rgb = zeroed<std::uint32_t>(std::size_t(img.width) * std::size_t(img.height));
     }
     if (!v->svga) report_unmodelled_display(*v);
     if (v->screen_off()) std::fill(img.rgb.begin(), img.rgb.end(), 0);
@@ -142,30 +145,73 @@ void screen_size(int& width, int& height) {
     }
 }
 
+namespace {
+
+// libpng reports an error by jumping back to the setjmp of png_rows; it says
+// nothing itself (the caller reports the failure).
+[[noreturn]] void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
+
+inline void rgb_bytes(std::uint32_t pixel, std::uint8_t* out) {
+    out[0] = static_cast<std::uint8_t>(pixel >> 16);
+    out[1] = static_cast<std::uint8_t>(pixel >> 8);
+    out[2] = static_cast<std::uint8_t>(pixel);
+}
+
+// The rows of an 8-bit RGB PNG with an sRGB chunk, default filters and
+// compression: the bytes of libpng's whole-image writer, without first
+// converting the whole picture into one buffer of bytes. No C++ object lives
+// in this frame, because an error jumps out of it; `row` holds one row.
+bool png_rows(std::FILE* file, const ScreenImage& image, std::uint8_t* row) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    const std::uint32_t* in = image.rgb.data();
+    const std::size_t width = std::size_t(image.width);
+    for (int y = 0; y < image.height; ++y, in += width) {
+        // Eight pixels a step through blocks of fixed size: a checking
+        // build (the sanitizers) then checks each block once, not each byte.
+        std::size_t x = 0;
+        for (; x + 8 <= width; x += 8) {
+            std::uint32_t pixels[8];
+            std::uint8_t bytes[24];
+            std::memcpy(pixels, in + x, sizeof pixels);
+            for (int k = 0; k < 8; ++k) rgb_bytes(pixels[k], bytes + k * 3);
+            std::memcpy(row + x * 3, bytes, sizeof bytes);
+        }
+        for (; x < width; ++x) rgb_bytes(in[x], row + x * 3);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
 bool write_png(const ScreenImage& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != std::size_t(image.width) * std::size_t(image.height))
         return false;
-    std::vector<std::uint8_t> bytes(image.rgb.size() * 3);
-    for (std::size_t i = 0; i < image.rgb.size(); ++i) {
-        bytes[i * 3 + 0] = static_cast<std::uint8_t>(image.rgb[i] >> 16);
-        bytes[i * 3 + 1] = static_cast<std::uint8_t>(image.rgb[i] >> 8);
-        bytes[i * 3 + 2] = static_cast<std::uint8_t>(image.rgb[i]);
-    }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = PNG_FORMAT_RGB;
     // Written aside and renamed over, so that a snapshot half written (a
     // full disk) never stands where a good one was.
     std::string part = path + ".part";
-    if (!png_image_write_to_file(&png, part.c_str(), 0, bytes.data(), 0, nullptr)) {
-        png_image_free(&png);
-        std::remove(part.c_str());
-        return false;
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
+    std::FILE* file = std::fopen(part.c_str(), "wb");
+    if (!file) return false;
+    std::vector<std::uint8_t> row(std::size_t(image.width) * 3);
+    bool ok = png_rows(file, image, row.data());
+    ok = std::fflush(file) == 0 && !std::ferror(file) && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
         std::remove(part.c_str());
         return false;
     }

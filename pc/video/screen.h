@@ -18,7 +18,10 @@ struct ScreenImage {
 // own font, 256-colour modes (chained, unchained, VESA) through the DAC,
 // direct-colour VESA modes as they are. A blanked screen is black. Rows
 // that the CRTC repeats (double scanning) are shown once; modes of more
-// than 200 lines keep their lines.
+// than 200 lines keep their lines. The pixels are taken from pc::zeroed: a
+// caller that captures again and again (each snapshot, each frame) gives
+// them back with pc::give_back(img.rgb) when done, and the next capture
+// reuses that memory.
 ScreenImage capture_screen();
 
 // The size capture_screen() would give now (0 by 0 without a display).
