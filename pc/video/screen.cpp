@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "pc/log.h"
 #include "pc/spare_memory.h"
@@ -45,6 +46,18 @@ void capture_svga(const Vga& v, ScreenImage& img) {
     }
 }
 
+// For each row of a glyph's bits, its eight pixels as masks (all ones where
+// the foreground shows): a cell's row is then put together without a test
+// per pixel, which checking builds (the sanitizers) make costly.
+struct GlyphMasks {
+    std::uint32_t of[256][8];
+    constexpr GlyphMasks() : of{} {
+        for (int bits = 0; bits < 256; ++bits)
+            for (int x = 0; x < 8; ++x) of[bits][x] = (bits & (0x80 >> x)) ? 0xFFFFFFFFu : 0u;
+    }
+};
+constexpr GlyphMasks glyph_masks;
+
 void capture_text(const Vga& v, ScreenImage& img) {
     int cols = v.display_width_chars();
     int cell_h = (v.crtc[0x09] & 0x1F) + 1;
@@ -71,8 +84,10 @@ void capture_text(const Vga& v, ScreenImage& img) {
             for (int y = 0; y < cell_h; ++y) {
                 std::uint8_t bits = glyph[y * 16 / cell_h];
                 if (has_cursor && y >= cursor_top && y <= cursor_bottom) bits = 0xFF;
-                std::uint32_t* out = &img.rgb[std::size_t(r * cell_h + y) * std::size_t(img.width) + std::size_t(c * 8)];
-                for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
+                std::uint32_t eight[8];
+                for (int x = 0; x < 8; ++x) eight[x] = bg ^ ((fg ^ bg) & glyph_masks.of[bits][x]);
+                std::memcpy(&img.rgb[std::size_t(r * cell_h + y) * std::size_t(img.width) + std::size_t(c * 8)], eight,
+                            sizeof eight);
             }
         }
     }
@@ -158,11 +173,25 @@ inline void rgb_bytes(std::uint32_t pixel, std::uint8_t* out) {
     out[2] = static_cast<std::uint8_t>(pixel);
 }
 
-// The rows of an 8-bit RGB PNG with an sRGB chunk, default filters and
-// compression: the bytes of libpng's whole-image writer, without first
-// converting the whole picture into one buffer of bytes. No C++ object lives
-// in this frame, because an error jumps out of it; `row` holds one row.
-bool png_rows(std::FILE* file, const ScreenImage& image, std::uint8_t* row) {
+// Appends what libpng writes to the byte vector it was given.
+void png_put(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        out->insert(out->end(), data, data + n);
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    if (!stored) png_error(png, "out of memory");
+}
+void png_flush_none(png_structp) {}
+
+// The bytes of an 8-bit RGB PNG with an sRGB chunk, default filters and
+// compression (the bytes of libpng's whole-image writer), appended to `out`
+// row by row instead of from the whole picture converted first. No C++
+// object lives in this frame, because an error jumps out of it; `row` holds
+// one row.
+bool png_rows(const ScreenImage& image, std::uint8_t* row, std::vector<std::uint8_t>* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -170,7 +199,7 @@ bool png_rows(std::FILE* file, const ScreenImage& image, std::uint8_t* row) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, png_put, png_flush_none);
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
@@ -196,19 +225,48 @@ bool png_rows(std::FILE* file, const ScreenImage& image, std::uint8_t* row) {
     return true;
 }
 
+// The last picture written and its file's bytes. A run that snaps a screen
+// that has not changed since its last snapshot (a title waiting for a key,
+// a script's pictures a moment apart) writes those bytes again instead of
+// compressing the same picture again, which costs far more than comparing.
+struct LastPng {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    std::vector<std::uint8_t> bytes;
+};
+
+const std::vector<std::uint8_t>* png_of(const ScreenImage& image) {
+    thread_local LastPng last;
+    bool same = !last.bytes.empty() && last.width == image.width && last.height == image.height &&
+                std::memcmp(last.rgb.data(), image.rgb.data(), image.rgb.size() * sizeof(std::uint32_t)) == 0;
+    if (same) return &last.bytes;
+    last.width = last.height = 0;
+    last.bytes.clear();
+    std::vector<std::uint8_t> row(std::size_t(image.width) * 3);
+    if (!png_rows(image, row.data(), &last.bytes)) {
+        last.bytes.clear();
+        return nullptr;
+    }
+    last.rgb.assign(image.rgb.begin(), image.rgb.end());
+    last.width = image.width;
+    last.height = image.height;
+    return &last.bytes;
+}
+
 }  // namespace
 
 bool write_png(const ScreenImage& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != std::size_t(image.width) * std::size_t(image.height))
         return false;
+    const std::vector<std::uint8_t>* bytes = png_of(image);
+    if (!bytes) return false;
     // Written aside and renamed over, so that a snapshot half written (a
     // full disk) never stands where a good one was.
     std::string part = path + ".part";
     std::FILE* file = std::fopen(part.c_str(), "wb");
     if (!file) return false;
-    std::vector<std::uint8_t> row(std::size_t(image.width) * 3);
-    bool ok = png_rows(file, image, row.data());
+    bool ok = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
     ok = std::fflush(file) == 0 && !std::ferror(file) && ok;
     ok = std::fclose(file) == 0 && ok;
     if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {

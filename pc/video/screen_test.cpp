@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/test_drive.h"
@@ -74,15 +75,28 @@ TEST(ScreenPng, RowByRowGivesTheWholeImageWritersBytes) {
          }},
     };
     test::TempDirectory dir("dosfive-png");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScreenImage image = picture(c.width, c.height, c.pixel);
+    auto check = [&dir](const ScreenImage& image) {
         ASSERT_TRUE(write_png(image, (dir.path / "rows.png").string()));
         std::string ours = file_bytes(dir.path / "rows.png");
         std::string theirs = whole_image_png(image, dir.path / "whole.png");
         EXPECT_FALSE(ours.empty());
         EXPECT_TRUE(ours == theirs) << ours.size() << " bytes against " << theirs.size();
         EXPECT_FALSE(fs::exists(dir.path / "rows.png.part"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenImage image = picture(c.width, c.height, c.pixel);
+        check(image);
+        // The same picture again (its bytes are kept), then with its last
+        // pixel changed, and with the same pixels in another shape: none
+        // may be given the bytes of the picture before.
+        check(image);
+        image.rgb.back() ^= 0x010000;
+        check(image);
+        if (c.width > 1) {
+            std::swap(image.width, image.height);
+            check(image);
+        }
     }
 }
 

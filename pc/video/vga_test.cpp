@@ -9,6 +9,7 @@
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/test_machine.h"
+#include "pc/video/font8x16.h"
 #include "pc/video/screen.h"
 #include "pc/video/vga.h"
 #include "pc/video/video_bios.h"
@@ -454,6 +455,44 @@ TEST_F(VgaTest, BlankingTurnsTheScreenOffAndOn) {
     r.b.l(0x36);
     int86(0x10, r);
     EXPECT_EQ(capture_screen().at(0, 0), 0xFFFFFFu);
+}
+
+// Each cell of a text screen is its character's glyph, pixel for pixel, in
+// the cell's foreground on its background (the background's top bit is
+// blinking, not brightness, while blinking is on), and the cursor's lines
+// are solid foreground.
+TEST_F(VgaTest, TextCellsAreTheirGlyphsInTheirColours) {
+    Vga* v = vga();
+    struct Cell {
+        std::uint8_t ch, attr;
+    };
+    const Cell cells[] = {{'A', 0x1E}, {'g', 0xC7}, {'%', 0x70}, {0xDB, 0x4A}, {' ', 0x07}};
+    for (std::size_t i = 0; i < std::size(cells); ++i) {
+        v->vram[i * 2] = cells[i].ch;
+        v->vram[i * 2 + 1] = cells[i].attr;
+    }
+    const int cursor_cell = 4;
+    outpw(0x3D4, 0x000E);
+    outpw(0x3D4, static_cast<std::uint16_t>(0x0F | cursor_cell << 8));
+    for (bool blink : {true, false}) {
+        SCOPED_TRACE(blink ? "blinking" : "bright backgrounds");
+        v->attr[0x10] = static_cast<std::uint8_t>(blink ? v->attr[0x10] | 0x08 : v->attr[0x10] & ~0x08);
+        ScreenImage img = capture_screen();
+        auto colour = [v](int index) { return v->dac_rgb(static_cast<std::uint8_t>(v->attr[index] & 0x3F & v->pel_mask)); };
+        int cursor_top = v->crtc[0x0A] & 0x1F, cursor_bottom = v->crtc[0x0B] & 0x1F;
+        for (int c = 0; c < int(std::size(cells)); ++c) {
+            std::uint32_t fg = colour(cells[c].attr & 0x0F);
+            std::uint32_t bg = colour(blink ? (cells[c].attr >> 4) & 7 : cells[c].attr >> 4);
+            const std::uint8_t* glyph = font8x16_glyph(cells[c].ch);
+            int wrong = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    bool lit = (glyph[y] & (0x80 >> x)) || (c == cursor_cell && y >= cursor_top && y <= cursor_bottom);
+                    wrong += img.at(c * 8 + x, y) != (lit ? fg : bg);
+                }
+            EXPECT_EQ(wrong, 0) << "cell " << c;
+        }
+    }
 }
 
 TEST_F(VgaTest, TextModeConsoleAndSnapshot) {
