@@ -39,25 +39,41 @@ void poison(std::vector<T>& v, bool on) {
 #endif
 }
 
-}  // namespace
-
+// The smallest spare that holds n elements without wasting more than half,
+// taken out of the pool; false when there is none.
 template <class T>
-std::vector<T> zeroed(std::size_t n) {
+bool take_spare(std::size_t n, std::vector<T>& out) {
     auto& pool = spares<T>();
-    // The smallest spare that holds n elements without wasting more than half.
     auto best = pool.end();
     for (auto it = pool.begin(); it != pool.end(); ++it) {
         std::size_t room = it->capacity();
         if (room >= n && room / 2 <= n && (best == pool.end() || room < best->capacity())) best = it;
     }
-    if (best == pool.end()) return std::vector<T>(n, T{});
-    std::vector<T> out = std::move(*best);
+    if (best == pool.end()) return false;
+    out = std::move(*best);
     pool.erase(best);
     poison(out, false);
+    return true;
+}
+
+}  // namespace
+
+template <class T>
+std::vector<T> zeroed(std::size_t n) {
+    std::vector<T> out;
+    if (!take_spare(n, out)) return std::vector<T>(n, T{});
     // A spare keeps the size it had in use: what it holds is cleared as one
     // block, and only a larger size fills the rest element by element.
     const std::size_t kept = std::min(out.size(), n);
     if (kept > 0) std::memset(static_cast<void*>(out.data()), 0, kept * sizeof(T));
+    out.resize(n);
+    return out;
+}
+
+template <class T>
+std::vector<T> unfilled(std::size_t n) {
+    std::vector<T> out;
+    if (!take_spare(n, out)) return std::vector<T>(n, T{});
     out.resize(n);
     return out;
 }
@@ -79,6 +95,7 @@ void give_back(std::vector<T>& v) {
 template std::vector<std::uint8_t> zeroed<std::uint8_t>(std::size_t);
 template std::vector<std::uint16_t> zeroed<std::uint16_t>(std::size_t);
 template std::vector<std::uint32_t> zeroed<std::uint32_t>(std::size_t);
+template std::vector<std::uint32_t> unfilled<std::uint32_t>(std::size_t);
 template void give_back<std::uint8_t>(std::vector<std::uint8_t>&);
 template void give_back<std::uint16_t>(std::vector<std::uint16_t>&);
 template void give_back<std::uint32_t>(std::vector<std::uint32_t>&);

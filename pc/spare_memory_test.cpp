@@ -31,6 +31,22 @@ void check_reuse() {
     }
 }
 
+// A buffer asked for without clearing has the size asked for, and is the
+// spare given back when one fits (its memory is not cleared, only reused).
+TEST(SpareMemory, UnfilledBuffersReuseASpare) {
+    std::vector<std::uint32_t> first = unfilled<std::uint32_t>(1000);
+    ASSERT_EQ(first.size(), 1000u);
+    const std::uint32_t* memory = first.data();
+    give_back(first);
+    std::vector<std::uint32_t> again = unfilled<std::uint32_t>(900);
+    EXPECT_EQ(again.size(), 900u);
+    EXPECT_EQ(again.data(), memory);
+    std::vector<std::uint32_t> larger = unfilled<std::uint32_t>(3000);
+    EXPECT_EQ(larger.size(), 3000u);
+    give_back(again);
+    give_back(larger);
+}
+
 TEST(SpareMemory, BuffersComeBackZeroedAtTheSizeAsked) {
     check_reuse<std::uint8_t>();
     check_reuse<std::uint16_t>();

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,7 @@ void capture_svga(const Vga& v, ScreenImage& img) {
     const VesaMode& m = *v.svga;
     img.width = m.width;
     img.height = m.height;
-    img.rgb = zeroed<std::uint32_t>(std::size_t(m.width) * std::size_t(m.height));
+    img.rgb = unfilled<std::uint32_t>(std::size_t(m.width) * std::size_t(m.height));  // every pixel is set below
     std::size_t pitch = std::size_t(m.bytes_per_line());
     for (int y = 0; y < m.height; ++y) {
         const std::uint8_t* row = &v.vram[std::size_t(y) * pitch];
@@ -64,7 +65,8 @@ void capture_text(const Vga& v, ScreenImage& img) {
     int rows = v.visible_scanlines() / cell_h;
     img.width = cols * 8;
     img.height = rows * cell_h;
-    img.rgb = zeroed<std::uint32_t>(std::size_t(img.width) * std::size_t(img.height));
+    const std::size_t width = std::size_t(img.width);
+    img.rgb = unfilled<std::uint32_t>(width * std::size_t(img.height));  // every pixel is painted below
     std::uint32_t start = v.start_address();
     std::uint32_t step = v.crtc[0x13] * 2u;
     bool blink = v.attr[0x10] & 0x08;
@@ -73,22 +75,39 @@ void capture_text(const Vga& v, ScreenImage& img) {
     int cursor_top = v.crtc[0x0A] & 0x1F, cursor_bottom = v.crtc[0x0B] & 0x1F;
     auto colour = [&](int index) { return v.dac_rgb(static_cast<std::uint8_t>((v.attr[index] & 0x3F) & v.pel_mask)); };
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            std::uint32_t cell = (start + std::uint32_t(r) * step + std::uint32_t(c)) & 0x3FFF;
+        std::uint32_t* top = img.rgb.data() + std::size_t(r) * std::size_t(cell_h) * width;
+        auto cell_at = [&](int c) { return (start + std::uint32_t(r) * step + std::uint32_t(c)) & 0x3FFF; };
+        for (int c = 0; c < cols;) {
+            std::uint32_t cell = cell_at(c);
             std::uint8_t ch = v.vram[cell * 2];
             std::uint8_t at = v.vram[cell * 2 + 1];
+            bool has_cursor = cursor_on && cell == cursor;
+            // The cells after it that look the same (the same character and
+            // attribute, no cursor: mostly blanks) are copied from it.
+            int same = 1;
+            while (!has_cursor && c + same < cols) {
+                std::uint32_t next = cell_at(c + same);
+                if (v.vram[next * 2] != ch || v.vram[next * 2 + 1] != at || (cursor_on && next == cursor)) break;
+                ++same;
+            }
             std::uint32_t fg = colour(at & 0x0F);
             std::uint32_t bg = colour(blink ? (at >> 4) & 7 : at >> 4);
             const std::uint8_t* glyph = font8x16_glyph(ch);
-            bool has_cursor = cursor_on && cell == cursor;
             for (int y = 0; y < cell_h; ++y) {
                 std::uint8_t bits = glyph[y * 16 / cell_h];
                 if (has_cursor && y >= cursor_top && y <= cursor_bottom) bits = 0xFF;
                 std::uint32_t eight[8];
                 for (int x = 0; x < 8; ++x) eight[x] = bg ^ ((fg ^ bg) & glyph_masks.of[bits][x]);
-                std::memcpy(&img.rgb[std::size_t(r * cell_h + y) * std::size_t(img.width) + std::size_t(c * 8)], eight,
-                            sizeof eight);
+                std::uint32_t* line = top + std::size_t(y) * width + std::size_t(c) * 8;
+                std::memcpy(line, eight, sizeof eight);
+                const std::size_t run = std::size_t(same) * 8;
+                for (std::size_t done = 8; done < run;) {
+                    std::size_t n = std::min(done, run - done);
+                    std::memcpy(line + done, line, n * sizeof *line);
+                    done += n;
+                }
             }
+            c += same;
         }
     }
 }
@@ -98,7 +117,7 @@ void capture_256(const Vga& v, ScreenImage& img) {
     int repeat = v.scanlines_per_row();
     int shown = repeat >= 2 ? 2 : 1;
     img.height = v.visible_scanlines() / shown;
-    img.rgb = zeroed<std::uint32_t>(std::size_t(img.width) * std::size_t(img.height));
+    img.rgb = unfilled<std::uint32_t>(std::size_t(img.width) * std::size_t(img.height));  // every pixel is set below
     std::uint32_t start = v.start_address();
     std::uint32_t step = v.line_step();
     for (int y = 0; y < img.height; ++y) {

@@ -478,7 +478,9 @@ TEST_F(VgaTest, TextCellsAreTheirGlyphsInTheirColours) {
         SCOPED_TRACE(blink ? "blinking" : "bright backgrounds");
         v->attr[0x10] = static_cast<std::uint8_t>(blink ? v->attr[0x10] | 0x08 : v->attr[0x10] & ~0x08);
         ScreenImage img = capture_screen();
-        auto colour = [v](int index) { return v->dac_rgb(static_cast<std::uint8_t>(v->attr[index] & 0x3F & v->pel_mask)); };
+        auto colour = [v](int index) {
+            return v->dac_rgb(static_cast<std::uint8_t>(v->attr[index] & 0x3F & v->pel_mask));
+        };
         int cursor_top = v->crtc[0x0A] & 0x1F, cursor_bottom = v->crtc[0x0B] & 0x1F;
         for (int c = 0; c < int(std::size(cells)); ++c) {
             std::uint32_t fg = colour(cells[c].attr & 0x0F);
