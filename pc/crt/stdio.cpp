@@ -12,6 +12,31 @@ namespace {
 
 constexpr size_t buffer_size = 4096;
 
+// Buffers of closed streams, taken again by the next ones: a program that
+// opens a file for every record it reads would otherwise have a fresh
+// buffer allocated and cleared for each. What a buffer held is never read:
+// a stream reads only the bytes it has put there since.
+std::vector<std::vector<std::uint8_t>>& spare_buffers() {
+    static std::vector<std::vector<std::uint8_t>> spares;
+    return spares;
+}
+
+void take_buffer(FILE* f) {
+    if (f->buf.size() >= buffer_size) return;
+    auto& spares = spare_buffers();
+    if (!spares.empty() && f->buf.empty()) {
+        f->buf = std::move(spares.back());
+        spares.pop_back();
+    }
+    if (f->buf.size() < buffer_size) f->buf.resize(buffer_size);
+}
+
+void give_buffer_back(FILE* f) {
+    constexpr size_t kept = 8;
+    auto& spares = spare_buffers();
+    if (f->buf.size() == buffer_size && spares.size() < kept) spares.push_back(std::move(f->buf));
+}
+
 bool flush_writes(FILE* f) {
     if (!f->writing || f->len == 0) return true;
     if (f->append && dos_seek(f->handle, 0, 2) < 0) {
@@ -80,7 +105,7 @@ int raw_getc(FILE* f) {
     if (f->pos == f->len) {
         f->buf_start += static_cast<long>(f->len);
         f->pos = f->len = 0;
-        if (f->buf.size() < buffer_size) f->buf.resize(buffer_size);
+        take_buffer(f);
         // The console hands out a line at a time; a file fills the buffer.
         int got = dos_read(f->handle, f->buf.data(), static_cast<unsigned>(f->buf.size()));
         if (got < 0) {
@@ -120,7 +145,7 @@ int stream_getc(FILE* f) {
 }
 
 void put_bytes(FILE* f, const char* p, size_t n) {
-    if (f->buf.size() < buffer_size) f->buf.resize(buffer_size);
+    take_buffer(f);
     for (size_t i = 0; i < n; ++i) {
         if (f->len + 2 > f->buf.size() && !flush_writes(f)) return;
         if (f->text && p[i] == '\n') f->buf[f->len++] = '\r';
@@ -184,7 +209,10 @@ int fclose(FILE* f) {
     for (int i = 0; i < 3; ++i)
         if (rt.std_streams[i] == f) rt.std_streams[i] = nullptr;
     auto it = std::find_if(rt.files.begin(), rt.files.end(), [f](auto& p) { return p.get() == f; });
-    if (it != rt.files.end()) rt.files.erase(it);
+    if (it != rt.files.end()) {
+        give_buffer_back(f);
+        rt.files.erase(it);
+    }
     return ok ? 0 : -1;
 }
 

@@ -60,21 +60,6 @@ bool inside(const std::string& path, const std::string& root) {
     return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
 }
 
-std::vector<std::string> split_dos(std::string_view s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == '\\' || c == '/') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
-
 }  // namespace
 
 std::string drive_root(char letter) {
@@ -103,7 +88,11 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
     State& s = state();
     auto name = host_name(host);
     if (!name) return false;
-    std::string full = host_dir + "/" + host;
+    std::string full;
+    full.reserve(host_dir.size() + 1 + host.size());
+    full += host_dir;
+    full += '/';
+    full += host;
     struct stat st;
     if (::lstat(full.c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
@@ -122,11 +111,11 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
     }
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
     entry = DirEntry{};
-    entry.name = *name;
-    entry.host_path = full;
     entry.is_dir = S_ISDIR(st.st_mode);
     entry.size = entry.is_dir ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(st.st_size, 0x7FFFFFFF));
     entry.attrib = entry_attributes(full, entry.is_dir, (st.st_mode & S_IWUSR) != 0);
+    entry.name = std::move(*name);
+    entry.host_path = std::move(full);
     dos_stamp(st.st_mtime, entry.time, entry.date);
     if (entry_stat) *entry_stat = st;
     return true;
@@ -193,21 +182,29 @@ DirIndex* directory_index(const std::string& host_dir, const struct stat* known 
     return &index;
 }
 
+// The host directory holding a host entry. Every change DOS makes asks
+// for it more than once, so it is written into one buffer kept for it.
+const std::string& parent_of(const std::string& host_path) {
+    static std::string dir;
+    dir.assign(host_path, 0, host_path.rfind('/'));
+    return dir;
+}
+
 // The index of the directory holding a host entry, when one is kept, with
 // the entry's host name.
 DirIndex* kept_index_of(const std::string& host_path, std::string& host) {
     size_t cut = host_path.rfind('/');
     if (cut == std::string::npos) return nullptr;
-    host = host_path.substr(cut + 1);
+    host.assign(host_path, cut + 1);
     auto& all = state().dir_index;
-    auto it = all.find(host_path.substr(0, cut));
+    auto it = all.find(parent_of(host_path));
     return it == all.end() ? nullptr : &it->second;
 }
 
 // After DOS's own change: the directory's new times are the index's.
 void restamp(DirIndex& index, const std::string& host_path) {
     struct stat st;
-    std::string dir = host_path.substr(0, host_path.rfind('/'));
+    const std::string& dir = parent_of(host_path);
     if (::stat(dir.c_str(), &st) != 0) {
         index.trusted = false;
         return;
@@ -277,7 +274,7 @@ void index_before_change(const std::string& host_path) {
     // DOS's change leaves would hide that, so the index goes and the next
     // look-up lists the directory again.
     struct stat st;
-    std::string dir = host_path.substr(0, host_path.rfind('/'));
+    const std::string& dir = parent_of(host_path);
     if (::stat(dir.c_str(), &st) != 0 || !same_directory(*index, st)) state().dir_index.erase(dir);
 }
 
@@ -346,27 +343,46 @@ std::uint16_t path_components(std::string_view path, char& drive, std::vector<st
     }
     std::string_view rest = path.substr(i);
     comps.clear();
+    // Each name is taken where it lies: every DOS call with a path comes
+    // here.
+    auto each_name = [](std::string_view text, auto&& f) {
+        size_t start = 0;
+        for (size_t k = 0; k <= text.size(); ++k) {
+            if (k < text.size() && text[k] != '\\' && text[k] != '/') continue;
+            if (k > start && !f(text.substr(start, k - start))) return false;
+            start = k + 1;
+        }
+        return true;
+    };
     bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
-    if (!absolute) comps = split_dos(current_directory(drive));
-    for (const std::string& tok : split_dos(rest)) {
-        if (tok == ".") continue;
+    if (!absolute) {
+        auto cwd = s.cwd.find(drive);
+        if (cwd != s.cwd.end()) each_name(cwd->second, [&comps](std::string_view tok) {
+            comps.emplace_back(tok);
+            return true;
+        });
+    }
+    bool valid = each_name(rest, [&comps](std::string_view tok) {
+        if (tok == ".") return true;
         if (tok == "..") {
             if (!comps.empty()) comps.pop_back();
-            continue;
+            return true;
         }
         auto n = program_name(tok);
-        if (!n) return path_not_found;
+        if (!n) return false;
         comps.push_back(std::move(*n));
-    }
-    return ok;
+        return true;
+    });
+    return valid ? ok : path_not_found;
 }
 
 // The host directory of a drive's root, with its stat; empty when the
 // drive is not mapped or its root is gone.
 std::string root_directory(char drive, struct stat& st) {
-    std::string root = drive_root(drive);
-    if (root.empty()) return {};
-    return root_real_path(drive, root, &st);
+    const auto& roots = state().roots;
+    auto it = roots.find(drive);
+    if (it == roots.end() || it->second.empty()) return {};
+    return root_real_path(drive, it->second, &st);
 }
 
 // Walks the directories comps[0, n) down from the root directory `host`

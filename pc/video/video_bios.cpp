@@ -80,11 +80,15 @@ void scroll(Vga& v, int n, int top, int left, int bottom, int right, std::uint8_
     }
 }
 
+// Every character a program prints passes here, so the data area is read
+// once per character: the page, its cursor, the screen's size and the
+// page's place.
 void teletype(Vga& v, std::uint8_t ch) {
-    std::uint8_t page = active_page();
-    std::uint16_t pos = cursor_of(page);
+    const std::uint8_t page = active_page();
+    const std::uint16_t pos = cursor_of(page);
     int row = pos >> 8, col = pos & 0xFF;
-    int cols = text_columns(), rows = text_rows();
+    const int cols = text_columns(), rows = text_rows();
+    const std::uint32_t page_base = std::uint32_t(page) * mem_read16(bda_page_size);
     switch (ch) {
         case 0x07: return;  // the bell: nothing to hear here
         case 0x08:
@@ -93,7 +97,7 @@ void teletype(Vga& v, std::uint8_t ch) {
         case 0x0A: ++row; break;
         case 0x0D: col = 0; break;
         default:
-            put_cell(v, cell_offset(page, row, col), ch, -1);
+            put_cell(v, page_base + std::uint32_t(row * cols + col) * 2, ch, -1);
             if (++col >= cols) {
                 col = 0;
                 ++row;
@@ -103,7 +107,11 @@ void teletype(Vga& v, std::uint8_t ch) {
         scroll(v, 1, 0, 0, rows - 1, cols - 1, 0x07);
         row = rows - 1;
     }
-    set_cursor(v, page, row, col);
+    // The cursor of the active page, as set_cursor leaves it.
+    mem_write16(bda_cursor_pos + 2u * (page & 7), static_cast<std::uint16_t>((row << 8) | col));
+    const std::uint32_t at = page_base / 2 + std::uint32_t(row * cols + col);
+    v.crtc[0x0E] = static_cast<std::uint8_t>(at >> 8);
+    v.crtc[0x0F] = static_cast<std::uint8_t>(at);
 }
 
 // Every cell of the eight text pages a space, light grey on black. A
