@@ -19,7 +19,7 @@ namespace {
 
 constexpr int picture_bytes = 1024, flag_bytes = 256, badge_bytes = 256;
 constexpr int unit_pictures = 18, flag_pictures = 18;
-constexpr int econ_type = 6, first_military = 7;
+constexpr int econ_type = 6;
 constexpr int owner_pirates = 5;
 
 int flag_of(int owner) {
