@@ -138,6 +138,16 @@ TEST_F(DiskStreamTest, PackedStreamsUnpackThroughTheirWindow) {
     }
 }
 
+TEST_F(DiskStreamTest, APackedLengthPastASignedCountIsRefused) {
+    for (std::uint32_t length : {0x80000000u, 0x80000D74u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(length);
+        Bytes f = {std::uint8_t(length), std::uint8_t(length >> 8), std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
+        f.insert(f.end(), 64, 0);
+        put_file("GAME/HUGE.DAT", f);
+        EXPECT_EQ(stream_open("HUGE.DAT", 4096, 200, stream_packed), nullptr);
+    }
+}
+
 TEST_F(DiskStreamTest, PackedItemsByHand) {
     auto packed = [](std::uint32_t length, Bytes groups) {
         Bytes f = {std::uint8_t(length), std::uint8_t(length >> 8), 0, 0};
