@@ -120,11 +120,11 @@ DiskStream* stream_open(const char* name, std::int32_t ring_size, std::int32_t e
         pc::crt::read(handle, length, 4);
         // A stored length past what a signed count holds is a broken file:
         // counting it down would wrap rather than reach the end.
-        if (u32(length) > 0x7FFFFFFFu) {
+        if (u32(length) < 0) {
             stream_free(s);
             return nullptr;
         }
-        s->unpacked_length = std::int32_t(u32(length));
+        s->unpacked_length = u32(length);
         s->to_read = s->file_length - 4;
     } else {
         s->unpacked_length = s->file_length;
