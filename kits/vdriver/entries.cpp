@@ -5,6 +5,7 @@
 // coordinates against the screen; they only never touch anything outside
 // the memory the selector stands for.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "kits/vdriver/driver_internal.h"
@@ -239,18 +240,29 @@ void glyph(const Surface& s, Call& c) {
     // would land on the line above or below).
     const std::int64_t first_x = std::max<std::int64_t>(0, -std::int64_t(x));
     const std::int64_t end_x = s.pitch - std::int64_t(x);
-    auto set = [&](const std::uint8_t* bits, int col) { return (bits[col >> 3] & (0x80 >> (col & 7))) != 0; };
+    // The bits of a row from column `col` on, the first in the top bit.
+    auto from_col = [](const std::uint8_t* bits, int col) { return std::uint8_t(bits[col >> 3] << (col & 7)); };
     for (int r = std::max(top, 0); r <= last_row; ++r) {
         if (std::int64_t(y) + r < 0) continue;
         const std::uint8_t* bits = g + 1 + std::size_t(r) * row_bytes;
-        // Each run of set pixels is one fill.
+        // Each run of set pixels is one fill; clear pixels are passed over
+        // and runs measured a byte of the bitmap at a time.
         for (int col = std::max(left, 0); col <= last_col;) {
-            if (!set(bits, col)) {
-                ++col;
+            std::uint8_t ahead = from_col(bits, col);
+            if (ahead == 0) {
+                col = (col | 7) + 1;
                 continue;
             }
+            col += std::countl_zero(ahead);
+            if (col > last_col) break;
             int end = col;
-            while (end + 1 <= last_col && set(bits, end + 1)) ++end;
+            for (;;) {
+                int next = end + 1;
+                if (next > last_col) break;
+                int ones = std::countl_one(from_col(bits, next));
+                end = std::min(next + ones - 1, last_col);
+                if (ones < 8 - (next & 7)) break;
+            }
             std::int64_t from = std::max<std::int64_t>(col, first_x), to = std::min<std::int64_t>(end, end_x - 1);
             if (from <= to) s.fill(s.at(std::int64_t(x) + from, std::int64_t(y) + r), colour, to - from + 1);
             col = end + 1;

@@ -331,6 +331,43 @@ TEST_F(MemoryTest, GlyphPixelsOffTheLineAreNotDrawn) {
     }
 }
 
+TEST_F(MemoryTest, GlyphRowsOfAnyBitsAreTheirSetPixels) {
+    // A glyph as wide as a bitmap gets (31 pixels, four bytes a row) of
+    // random bits, a full row and a clear one, drawn whole, cut and moved,
+    // against its pixels one by one.
+    constexpr int pitch = 40, lines = 24, height = 20, width = 31;
+    buffer.assign(std::size_t(pitch * lines), 0);
+    put16(&d->image[bytes_per_line_offset], pitch);
+    std::vector<std::uint8_t> font = {'C', 'C', 0, height, 2, 0, (width << 3) | 1};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 4 * height; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        font.push_back(std::uint8_t(seed >> 16));
+    }
+    for (int i = 0; i < 4; ++i) font[7 + i] = 0xFF, font[7 + 4 + i] = 0;
+    ASSERT_TRUE(font_valid(font.data(), font.size()));
+    struct Case {
+        int x, y, left, right, top, bottom;
+    } cases[] = {
+        {2, 2, 0, 100, 0, 100}, {2, 2, 3, 17, 2, 9},   {5, 1, 9, 9, 0, 100},  {-4, 3, 0, 100, 0, 100},
+        {20, -3, 1, 29, 0, 100}, {0, 0, 30, 100, 5, 5}, {3, 3, 40, 100, 0, 100}, {1, 4, 7, 8, 0, 100},
+    };
+    for (const Case& c : cases) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_EQ(stack_call(entry_glyph, std::uint32_t('C'), std::uint32_t(c.x), std::uint32_t(c.y), 9u, font.data(),
+                             std::uint32_t(c.left), std::uint32_t(c.right), std::uint32_t(c.top), std::uint32_t(c.bottom)),
+                  std::uint32_t(width + 1));
+        for (int py = 0; py < lines; ++py)
+            for (int px = 0; px < pitch; ++px) {
+                int col = px - c.x, r = py - c.y;
+                bool drawn = col >= std::max(c.left, 0) && col <= std::min(width - 1, c.right) && r >= std::max(c.top, 0) &&
+                             r <= std::min(height - 1, c.bottom) && (font[std::size_t(7 + 4 * r + col / 8)] & (0x80 >> col % 8));
+                EXPECT_EQ(buffer[std::size_t(py * pitch + px)], drawn ? 9 : 0)
+                    << c.x << "," << c.y << " cut " << c.left << "-" << c.right << ": pixel " << px << "," << py;
+            }
+    }
+}
+
 TEST(FontCheck, RefusesFontsWhoseTableOrGlyphsRunPastTheEnd) {
     std::vector<std::uint8_t> good = {'A', 'B', 0, 2, 4, 0, 7, 0, (3 << 3), 0xE0, 0xE0, (1 << 3) | 1, 0x80, 0x80};
     EXPECT_TRUE(font_valid(good.data(), good.size()));
