@@ -313,15 +313,38 @@ std::uint8_t* linear(std::uint32_t addr) {
 }
 
 void map_memory(std::uint32_t first, std::uint32_t last, MemoryAperture* device) {
-    machine().apertures.push_back({first, last, device});
+    Machine& m = machine();
+    m.apertures.push_back({first, last, device});
+    m.aperture_floor = std::min(m.aperture_floor, first);
 }
 
 namespace {
 Machine::Aperture* aperture_of(Machine& m, std::uint32_t addr) {
+    // Most accesses are to plain memory below every window (the program, the
+    // BIOS data area): those need no search.
+    if (addr < m.aperture_floor) return nullptr;
     // The window mapped last wins, as a card's window shadows what is under it.
     for (auto it = m.apertures.rbegin(); it != m.apertures.rend(); ++it)
         if (addr >= it->first && addr <= it->last) return &*it;
     return nullptr;
+}
+
+// How many of the n bytes from addr are plain memory below every window,
+// to be taken as one run.
+std::size_t below_windows(const Machine& m, std::uint32_t addr, std::size_t n) {
+    std::uint32_t end = std::min(m.aperture_floor, ram_size);
+    return addr < end ? std::min<std::size_t>(n, end - addr) : 0;
+}
+
+// A copy byte by byte from the front, as the access did one byte at a time:
+// a buffer that overlaps memory ahead of its source sees the bytes just copied.
+void copy_forward(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    auto d = reinterpret_cast<std::uintptr_t>(dst), s = reinterpret_cast<std::uintptr_t>(src);
+    if (d > s && d < s + n) {
+        for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+    } else {
+        std::memmove(dst, src, n);
+    }
 }
 }  // namespace
 
@@ -360,7 +383,10 @@ void mem_read(std::uint32_t addr, void* dst, std::size_t n) {
     Machine& m = machine();
     auto* out = static_cast<std::uint8_t*>(dst);
     while (n > 0) {
-        if (auto* a = aperture_of(m, addr)) {
+        if (std::size_t run = below_windows(m, addr, n)) {
+            copy_forward(out, &m.ram[addr], run);
+            addr += std::uint32_t(run), out += run, n -= run;
+        } else if (auto* a = aperture_of(m, addr)) {
             std::size_t run = std::min<std::size_t>(n, std::size_t(a->last - addr) + 1);
             a->device->read_block(addr - a->first, out, run);
             addr += std::uint32_t(run), out += run, n -= run;
@@ -376,7 +402,10 @@ void mem_write(std::uint32_t addr, const void* src, std::size_t n) {
     ++m.accesses;
     auto* in = static_cast<const std::uint8_t*>(src);
     while (n > 0) {
-        if (auto* a = aperture_of(m, addr)) {
+        if (std::size_t run = below_windows(m, addr, n)) {
+            copy_forward(&m.ram[addr], in, run);
+            addr += std::uint32_t(run), in += run, n -= run;
+        } else if (auto* a = aperture_of(m, addr)) {
             std::size_t run = std::min<std::size_t>(n, std::size_t(a->last - addr) + 1);
             a->device->write_block(addr - a->first, in, run);
             addr += std::uint32_t(run), in += run, n -= run;

@@ -99,6 +99,9 @@ struct Machine {
         MemoryAperture* device;
     };
     std::vector<Aperture> apertures;
+    // The lowest address any window mapped through map_memory starts at:
+    // below it every access is plain memory, with no search of the windows.
+    std::uint32_t aperture_floor = 0xFFFFFFFFu;
 
     // Devices added by their own files, found by type.
     std::unordered_map<std::type_index, std::shared_ptr<void>> devices;

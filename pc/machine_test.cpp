@@ -508,6 +508,67 @@ TEST_F(MachineTest, FillsSpanMemoryAndWindows) {
     machine().apertures = card;
 }
 
+// Accesses below the lowest window skip the search for one: a window mapped
+// later below all the others must still get every kind of access, and the
+// memory on each side of it stay plain memory.
+TEST_F(MachineTest, WindowMappedBelowTheOthersIsFound) {
+    struct Recorder : MemoryAperture {
+        std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(16, 0);
+        std::uint8_t read8(std::uint32_t o) override { return bytes[o]; }
+        void write8(std::uint32_t o, std::uint8_t v) override { bytes[o] = v; }
+    };
+    std::memset(linear(0x1F00), 0x11, 0x200);
+    Recorder low;
+    map_memory(0x2000, 0x200F, &low);
+
+    mem_write8(0x2003, 0x33);
+    EXPECT_EQ(low.bytes[3], 0x33);
+    EXPECT_EQ(mem_read8(0x2003), 0x33);
+    EXPECT_EQ(*linear(0x2003), 0x11);
+
+    std::uint8_t src[20];
+    for (int i = 0; i < 20; ++i) src[i] = static_cast<std::uint8_t>(0x40 + i);
+    mem_write(0x1FFE, src, 20);  // memory, the whole window, memory
+    EXPECT_EQ(*linear(0x1FFE), 0x40);
+    EXPECT_EQ(*linear(0x1FFF), 0x41);
+    EXPECT_EQ(low.bytes[0], 0x42);
+    EXPECT_EQ(low.bytes[15], 0x51);
+    EXPECT_EQ(*linear(0x2010), 0x52);
+    EXPECT_EQ(*linear(0x2000), 0x11);
+    std::uint8_t back[20] = {};
+    mem_read(0x1FFE, back, 20);
+    EXPECT_EQ(std::vector<std::uint8_t>(back, back + 20), std::vector<std::uint8_t>(src, src + 20));
+    EXPECT_EQ(mem_read16(0x1FFF), 0x4241);
+
+    mem_fill(0x1FF0, 0x5A, 0x30);
+    EXPECT_EQ(low.bytes, std::vector<std::uint8_t>(16, 0x5A));
+    EXPECT_EQ(*linear(0x1FEF), 0x11);
+    EXPECT_EQ(*linear(0x1FF0), 0x5A);
+    EXPECT_EQ(*linear(0x2000), 0x11);
+    EXPECT_EQ(*linear(0x201F), 0x5A);
+    EXPECT_EQ(*linear(0x2020), 0x11);
+
+    // A buffer in memory just ahead of where it is copied from sees each byte
+    // as it is copied, as when the bytes went one at a time.
+    auto count_up = [] {
+        for (int i = 0; i < 8; ++i) *linear(0x3000 + i) = static_cast<std::uint8_t>(i + 1);
+    };
+    auto memory = [] { return std::vector<std::uint8_t>(linear(0x3000), linear(0x3008)); };
+    count_up();
+    mem_write(0x3001, linear(0x3000), 7);
+    EXPECT_EQ(memory(), (std::vector<std::uint8_t>{1, 1, 1, 1, 1, 1, 1, 1}));
+    count_up();
+    mem_read(0x3000, linear(0x3002), 6);
+    EXPECT_EQ(memory(), (std::vector<std::uint8_t>{1, 2, 1, 2, 1, 2, 1, 2}));
+
+    // Past the top of memory, where no window is, nothing is kept and 0xFF is read.
+    std::uint8_t top[4] = {1, 2, 3, 4};
+    mem_write(ram_size - 2, top, 4);
+    std::uint8_t seen[4] = {};
+    mem_read(ram_size - 2, seen, 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(seen, seen + 4), (std::vector<std::uint8_t>{1, 2, 0xFF, 0xFF}));
+}
+
 struct ProbeDevice {
     int value;
     explicit ProbeDevice(int v) : value(v) {}
