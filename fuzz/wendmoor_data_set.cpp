@@ -1,8 +1,8 @@
 // The park game's start-up over a data set from the input: the load lists
-// read every file (a file that fails is reported and its Return typed by
-// the script), the banks are relocated, the animation tables read and the
-// looks adjusted; when the start-up goes on, the park is drawn in both
-// display modes.
+// read every file (a file that fails is reported and waits for a Return,
+// typed ahead by the harness), the banks are relocated, the animation
+// tables read and the looks adjusted; when the start-up goes on, the park
+// is drawn in both display modes.
 #include <array>
 #include <string>
 #include <vector>
@@ -10,9 +10,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "fuzz/wendmoor_state.h"
 #include "fuzz/wendmoor_parts.h"
-#include "pc/input/script.h"
 #include "pc/program.h"
-#include "pc/test_machine.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
@@ -29,6 +27,26 @@ namespace {
 const char* const names[] = {"MSPR-0.INF",   "MDSPR-0.DAT", "MDSPR-0.TAB", "MDFRA-0.ANI", "MDSTA-0.ANI", "MDELE-0.ANI",
                              "MDBLK-0.DAT",  "MDBLK-0.TAB", "MPALETTE.DAT", "MPOINTER.DAT", "MPOINTER.TAB", "MFONT-0.DAT",
                              "MFONT-0.TAB",  "MREQ-0.DAT",  "MREQ-0.TAB",  "MGLASS-0.DAT", "MPANEL-0.DAT", "MPANEL-0.TAB"};
+
+// The Returns an input may still type: one for each file of the lists and
+// one more, as many as the start-up can ask for.
+std::size_t returns_left = 0;
+pc::EventId typing = 0;
+
+// Types Returns into the keyboard buffer as the keyboard BIOS's function
+// 05h stores a key, until it is full, and again every 200 ms of machine
+// time while the input runs and has Returns left.
+void type_returns(pc::Time = 0) {
+    pc::Regs r;
+    for (; returns_left > 0; --returns_left) {
+        r.a.h(0x05);
+        r.c.x(0x1C0D);
+        pc::int86(0x16, r);
+        if (r.a.l() != 0) break;
+    }
+    pc::Clock& clock = pc::machine().clock;
+    if (returns_left > 0) typing = clock.schedule_at(clock.now() + 200 * pc::ns_per_ms, type_returns);
+}
 
 }  // namespace
 
@@ -82,11 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     anim_tables_reset();
     park_view_reset();
     program().demo_mode = demo_play_back;
-    const pc::EventId first = m.clock.next_id;
-    std::string returns;
-    for (std::size_t i = 0; i <= std::size(names); ++i) returns += "key enter\n";
-    pc::load_script_text(returns);
-    const pc::EventId after = m.clock.next_id;
+    // The Return each failing file's report waits for is typed ahead into
+    // the keyboard buffer, as many as it holds (fifteen), and the rest when
+    // the start-up has taken some and waits. Typed by an input script
+    // through the keyboard controller, each Return cost 200 ms of machine
+    // time with the keyboard's and the timer's interrupts on the way.
+    returns_left = std::size(names) + 1;
+    typing = 0;
+    type_returns();
     try {
         if (park_startup()) {
             for (std::uint16_t mode : {display_lowres, display_hires}) {
@@ -107,11 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sprite_banks_reset();
     anim_tables_reset();
     park_view_reset();
-    std::vector<pc::EventId> left;
-    for (auto& [id, due] : m.clock.due_of)
-        if (id >= first && id < after) left.push_back(id);
-    for (pc::EventId id : left) m.clock.cancel(id);
-    pc::test::run_for(300 * pc::ns_per_ms);
+    m.clock.cancel(typing);
     // Keys typed and not read stay for no one.
     pc::Regs r;
     for (int i = 0; i < 32; ++i) {
