@@ -1,7 +1,11 @@
 #include "pirovane/world/tiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
 
 #include "pc/program.h"
 #include "pirovane/pending.h"
@@ -77,56 +81,78 @@ Neighbours neighbours(const Grid& g, int x, int y) {
             kind_of(g.columns[west_of(x)][y])};
 }
 
-// Every cell of a grid with its neighbours, column after column, each read
-// as the cells before it were left (the chart's choice can change a kind);
-// each cell becomes what the visit gives. The columns are worked on as
-// copies: a read straight from the grid carries pointer checks that cost
-// more than the choice itself, and a whole map is chosen on every load.
-// A column is written back whole when done; after is called as each cell
-// is chosen, before that (with every_cell false only for the first and the
-// last row, which the guard rows mirror).
-template <bool every_cell, class Visit, class After>
-void each_cell(const Grid& g, Visit visit, After after) {
+// The rows of a column, in blocks of this many: a block's cells are read
+// and written at fixed places in local arrays, which the compiler checks
+// once, not for every cell; a whole map is chosen on every load.
+constexpr int block_rows = 16;
+constexpr int column_rows = (map_max_height + block_rows - 1) / block_rows * block_rows;
+
+// A column and its east and west neighbours copied out of a grid. around
+// holds the cell north of row 0 at 0, rows 0 to h - 1 at 1 to h and the
+// cell south of the last row at h + 1. Rows past the map hold a kind that
+// takes no tile and draws no random number.
+struct ColumnWindow {
+    static constexpr std::uint32_t unused_row = kind_off_map;
+    std::uint32_t here[column_rows];
+    std::uint32_t around[column_rows + 2];
+    std::uint32_t west[column_rows];
+    std::uint32_t east[column_rows];
+    std::uint32_t chosen[column_rows];
+};
+
+// The choice for the rows of one block, in row order (the open land's
+// random variants are drawn in that order).
+template <int first, class Choose, int... row>
+[[gnu::always_inline]] inline void choose_block(ColumnWindow& c, Choose& choose, std::integer_sequence<int, row...>) {
+    ((c.chosen[first + row] = choose(c.here[first + row],
+                                     Neighbours{kind_of(c.around[first + row]), kind_of(c.around[first + row + 2]),
+                                                kind_of(c.east[first + row]), kind_of(c.west[first + row])})),
+     ...);
+}
+
+template <int first, class Choose>
+[[gnu::always_inline]] inline void choose_blocks(ColumnWindow& c, int h, Choose& choose) {
+    if constexpr (first < column_rows) {
+        if (first >= h) return;
+        choose_block<first>(c, choose, std::make_integer_sequence<int, block_rows>{});
+        choose_blocks<first + block_rows>(c, h, choose);
+    }
+}
+
+// Every cell of a grid with its four neighbours, column after column, row
+// after row. The neighbours are read as the grid was before the pass: a
+// terrain choice keeps the cell's kind, and the chart's one change of kind
+// (a kind it has no picture for becomes open land) cannot change another
+// cell's choice, which asks only whether a neighbour is sea, a large river
+// or a mouth. done(column, x, chosen) is called with each column's choices
+// before they are written back.
+template <class Choose, class Done>
+void each_cell(const Grid& g, Choose choose, Done done) {
     if (!g.columns) return;
     const int w = world.width, h = world.height;
     if (w < 1 || h < 1 || h > map_max_height) return;
     const std::size_t column_bytes = sizeof(std::uint32_t) * std::size_t(h);
-    // here: rows 0 to h - 1 at 1 to h, the cell north of row 0 at 0 and
-    // the one south of the last row at h + 1.
-    std::uint32_t west[map_max_height], here[map_max_height + 2], east[map_max_height];
+    ColumnWindow c;
+    for (auto* rows : {c.here, c.west, c.east}) std::fill(rows, rows + column_rows, ColumnWindow::unused_row);
+    std::fill(std::begin(c.around), std::end(c.around), ColumnWindow::unused_row);
     for (int x = 0; x < w; ++x) {
         std::uint32_t* column = g.columns[x];
-        std::memcpy(west, g.columns[west_of(x)], column_bytes);
-        std::memcpy(here + 1, column, column_bytes);
-        std::memcpy(east, g.columns[east_of(x)], column_bytes);
-        here[0] = here[north_of(0) + 1];
-        here[h + 1] = here[south_of(h - 1) + 1];
-        // The cell and the one north of it are carried from row to row:
-        // each read of the copies is checked too.
-        std::uint32_t north = here[0], self = here[1];
-        auto cell = [&](int y, bool edge_row) {
-            const std::uint32_t south = here[y + 2];
-            const std::uint32_t value =
-                visit(x, y, self, Neighbours{kind_of(north), kind_of(south), kind_of(east[y]), kind_of(west[y])});
-            here[y + 1] = value;
-            if (every_cell || edge_row) after(column, x, y, value);
-            north = value;
-            self = south;
-        };
-        cell(0, true);
-        // The first row is the last row's neighbour on a map that wraps
-        // north to south.
-        if (world.wrap_y) here[h + 1] = here[1];
-        for (int y = 1; y < h - 1; ++y) cell(y, false);
-        if (h > 1) cell(h - 1, true);
-        std::memcpy(column, here + 1, column_bytes);
+        std::memcpy(c.west, g.columns[west_of(x)], column_bytes);
+        std::memcpy(c.here, column, column_bytes);
+        std::memcpy(c.around + 1, column, column_bytes);
+        std::memcpy(c.east, g.columns[east_of(x)], column_bytes);
+        c.around[0] = c.here[north_of(0)];
+        c.around[h + 1] = c.here[south_of(h - 1)];
+        choose_blocks<0>(c, h, choose);
+        done(column, x, c.chosen);
     }
 }
+
 // Bits N 1, E 2, S 4, W 8 for the neighbours that differ: any other kind
 // breaks the edge of a cell, but a mouth joins the sea and the rivers. The
 // kinds that differ are a mask of bits, not a table: an index into a table
 // is checked for every neighbour of every cell of a map.
-int difference_mask(int kind, const Neighbours& nb) {
+int difference_mask(int kind, Neighbours nb) {
     constexpr unsigned joins_mouth = 1u << kind_sea | 1u << kind_large_river | 1u << kind_small_river;
     const unsigned k = unsigned(kind) & 15;
     const unsigned differs = 0xFFFFu & ~(1u << k) & ~(((joins_mouth >> k) & 1) << kind_mouth);
@@ -134,12 +160,12 @@ int difference_mask(int kind, const Neighbours& nb) {
     return int(bit(nb.n) | bit(nb.e) << 1 | bit(nb.s) << 2 | bit(nb.w) << 3);
 }
 
-int mouth_code(const Neighbours& nb, int r, int t) {
+int mouth_code(Neighbours nb, int r, int t) {
     return (nb.n == r ? 1 : 0) + (nb.s == r ? 4 : 0) + (nb.e == r ? 2 : 0) + (nb.w == r ? 8 : 0) + (nb.n == t ? 16 : 0) +
            (nb.s == t ? 64 : 0) + (nb.e == t ? 32 : 0) + (nb.w == t ? 128 : 0);
 }
 
-std::uint32_t terrain_tile_bits(int kind, const Neighbours& nb) {
+std::uint32_t terrain_tile_bits(int kind, Neighbours nb) {
     switch (kind) {
         case kind_open_land:
             return std::uint32_t(pc::crt::rand() % 4) << 5;
@@ -208,38 +234,45 @@ std::uint32_t chart_tile_for_kind(int kind, int mask) {
 
 namespace {
 
+// Whether a kind is one of a set of kinds (a bit for each): the choices
+// below are made for every cell of a map, and asked this way instead of by
+// branches they take one test a cell.
+constexpr unsigned kind_set(std::initializer_list<int> kinds) {
+    unsigned set = 0;
+    for (int k : kinds) set |= 1u << k;
+    return set;
+}
+std::uint32_t one_of(unsigned set, std::uint32_t kind) { return (set >> (kind & 15)) & 1; }
+
 // A terrain word with its tiles chosen for these neighbours.
-std::uint32_t terrain_with_tiles(std::uint32_t old, const Neighbours& nb) {
-    const int kind = kind_of(old);
-    return (old & ~(0xFFFu | 0x00C00000u | 0xF0000000u)) | std::uint32_t(kind) | terrain_tile_bits(kind, nb);
+std::uint32_t terrain_with_tiles(std::uint32_t old, Neighbours nb) {
+    constexpr unsigned drawn = kind_set({kind_open_land, kind_mouth});
+    constexpr unsigned edged = kind_set({kind_sea, kind_forest, kind_desert, kind_hill, kind_mountain});
+    constexpr unsigned rivers = kind_set({kind_large_river, kind_small_river});
+    const std::uint32_t kind = old & cell_kind_bits;
+    std::uint32_t tiles;
+    if (one_of(drawn, kind)) {
+        tiles = terrain_tile_bits(int(kind), nb);
+    } else {
+        const std::uint32_t mask = std::uint32_t(difference_mask(int(kind), nb));
+        tiles = (mask * one_of(edged, kind) | (~mask & 15) * one_of(rivers, kind)) << 7;
+    }
+    return (old & ~(0xFFFu | 0x00C00000u | 0xF0000000u)) | kind | tiles;
 }
 
 // A chart word with its tile chosen for these neighbours; a kind the chart
 // has no picture for becomes open land. The city picture stays.
-std::uint32_t chart_with_tile(std::uint32_t old, const Neighbours& nb) {
+std::uint32_t chart_with_tile(std::uint32_t old, Neighbours nb) {
+    constexpr unsigned kept = kind_set({kind_open_land, kind_sea, kind_forest, kind_desert, kind_hill, kind_mountain,
+                                        kind_large_river});
     const std::uint32_t city_picture = old & 0xE000u;
-    const int kind = kind_of(old);
-    std::uint32_t value;
-    switch (kind) {
-        case kind_sea:
-        case kind_large_river:
-            value = chart_tile_for_kind(kind, difference_mask(kind, nb));
-            break;
-        case kind_mouth:
-            value = (std::uint32_t(chart_mouth_tile(mouth_code(nb, kind_sea, kind_large_river))) << 7) | kind_mouth;
-            break;
-        case kind_open_land:
-        case kind_forest:
-        case kind_desert:
-        case kind_hill:
-        case kind_mountain:
-            value = std::uint32_t(kind);
-            break;
-        default:
-            value = kind_open_land;
-            break;
-    }
-    return value | city_picture;
+    const std::uint32_t kind = old & cell_kind_bits;
+    if (kind == kind_mouth)
+        return (std::uint32_t(chart_mouth_tile(mouth_code(nb, kind_sea, kind_large_river))) << 7) | kind_mouth |
+               city_picture;
+    const std::uint32_t mask = std::uint32_t(difference_mask(int(kind), nb));
+    const std::uint32_t tile = mask * one_of(1u << kind_sea, kind) | (~mask & 15) * one_of(1u << kind_large_river, kind);
+    return kind * one_of(kept, kind) | tile << 7 | city_picture;
 }
 
 }  // namespace
@@ -261,26 +294,31 @@ void tile_choose(int x, int y, int refresh, int alone) {
 }
 
 void tile_choose_all(int refresh) {
-    // The kinds stay as they are, so no choice sees another's result; the
-    // order still matters for the open land's random variants. A changed
-    // edge cell is mirrored in its guard row as map_cell_set mirrors it.
-    const int last_row = world.height - 1;
+    // A changed edge cell is mirrored in its guard row as map_cell_set
+    // mirrors it.
+    const int h = world.height;
     const bool wrap_y = world.wrap_y != 0;
-    auto choose = [](int, int, std::uint32_t old, const Neighbours& nb) { return terrain_with_tiles(old, nb); };
-    auto guard = [last_row, wrap_y](std::uint32_t* column, int y, std::uint32_t value) {
-        if (wrap_y && y == last_row && value != column[y]) column[-1] = value;
-        if (wrap_y && y == 0 && value != column[y]) column[last_row + 1] = value;
+    auto choose = [](std::uint32_t old, Neighbours nb) { return terrain_with_tiles(old, nb); };
+    auto guard = [h, wrap_y](std::uint32_t* column, int y, std::uint32_t value) {
+        if (wrap_y && y == h - 1 && value != column[y]) column[-1] = value;
+        if (wrap_y && y == 0 && value != column[y]) column[h] = value;
     };
     if (!refresh) {
-        each_cell<false>(world.terrain, choose,
-                         [guard](std::uint32_t* column, int, int y, std::uint32_t value) { guard(column, y, value); });
+        each_cell(world.terrain, choose, [h, guard](std::uint32_t* column, int, const std::uint32_t* chosen) {
+            guard(column, 0, chosen[0]);
+            if (h > 1) guard(column, h - 1, chosen[h - 1]);
+            std::memcpy(column, chosen, sizeof(std::uint32_t) * std::size_t(h));
+        });
         return;
     }
-    // Each cell drawn from the grid as soon as it is chosen.
-    each_cell<true>(world.terrain, choose, [guard](std::uint32_t* column, int x, int y, std::uint32_t value) {
-        guard(column, y, value);
-        column[y] = value;
-        map_views_cell_refresh(x, y, 1);
+    // Each cell drawn from the grid as soon as it is written, the cells
+    // below it in the column not yet.
+    each_cell(world.terrain, choose, [h, guard](std::uint32_t* column, int x, const std::uint32_t* chosen) {
+        for (int y = 0; y < h; ++y) {
+            guard(column, y, chosen[y]);
+            column[y] = chosen[y];
+            map_views_cell_refresh(x, y, 1);
+        }
     });
 }
 
@@ -291,9 +329,12 @@ void chart_tile_choose(int x, int y) {
 }
 
 void chart_tile_choose_all() {
-    each_cell<false>(
-        world.chart, [](int, int, std::uint32_t old, const Neighbours& nb) { return chart_with_tile(old, nb); },
-        [](std::uint32_t*, int, int, std::uint32_t) {});
+    const std::size_t column_bytes = sizeof(std::uint32_t) * std::size_t(world.height);
+    each_cell(
+        world.chart, [](std::uint32_t old, Neighbours nb) { return chart_with_tile(old, nb); },
+        [column_bytes](std::uint32_t* column, int, const std::uint32_t* chosen) {
+            std::memcpy(column, chosen, column_bytes);
+        });
 }
 
 }  // namespace pirovane

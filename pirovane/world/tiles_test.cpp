@@ -1,6 +1,9 @@
 #include "pirovane/world/tiles.h"
 
 #include <random>
+#include <vector>
+
+#include "pc/program.h"
 
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/world_fixture.h"
@@ -128,26 +131,49 @@ int wrapped_kind(const Grid& g, int x, int y, int dx, int dy) {
 }
 
 // Whole maps retiled at once (as a map loads) against the wrapping rules,
-// for every wrap, the edges, and maps one column wide.
+// for every wrap, the edges, maps one column wide and heights that end
+// inside and at the end of a run of 16 rows. The chart holds kinds it has
+// no picture for (they become open land) and city pictures; the open
+// land's variants are the generator's draws in column order; the guard
+// rows of a map that wraps north to south mirror its edge rows.
 TEST_F(TilesTest, WholeMapTilesFollowTheWrappedNeighbours) {
     const struct {
         int w, h, wrap_x, wrap_y;
-    } shapes[] = {{9, 8, 0, 0}, {9, 8, 1, 0}, {9, 8, 0, 1}, {9, 8, 1, 1}, {1, 2, 0, 0}, {1, 2, 1, 1}, {90, 60, 1, 0}};
+    } shapes[] = {{9, 8, 0, 0},  {9, 8, 1, 0},  {9, 8, 0, 1},   {9, 8, 1, 1},  {1, 2, 0, 0},
+                  {1, 2, 1, 1},  {90, 60, 1, 0}, {90, 60, 1, 1}, {7, 34, 1, 1}, {3, 16, 0, 1},
+                  {2, 18, 0, 0}, {5, 48, 1, 1}, {4, 50, 0, 1}};
     const int kinds[] = {kind_open_land, kind_sea,        kind_forest,      kind_desert, kind_hill,
                          kind_mountain,  kind_large_river, kind_small_river, kind_mouth};
     std::mt19937 random(7);
     for (const auto& shape : shapes) {
         SCOPED_TRACE(::testing::Message() << shape.w << " x " << shape.h << " wrap " << shape.wrap_x << shape.wrap_y);
         map_grids_create(shape.w, shape.h, shape.wrap_x, shape.wrap_y);
+        std::vector<std::vector<std::uint32_t>> chart_before(std::size_t(shape.w), std::vector<std::uint32_t>(std::size_t(shape.h)));
         for (int x = 0; x < shape.w; ++x)
             for (int y = 0; y < shape.h; ++y) {
                 // Few kinds, so that neighbours are often alike.
                 const int kind = kinds[random() % (random() % 2 ? 3 : std::size(kinds))];
                 map_cell_set(x, y, std::uint32_t(kind), 0, 0);
-                *grid_cell(world.chart, x, y) = std::uint32_t(kind == kind_small_river ? kind_large_river : kind);
+                const std::uint32_t chart_kind = random() % 4 ? std::uint32_t(kind) : std::uint32_t(random() % 16);
+                *grid_cell(world.chart, x, y) = chart_kind | (random() % 8 ? 0u : 0x6000u);
+                chart_before[std::size_t(x)][std::size_t(y)] = *grid_cell(world.chart, x, y);
             }
+        pc::crt::srand(11);
         map_retile_all(0);
         chart_tile_choose_all();
+        pc::crt::srand(11);
+        for (int x = 0; x < shape.w; ++x)
+            for (int y = 0; y < shape.h; ++y) {
+                const std::uint32_t v = *grid_cell(world.terrain, x, y);
+                if ((v & cell_kind_bits) == kind_open_land) {
+                    ASSERT_EQ(v & 0x60u, std::uint32_t(pc::crt::rand() % 4) << 5) << "variant at " << x << ", " << y;
+                }
+            }
+        if (shape.wrap_y)
+            for (int x = 0; x < shape.w; ++x) {
+                ASSERT_EQ(*grid_cell(world.terrain, x, -1), *grid_cell(world.terrain, x, shape.h - 1)) << x;
+                ASSERT_EQ(*grid_cell(world.terrain, x, shape.h), *grid_cell(world.terrain, x, 0)) << x;
+            }
         for (const Grid* g : {&world.terrain, &world.chart}) {
             const bool chart = g == &world.chart;
             for (int x = 0; x < shape.w; ++x)
@@ -168,12 +194,16 @@ TEST_F(TilesTest, WholeMapTilesFollowTheWrappedNeighbours) {
                     const int into = chart || sea ? kind_sea : kind_large_river;
                     for (int d = 0; d < 4; ++d) code |= (nb[d] == into ? 1 << d : 0) | (nb[d] == joined ? 16 << d : 0);
                     std::uint32_t expect;
-                    if (kind == kind_open_land) expect = chart ? 0u : (v & 0x60u);  // the variant is random
+                    if (kind == kind_open_land) expect = chart ? 0u : (v & 0x60u);  // the variant: above
                     else if (kind == kind_mouth && chart) expect = std::uint32_t(chart_mouth_tile(code)) << 7 | kind;
                     else if (kind == kind_mouth) expect = std::uint32_t(mouth_index(sea, code)) << 4 | kind;
                     else if (chart) expect = chart_tile_for_kind(kind, differs);
                     else expect = tile_for_kind(kind, differs);
                     ASSERT_EQ(v & 0xFFFu, expect) << (chart ? "chart " : "terrain ") << x << ", " << y;
+                    if (chart) {
+                        ASSERT_EQ(v & 0xE000u, chart_before[std::size_t(x)][std::size_t(y)] & 0xE000u)
+                            << "city picture " << x << ", " << y;
+                    }
                 }
         }
     }
