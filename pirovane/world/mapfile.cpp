@@ -7,6 +7,7 @@
 #include "pc/int_math.h"
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/pending.h"
+#include "pirovane/world/column_rows.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/tiles.h"
@@ -20,10 +21,6 @@ namespace {
 struct Header {
     std::uint16_t magic = 0, version = 0, wrap_x = 0, wrap_y = 0, width = 0, height = 0;
 };
-
-// A cell the loops below know to lie on the map: no range checks, which
-// for every cell of a map were a good part of a load.
-std::uint32_t& on_map(const Grid& grid, int x, int y) { return grid.columns[x][y]; }
 
 // A whole 16-bit cell of the word form: bit 15 is copied into bits 16-31.
 std::uint32_t word_cell(std::uint16_t w, int& failures) {
@@ -58,19 +55,26 @@ int read_packed(const Grid& grid, File* f, bool terrain) {
     const std::size_t want = packed_bytes * std::size_t(world.width);
     const std::size_t got = want ? pc::crt::fread(packed, 1, want, f) : 0;
     for (std::size_t i = got; i < want; ++i) packed[i] = 0x11;  // missing: sea
-    std::uint32_t cells[map_max_height];
+    // Past the map's rows: two kinds of open land, no failure.
+    std::uint8_t column[column_rows / 2] = {};
+    std::uint32_t cells[column_rows];
     for (int x = 0; x < world.width; ++x) {
-        const std::uint8_t* column = packed + std::size_t(x) * packed_bytes;
+        std::memcpy(column, packed + std::size_t(x) * packed_bytes, packed_bytes);
         if (got < std::size_t(x + 1) * packed_bytes) ++failures;
-        for (int y = 0; y < h; y += 2) {
-            const unsigned b = column[y / 2];
-            const unsigned hi = b >> 4, lo = b & 15;
-            const unsigned hi_ok = (valid >> hi) & 1, lo_ok = (valid >> lo) & 1;
-            failures += int(2 - hi_ok - lo_ok);
-            // Anything that is no terrain becomes sea.
-            cells[y] = hi_ok ? hi : unsigned(kind_sea);
-            cells[y + 1] = lo_ok ? lo : unsigned(kind_sea);
-        }
+        unsigned invalid = 0;
+        each_row_in_blocks(h, [&](auto row) __attribute__((always_inline)) {
+            constexpr int y = decltype(row)::value;
+            if constexpr (y % 2 == 0) {
+                const unsigned b = column[y / 2];
+                const unsigned hi = b >> 4, lo = b & 15;
+                const unsigned hi_ok = (valid >> hi) & 1, lo_ok = (valid >> lo) & 1;
+                invalid += 2 - hi_ok - lo_ok;
+                // Anything that is no terrain becomes sea.
+                cells[y] = hi * hi_ok + unsigned(kind_sea) * (1 - hi_ok);
+                cells[y + 1] = lo * lo_ok + unsigned(kind_sea) * (1 - lo_ok);
+            }
+        });
+        failures += int(invalid);
         std::uint32_t* target = grid.columns[x];
         std::memcpy(target, cells, sizeof(std::uint32_t) * std::size_t(h));
         if (terrain && world.wrap_y) {
@@ -81,15 +85,32 @@ int read_packed(const Grid& grid, File* f, bool terrain) {
     return failures;
 }
 
+// Whole 16-bit cells of a grid, column by column. The grid is read in one
+// transfer: a word the file does not hold whole counts one failure and
+// reads as sea, as when each was read alone (only the file's end stops a
+// read short). A column is made as a copy and written whole, then its
+// guards as map_cell_set keeps them on a map that wraps north to south.
 int read_words(const Grid& grid, File* f, bool terrain) {
-    int failures = 0;
+    const int h = world.height;
+    if (h < 1 || world.width < 1) return 0;
+    if (h > map_max_height || world.width > map_max_width) return 1;  // no grid of that size is made
+    std::uint8_t bytes[2 * map_max_width * map_max_height];
+    const std::size_t cells = std::size_t(world.width) * std::size_t(h);
+    const std::size_t got = cells ? pc::crt::fread(bytes, 1, 2 * cells, f) : 0;
+    int failures = int(cells - got / 2);
+    for (std::size_t i = got / 2; i < cells; ++i) {
+        bytes[2 * i] = kind_sea;
+        bytes[2 * i + 1] = 0;
+    }
+    std::uint32_t column[map_max_height];
+    const std::uint8_t* word = bytes;
     for (int x = 0; x < world.width; ++x) {
-        for (int y = 0; y < world.height; ++y) {
-            std::uint16_t w = kind_sea;
-            failures += bin_read_u16(&w, f);
-            std::uint32_t v = word_cell(w, failures);
-            if (terrain) map_cell_set(x, y, v, 0, 0);
-            else on_map(grid, x, y) = v;
+        for (int y = 0; y < h; ++y, word += 2) column[y] = word_cell(pc::u16(word[0] | word[1] << 8), failures);
+        std::uint32_t* target = grid.columns[x];
+        std::memcpy(target, column, sizeof(std::uint32_t) * std::size_t(h));
+        if (terrain && world.wrap_y) {
+            target[-1] = column[h - 1];
+            target[h] = column[0];
         }
     }
     return failures;
@@ -148,25 +169,37 @@ int read_terrain_bits(File* f, std::uint32_t bit) {
     const int words = map_bit_stream_words(world.width, world.height);
     const int h = world.height;
     if (words > most_words || h > map_max_height) return words;  // no grid of that size is made
-    std::uint8_t bytes[2 * most_words] = {};
+    // Eight bytes more than the stream: a column's bits are taken nine
+    // bytes at a time.
+    std::uint8_t bytes[2 * most_words + 8] = {};
     const std::size_t got = pc::crt::fread(bytes, 1, std::size_t(words) * 2, f);
     // A byte of a word only half there reads as 0, like the word.
     if (got % 2) bytes[got - 1] = 0;
     const int failures = words - int(got / 2);
     if (!bit) return failures;
     const std::size_t column_bytes = sizeof(std::uint32_t) * std::size_t(h);
-    std::uint32_t cells[map_max_height];
-    int k = 0;
+    std::uint32_t cells[column_rows] = {};
     for (int x = 0; x < world.width; ++x) {
+        // The column's bits, its first row in bit 0 (a column is at most
+        // 60 rows, so its bits lie in nine bytes).
+        const std::size_t k = std::size_t(x) * std::size_t(h);
+        const std::uint8_t* from = bytes + k / 8;
+        std::uint64_t column_bits = 0;
+        for (int i = 0; i < 8; ++i) column_bits |= std::uint64_t(from[i]) << (8 * i);
+        const unsigned skip = unsigned(k % 8);
+        column_bits >>= skip;
+        if (skip) column_bits |= std::uint64_t(from[8]) << (64 - skip);
+        column_bits &= (std::uint64_t(1) << h) - 1;
         std::uint32_t* column = world.terrain.columns[x];
         std::memcpy(cells, column, column_bytes);
         std::uint32_t changed = 0;
-        for (int y = 0; y < h; ++y, ++k) {
-            const std::uint32_t on = 0u - std::uint32_t((bytes[k / 8] >> (k % 8)) & 1);
+        each_row_in_blocks(h, [&](auto row) __attribute__((always_inline)) {
+            constexpr int y = decltype(row)::value;
+            const std::uint32_t on = 0u - std::uint32_t((column_bits >> y) & 1);
             const std::uint32_t value = (cells[y] & ~bit) | (bit & on);
             changed |= value ^ cells[y];
             cells[y] = value;
-        }
+        });
         if (changed) std::memcpy(column, cells, column_bytes);
         if (world.wrap_y) {
             column[-1] = cells[h - 1];

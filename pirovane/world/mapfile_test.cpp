@@ -195,6 +195,42 @@ TEST_F(MapFileTest, ShortOrWrongContentsFailTheLoad) {
     EXPECT_EQ(raw(0, 0) & 15, std::uint32_t(kind_sea));
 }
 
+// The word form cut short, at a word's end and inside a word: each word
+// not held whole counts one failure and reads as sea; a word of a kind no
+// terrain has counts one and is sea; the guard rows of a map that wraps
+// north to south mirror its edge rows.
+TEST_F(MapFileTest, TheWordFormCountsEachWordItLacks) {
+    pvdata::MapData m(4, 6, 1);
+    m.wrap_y = true;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 6; ++y) m.kind(x, y) = std::uint8_t(y % 2 ? kind_forest : kind_hill);
+    const Bytes whole = pvdata::map_part_bytes(m, pvdata::magic_words);
+    const struct {
+        const char* what;
+        std::size_t words;  // words left whole
+        std::size_t extra;  // bytes of the next word
+    } cuts[] = {{"whole", 24, 0}, {"at a word's end", 13, 0}, {"inside a word", 13, 1}, {"no cells", 0, 1}};
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.what);
+        put("WORDS.MAP", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(12 + 2 * c.words + c.extra)));
+        EXPECT_EQ(read_map("WORDS.MAP"), int(24 - c.words));
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 6; ++y) {
+                const std::size_t k = std::size_t(x * 6 + y);
+                ASSERT_EQ(raw(x, y) & 15, k < c.words ? m.kind(x, y) : std::uint32_t(kind_sea)) << x << ", " << y;
+            }
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(raw(x, -1), raw(x, 5));
+            EXPECT_EQ(raw(x, 6), raw(x, 0));
+        }
+    }
+    Bytes odd_kind = whole;
+    odd_kind[12 + 2 * 7] = kind_off_map;
+    put("WORDS.MAP", odd_kind);
+    EXPECT_EQ(read_map("WORDS.MAP"), 1);
+    EXPECT_EQ(raw(1, 1) & 15, std::uint32_t(kind_sea));
+}
+
 TEST_F(MapFileTest, SavedGameFormCarriesTheChart) {
     pvdata::MapData m = small(20, 10);
     put("GOOD.MAP", pvdata::map_part_bytes(m));
