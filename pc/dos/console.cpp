@@ -8,9 +8,11 @@ namespace pc::dos {
 
 void console_out(std::string_view bytes) {
     if (bytes.empty()) return;
-    // The host console takes a bare line feed for a new line.
-    std::string host;
-    host.reserve(bytes.size());
+    // The host console takes a bare line feed for a new line. Every byte a
+    // program prints passes here: the host's copy goes into one kept buffer
+    // (given to the host before anything below could print again).
+    static std::string host;
+    host.clear();
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
         host += bytes[i];

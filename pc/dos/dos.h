@@ -40,6 +40,13 @@ enum Error : std::uint16_t {
     fail_on_int24 = 0x53,
 };
 
+// A host directory as a look-up saw it: which one, and its times.
+struct DirStamp {
+    bool known = false;
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+};
+
 // A DOS path resolved onto its drive's host directory.
 struct Resolved {
     char drive = 0;          // 'A'..'Z'
@@ -49,6 +56,7 @@ struct Resolved {
     bool exists = false;
     bool is_dir = false;
     Device device = Device::none;
+    DirStamp parent;         // the directory holding the entry, as the look-up saw it
 };
 
 // Resolves a path given by a program (either separator, any case, drive

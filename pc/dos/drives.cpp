@@ -36,14 +36,16 @@ std::string real_path(const std::string& p) {
 
 // The real path of a drive's root. Every DOS call starts from it, and
 // realpath reads each link of the way, so it is kept while the root names
-// the same directory (one stat); a root that is gone is not there.
-std::string root_real_path(char letter, const std::string& root, struct stat* root_stat = nullptr) {
+// the same directory (one stat); a root that is gone is not there. The
+// answer is the kept path itself, good until the next call for the drive.
+const std::string& root_real_path(char letter, const std::string& root, struct stat* root_stat = nullptr) {
+    static const std::string none;
     State& s = state();
     struct stat own;
     struct stat& st = root_stat ? *root_stat : own;
     if (::stat(root.c_str(), &st) != 0) {
         s.real_roots.erase(letter);
-        return {};
+        return none;
     }
     RealRoot& kept = s.real_roots[letter];
     if (!kept.path.empty() && kept.device == std::uint64_t(st.st_dev) && kept.inode == std::uint64_t(st.st_ino))
@@ -102,7 +104,7 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
         // holds this directory.
         bool ok = false;
         for (auto& [letter, r] : s.roots) {
-            std::string rr = root_real_path(letter, r);
+            const std::string& rr = root_real_path(letter, r);
             if (!rr.empty() && inside(host_dir, rr) && inside(target, rr)) ok = true;
         }
         if (!ok) return false;
@@ -266,16 +268,25 @@ std::uint8_t entry_attributes(const std::string& host_path, bool is_dir, bool wr
     return static_cast<std::uint8_t>(extra | (is_dir ? 0x10 : 0) | (writable ? 0 : 0x01));
 }
 
-void index_before_change(const std::string& host_path) {
+void index_before_change(const Resolved& entry) {
     std::string host;
-    DirIndex* index = kept_index_of(host_path, host);
+    DirIndex* index = kept_index_of(entry.host_path, host);
     if (!index) return;
     // Someone else changed the directory since it was last seen: the times
     // DOS's change leaves would hide that, so the index goes and the next
-    // look-up lists the directory again.
-    struct stat st;
-    const std::string& dir = parent_of(host_path);
-    if (::stat(dir.c_str(), &st) != 0 || !same_directory(*index, st)) state().dir_index.erase(dir);
+    // look-up lists the directory again. The look-up that named the entry
+    // has just seen the directory: the same directory, a moment before.
+    const std::string& dir = parent_of(entry.host_path);
+    bool same = false;
+    if (entry.parent.known) {
+        const DirStamp& p = entry.parent;
+        same = index->device == p.device && index->inode == p.inode && index->modified_ns == p.modified_ns &&
+               index->changed_ns == p.changed_ns;
+    } else {
+        struct stat st;
+        same = ::stat(dir.c_str(), &st) == 0 && same_directory(*index, st);
+    }
+    if (!same) state().dir_index.erase(dir);
 }
 
 void index_note_added(const std::string& host_path) {
@@ -378,10 +389,11 @@ std::uint16_t path_components(std::string_view path, char& drive, std::vector<st
 
 // The host directory of a drive's root, with its stat; empty when the
 // drive is not mapped or its root is gone.
-std::string root_directory(char drive, struct stat& st) {
+const std::string& root_directory(char drive, struct stat& st) {
+    static const std::string none;
     const auto& roots = state().roots;
     auto it = roots.find(drive);
-    if (it == roots.end() || it->second.empty()) return {};
+    if (it == roots.end() || it->second.empty()) return none;
     return root_real_path(drive, it->second, &st);
 }
 
@@ -421,7 +433,9 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
     out = Resolved{};
     if (path.empty()) return path_not_found;
     char drive = 0;
-    std::vector<std::string> comps;
+    // Every DOS call with a path comes here: the names go into one kept
+    // list (nothing resolve calls resolves a path again).
+    static std::vector<std::string> comps;
     // The drive is checked before the names, as a name refused on a drive
     // that is not there is still "path not found".
     drive = path.size() >= 2 && path[1] == ':' ? upper(path[0]) : state().drive;
@@ -429,7 +443,9 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
     // The root's stat stands for its directory's when a name is looked up
     // there: the same directory, a moment before.
     struct stat dir_stat;
-    std::string host = root_directory(drive, dir_stat);
+    // Kept, as the names are: the drive's root path is copied in place.
+    static std::string host;
+    host = root_directory(drive, dir_stat);
     if (host.empty()) return path_not_found;
     if (auto e = path_components(path, drive, comps)) return e;
 
@@ -457,6 +473,11 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
     } else {
         out.host_path = host + "/" + last;
     }
+    // The directory the entry lies in, unless it is a link's target
+    // elsewhere on the drive.
+    if (parent_of(out.host_path) == host)
+        out.parent = {true, std::uint64_t(dir_stat.st_dev), std::uint64_t(dir_stat.st_ino), stamp_ns(dir_stat.st_mtim),
+                      stamp_ns(dir_stat.st_ctim)};
     return ok;
 }
 

@@ -166,7 +166,7 @@ std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must
     if (r.exists && must_be_new) return file_exists;
     if (r.exists && (r.is_dir || read_only(r.host_path))) return access_denied;
     int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | (r.exists ? O_TRUNC : O_EXCL);
-    if (!r.exists) index_before_change(r.host_path);
+    if (!r.exists) index_before_change(r);
     int fd = ::open(r.host_path.c_str(), flags, 0644);
     if (fd < 0) return host_error(errno);
     if (!r.exists) index_note_added(r.host_path);
@@ -364,7 +364,7 @@ std::uint16_t file_delete(std::string_view path) {
     if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
     if (!r.exists) return file_not_found;
     if (r.is_dir || read_only(r.host_path)) return access_denied;
-    index_before_change(r.host_path);
+    index_before_change(r);
     if (::unlink(r.host_path.c_str()) != 0) return host_error(errno);
     index_note_removed(r.host_path);
     state().attributes.erase(r.host_path);
@@ -385,8 +385,8 @@ std::uint16_t file_rename(std::string_view from, std::string_view to) {
         auto parent = [](const std::string& p) { return p.substr(0, p.rfind('\\')); };
         if (parent(a.dos_path) != parent(b.dos_path)) return access_denied;
     }
-    index_before_change(a.host_path);
-    index_before_change(b.host_path);
+    index_before_change(a);
+    index_before_change(b);
     if (::rename(a.host_path.c_str(), b.host_path.c_str()) != 0) return host_error(errno);
     index_note_removed(a.host_path);
     index_note_added(b.host_path);
@@ -437,7 +437,7 @@ std::uint16_t make_directory(std::string_view path) {
     if (r.name.empty() || r.device != Device::none) return access_denied;
     if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
     if (r.exists) return access_denied;
-    index_before_change(r.host_path);
+    index_before_change(r);
     if (::mkdir(r.host_path.c_str(), 0755) != 0) return errno == ENOENT ? path_not_found : access_denied;
     index_note_added(r.host_path);
     return ok;
@@ -451,7 +451,7 @@ std::uint16_t remove_directory(std::string_view path) {
     if (!r.exists || !r.is_dir) return path_not_found;
     std::string cwd = std::string(1, r.drive) + ":\\" + current_directory(r.drive);
     if (cwd == r.dos_path) return remove_current_directory;
-    index_before_change(r.host_path);
+    index_before_change(r);
     if (::rmdir(r.host_path.c_str()) != 0) return access_denied;
     index_note_removed(r.host_path);
     state().attributes.erase(r.host_path);

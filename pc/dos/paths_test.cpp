@@ -296,6 +296,11 @@ TEST_F(PathTest, AHostChangeJustBeforeDosChangesIsSeen) {
         {"a file deleted", [] { return file_delete("OLD.DAT"); }},
         {"a file renamed", [] { return file_rename("OLD.DAT", "NEW.DAT"); }},
         {"a directory made", [] { return make_directory("NEWDIR"); }},
+        {"a file made", [] {
+             std::uint16_t h = 0;
+             std::uint16_t e = file_create("NEW.DAT", 0, true, h);
+             return e ? e : file_close(h);
+         }},
     };
     const std::string dir = std::filesystem::canonical(c).string();
     for (const Case& t : cases) {

@@ -112,7 +112,7 @@ void civil_from_days(std::int64_t days, int& y, int& m, int& d);
 // (a file, a directory, the new name of a rename) and one gone. Before the
 // change, index_before_change sees whether the host changed the directory
 // since the index was taken (the times after DOS's change would hide it).
-void index_before_change(const std::string& host_path);
+void index_before_change(const Resolved& entry);
 void index_note_added(const std::string& host_path);
 void index_note_removed(const std::string& host_path);
 // Whether a directory listing begun at `listed` (the host's coarse clock)

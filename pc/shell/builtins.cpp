@@ -56,7 +56,9 @@ CopyResult copy_bytes(const std::string& from, const std::string& to, bool appen
         crt::close(in);
         return CopyResult::cannot_create;
     }
-    std::vector<char> buf(32768);
+    // One buffer kept for every copy: only the bytes just read are written
+    // from it, and a batch file may copy in every line.
+    static std::vector<char> buf(32768);
     CopyResult result = CopyResult::ok;
     for (;;) {
         int got = crt::read(in, buf.data(), static_cast<unsigned>(buf.size()));

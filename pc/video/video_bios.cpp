@@ -68,6 +68,15 @@ void scroll(Vga& v, int n, int top, int left, int bottom, int right, std::uint8_
         }
     };
     auto blank_row = [&](int r) {
+        // A row that lies in video memory is set in one pass.
+        const std::uint32_t first = cell(r, left), last = cell(r, right);
+        if (last + 1 < v.vram.size()) {
+            for (std::uint32_t at = first; at <= last; at += 2) {
+                v.vram[at] = ' ';
+                v.vram[at + 1] = attr;
+            }
+            return;
+        }
         for (int c = left; c <= right; ++c) put_cell(v, cell(r, c), ' ', attr);
     };
     if (n > 0) {
