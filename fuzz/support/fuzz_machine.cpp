@@ -173,10 +173,12 @@ void back_to_the_roots() {
 // within the input that made them (libFuzzer runs an input again when it
 // ends holding more memory than it began with). What DOS cannot remove is
 // left to begin_input.
-void remove_through_dos(const std::string& dir, const std::string& dos_dir, bool keep) {
+// True when nothing but the kept files as written is left.
+bool remove_through_dos(const std::string& dir, const std::string& dos_dir, bool keep) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return;
+    if (fd < 0) return false;
     const std::vector<std::string> names = names_in(fd);
+    bool all = true;
     for (const std::string& name : names) {
         if (keep) {
             auto it = kept().find(dir + "/" + name);
@@ -185,18 +187,32 @@ void remove_through_dos(const std::string& dir, const std::string& dos_dir, bool
         }
         auto dos_name = pc::dos::host_name(name);
         struct stat st;
-        if (!dos_name || *dos_name != name || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!dos_name || *dos_name != name || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            all = false;
+            continue;
+        }
         const std::string dos_path = dos_dir + name;
         if (S_ISDIR(st.st_mode)) {
             if (!(st.st_mode & S_IWUSR)) pc::dos::set_attributes(dos_path, 0x10);
-            remove_through_dos(dir + "/" + name, dos_path + "\\", false);
-            pc::dos::remove_directory(dos_path);
+            all &= remove_through_dos(dir + "/" + name, dos_path + "\\", false);
+            all &= pc::dos::remove_directory(dos_path) == pc::dos::ok;
         } else if (S_ISREG(st.st_mode)) {
             if (!(st.st_mode & S_IWUSR)) pc::dos::set_attributes(dos_path, 0x20);
-            pc::dos::file_delete(dos_path);
+            all &= pc::dos::file_delete(dos_path) == pc::dos::ok;
+        } else {
+            all = false;
         }
     }
     ::close(fd);
+    return all;
+}
+
+// Set by end_input when it left only the kept files as written: the next
+// begin_input need not list the drives again. An input that returns
+// before its end_input leaves it cleared.
+bool& drives_clean() {
+    static bool clean = false;
+    return clean;
 }
 
 }  // namespace
@@ -233,8 +249,11 @@ void begin_input(pc::Time budget) {
     // limit, and the first call below would end this input before it began.
     m.clock.limit = 0;
     close_what_was_left_open();
-    empty_directory(c_root(), true);
-    empty_directory(d_root(), true);
+    if (!drives_clean()) {
+        empty_directory(c_root(), true);
+        empty_directory(d_root(), true);
+    }
+    drives_clean() = false;
     // Each DOS call resolves its path on the host: made only when the last
     // input moved away from the roots.
     back_to_the_roots();
@@ -246,8 +265,9 @@ void end_input() {
     m.clock.limit = 0;
     close_what_was_left_open();
     back_to_the_roots();
-    remove_through_dos(c_root(), "C:\\", true);
-    remove_through_dos(d_root(), "D:\\", true);
+    const bool c_clean = remove_through_dos(c_root(), "C:\\", true);
+    const bool d_clean = remove_through_dos(d_root(), "D:\\", true);
+    drives_clean() = c_clean && d_clean;
 }
 
 void check_confined() {

@@ -40,7 +40,8 @@ void begin_input(pc::Time budget = 10 * pc::ns_per_s);
 // current again, and what it left on C: and D: removed through DOS (but for
 // the files of keep_file that are as they were written), so that DOS's
 // directory indexes stay its own and the input gives back within itself
-// what DOS took for its files. begin_input still empties what is left.
+// what DOS took for its files. begin_input still empties what is left; when
+// nothing is, it need not list the drives again.
 void end_input();
 
 // Writes bytes to a file of drive C: through the run-time's file calls,
