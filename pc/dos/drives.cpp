@@ -310,8 +310,11 @@ void index_note_removed(const std::string& host_path) {
     if (auto name = host_name(host)) {
         auto it = index->spellings.find(*name);
         if (it != index->spellings.end()) {
+            // A name left with no spelling stays, empty, as "not there" to
+            // every reader: made again, it takes the room it had and costs no
+            // allocation (a program that removes and makes the same files
+            // over and over would otherwise allocate for each).
             std::erase(it->second, host);
-            if (it->second.empty()) index->spellings.erase(it);
         }
     }
     restamp(*index, host_path);

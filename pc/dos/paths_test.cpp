@@ -280,6 +280,17 @@ TEST_F(PathTest, HostChangesBetweenLookupsAreSeen) {
     ASSERT_EQ(remove_directory("NEWDIR"), ok);
     ASSERT_EQ(resolve("NEWDIR", r), ok);
     EXPECT_FALSE(r.exists);
+    // A file removed and made again, as a program rewriting its files does.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(file_create("AGAIN.DAT", 0, true, h), ok);
+        ASSERT_EQ(file_close(h), ok);
+        ASSERT_EQ(resolve("AGAIN.DAT", r), ok);
+        EXPECT_TRUE(r.exists);
+        ASSERT_EQ(file_delete("AGAIN.DAT"), ok);
+        ASSERT_EQ(resolve("AGAIN.DAT", r), ok);
+        EXPECT_FALSE(r.exists);
+    }
 }
 
 // A listing is kept only once no change in the same clock tick of the host
