@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -98,36 +99,48 @@ struct ColumnWindow {
     std::uint32_t west[column_rows];
     std::uint32_t east[column_rows];
     std::uint32_t chosen[column_rows];
+    std::uint64_t rare_rows;  // a bit for each row whose kind is a rare one
+
+    Neighbours neighbours_of(int y) const {
+        return {kind_of(around[y]), kind_of(around[y + 2]), kind_of(east[y]), kind_of(west[y])};
+    }
 };
 
-// The choice for the rows of one block, in row order (the open land's
-// random variants are drawn in that order).
-template <int first, class Choose, int... row>
-[[gnu::always_inline]] inline void choose_block(ColumnWindow& c, Choose& choose, std::integer_sequence<int, row...>) {
-    ((c.chosen[first + row] = choose(c.here[first + row],
-                                     Neighbours{kind_of(c.around[first + row]), kind_of(c.around[first + row + 2]),
-                                                kind_of(c.east[first + row]), kind_of(c.west[first + row])})),
+// The plain choice for the rows of one block, and the rows of the rare
+// kinds noted (bits, not branches: a test for each cell of a map costs
+// more than the choice).
+template <int first, class Plain, int... row>
+[[gnu::always_inline]] inline void choose_block(ColumnWindow& c, unsigned rare, Plain& plain,
+                                                std::integer_sequence<int, row...>) {
+    ((c.chosen[first + row] = plain(c.here[first + row],
+                                    Neighbours{kind_of(c.around[first + row]), kind_of(c.around[first + row + 2]),
+                                               kind_of(c.east[first + row]), kind_of(c.west[first + row])}),
+      c.rare_rows |= std::uint64_t((rare >> (c.here[first + row] & 15)) & 1) << (first + row)),
      ...);
 }
 
-template <int first, class Choose>
-[[gnu::always_inline]] inline void choose_blocks(ColumnWindow& c, int h, Choose& choose) {
+template <int first, class Plain>
+[[gnu::always_inline]] inline void choose_blocks(ColumnWindow& c, int h, unsigned rare, Plain& plain) {
     if constexpr (first < column_rows) {
         if (first >= h) return;
-        choose_block<first>(c, choose, std::make_integer_sequence<int, block_rows>{});
-        choose_blocks<first + block_rows>(c, h, choose);
+        choose_block<first>(c, rare, plain, std::make_integer_sequence<int, block_rows>{});
+        choose_blocks<first + block_rows>(c, h, rare, plain);
     }
 }
 
-// Every cell of a grid with its four neighbours, column after column, row
-// after row. The neighbours are read as the grid was before the pass: a
-// terrain choice keeps the cell's kind, and the chart's one change of kind
-// (a kind it has no picture for becomes open land) cannot change another
-// cell's choice, which asks only whether a neighbour is sea, a large river
-// or a mouth. done(column, x, chosen) is called with each column's choices
-// before they are written back.
-template <class Choose, class Done>
-void each_cell(const Grid& g, Choose choose, Done done) {
+// Every cell of a grid with its four neighbours, column after column. A
+// cell of a kind in rare (the ones that draw a random number or look up a
+// table) is chosen by full, the others by plain, which need not be right
+// for the rare kinds; full goes down each column's rare cells in row order,
+// so the random numbers are drawn in the order of the cells. The
+// neighbours are read as the grid was before the pass: a terrain choice
+// keeps the cell's kind, and the chart's one change of kind (a kind it has
+// no picture for becomes open land) cannot change another cell's choice,
+// which asks only whether a neighbour is sea, a large river or a mouth.
+// done(column, x, chosen) is called with each column's choices before they
+// are written back.
+template <class Plain, class Full, class Done>
+void each_cell(const Grid& g, unsigned rare, Plain plain, Full full, Done done) {
     if (!g.columns) return;
     const int w = world.width, h = world.height;
     if (w < 1 || h < 1 || h > map_max_height) return;
@@ -143,7 +156,12 @@ void each_cell(const Grid& g, Choose choose, Done done) {
         std::memcpy(c.east, g.columns[east_of(x)], column_bytes);
         c.around[0] = c.here[north_of(0)];
         c.around[h + 1] = c.here[south_of(h - 1)];
-        choose_blocks<0>(c, h, choose);
+        c.rare_rows = 0;
+        choose_blocks<0>(c, h, rare, plain);
+        for (std::uint64_t rows = c.rare_rows; rows; rows &= rows - 1) {
+            const int y = std::countr_zero(rows);
+            c.chosen[y] = full(c.here[y], c.neighbours_of(y));
+        }
         done(column, x, c.chosen);
     }
 }
@@ -244,35 +262,44 @@ constexpr unsigned kind_set(std::initializer_list<int> kinds) {
 }
 std::uint32_t one_of(unsigned set, std::uint32_t kind) { return (set >> (kind & 15)) & 1; }
 
-// A terrain word with its tiles chosen for these neighbours.
-std::uint32_t terrain_with_tiles(std::uint32_t old, Neighbours nb) {
-    constexpr unsigned drawn = kind_set({kind_open_land, kind_mouth});
+constexpr unsigned terrain_drawn = kind_set({kind_open_land, kind_mouth});
+
+// A terrain word with its tiles chosen for these neighbours, right for
+// every kind but the ones in terrain_drawn.
+std::uint32_t terrain_plain(std::uint32_t old, Neighbours nb) {
     constexpr unsigned edged = kind_set({kind_sea, kind_forest, kind_desert, kind_hill, kind_mountain});
     constexpr unsigned rivers = kind_set({kind_large_river, kind_small_river});
     const std::uint32_t kind = old & cell_kind_bits;
-    std::uint32_t tiles;
-    if (one_of(drawn, kind)) {
-        tiles = terrain_tile_bits(int(kind), nb);
-    } else {
-        const std::uint32_t mask = std::uint32_t(difference_mask(int(kind), nb));
-        tiles = (mask * one_of(edged, kind) | (~mask & 15) * one_of(rivers, kind)) << 7;
-    }
+    const std::uint32_t mask = std::uint32_t(difference_mask(int(kind), nb));
+    const std::uint32_t tiles = (mask * one_of(edged, kind) | (~mask & 15) * one_of(rivers, kind)) << 7;
     return (old & ~(0xFFFu | 0x00C00000u | 0xF0000000u)) | kind | tiles;
 }
 
-// A chart word with its tile chosen for these neighbours; a kind the chart
-// has no picture for becomes open land. The city picture stays.
-std::uint32_t chart_with_tile(std::uint32_t old, Neighbours nb) {
+// A terrain word with its tiles chosen for these neighbours.
+std::uint32_t terrain_with_tiles(std::uint32_t old, Neighbours nb) {
+    const std::uint32_t kind = old & cell_kind_bits;
+    if (!one_of(terrain_drawn, kind)) return terrain_plain(old, nb);
+    return (old & ~(0xFFFu | 0x00C00000u | 0xF0000000u)) | kind | terrain_tile_bits(int(kind), nb);
+}
+
+// A chart word with its tile chosen for these neighbours, right for every
+// kind but the mouth; a kind the chart has no picture for becomes open
+// land. The city picture stays.
+std::uint32_t chart_plain(std::uint32_t old, Neighbours nb) {
     constexpr unsigned kept = kind_set({kind_open_land, kind_sea, kind_forest, kind_desert, kind_hill, kind_mountain,
                                         kind_large_river});
     const std::uint32_t city_picture = old & 0xE000u;
     const std::uint32_t kind = old & cell_kind_bits;
-    if (kind == kind_mouth)
-        return (std::uint32_t(chart_mouth_tile(mouth_code(nb, kind_sea, kind_large_river))) << 7) | kind_mouth |
-               city_picture;
     const std::uint32_t mask = std::uint32_t(difference_mask(int(kind), nb));
     const std::uint32_t tile = mask * one_of(1u << kind_sea, kind) | (~mask & 15) * one_of(1u << kind_large_river, kind);
     return kind * one_of(kept, kind) | tile << 7 | city_picture;
+}
+
+// A chart word with its tile chosen for these neighbours.
+std::uint32_t chart_with_tile(std::uint32_t old, Neighbours nb) {
+    if ((old & cell_kind_bits) != kind_mouth) return chart_plain(old, nb);
+    return (std::uint32_t(chart_mouth_tile(mouth_code(nb, kind_sea, kind_large_river))) << 7) | kind_mouth |
+           (old & 0xE000u);
 }
 
 }  // namespace
@@ -298,28 +325,31 @@ void tile_choose_all(int refresh) {
     // mirrors it.
     const int h = world.height;
     const bool wrap_y = world.wrap_y != 0;
-    auto choose = [](std::uint32_t old, Neighbours nb) { return terrain_with_tiles(old, nb); };
+    auto plain = [](std::uint32_t old, Neighbours nb) { return terrain_plain(old, nb); };
+    auto full = [](std::uint32_t old, Neighbours nb) { return terrain_with_tiles(old, nb); };
     auto guard = [h, wrap_y](std::uint32_t* column, int y, std::uint32_t value) {
         if (wrap_y && y == h - 1 && value != column[y]) column[-1] = value;
         if (wrap_y && y == 0 && value != column[y]) column[h] = value;
     };
     if (!refresh) {
-        each_cell(world.terrain, choose, [h, guard](std::uint32_t* column, int, const std::uint32_t* chosen) {
+        auto write = [h, guard](std::uint32_t* column, int, const std::uint32_t* chosen) {
             guard(column, 0, chosen[0]);
             if (h > 1) guard(column, h - 1, chosen[h - 1]);
             std::memcpy(column, chosen, sizeof(std::uint32_t) * std::size_t(h));
-        });
+        };
+        each_cell(world.terrain, terrain_drawn, plain, full, write);
         return;
     }
     // Each cell drawn from the grid as soon as it is written, the cells
     // below it in the column not yet.
-    each_cell(world.terrain, choose, [h, guard](std::uint32_t* column, int x, const std::uint32_t* chosen) {
+    auto write_and_draw = [h, guard](std::uint32_t* column, int x, const std::uint32_t* chosen) {
         for (int y = 0; y < h; ++y) {
             guard(column, y, chosen[y]);
             column[y] = chosen[y];
             map_views_cell_refresh(x, y, 1);
         }
-    });
+    };
+    each_cell(world.terrain, terrain_drawn, plain, full, write_and_draw);
 }
 
 void chart_tile_choose(int x, int y) {
@@ -331,7 +361,8 @@ void chart_tile_choose(int x, int y) {
 void chart_tile_choose_all() {
     const std::size_t column_bytes = sizeof(std::uint32_t) * std::size_t(world.height);
     each_cell(
-        world.chart, [](std::uint32_t old, Neighbours nb) { return chart_with_tile(old, nb); },
+        world.chart, 1u << kind_mouth, [](std::uint32_t old, Neighbours nb) { return chart_plain(old, nb); },
+        [](std::uint32_t old, Neighbours nb) { return chart_with_tile(old, nb); },
         [column_bytes](std::uint32_t* column, int, const std::uint32_t* chosen) {
             std::memcpy(column, chosen, column_bytes);
         });
