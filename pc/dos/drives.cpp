@@ -495,9 +495,12 @@ int first_file(std::string_view path, std::span<const std::string_view> extensio
     char drive = directory.size() >= 2 && directory[1] == ':' ? upper(directory[0]) : state().drive;
     if (directory.size() >= 2 && directory[1] == ':' && (drive < 'A' || drive > 'Z')) return -1;
     struct stat dir_stat;
-    std::string host = root_directory(drive, dir_stat);
+    // Kept buffers, as resolve keeps its own (which the look-up of "."
+    // below calls, so they are not shared).
+    static std::string host;
+    host = root_directory(drive, dir_stat);
     if (host.empty()) return -1;
-    std::vector<std::string> comps;
+    static std::vector<std::string> comps;
     if (path_components(directory, drive, comps) != ok) return -1;
     if (!walk_directories(host, dir_stat, comps, comps.size())) return -1;
     for (size_t i = 0; i < extensions.size(); ++i) {
