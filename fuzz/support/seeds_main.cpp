@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     for (auto& [target, writer] : fuzz::writers()) {
         fuzz::DirectorySink sink;
         sink.dir = std::filesystem::path(argv[1]) / target;
+        // A seed a writer no longer makes would otherwise stay in a build
+        // made before, and every fuzzing run there would start from it.
+        std::filesystem::remove_all(sink.dir);
         std::filesystem::create_directories(sink.dir);
         writer(sink);
         failed |= sink.failed;

@@ -266,13 +266,17 @@ int flc_frame_decode(FlcPlayer* p, const std::uint8_t* frame, const std::uint8_t
         case 12: ok = byte_delta(r, x, y); break;
         case 13: rect_fill(x, y, x + w - 1, y + h - 1, 0); break;
         case 15: ok = byte_run(r, x, y, w, h); break;
-        case 16:
-            if (const std::uint8_t* px = r.bytes(std::int32_t(w) * h)) {
+        case 16: {
+            // A picture's width by height can pass what a signed count holds;
+            // no chunk carries that many bytes.
+            const std::int64_t area = std::int64_t(w) * h;
+            if (const std::uint8_t* px = area <= r.left ? r.bytes(std::int32_t(area)) : nullptr) {
                 image_put(px, x, y, w, h);
             } else {
                 ok = false;
             }
             break;
+        }
         default: break;
         }
         at += chunk_size;

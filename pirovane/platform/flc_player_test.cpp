@@ -252,6 +252,15 @@ TEST_F(FlcPlayerTest, DamagedFilesAndFramesAreRefused) {
          flc_bad_frame},
         {"a copy chunk too small", frame_after_first(pvdata::frame_of({pvdata::chunk(16, Bytes(10, 3))})), 0,
          flc_bad_frame},
+        {"a copy chunk of a picture larger than a count holds", [&] {
+             Bytes f(good.begin(), good.begin() + long(first));
+             Bytes frame = pvdata::frame_of({pvdata::chunk(16, Bytes(10, 3))});
+             f.insert(f.end(), frame.begin(), frame.end());
+             f[6] = 1;
+             f[8] = f[9] = f[10] = f[11] = 0xFF;  // 65535 by 65535
+             return f;
+         }(),
+         0, flc_bad_frame},
         {"an unknown chunk is passed over", frame_after_first(pvdata::frame_of({pvdata::chunk(99, Bytes(10, 3))})), 0,
          0},
         {"a word with top bits 01 is passed over",
