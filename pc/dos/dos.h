@@ -45,6 +45,7 @@ struct DirStamp {
     bool known = false;
     std::uint64_t device = 0, inode = 0;
     std::int64_t modified_ns = 0, changed_ns = 0;
+    bool operator==(const DirStamp&) const = default;
 };
 
 // A DOS path resolved onto its drive's host directory.

@@ -125,17 +125,13 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
 
 std::int64_t stamp_ns(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-bool same_directory(const DirIndex& index, const struct stat& st) {
-    return index.device == std::uint64_t(st.st_dev) && index.inode == std::uint64_t(st.st_ino) &&
-           index.modified_ns == stamp_ns(st.st_mtim) && index.changed_ns == stamp_ns(st.st_ctim);
+DirStamp stamp_of(const struct stat& st) {
+    return {true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), stamp_ns(st.st_mtim), stamp_ns(st.st_ctim)};
 }
 
-void take_stamp(DirIndex& index, const struct stat& st) {
-    index.device = std::uint64_t(st.st_dev);
-    index.inode = std::uint64_t(st.st_ino);
-    index.modified_ns = stamp_ns(st.st_mtim);
-    index.changed_ns = stamp_ns(st.st_ctim);
-}
+bool same_directory(const DirIndex& index, const struct stat& st) { return index.stamp == stamp_of(st); }
+
+void take_stamp(DirIndex& index, const struct stat& st) { index.stamp = stamp_of(st); }
 
 // Calls f with each name in a host directory ("." and ".." too). Reads
 // them into a buffer on the stack: the C library's directory stream
@@ -279,9 +275,7 @@ void index_before_change(const Resolved& entry) {
     const std::string& dir = parent_of(entry.host_path);
     bool same = false;
     if (entry.parent.known) {
-        const DirStamp& p = entry.parent;
-        same = index->device == p.device && index->inode == p.inode && index->modified_ns == p.modified_ns &&
-               index->changed_ns == p.changed_ns;
+        same = index->stamp == entry.parent;
     } else {
         struct stat st;
         same = ::stat(dir.c_str(), &st) == 0 && same_directory(*index, st);
@@ -479,8 +473,7 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
     // The directory the entry lies in, unless it is a link's target
     // elsewhere on the drive.
     if (parent_of(out.host_path) == host)
-        out.parent = {true, std::uint64_t(dir_stat.st_dev), std::uint64_t(dir_stat.st_ino), stamp_ns(dir_stat.st_mtim),
-                      stamp_ns(dir_stat.st_ctim)};
+        out.parent = stamp_of(dir_stat);
     return ok;
 }
 

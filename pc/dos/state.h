@@ -43,8 +43,7 @@ struct SearchDir {
 // brought up to date in place by DOS's own changes, so that looking up
 // names that are not there does not read the whole directory each time.
 struct DirIndex {
-    std::uint64_t device = 0, inode = 0;
-    std::int64_t modified_ns = 0, changed_ns = 0;
+    DirStamp stamp;
     // A listing taken while the directory's time could still move within
     // the same clock tick is used once and read again next time.
     bool trusted = false;

@@ -23,13 +23,21 @@ std::uint32_t cell_offset(std::uint8_t page, int row, int col) {
 
 std::uint16_t cursor_of(std::uint8_t page) { return mem_read16(bda_cursor_pos + 2u * (page & 7)); }
 
-void set_cursor(Vga& v, std::uint8_t page, int row, int col) {
+// The page's cursor in the data area and, for the page shown, in the CRTC;
+// the page's place and the screen's width as the caller read them.
+void place_cursor(Vga& v, std::uint8_t page, int row, int col, bool shown, std::uint32_t page_base, int cols) {
     mem_write16(bda_cursor_pos + 2u * (page & 7), static_cast<std::uint16_t>((row << 8) | col));
-    if (page == active_page()) {
-        std::uint32_t at = (std::uint32_t(page) * mem_read16(bda_page_size)) / 2 + std::uint32_t(row * text_columns() + col);
+    if (shown) {
+        const std::uint32_t at = page_base / 2 + std::uint32_t(row * cols + col);
         v.crtc[0x0E] = static_cast<std::uint8_t>(at >> 8);
         v.crtc[0x0F] = static_cast<std::uint8_t>(at);
     }
+}
+
+void set_cursor(Vga& v, std::uint8_t page, int row, int col) {
+    const bool shown = page == active_page();
+    place_cursor(v, page, row, col, shown, shown ? std::uint32_t(page) * mem_read16(bda_page_size) : 0,
+                 shown ? text_columns() : 0);
 }
 
 void put_cell(Vga& v, std::uint32_t off, std::uint8_t ch, int attr) {
@@ -116,11 +124,7 @@ void teletype(Vga& v, std::uint8_t ch) {
         scroll(v, 1, 0, 0, rows - 1, cols - 1, 0x07);
         row = rows - 1;
     }
-    // The cursor of the active page, as set_cursor leaves it.
-    mem_write16(bda_cursor_pos + 2u * (page & 7), static_cast<std::uint16_t>((row << 8) | col));
-    const std::uint32_t at = page_base / 2 + std::uint32_t(row * cols + col);
-    v.crtc[0x0E] = static_cast<std::uint8_t>(at >> 8);
-    v.crtc[0x0F] = static_cast<std::uint8_t>(at);
+    place_cursor(v, page, row, col, true, page_base, cols);
 }
 
 // Every cell of the eight text pages a space, light grey on black. A
