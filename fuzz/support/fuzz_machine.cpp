@@ -156,6 +156,13 @@ void close_what_was_left_open() {
     auto& handles = pc::dos::state().handles;
     for (std::size_t h = 5; h < handles.size(); ++h)
         if (handles[h].used) pc::crt::close(static_cast<int>(h));
+    // What DOS kept of the input's directory searches goes with it: the
+    // listings were read within the input, and libFuzzer runs an input
+    // again, looking for a leak, when it ends holding blocks it allocated.
+    // No search goes on from one input into the next.
+    pc::dos::State& dos = pc::dos::state();
+    dos.listings.clear();
+    dos.search_dirs.clear();
 }
 
 // The current directory of C: and D: their roots, C: the current drive.

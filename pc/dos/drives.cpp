@@ -155,6 +155,24 @@ void each_name(const std::string& host_dir, F&& f) {
     ::close(fd);
 }
 
+// The spellings of a name in an index, a spare entry taking the name when
+// it is new there.
+std::vector<std::string>& spellings_of(DirIndex& index, const std::string& name) {
+    auto it = index.spellings.find(name);
+    if (it != index.spellings.end()) return it->second;
+    if (index.spare.empty()) return index.spellings[name];
+    DirIndex::Spellings::node_type entry = std::move(index.spare.back());
+    index.spare.pop_back();
+    entry.key() = name;
+    return index.spellings.insert(std::move(entry)).position->second;
+}
+
+// A name gone from an index: its entry is kept, emptied, for the next.
+void retire(DirIndex& index, DirIndex::Spellings::iterator it) {
+    it->second.clear();
+    index.spare.push_back(index.spellings.extract(it));
+}
+
 // The index of a host directory, read again when the host changed it.
 // `known` is the directory's stat when the caller has just taken it.
 DirIndex* directory_index(const std::string& host_dir, const struct stat* known = nullptr) {
@@ -168,12 +186,12 @@ DirIndex* directory_index(const std::string& host_dir, const struct stat* known 
     }
     DirIndex& index = s.dir_index[host_dir];
     if (index.trusted && same_directory(index, st)) return &index;
-    index.spellings.clear();
+    while (!index.spellings.empty()) retire(index, index.spellings.begin());
     take_stamp(index, st);
     timespec listed{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &listed);
     each_name(host_dir, [&index](const char* host) {
-        if (auto name = host_name(host)) index.spellings[*name].push_back(host);
+        if (auto name = host_name(host)) spellings_of(index, *name).push_back(host);
     });
     for (auto& entry : index.spellings) std::sort(entry.second.begin(), entry.second.end());
     index.trusted = listing_settled(st, listed);
@@ -288,7 +306,7 @@ void index_note_added(const std::string& host_path) {
     DirIndex* index = kept_index_of(host_path, host);
     if (!index) return;
     if (auto name = host_name(host)) {
-        auto& spellings = index->spellings[*name];
+        auto& spellings = spellings_of(*index, *name);
         auto at = std::lower_bound(spellings.begin(), spellings.end(), host);
         if (at == spellings.end() || *at != host) spellings.insert(at, host);
     }
@@ -304,11 +322,8 @@ void index_note_removed(const std::string& host_path) {
     if (auto name = host_name(host)) {
         auto it = index->spellings.find(*name);
         if (it != index->spellings.end()) {
-            // A name left with no spelling stays, empty, as "not there" to
-            // every reader: made again, it takes the room it had and costs no
-            // allocation (a program that removes and makes the same files
-            // over and over would otherwise allocate for each).
             std::erase(it->second, host);
+            if (it->second.empty()) retire(*index, it);
         }
     }
     restamp(*index, host_path);

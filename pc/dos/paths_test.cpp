@@ -280,15 +280,21 @@ TEST_F(PathTest, HostChangesBetweenLookupsAreSeen) {
     ASSERT_EQ(remove_directory("NEWDIR"), ok);
     ASSERT_EQ(resolve("NEWDIR", r), ok);
     EXPECT_FALSE(r.exists);
-    // A file removed and made again, as a program rewriting its files does.
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(file_create("AGAIN.DAT", 0, true, h), ok);
+    // A file removed and made again, as a program rewriting its files does,
+    // then one under a new name, which takes the room the last one left:
+    // each is found under its own name only.
+    const char* rounds[] = {"AGAIN.DAT", "AGAIN.DAT", "OTHER.DAT"};
+    for (const char* name : rounds) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(file_create(name, 0, true, h), ok);
         ASSERT_EQ(file_close(h), ok);
-        ASSERT_EQ(resolve("AGAIN.DAT", r), ok);
+        ASSERT_EQ(resolve(name, r), ok);
         EXPECT_TRUE(r.exists);
-        ASSERT_EQ(file_delete("AGAIN.DAT"), ok);
-        ASSERT_EQ(resolve("AGAIN.DAT", r), ok);
+        EXPECT_EQ(std::filesystem::path(r.host_path).filename(), name);
+        ASSERT_EQ(resolve(std::string_view(name) == "AGAIN.DAT" ? "OTHER.DAT" : "AGAIN.DAT", r), ok);
+        EXPECT_FALSE(r.exists);
+        ASSERT_EQ(file_delete(name), ok);
+        ASSERT_EQ(resolve(name, r), ok);
         EXPECT_FALSE(r.exists);
     }
 }

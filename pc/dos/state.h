@@ -43,11 +43,17 @@ struct SearchDir {
 // brought up to date in place by DOS's own changes, so that looking up
 // names that are not there does not read the whole directory each time.
 struct DirIndex {
+    using Spellings = std::unordered_map<std::string, std::vector<std::string>>;
     DirStamp stamp;
     // A listing taken while the directory's time could still move within
     // the same clock tick is used once and read again next time.
     bool trusted = false;
-    std::unordered_map<std::string, std::vector<std::string>> spellings;
+    Spellings spellings;
+    // Entries of names gone, kept with their room for the next new name: a
+    // program that makes and removes files, each under a name of its own,
+    // or a directory read again after a change, allocates nothing once
+    // the directory has held that many names.
+    std::vector<Spellings::node_type> spare;
 };
 
 // A drive root's real path, kept while the root names this directory.
