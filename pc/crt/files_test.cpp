@@ -129,6 +129,74 @@ TEST_F(FilesTest, StreamsMixReadsWritesAndSeeks) {
     EXPECT_EQ(errno_value, enoent);
 }
 
+// A handle's place in its file: seeks from each origin, reads and writes
+// that move it, a file changed by the host while open, and handles that
+// share one place after a duplication.
+TEST_F(FilesTest, HandlePositionsFollowSeeksReadsWritesAndCopies) {
+    put(c / "POS.DAT", std::string("0123456789"));
+    int h = open("POS.DAT", O_RDWR | O_BINARY);
+    ASSERT_GE(h, 0);
+    char buf[16] = {};
+    struct Seek {
+        long offset;
+        int whence;
+        long place;  // -1: refused
+        const char* next;  // the byte read there, nothing at the end
+    };
+    const Seek seeks[] = {
+        {3, 0, 3, "3"}, {2, 1, 6, "6"}, {-1, 2, 9, "9"}, {0, 1, 10, ""},
+        {-11, 2, -1, ""},  // before the start: refused, the place stays
+        {-4, 1, 6, "6"},  {0, 2, 10, ""},
+    };
+    for (const Seek& s : seeks) {
+        SCOPED_TRACE(std::to_string(s.offset) + " from " + std::to_string(s.whence));
+        EXPECT_EQ(lseek(h, s.offset, s.whence), s.place);
+        EXPECT_EQ(read(h, buf, 1), int(std::strlen(s.next)));
+        if (*s.next) EXPECT_EQ(buf[0], *s.next);
+    }
+
+    // The host grows the file behind DOS's back: the end and the bytes
+    // read are the host's.
+    put(c / "POS.DAT", std::string("0123456789ABCDEF"));
+    EXPECT_EQ(filelength(h), 16);
+    ASSERT_EQ(lseek(h, 12, 0), 12);
+    ASSERT_EQ(read(h, buf, 8), 4);
+    EXPECT_EQ(std::string(buf, 4), "CDEF");
+
+    // Past the end, a write leaves a gap of zeros; a write of nothing cuts
+    // the file where the handle stands.
+    ASSERT_EQ(lseek(h, 18, 0), 18);
+    ASSERT_EQ(write(h, "Z", 1), 1);
+    EXPECT_EQ(tell(h), 19);
+    EXPECT_EQ(get(c / "POS.DAT"), std::string("0123456789ABCDEF\0\0Z", 19));
+    ASSERT_EQ(lseek(h, 5, 0), 5);
+    ASSERT_EQ(write(h, "", 0), 0);
+    EXPECT_EQ(get(c / "POS.DAT"), "01234");
+    EXPECT_EQ(tell(h), 5);
+
+    // A copy of the handle, by either call, moves with it and it with the copy.
+    ASSERT_EQ(write(h, "56789", 5), 5);
+    ASSERT_EQ(lseek(h, 2, 0), 2);
+    std::uint16_t copy = 0;
+    ASSERT_EQ(dos::handle_duplicate(std::uint16_t(h), copy), dos::ok);
+    ASSERT_EQ(dos::handle_force(std::uint16_t(h), 19), dos::ok);
+    EXPECT_EQ(tell(copy), 2);
+    EXPECT_EQ(tell(19), 2);
+    ASSERT_EQ(read(copy, buf, 2), 2);
+    EXPECT_EQ(std::string(buf, 2), "23");
+    EXPECT_EQ(tell(h), 4);
+    ASSERT_EQ(read(h, buf, 1), 1);
+    EXPECT_EQ(buf[0], '4');
+    EXPECT_EQ(tell(19), 5);
+    ASSERT_EQ(write(19, "x", 1), 1);
+    EXPECT_EQ(tell(copy), 6);
+    ASSERT_EQ(close(h), 0);
+    ASSERT_EQ(close(19), 0);
+    ASSERT_EQ(write(copy, "y", 1), 1);
+    ASSERT_EQ(close(copy), 0);
+    EXPECT_EQ(get(c / "POS.DAT"), "01234xy789");
+}
+
 TEST_F(FilesTest, FormattedInputAndOutput) {
     FILE* f = fopen("LEVEL.CFG", "w");
     fprintf(f, "%d %d\n-7 0x1F name:%s\n3.5\n", 12, 345, "Novice");

@@ -208,13 +208,15 @@ std::uint16_t file_read(std::uint16_t handle, std::uint8_t* buf, std::uint32_t n
     f = handle_of(handle);  // the handler may have closed files
     if (!f) return invalid_handle;
     while (done < n) {
-        ssize_t got = ::read(f->fd, buf + done, n - done);
+        ssize_t got = f->host_position ? ::read(f->fd, buf + done, n - done)
+                                       : ::pread(f->fd, buf + done, n - done, off_t(f->position));
         if (got < 0) {
             if (errno == EINTR) continue;
             return access_denied;
         }
         if (got == 0) break;
         done += static_cast<std::uint32_t>(got);
+        f->position += got;
     }
     // A disk of the profile's speed: the read takes its time, and the
     // machine's interrupts go on meanwhile, as DOS lets them while it waits.
@@ -259,18 +261,20 @@ std::uint16_t file_write(std::uint16_t handle, const std::uint8_t* buf, std::uin
     f = handle_of(handle);
     if (!f) return invalid_handle;
     if (n == 0) {
-        off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
+        off_t pos = f->host_position ? ::lseek(f->fd, 0, SEEK_CUR) : off_t(f->position);
         if (pos < 0 || ::ftruncate(f->fd, pos) != 0) return access_denied;
         return ok;
     }
     while (done < n) {
-        ssize_t put = ::write(f->fd, buf + done, n - done);
+        ssize_t put = f->host_position ? ::write(f->fd, buf + done, n - done)
+                                       : ::pwrite(f->fd, buf + done, n - done, off_t(f->position));
         if (put < 0) {
             if (errno == EINTR) continue;
             if (errno == ENOSPC || errno == EFBIG) break;  // a full disk writes short, without an error
             return access_denied;
         }
         done += static_cast<std::uint32_t>(put);
+        f->position += put;
     }
     return ok;
 }
@@ -284,13 +288,18 @@ std::uint16_t file_seek(std::uint16_t handle, std::int32_t offset, int whence, s
         return ok;
     }
     off_t base = 0;
-    if (whence == 1) base = ::lseek(f->fd, 0, SEEK_CUR);
+    if (whence == 1) base = f->host_position ? ::lseek(f->fd, 0, SEEK_CUR) : off_t(f->position);
+    // The end is the host's: a file grown or cut behind DOS's back is seen.
     if (whence == 2) base = ::lseek(f->fd, 0, SEEK_END);
     off_t target = base + offset;
     if (target < 0 || target > 0xFFFFFFFFLL) return invalid_function;
-    off_t got = ::lseek(f->fd, target, SEEK_SET);
-    if (got < 0) return invalid_function;
-    position = static_cast<std::uint32_t>(got);
+    if (f->host_position) {
+        off_t got = ::lseek(f->fd, target, SEEK_SET);
+        if (got < 0) return invalid_function;
+        target = got;
+    }
+    f->position = target;
+    position = static_cast<std::uint32_t>(target);
     return ok;
 }
 
@@ -330,14 +339,26 @@ std::uint16_t handle_stamp(std::uint16_t handle, bool set, std::uint16_t& time, 
     return ok;
 }
 
+namespace {
+
+// A copy of an open file for another handle: the two share the host's
+// offset from now on.
+bool share_host_file(OpenFile& f, OpenFile& copy) {
+    if (f.fd < 0) return true;
+    copy.fd = ::fcntl(f.fd, F_DUPFD_CLOEXEC, 0);
+    if (copy.fd < 0) return false;
+    if (!f.host_position) ::lseek(f.fd, off_t(f.position), SEEK_SET);
+    f.host_position = copy.host_position = true;
+    return true;
+}
+
+}  // namespace
+
 std::uint16_t handle_duplicate(std::uint16_t handle, std::uint16_t& copy) {
     OpenFile* f = handle_of(handle);
     if (!f) return invalid_handle;
     OpenFile c = *f;
-    if (c.fd >= 0) {
-        c.fd = ::fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
-        if (c.fd < 0) return too_many_open_files;
-    }
+    if (!share_host_file(*f, c)) return too_many_open_files;
     return take_handle(std::move(c), copy);
 }
 
@@ -347,10 +368,7 @@ std::uint16_t handle_force(std::uint16_t handle, std::uint16_t target) {
     if (!f || target >= hs.size()) return invalid_handle;
     if (handle == target) return ok;
     OpenFile c = *f;
-    if (c.fd >= 0) {
-        c.fd = ::fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
-        if (c.fd < 0) return too_many_open_files;
-    }
+    if (!share_host_file(*f, c)) return too_many_open_files;
     if (hs[target].used && hs[target].fd >= 0) ::close(hs[target].fd);
     hs[target] = std::move(c);
     return ok;

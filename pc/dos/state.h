@@ -19,6 +19,12 @@ struct OpenFile {
     Device device = Device::none;
     int fd = -1;
     std::uint8_t access = 0;  // 0 read, 1 write, 2 read and write
+    // DOS keeps the file's position itself, so a seek from the start or the
+    // current place asks nothing of the host and reads and writes go to it
+    // directly. A handle duplicated shares the host's offset with its copy,
+    // as DOS's copies share one position: from then on both use that offset.
+    std::int64_t position = 0;
+    bool host_position = false;
     char drive = 0;
     std::string dos_path;
     std::string host_path;
