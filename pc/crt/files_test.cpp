@@ -152,7 +152,9 @@ TEST_F(FilesTest, HandlePositionsFollowSeeksReadsWritesAndCopies) {
         SCOPED_TRACE(std::to_string(s.offset) + " from " + std::to_string(s.whence));
         EXPECT_EQ(lseek(h, s.offset, s.whence), s.place);
         EXPECT_EQ(read(h, buf, 1), int(std::strlen(s.next)));
-        if (*s.next) EXPECT_EQ(buf[0], *s.next);
+        if (*s.next) {
+            EXPECT_EQ(buf[0], *s.next);
+        }
     }
 
     // The host grows the file behind DOS's back: the end and the bytes
