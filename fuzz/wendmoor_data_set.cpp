@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return !r.cf;
     }();
     (void)quiet;
-    const auto files = fuzz::wendmoor::parts({data, size}, std::size(names));
+    std::array<fuzz::Input, std::size(names)> files;
+    fuzz::wendmoor::part_views({data, size}, files);
     // The files stay from input to input: only what differs from the last
     // input's files is written again (most inputs differ from the last in
     // one file), and those this input has not are removed.

@@ -8,17 +8,26 @@
 
 namespace fuzz::wendmoor {
 
-inline std::vector<std::vector<std::uint8_t>> parts(std::span<const std::uint8_t> in, std::size_t count) {
-    std::vector<std::vector<std::uint8_t>> out(count);
+// The parts where they lie in the input, into `out` (count of them).
+inline void part_views(std::span<const std::uint8_t> in, std::span<std::span<const std::uint8_t>> out) {
     std::size_t at = 0;
-    for (std::size_t i = 0; i < count && at + 4 <= in.size(); ++i) {
+    for (auto& part : out) part = {};
+    for (std::size_t i = 0; i < out.size() && at + 4 <= in.size(); ++i) {
         const std::size_t n = std::size_t(in[at]) | std::size_t(in[at + 1]) << 8 | std::size_t(in[at + 2]) << 16 |
                               std::size_t(in[at + 3]) << 24;
         at += 4;
         const std::size_t take = n < in.size() - at ? n : in.size() - at;
-        out[i].assign(in.begin() + std::ptrdiff_t(at), in.begin() + std::ptrdiff_t(at + take));
+        out[i] = in.subspan(at, take);
         at += take;
     }
+}
+
+// The parts copied, for a loader that changes its buffers.
+inline std::vector<std::vector<std::uint8_t>> parts(std::span<const std::uint8_t> in, std::size_t count) {
+    std::vector<std::span<const std::uint8_t>> views(count);
+    part_views(in, views);
+    std::vector<std::vector<std::uint8_t>> out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i].assign(views[i].begin(), views[i].end());
     return out;
 }
 

@@ -18,13 +18,6 @@
 #include "pc/dos/services.h"
 #include "pc/dos/state.h"
 
-namespace fuzz {
-namespace {
-// Named here, before the host's headers' macros of the same names.
-constexpr int dos_read_write = pc::crt::O_RDWR | pc::crt::O_BINARY;
-}  // namespace
-}  // namespace fuzz
-
 // The host's file calls come after the run-time's header, whose own names
 // (O_RDONLY and the like) the host's macros would replace.
 #include <fcntl.h>
@@ -76,10 +69,34 @@ bool signature_of(int dir_fd, const char* name, Signature& out) {
     return true;
 }
 
-// The files put in place with keep_file, by host path, as they were written.
-std::map<std::string, Signature>& kept() {
-    static std::map<std::string, Signature> files;
+// A file put in place with keep_file or update_file as it was written, and
+// the sweep of begin_input that last found it so.
+struct Kept {
+    Signature signature;
+    std::uint64_t seen = 0;
+};
+
+// The sweeps of begin_input, counted: a file's `seen` is good for the
+// input whose sweep it names.
+std::uint64_t& sweep_count() {
+    static std::uint64_t count = 0;
+    return count;
+}
+
+// The files put in place with keep_file and update_file, by host path.
+std::map<std::string, Kept>& kept() {
+    static std::map<std::string, Kept> files;
     return files;
+}
+
+// True when a kept file at this path (a name in the directory of dir_fd)
+// is as it was written; notes that this sweep found it so.
+bool kept_as_written(int dir_fd, const std::string& path, const char* name) {
+    auto it = kept().find(path);
+    Signature now;
+    if (it == kept().end() || !signature_of(dir_fd, name, now) || !(now == it->second.signature)) return false;
+    it->second.seen = sweep_count();
+    return true;
 }
 
 // The directories below a root that update_file keeps, by host path, with
@@ -87,6 +104,52 @@ std::map<std::string, Signature>& kept() {
 std::map<std::string, ino_t>& kept_directories() {
     static std::map<std::string, ino_t> dirs;
     return dirs;
+}
+
+// A directory's identity and times: any entry added, removed or renamed
+// in it moves them.
+struct DirStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const DirStamp& o) const {
+        return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+DirStamp dir_stamp(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim}; }
+
+// A directory that a sweep left holding only kept entries: its stamp then
+// and the host paths of those entries (the first `count`). While the stamp
+// stays, nothing was added or removed there, and the next sweep looks only
+// at these. A listing is made invalid, not removed, and its paths are
+// written over in place: an input that ends holding more blocks than it
+// began with is run again by the fuzzer to look for a leak.
+struct Listing {
+    bool valid = false;
+    DirStamp stamp;
+    std::size_t count = 0;
+    std::vector<std::string> paths;
+};
+
+std::map<std::string, Listing>& listings() {
+    static std::map<std::string, Listing> dirs;
+    return dirs;
+}
+
+// The host stamps a directory's change with its coarse clock, so a change
+// in the same tick as the stamp taken would leave it as it was. A stamp is
+// kept only when the clock, read before it was taken, had passed the
+// directory's last change: any later change gets a later time. Times with
+// no part of a second come from a file system that keeps whole seconds.
+bool stamp_settled(const struct stat& st, const timespec& before) {
+    auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    const std::int64_t last = std::max(ns(st.st_mtim), ns(st.st_ctim));
+    const bool whole_seconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    return ns(before) > last + (whole_seconds ? 2'000'000'000 : 0);
 }
 
 // The names in a directory but "." and "..". Reads them with getdents64
@@ -112,24 +175,62 @@ std::vector<std::string> names_in(int fd) {
     return names;
 }
 
+// A kept directory entry as update_file left it: the same inode, still a
+// directory the sweep can enter.
+bool kept_directory_as_left(int dir_fd, const std::string& path, const char* name, struct stat& st) {
+    auto d = kept_directories().find(path);
+    return d != kept_directories().end() && ::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_ino == d->second && (st.st_mode & 0700) == 0700;
+}
+
+void empty_directory(const std::string& dir, bool keep, const struct stat* known = nullptr);
+
+// The sweep of a directory whose listing was remembered and whose stamp has
+// not moved: true when each entry is still as kept (kept directories swept
+// in turn). False leaves the rest to a full sweep.
+bool sweep_remembered(const std::string& dir, const struct stat* known) {
+    auto it = listings().find(dir);
+    if (it == listings().end() || !it->second.valid) return false;
+    struct stat st;
+    if (known) st = *known;
+    else if (::stat(dir.c_str(), &st) != 0) return false;
+    const Listing& listing = it->second;
+    if (!(dir_stamp(st) == listing.stamp)) return false;
+    for (std::size_t i = 0; i < listing.count; ++i) {
+        const std::string& path = listing.paths[i];
+        if (kept_as_written(AT_FDCWD, path, path.c_str())) continue;
+        struct stat entry;
+        if (kept_directory_as_left(AT_FDCWD, path, path.c_str(), entry)) {
+            empty_directory(path, true, &entry);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 // Removes everything in a directory (made writable first: an input may
 // have made it read-only) but, when asked, the kept files that are still as
-// they were written.
-void empty_directory(const std::string& dir, bool keep) {
+// they were written. `known` is the directory's stat when the caller has
+// just taken it.
+void empty_directory(const std::string& dir, bool keep, const struct stat* known) {
+    if (keep && sweep_remembered(dir, known)) return;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return;
     const std::vector<std::string> names = names_in(fd);
+    std::vector<std::string> left;
+    bool only_kept = keep;
     for (const std::string& name : names) {
         if (keep) {
-            const std::string path = dir + "/" + name;
-            auto it = kept().find(path);
-            Signature now;
-            if (it != kept().end() && signature_of(fd, name.c_str(), now) && now == it->second) continue;
-            auto d = kept_directories().find(path);
+            std::string path = dir + "/" + name;
+            if (kept_as_written(fd, path, name.c_str())) {
+                left.push_back(std::move(path));
+                continue;
+            }
             struct stat st;
-            if (d != kept_directories().end() && ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISDIR(st.st_mode) && st.st_ino == d->second && (st.st_mode & 0700) == 0700) {
-                empty_directory(path, true);
+            if (kept_directory_as_left(fd, path, name.c_str(), st)) {
+                empty_directory(path, true, &st);
+                left.push_back(std::move(path));
                 continue;
             }
         }
@@ -137,7 +238,21 @@ void empty_directory(const std::string& dir, bool keep) {
         if (errno == EISDIR || errno == EPERM) {
             ::fchmodat(fd, name.c_str(), 0700, 0);
             empty_directory(dir + "/" + name, false);
-            ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0) continue;
+        }
+        only_kept = false;
+    }
+    if (keep) {
+        timespec before{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
+        struct stat st;
+        Listing& listing = listings()[dir];
+        listing.valid = only_kept && ::fstat(fd, &st) == 0 && stamp_settled(st, before);
+        if (listing.valid) {
+            listing.stamp = dir_stamp(st);
+            listing.count = left.size();
+            if (listing.paths.size() < left.size()) listing.paths.resize(left.size());
+            for (std::size_t i = 0; i < left.size(); ++i) listing.paths[i] = left[i];
         }
     }
     ::close(fd);
@@ -187,11 +302,7 @@ bool remove_through_dos(const std::string& dir, const std::string& dos_dir, bool
     const std::vector<std::string> names = names_in(fd);
     bool all = true;
     for (const std::string& name : names) {
-        if (keep) {
-            auto it = kept().find(dir + "/" + name);
-            Signature now;
-            if (it != kept().end() && signature_of(fd, name.c_str(), now) && now == it->second) continue;
-        }
+        if (keep && kept_as_written(fd, dir + "/" + name, name.c_str())) continue;
         auto dos_name = pc::dos::host_name(name);
         struct stat st;
         if (!dos_name || *dos_name != name || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -256,6 +367,7 @@ void begin_input(pc::Time budget) {
     // limit, and the first call below would end this input before it began.
     m.clock.limit = 0;
     close_what_was_left_open();
+    ++sweep_count();
     if (!drives_clean()) {
         empty_directory(c_root(), true);
         empty_directory(d_root(), true);
@@ -304,7 +416,8 @@ bool keep_file(const char* dos_path, Input bytes) {
     if (known != host_of.end()) {
         auto it = kept().find(known->second);
         Signature now;
-        if (it != kept().end() && signature_of(AT_FDCWD, known->second.c_str(), now) && now == it->second) return true;
+        if (it != kept().end() && signature_of(AT_FDCWD, known->second.c_str(), now) && now == it->second.signature)
+            return true;
     }
     if (!put_file(dos_path, bytes)) return false;
     pc::dos::Resolved where;
@@ -315,7 +428,7 @@ bool keep_file(const char* dos_path, Input bytes) {
     // Only the drives' roots are swept file by file; anything deeper is
     // written anew for every input.
     if ((dir == c_root() || dir == d_root()) && signature_of(AT_FDCWD, host.c_str(), now)) {
-        kept()[host] = now;
+        kept()[host] = Kept{now};
         host_of[dos_path] = host;
     }
     return true;
@@ -323,31 +436,35 @@ bool keep_file(const char* dos_path, Input bytes) {
 
 namespace {
 
-// The file of update_file as it was left: where it is on the host and its
-// bytes.
+// The file of update_file as it was left: where it is on the host, its
+// bytes, and the host file open for writing them again.
 struct Updated {
     std::string host;
-    Signature signature;
     std::vector<std::uint8_t> bytes;
+    int fd = -1;
 };
 
-// Writes bytes at a place of an open file through the run-time's calls.
-bool write_at(int handle, std::size_t at, const std::uint8_t* bytes, std::size_t n) {
-    if (pc::crt::lseek(handle, long(at), 0) != long(at)) return false;
+// Writes bytes at a place of the host file.
+bool write_at(int fd, std::size_t at, const std::uint8_t* bytes, std::size_t n) {
     while (n > 0) {
-        const unsigned piece = unsigned(std::min<std::size_t>(n, 32768));
-        if (pc::crt::write(handle, bytes, piece) != int(piece)) return false;
-        bytes += piece;
-        n -= piece;
+        const ssize_t put = ::pwrite(fd, bytes, n, off_t(at));
+        if (put <= 0) {
+            if (put < 0 && errno == EINTR) continue;
+            return false;
+        }
+        bytes += put;
+        at += std::size_t(put);
+        n -= std::size_t(put);
     }
     return true;
 }
 
-// Writes what differs from the file as it was left, in stretches of 4 KB
-// (a stretch compared is much cheaper than a DOS call).
-bool rewrite_changes(const char* dos_path, Updated& file, Input bytes) {
-    const int h = pc::crt::open(dos_path, dos_read_write);
-    if (h < 0) return false;
+// Writes what differs from the file as it was left, in stretches of 4 KB,
+// straight into the host file: DOS keeps nothing of a file's bytes (no
+// handle of it is open between inputs, and its directory entry stays as
+// it was), so the bytes are what a write through DOS would have left,
+// without a DOS open, seek, write and close for each file that changed.
+bool rewrite_changes(Updated& file, Input bytes) {
     constexpr std::size_t stretch = 4096;
     const std::size_t common = std::min(bytes.size(), file.bytes.size());
     bool ok = true;
@@ -363,40 +480,47 @@ bool rewrite_changes(const char* dos_path, Updated& file, Input bytes) {
             if (std::memcmp(bytes.data() + at + n, file.bytes.data() + at + n, more) == 0) break;
             n += more;
         }
-        ok = write_at(h, at, bytes.data() + at, n);
-        std::memcpy(file.bytes.data() + at, bytes.data() + at, n);
+        ok = write_at(file.fd, at, bytes.data() + at, n);
         at += n;
     }
-    if (ok && bytes.size() > common) ok = write_at(h, common, bytes.data() + common, bytes.size() - common);
-    // A write of nothing cuts the file where it stands.
-    if (ok && bytes.size() < file.bytes.size())
-        ok = pc::crt::lseek(h, long(bytes.size()), 0) == long(bytes.size()) && pc::crt::write(h, bytes.data(), 0) == 0;
-    file.bytes.resize(bytes.size());
-    std::copy(bytes.begin() + std::ptrdiff_t(common), bytes.end(), file.bytes.begin() + std::ptrdiff_t(common));
-    return pc::crt::close(h) == 0 && ok;
+    if (ok && bytes.size() > common) ok = write_at(file.fd, common, bytes.data() + common, bytes.size() - common);
+    if (ok && bytes.size() < file.bytes.size()) ok = ::ftruncate(file.fd, off_t(bytes.size())) == 0;
+    file.bytes.assign(bytes.begin(), bytes.end());
+    return ok;
+}
+
+void forget(std::map<std::string, Updated, std::less<>>& files,
+            std::map<std::string, Updated, std::less<>>::iterator it) {
+    if (it->second.fd >= 0) ::close(it->second.fd);
+    kept().erase(it->second.host);
+    files.erase(it);
 }
 
 }  // namespace
 
 bool update_file(const char* dos_path, Input bytes) {
-    static std::map<std::string, Updated> files;
-    auto known = files.find(dos_path);
+    static std::map<std::string, Updated, std::less<>> files;
+    auto known = files.find(std::string_view(dos_path));
     if (known != files.end()) {
         Updated& file = known->second;
+        auto kept_file = kept().find(file.host);
         Signature now;
-        if (signature_of(AT_FDCWD, file.host.c_str(), now) && now == file.signature) {
+        // The sweep of this input's begin_input has just found it as written.
+        const bool as_written = kept_file != kept().end() &&
+                                (kept_file->second.seen == sweep_count() ||
+                                 (signature_of(AT_FDCWD, file.host.c_str(), now) && now == kept_file->second.signature));
+        if (as_written) {
             // A file as the last input left it costs no DOS call.
             if (std::equal(bytes.begin(), bytes.end(), file.bytes.begin(), file.bytes.end())) return true;
-            if (!rewrite_changes(dos_path, file, bytes) || !signature_of(AT_FDCWD, file.host.c_str(), now)) {
-                files.erase(known);
+            struct stat st;
+            if (!rewrite_changes(file, bytes) || ::fstat(file.fd, &st) != 0) {
+                forget(files, known);
                 return false;
             }
-            kept()[file.host] = now;
-            file.signature = now;
+            kept_file->second.signature = Signature{st.st_ino, st.st_size, st.st_ctim, st.st_mode};
             return true;
         }
-        kept().erase(file.host);
-        files.erase(known);
+        forget(files, known);
     }
     if (!put_file(dos_path, bytes)) return false;
     pc::dos::Resolved where;
@@ -405,18 +529,27 @@ bool update_file(const char* dos_path, Input bytes) {
     std::string root;
     for (const std::string* r : {&c_root(), &d_root()})
         if (host.compare(0, r->size() + 1, *r + "/") == 0) root = *r;
-    Signature now;
-    if (root.empty() || !signature_of(AT_FDCWD, host.c_str(), now)) return true;
+    if (root.empty()) return true;
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st;
+    if (fd < 0) return true;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return true;
+    }
     // The directories between the root and the file stay with it.
     for (std::size_t slash = host.find('/', root.size() + 1); slash != std::string::npos;
          slash = host.find('/', slash + 1)) {
-        struct stat st;
+        struct stat dir_st;
         const std::string dir = host.substr(0, slash);
-        if (::stat(dir.c_str(), &st) != 0) return true;
-        kept_directories()[dir] = st.st_ino;
+        if (::stat(dir.c_str(), &dir_st) != 0) {
+            ::close(fd);
+            return true;
+        }
+        kept_directories()[dir] = dir_st.st_ino;
     }
-    kept()[host] = now;
-    files[dos_path] = Updated{host, now, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+    kept()[host] = Kept{Signature{st.st_ino, st.st_size, st.st_ctim, st.st_mode}};
+    files[dos_path] = Updated{host, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), fd};
     return true;
 }
 

@@ -61,8 +61,10 @@ bool keep_file(const char* dos_path, Input bytes);
 // but keeps it and the directories on its way across begin_input while
 // they are as this call left them, and then writes again only the
 // stretches that differ from the last input's file (growing or cutting it
-// to the new length). Writing 381 KB anew, in a directory made anew, for
-// every input cost more than the loader.
+// to the new length) into the host file, as DOS would have left them.
+// Writing 381 KB anew, in a directory made anew, for every input cost more
+// than the loader. Called before the input's program runs: a file that
+// this input's begin_input found as written is not looked at again.
 bool update_file(const char* dos_path, Input bytes);
 
 // The input as text (bytes as they are, no terminator inside).
