@@ -82,16 +82,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return p;
     }();
     static std::array<bool, std::size(names)> present{};
-    pc::crt::mkdir("C:\\DATA");
+    // C:\DATA is made when a file cannot be put there (it stays from input
+    // to input) and when no file is, as the program looks there either way.
+    bool data_there = false;
     for (std::size_t i = 0; i < std::size(names); ++i) {
         if (!files[i].empty()) {
             present[i] = fuzz::update_file(paths[i].c_str(), files[i]);
+            if (!present[i] && !data_there) {
+                pc::crt::mkdir("C:\\DATA");
+                present[i] = fuzz::update_file(paths[i].c_str(), files[i]);
+            }
             if (!present[i]) return 0;
+            data_there = true;
         } else if (present[i]) {
             pc::crt::remove(paths[i].c_str());
             present[i] = false;
         }
     }
+    if (!data_there) pc::crt::mkdir("C:\\DATA");
 
     program_reset();
     fuzz::wendmoor::fresh_sim();

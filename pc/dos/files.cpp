@@ -149,8 +149,8 @@ std::uint16_t file_open(std::string_view path, std::uint8_t access, std::uint16_
     f.fd = fd;
     f.access = access;
     f.drive = r.drive;
-    f.dos_path = r.dos_path;
-    f.host_path = r.host_path;
+    f.dos_path = std::move(r.dos_path);
+    f.host_path = std::move(r.host_path);
     return take_handle(std::move(f), handle);
 }
 
@@ -179,8 +179,8 @@ std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must
     f.fd = fd;
     f.access = 2;
     f.drive = r.drive;
-    f.dos_path = r.dos_path;
-    f.host_path = r.host_path;
+    f.dos_path = std::move(r.dos_path);
+    f.host_path = std::move(r.host_path);
     return take_handle(std::move(f), handle);
 }
 
