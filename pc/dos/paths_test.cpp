@@ -299,6 +299,45 @@ TEST_F(PathTest, HostChangesBetweenLookupsAreSeen) {
     }
 }
 
+// A name looked up in a directory whose listing is kept answers from the
+// index what its entry was, but only while the directory's times stand: an
+// entry the host replaces by another kind under the same name is seen as
+// it now is.
+TEST_F(PathTest, AnEntryTheHostReplacesIsSeenAsItNowIs) {
+    struct Case {
+        const char* what;
+        bool dir_before;
+    };
+    const Case cases[] = {{"a file replaced by a directory", false}, {"a directory replaced by a file", true}};
+    const std::string dir = std::filesystem::canonical(c).string();
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        std::filesystem::remove_all(c / "ENTRY.DAT");
+        if (t.dir_before) std::filesystem::create_directory(c / "ENTRY.DAT");
+        else put(c / "ENTRY.DAT", "x");
+        Resolved r;
+        bool kept = false;
+        for (int tries = 0; tries < 200 && !kept; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(resolve("MISSING.DAT", r), ok);  // a name not there has the directory listed
+            auto it = state().dir_index.find(dir);
+            kept = it != state().dir_index.end() && it->second.trusted;
+        }
+        ASSERT_TRUE(kept);
+        for (int look = 0; look < 2; ++look) {  // found on the host, then answered by the index
+            ASSERT_EQ(resolve("ENTRY.DAT", r), ok);
+            EXPECT_TRUE(r.exists);
+            EXPECT_EQ(r.is_dir, t.dir_before);
+        }
+        std::filesystem::remove_all(c / "ENTRY.DAT");
+        if (t.dir_before) put(c / "ENTRY.DAT", "y");
+        else std::filesystem::create_directory(c / "ENTRY.DAT");
+        ASSERT_EQ(resolve("ENTRY.DAT", r), ok);
+        EXPECT_TRUE(r.exists);
+        EXPECT_EQ(r.is_dir, !t.dir_before);
+    }
+}
+
 // A listing is kept only once no change in the same clock tick of the host
 // could hide behind unchanged directory times.
 // A file the host drops into a directory just before one of DOS's own
