@@ -4,6 +4,7 @@
 #pragma once
 #include <cstring>
 
+#include "pc/crt/crt.h"
 #include "pirovane/pending.h"
 #include "pirovane/screens/church.h"
 #include "pirovane/screens/politics.h"
@@ -37,6 +38,11 @@ inline void pirovane_fresh_state() {
     world = WorldGrid{};
     turn_state = TurnLoopState{};
     test_support_reset();
+    // The run-time's generator as the machine started: a save picks its
+    // temporary names with it, so a generator left running gave an input
+    // other names (and other DOS directory entries to note) depending on
+    // the inputs run before it, and a finding might not recur on its own.
+    pc::crt::rand_generator() = pc::crt::RandGenerator{};
     // path_init keeps pointers into the program path: it must outlive the call.
     static char program[16];
     std::strcpy(program, "C:\\PIROVANE.EXE");
