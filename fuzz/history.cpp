@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace pirovane;
     fuzz::machine();
     fuzz::begin_input();
-    fuzz::pirovane_fresh_state();
+    // The returns before the game's calls leave its state as they found it.
+    fuzz::pirovane_first_state();
     if (size == 0) return 0;
     std::size_t split = std::size_t(data[0]) * 4;
     if (split > size - 1) split = size - 1;
