@@ -101,23 +101,27 @@ bool start_writing(FILE* f) {
     return true;
 }
 
-int raw_getc(FILE* f) {
-    if (f->pos == f->len) {
-        f->buf_start += static_cast<long>(f->len);
-        f->pos = f->len = 0;
-        take_buffer(f);
-        // The console hands out a line at a time; a file fills the buffer.
-        int got = dos_read(f->handle, f->buf.data(), static_cast<unsigned>(f->buf.size()));
-        if (got < 0) {
-            f->error = true;
-            return -1;
-        }
-        if (got == 0) {
-            f->eof = true;
-            return -1;
-        }
-        f->len = static_cast<size_t>(got);
+// Reads the next bytes into the emptied buffer; false at the end or on an error.
+bool refill(FILE* f) {
+    f->buf_start += static_cast<long>(f->len);
+    f->pos = f->len = 0;
+    take_buffer(f);
+    // The console hands out a line at a time; a file fills the buffer.
+    int got = dos_read(f->handle, f->buf.data(), static_cast<unsigned>(f->buf.size()));
+    if (got < 0) {
+        f->error = true;
+        return false;
     }
+    if (got == 0) {
+        f->eof = true;
+        return false;
+    }
+    f->len = static_cast<size_t>(got);
+    return true;
+}
+
+int raw_getc(FILE* f) {
+    if (f->pos == f->len && !refill(f)) return -1;
     return f->buf[f->pos++];
 }
 
@@ -146,9 +150,23 @@ int stream_getc(FILE* f) {
 
 void put_bytes(FILE* f, const char* p, size_t n) {
     take_buffer(f);
+    if (!f->text) {
+        // The buffer is written out when it has room for less than a line
+        // end, as the text loop below does, so a binary stream writes the
+        // same pieces; copied a stretch at a time, not byte by byte.
+        while (n > 0) {
+            if (f->len + 2 > f->buf.size() && !flush_writes(f)) return;
+            const size_t take = std::min(n, f->buf.size() - 1 - f->len);
+            std::memcpy(f->buf.data() + f->len, p, take);
+            f->len += take;
+            p += take;
+            n -= take;
+        }
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (f->len + 2 > f->buf.size() && !flush_writes(f)) return;
-        if (f->text && p[i] == '\n') f->buf[f->len++] = '\r';
+        if (p[i] == '\n') f->buf[f->len++] = '\r';
         f->buf[f->len++] = static_cast<std::uint8_t>(p[i]);
     }
 }
@@ -273,10 +291,13 @@ std::size_t fread(void* buf, std::size_t size, std::size_t count, FILE* f) {
             done += static_cast<size_t>(got);
         }
     }
+    // The rest through the buffer, filled as getc fills it.
     while (done < want) {
-        int c = raw_getc(f);
-        if (c < 0) break;
-        out[done++] = static_cast<std::uint8_t>(c);
+        if (f->pos == f->len && !refill(f)) break;
+        const size_t take = std::min(f->len - f->pos, want - done);
+        std::memcpy(out + done, f->buf.data() + f->pos, take);
+        f->pos += take;
+        done += take;
     }
     return done / size;
 }
