@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::size_t split = std::size_t(data[0]) * 4;
     if (split > size - 1) split = size - 1;
-    if (!fuzz::put_file("C:\\HISTORY.DAT", {data + 1, split})) return 0;
-    if (!fuzz::put_file("C:\\HIGH6.DAT", {data + 1 + split, size - 1 - split})) return 0;
+    if (!fuzz::rewrite_file("C:\\HISTORY.DAT", {data + 1, split})) return 0;
+    if (!fuzz::rewrite_file("C:\\HIGH6.DAT", {data + 1 + split, size - 1 - split})) return 0;
     for (std::uint16_t k : {std::uint16_t(0xFFFF), std::uint16_t(3)}) {
         std::uint16_t found = k;
         if (std::uint8_t* ratings = history_ratings_load("Dandolo", 25, &found, 6)) mem_delete(ratings);

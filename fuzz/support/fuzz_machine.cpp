@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -97,6 +98,13 @@ bool kept_as_written(int dir_fd, const std::string& path, const char* name) {
     if (it == kept().end() || !signature_of(dir_fd, name, now) || !(now == it->second.signature)) return false;
     it->second.seen = sweep_count();
     return true;
+}
+
+// The files of rewrite_file, by host path: end_input leaves them for the
+// next input to write over.
+std::set<std::string>& rewritten() {
+    static std::set<std::string> files;
+    return files;
 }
 
 // The directories below a root that update_file keeps, by host path, with
@@ -309,6 +317,8 @@ bool remove_through_dos(const std::string& dir, const std::string& dos_dir, bool
             all = false;
             continue;
         }
+        // Only a file the next put can write over stays.
+        if (keep && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) && rewritten().count(dir + "/" + name)) continue;
         const std::string dos_path = dos_dir + name;
         if (S_ISDIR(st.st_mode)) {
             if (!(st.st_mode & S_IWUSR)) pc::dos::set_attributes(dos_path, 0x10);
@@ -431,6 +441,19 @@ bool keep_file(const char* dos_path, Input bytes) {
         kept()[host] = Kept{now};
         host_of[dos_path] = host;
     }
+    return true;
+}
+
+bool rewrite_file(const char* dos_path, Input bytes) {
+    if (!put_file(dos_path, bytes)) return false;
+    // Resolving the DOS path costs more than the write: once a path.
+    static std::set<std::string> known;
+    if (!known.insert(dos_path).second) return true;
+    pc::dos::Resolved where;
+    if (pc::dos::resolve(dos_path, where) != pc::dos::ok || !where.exists || where.is_dir) return true;
+    const std::string& host = where.host_path;
+    const std::string dir = host.substr(0, host.rfind('/'));
+    if (dir == c_root() || dir == d_root()) rewritten().insert(host);
     return true;
 }
 

@@ -49,6 +49,14 @@ void end_input();
 // Returns false when DOS refused the name or the write.
 bool put_file(const char* dos_path, Input bytes);
 
+// Puts a file on the root of C: or D: as put_file does, for a target whose
+// every input writes that file before anything reads the drive (the input
+// itself, or a part of it): end_input leaves it in place while it is a
+// writable file, for the next input's call to write over, instead of
+// removing it through DOS and making it anew (the history target's two
+// files cost two DOS removes and two new entries for every input).
+bool rewrite_file(const char* dos_path, Input bytes);
+
 // Puts a file every input needs and none changes (a driver, a font, the
 // files beside the one fuzzed) on the root of C: or D:, as put_file does,
 // but only when it is not there as it was last written: begin_input leaves
