@@ -115,11 +115,22 @@ std::string from_fcb(const FcbName& fcb) {
 }
 
 Device device_of(std::string_view name) {
-    std::string base = upper(name.substr(0, name.find('.')));
-    if (base == "CON") return Device::con;
-    if (base == "NUL") return Device::nul;
-    if (base == "PRN" || base == "LPT1" || base == "LPT2" || base == "LPT3") return Device::prn;
-    if (base == "AUX" || base == "COM1" || base == "COM2" || base == "COM3" || base == "COM4") return Device::aux;
+    // Every look-up of a name asks, so the base is compared letter by
+    // letter where it lies, not as a string made in capitals.
+    const std::string_view base = name.substr(0, name.find('.'));
+    if (base.size() != 3 && base.size() != 4) return Device::none;
+    const char a = upper(base[0]), b = upper(base[1]), c = upper(base[2]);
+    auto is = [&](const char* three) { return a == three[0] && b == three[1] && c == three[2]; };
+    if (base.size() == 3) {
+        if (is("CON")) return Device::con;
+        if (is("NUL")) return Device::nul;
+        if (is("PRN")) return Device::prn;
+        if (is("AUX")) return Device::aux;
+        return Device::none;
+    }
+    const char digit = base[3];
+    if (is("LPT") && digit >= '1' && digit <= '3') return Device::prn;
+    if (is("COM") && digit >= '1' && digit <= '4') return Device::aux;
     return Device::none;
 }
 

@@ -20,13 +20,18 @@ namespace {
 struct PathTest : test::FreshDrivesTest {};
 
 TEST(DeviceNames, WithOrWithoutAnExtensionInAnyCase) {
-    const std::pair<const char*, bool> cases[] = {
-        {"NUL", true},     {"nul.dat", true}, {"CON", true},     {"Con.Txt", true},  {"PRN", true},
-        {"AUX", true},     {"COM1", true},    {"com4.x", true},  {"LPT1", true},     {"lpt3", true},
-        {"NULL", false},   {"COM5", false},   {"LPT4", false},   {"CONSOLE", false}, {"PRNT.TXT", false},
-        {"XNUL", false},   {"", false},       {"COM", false},    {"LPT", false},     {"AUX1", false},
+    using D = Device;
+    const std::pair<const char*, Device> cases[] = {
+        {"NUL", D::nul},      {"nul.dat", D::nul},  {"CON", D::con},     {"Con.Txt", D::con},   {"PRN", D::prn},
+        {"AUX", D::aux},      {"COM1", D::aux},     {"com4.x", D::aux},  {"LPT1", D::prn},      {"lpt3", D::prn},
+        {"NULL", D::none},    {"COM5", D::none},    {"LPT4", D::none},   {"CONSOLE", D::none},  {"PRNT.TXT", D::none},
+        {"XNUL", D::none},    {"", D::none},        {"COM", D::none},    {"LPT", D::none},      {"AUX1", D::none},
+        {"COM0", D::none},    {"LPT0", D::none},    {"CO", D::none},     {".NUL", D::none},     {"NUL.", D::nul},
     };
-    for (auto [name, device] : cases) EXPECT_EQ(is_device_name(name), device) << name;
+    for (auto [name, device] : cases) {
+        EXPECT_EQ(device_of(name), device) << name;
+        EXPECT_EQ(is_device_name(name), device != D::none) << name;
+    }
 }
 
 TEST_F(PathTest, ResolvesOntoTheDrivesHostTree) {
