@@ -72,6 +72,17 @@ std::uint16_t resolve(std::string_view path, Resolved& out);
 // resolved to its file; -1 when none is a file.
 int first_file(std::string_view path, std::span<const std::string_view> extensions, Resolved& out);
 
+// While one lives, look-ups take each drive root's stat once: a program
+// looked for in several directories (the current one, then along PATH) is
+// one search of the drive as it stood when the search began, not a look at
+// the root for each directory. Nothing may change the drive meanwhile.
+struct OneSearch {
+    OneSearch();
+    ~OneSearch();
+    OneSearch(const OneSearch&) = delete;
+    OneSearch& operator=(const OneSearch&) = delete;
+};
+
 // One entry of a host directory as DOS lists it.
 struct DirEntry {
     std::string name;       // 8.3, upper case

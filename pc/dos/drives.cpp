@@ -424,10 +424,18 @@ std::uint16_t path_components(std::string_view path, char& drive, std::vector<st
 // drive is not mapped or its root is gone.
 const std::string& root_directory(char drive, struct stat& st) {
     static const std::string none;
-    const auto& roots = state().roots;
+    State& s = state();
+    const auto& roots = s.roots;
     auto it = roots.find(drive);
     if (it == roots.end() || it->second.empty()) return none;
-    return root_real_path(drive, it->second, &st);
+    if (s.searches == 0 || drive < 'A' || drive > 'Z') return root_real_path(drive, it->second, &st);
+    RootSeen& seen = s.roots_seen[drive - 'A'];
+    if (!seen.taken) {
+        seen.path = root_real_path(drive, it->second, &seen.st);
+        seen.taken = true;
+    }
+    st = seen.st;
+    return seen.path;
 }
 
 // Walks the directories comps[0, n) down from the root directory `host`
@@ -461,6 +469,14 @@ std::string dos_path_of(char drive, const std::vector<std::string>& comps, std::
 }
 
 }  // namespace
+
+OneSearch::OneSearch() { ++state().searches; }
+
+OneSearch::~OneSearch() {
+    State& s = state();
+    if (--s.searches > 0) return;
+    for (RootSeen& seen : s.roots_seen) seen.taken = false;
+}
 
 std::uint16_t resolve(std::string_view path, Resolved& out) {
     out = Resolved{};

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -301,6 +302,38 @@ TEST_F(PathTest, HostChangesBetweenLookupsAreSeen) {
         ASSERT_EQ(file_delete(name), ok);
         ASSERT_EQ(resolve(name, r), ok);
         EXPECT_FALSE(r.exists);
+    }
+}
+
+// A search looks at a drive's root once while it runs; once it is over,
+// the next look-up, or the next search, sees what the host changed in the
+// root since, also where DOS keeps the root's listing.
+TEST_F(PathTest, AHostChangeAfterASearchIsSeen) {
+    const std::string dir = std::filesystem::canonical(c).string();
+    Resolved r;
+    for (bool by_search : {false, true}) {
+        SCOPED_TRACE(by_search ? "the next search" : "the next look-up");
+        std::filesystem::remove(c / "LATER.TXT");
+        bool kept = false;
+        for (int tries = 0; tries < 200 && !kept; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(resolve("MISSING.DAT", r), ok);  // a name not there has the directory listed
+            auto it = state().dir_index.find(dir);
+            kept = it != state().dir_index.end() && it->second.trusted;
+        }
+        ASSERT_TRUE(kept);
+        {
+            OneSearch search;
+            ASSERT_EQ(resolve("LATER.TXT", r), ok);
+            EXPECT_FALSE(r.exists);
+            ASSERT_EQ(resolve("C:\\LATER.TXT", r), ok);
+            EXPECT_FALSE(r.exists);
+        }
+        put(c / "LATER.TXT", "x");
+        std::optional<OneSearch> next;
+        if (by_search) next.emplace();
+        ASSERT_EQ(resolve("LATER.TXT", r), ok);
+        EXPECT_TRUE(r.exists);
     }
 }
 

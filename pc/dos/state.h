@@ -77,9 +77,18 @@ struct RealRoot {
     std::uint64_t device = 0, inode = 0;
 };
 
+// A drive root as a search (OneSearch) first saw it.
+struct RootSeen {
+    bool taken = false;
+    std::string path;  // its real path, "" when it is not there
+    struct stat st {};
+};
+
 struct State {
     std::map<char, std::string> roots;   // drive letter -> host directory
     std::map<char, RealRoot> real_roots;
+    int searches = 0;                     // OneSearch scopes alive
+    RootSeen roots_seen[26];
     char drive = 'C';
     std::map<char, std::string> cwd;     // "DIR\SUB", "" at the root
     std::vector<OpenFile> handles;

@@ -63,6 +63,7 @@ std::string find_program(const std::string& word, bool search_path) {
             start = end + 1;
         }
     }
+    dos::OneSearch search;
     for (auto& d : dirs) {
         std::string base = d.empty() ? word : (d.back() == '\\' || d.back() == ':' ? d + word : d + "\\" + word);
         dos::Resolved r;
