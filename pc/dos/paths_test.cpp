@@ -18,7 +18,22 @@
 namespace pc::dos {
 namespace {
 
-struct PathTest : test::FreshDrivesTest {};
+struct PathTest : test::FreshDrivesTest {
+    // A listing is kept once the host's clock has passed the directory's
+    // last change: looks up a name not there (which lists the directory)
+    // until DOS keeps C:'s listing.
+    bool wait_until_root_listing_kept() {
+        const std::string dir = std::filesystem::canonical(c).string();
+        Resolved r;
+        for (int tries = 0; tries < 200; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (resolve("MISSING.DAT", r) != ok) return false;
+            auto it = state().dir_index.find(dir);
+            if (it != state().dir_index.end() && it->second.trusted) return true;
+        }
+        return false;
+    }
+};
 
 TEST(DeviceNames, WithOrWithoutAnExtensionInAnyCase) {
     using D = Device;
@@ -309,19 +324,11 @@ TEST_F(PathTest, HostChangesBetweenLookupsAreSeen) {
 // the next look-up, or the next search, sees what the host changed in the
 // root since, also where DOS keeps the root's listing.
 TEST_F(PathTest, AHostChangeAfterASearchIsSeen) {
-    const std::string dir = std::filesystem::canonical(c).string();
     Resolved r;
     for (bool by_search : {false, true}) {
         SCOPED_TRACE(by_search ? "the next search" : "the next look-up");
         std::filesystem::remove(c / "LATER.TXT");
-        bool kept = false;
-        for (int tries = 0; tries < 200 && !kept; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ASSERT_EQ(resolve("MISSING.DAT", r), ok);  // a name not there has the directory listed
-            auto it = state().dir_index.find(dir);
-            kept = it != state().dir_index.end() && it->second.trusted;
-        }
-        ASSERT_TRUE(kept);
+        ASSERT_TRUE(wait_until_root_listing_kept());
         {
             OneSearch search;
             ASSERT_EQ(resolve("LATER.TXT", r), ok);
@@ -347,21 +354,13 @@ TEST_F(PathTest, AnEntryTheHostReplacesIsSeenAsItNowIs) {
         bool dir_before;
     };
     const Case cases[] = {{"a file replaced by a directory", false}, {"a directory replaced by a file", true}};
-    const std::string dir = std::filesystem::canonical(c).string();
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
         std::filesystem::remove_all(c / "ENTRY.DAT");
         if (t.dir_before) std::filesystem::create_directory(c / "ENTRY.DAT");
         else put(c / "ENTRY.DAT", "x");
         Resolved r;
-        bool kept = false;
-        for (int tries = 0; tries < 200 && !kept; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ASSERT_EQ(resolve("MISSING.DAT", r), ok);  // a name not there has the directory listed
-            auto it = state().dir_index.find(dir);
-            kept = it != state().dir_index.end() && it->second.trusted;
-        }
-        ASSERT_TRUE(kept);
+        ASSERT_TRUE(wait_until_root_listing_kept());
         for (int look = 0; look < 2; ++look) {  // found on the host, then answered by the index
             ASSERT_EQ(resolve("ENTRY.DAT", r), ok);
             EXPECT_TRUE(r.exists);
@@ -396,23 +395,13 @@ TEST_F(PathTest, AHostChangeJustBeforeDosChangesIsSeen) {
              return e ? e : file_close(h);
          }},
     };
-    const std::string dir = std::filesystem::canonical(c).string();
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
         std::filesystem::remove_all(c);
         std::filesystem::create_directories(c);
         put(c / "OLD.DAT", "x");
-        // A listing is kept once the host's clock has passed the
-        // directory's last change: look up a missing name until it is.
+        ASSERT_TRUE(wait_until_root_listing_kept());
         Resolved r;
-        bool kept = false;
-        for (int tries = 0; tries < 200 && !kept; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ASSERT_EQ(resolve("MISSING.DAT", r), ok);
-            auto it = state().dir_index.find(dir);
-            kept = it != state().dir_index.end() && it->second.trusted;
-        }
-        ASSERT_TRUE(kept);
         put(c / "late.txt", "x");
         ASSERT_EQ(t.dos_change(), ok);
         ASSERT_EQ(resolve("LATE.TXT", r), ok);
