@@ -411,12 +411,35 @@ void check_confined() {
     ::close(fd);
 }
 
-bool put_file(const char* dos_path, Input bytes) {
-    pc::crt::FILE* f = pc::crt::fopen(dos_path, "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || pc::crt::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return pc::crt::fclose(f) == 0 && ok;
+namespace {
+
+// Writes the file through DOS's handle calls, as a program's copy does:
+// create (or cut), writes of at most 64 KB - 1 as DOS takes them, close.
+// A stream's fopen looked the name up twice (its attributes, then the
+// create). When `host` is given, the host path DOS made the file at and an
+// fd of it (-1 for a device) are given back from the handle before it is
+// closed, so the caller need not look the name up again.
+bool create_through_dos(const char* dos_path, Input bytes, std::string* host = nullptr, int* fd = nullptr) {
+    std::uint16_t handle = 0;
+    if (pc::dos::file_create(dos_path, 0, false, handle) != pc::dos::ok) return false;
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size();) {
+        const auto n = std::uint32_t(std::min<std::size_t>(0xFFFF, bytes.size() - at));
+        std::uint32_t done = 0;
+        ok = pc::dos::file_write(handle, bytes.data() + at, n, done) == pc::dos::ok && done == n;
+        at += n;
+    }
+    if (ok && host) {
+        const pc::dos::OpenFile& f = pc::dos::state().handles[handle];
+        *host = f.host_path;
+        *fd = f.fd < 0 ? -1 : ::fcntl(f.fd, F_DUPFD_CLOEXEC, 0);
+    }
+    return pc::dos::file_close(handle) == pc::dos::ok && ok;
 }
+
+}  // namespace
+
+bool put_file(const char* dos_path, Input bytes) { return create_through_dos(dos_path, bytes); }
 
 bool keep_file(const char* dos_path, Input bytes) {
     // Resolving the DOS path costs more than the check: the host path is
@@ -545,18 +568,18 @@ bool update_file(const char* dos_path, Input bytes) {
         }
         forget(files, known);
     }
-    if (!put_file(dos_path, bytes)) return false;
-    pc::dos::Resolved where;
-    if (pc::dos::resolve(dos_path, where) != pc::dos::ok || !where.exists || where.is_dir) return true;
-    const std::string& host = where.host_path;
+    std::string host;
+    int fd = -1;
+    if (!create_through_dos(dos_path, bytes, &host, &fd)) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     std::string root;
     for (const std::string* r : {&c_root(), &d_root()})
         if (host.compare(0, r->size() + 1, *r + "/") == 0) root = *r;
-    if (root.empty()) return true;
-    const int fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     struct stat st;
     if (fd < 0) return true;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (root.empty() || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return true;
     }

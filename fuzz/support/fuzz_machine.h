@@ -44,8 +44,8 @@ void begin_input(pc::Time budget = 10 * pc::ns_per_s);
 // nothing is, it need not list the drives again.
 void end_input();
 
-// Writes bytes to a file of drive C: through the run-time's file calls,
-// as the program's own copy or download would have put them there.
+// Writes bytes to a file of drive C: through DOS's handle calls (create,
+// write, close), as the program's own copy or download would have put them there.
 // Returns false when DOS refused the name or the write.
 bool put_file(const char* dos_path, Input bytes);
 
