@@ -155,7 +155,9 @@ void video_set_mode(int mode, bool clear) {
     } else if (mode == 0x13) {
         v->load_mode13();
         v->bios_mode = mode;
-        if (clear) std::fill(v->vram.begin(), v->vram.end(), 0);
+        // One block write: the whole card's memory cleared byte by byte was
+        // a thirtieth of the park's start-up under the sanitizers.
+        if (clear) std::memset(v->vram.data(), 0, v->vram.size());
         mem_write16(bda_columns, 40);
         mem_write16(bda_page_size, 0xFA00);
         mem_write8(bda_rows_minus_one, 24);
