@@ -78,9 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int lines = 0;
     try {
         for (std::string line; std::getline(in, line) && lines < 64; ++lines) run_line(line, handles);
+        for (int h : handles) crt::close(h);
     } catch (const pc::WatchdogExpired&) {
+        // The machine's time is spent: a close would end the input again,
+        // outside this catch. The next input's begin_input closes what this
+        // one left open, as DOS closes a program's files when it ends.
     }
-    for (int h : handles) crt::close(h);
     fuzz::check_confined();
     return 0;
 }
