@@ -85,9 +85,8 @@ namespace {
 
 // One host entry as DOS sees it; false when DOS cannot see it (not an 8.3
 // name, not a file or directory, or a link that leads off the drive).
-// `plain` is set when the entry is no link.
 bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry& entry,
-                 struct stat* entry_stat = nullptr, bool* plain = nullptr) {
+                 struct stat* entry_stat = nullptr) {
     State& s = state();
     auto name = host_name(host);
     if (!name) return false;
@@ -98,7 +97,6 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
     full += host;
     struct stat st;
     if (::lstat(full.c_str(), &st) != 0) return false;
-    if (plain) *plain = !S_ISLNK(st.st_mode);
     if (S_ISLNK(st.st_mode)) {
         std::string target = real_path(full);
         if (target.empty()) return false;
@@ -172,7 +170,6 @@ DirIndex::Names& spellings_of(DirIndex& index, const std::string& name) {
 // A name gone from an index: its entry is kept, emptied, for the next.
 void retire(DirIndex& index, DirIndex::Spellings::iterator it) {
     it->second.hosts.clear();
-    it->second.first_kind = -1;
     index.spare.push_back(index.spellings.extract(it));
 }
 
@@ -235,9 +232,10 @@ void restamp(DirIndex& index, const std::string& host_path) {
 // directory's stat when the caller has just taken it; `entry_stat` gets the
 // entry's. An index kept of the directory and still up to date answers
 // first: a name that is not there costs no look at the host, and the
-// spellings of one that is are probed in byte order (once: what the first
-// was, a plain file or directory, then answers until the directory
-// changes, unless the caller wants the entry's stat). Without one, the
+// spellings of one that is are probed in byte order (each time: DOS's own
+// change takes the directory's new times as the index's, so a host change
+// in the same tick of the host's clock leaves them as they were, and only
+// the entry itself tells whether it is still there). Without one, the
 // all-capitals spelling, when the host has it, comes first in byte order of
 // all spellings and is the one DOS sees, so it is tried before the index is
 // read.
@@ -249,22 +247,8 @@ bool find_entry(const std::string& host_dir, const std::string& name, DirEntry& 
         if (kept != all.end() && kept->second.trusted && same_directory(kept->second, *dir_stat)) {
             auto it = kept->second.spellings.find(name);
             if (it == kept->second.spellings.end() || it->second.hosts.empty()) return false;
-            DirIndex::Names& names = it->second;
-            if (!entry_stat && names.first_kind >= 0) {
-                out = DirEntry{};
-                out.is_dir = names.first_kind == 1;
-                out.host_path.reserve(host_dir.size() + 1 + names.hosts.front().size());
-                out.host_path += host_dir;
-                out.host_path += '/';
-                out.host_path += names.hosts.front();
-                return true;
-            }
-            for (const std::string& host : names.hosts) {
-                bool plain = false;
-                if (!probe_entry(host_dir, host, out, entry_stat, &plain)) continue;
-                if (plain && &host == &names.hosts.front()) names.first_kind = out.is_dir ? 1 : 0;
-                return true;
-            }
+            for (const std::string& host : it->second.hosts)
+                if (probe_entry(host_dir, host, out, entry_stat)) return true;
             return false;
         }
     }
@@ -328,7 +312,6 @@ void index_note_added(const std::string& host_path) {
         auto& names = spellings_of(*index, *name);
         auto at = std::lower_bound(names.hosts.begin(), names.hosts.end(), host);
         if (at == names.hosts.end() || *at != host) names.hosts.insert(at, host);
-        names.first_kind = -1;
     }
     restamp(*index, host_path);
 }
@@ -343,7 +326,6 @@ void index_note_removed(const std::string& host_path) {
         auto it = index->spellings.find(*name);
         if (it != index->spellings.end()) {
             std::erase(it->second.hosts, host);
-            it->second.first_kind = -1;
             if (it->second.hosts.empty()) retire(*index, it);
         }
     }

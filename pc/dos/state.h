@@ -49,14 +49,9 @@ struct SearchDir {
 // brought up to date in place by DOS's own changes, so that looking up
 // names that are not there does not read the whole directory each time.
 struct DirIndex {
-    // The host spellings of one 8.3 name, in byte order, and what the first
-    // was when a look-up last found it: a plain file (0) or directory (1),
-    // not a link (-1 unknown). A name's entry cannot turn from one into the
-    // other, or into a link, without the directory's times moving, so while
-    // the index is up to date the look-up of that name asks the host nothing.
+    // The host spellings of one 8.3 name, in byte order.
     struct Names {
         std::vector<std::string> hosts;
-        std::int8_t first_kind = -1;
     };
     using Spellings = std::unordered_map<std::string, Names>;
     DirStamp stamp;
