@@ -114,22 +114,6 @@ std::map<std::string, ino_t>& kept_directories() {
     return dirs;
 }
 
-// A directory's identity and times: any entry added, removed or renamed
-// in it moves them.
-struct DirStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
-    bool operator==(const DirStamp& o) const {
-        return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
-               changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-DirStamp dir_stamp(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim}; }
-
 // A directory that a sweep left holding only kept entries: its stamp then
 // and the host paths of those entries (the first `count`). While the stamp
 // stays, nothing was added or removed there, and the next sweep looks only
@@ -138,7 +122,7 @@ DirStamp dir_stamp(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_
 // began with is run again by the fuzzer to look for a leak.
 struct Listing {
     bool valid = false;
-    DirStamp stamp;
+    pc::dos::DirStamp stamp;
     std::size_t count = 0;
     std::vector<std::string> paths;
 };
@@ -146,18 +130,6 @@ struct Listing {
 std::map<std::string, Listing>& listings() {
     static std::map<std::string, Listing> dirs;
     return dirs;
-}
-
-// The host stamps a directory's change with its coarse clock, so a change
-// in the same tick as the stamp taken would leave it as it was. A stamp is
-// kept only when the clock, read before it was taken, had passed the
-// directory's last change: any later change gets a later time. Times with
-// no part of a second come from a file system that keeps whole seconds.
-bool stamp_settled(const struct stat& st, const timespec& before) {
-    auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
-    const std::int64_t last = std::max(ns(st.st_mtim), ns(st.st_ctim));
-    const bool whole_seconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
-    return ns(before) > last + (whole_seconds ? 2'000'000'000 : 0);
 }
 
 // The names in a directory but "." and "..". Reads them with getdents64
@@ -203,7 +175,7 @@ bool sweep_remembered(const std::string& dir, const struct stat* known) {
     if (known) st = *known;
     else if (::stat(dir.c_str(), &st) != 0) return false;
     const Listing& listing = it->second;
-    if (!(dir_stamp(st) == listing.stamp)) return false;
+    if (!(pc::dos::stamp_of(st) == listing.stamp)) return false;
     for (std::size_t i = 0; i < listing.count; ++i) {
         const std::string& path = listing.paths[i];
         if (kept_as_written(AT_FDCWD, path, path.c_str())) continue;
@@ -255,9 +227,11 @@ void empty_directory(const std::string& dir, bool keep, const struct stat* known
         ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
         struct stat st;
         Listing& listing = listings()[dir];
-        listing.valid = only_kept && ::fstat(fd, &st) == 0 && stamp_settled(st, before);
+        // Kept by the rule DOS keeps its own index by: only once the host's
+        // coarse clock had passed the directory's last change.
+        listing.valid = only_kept && ::fstat(fd, &st) == 0 && pc::dos::listing_settled(st, before);
         if (listing.valid) {
-            listing.stamp = dir_stamp(st);
+            listing.stamp = pc::dos::stamp_of(st);
             listing.count = left.size();
             if (listing.paths.size() < left.size()) listing.paths.resize(left.size());
             for (std::size_t i = 0; i < left.size(); ++i) listing.paths[i] = left[i];

@@ -125,10 +125,6 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
 
 std::int64_t stamp_ns(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-DirStamp stamp_of(const struct stat& st) {
-    return {true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), stamp_ns(st.st_mtim), stamp_ns(st.st_ctim)};
-}
-
 bool same_directory(const DirIndex& index, const struct stat& st) { return index.stamp == stamp_of(st); }
 
 void take_stamp(DirIndex& index, const struct stat& st) { index.stamp = stamp_of(st); }
@@ -271,6 +267,10 @@ bool find_entry(const std::string& host_dir, const std::string& name, DirEntry& 
 // passed the directory's last change is kept: any later change gets a
 // later time. Times with no part of a second come from a file system that
 // keeps whole seconds (or two), whose times move that coarsely.
+DirStamp stamp_of(const struct stat& st) {
+    return {true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), stamp_ns(st.st_mtim), stamp_ns(st.st_ctim)};
+}
+
 bool listing_settled(const struct stat& st, const timespec& listed) {
     std::int64_t last = std::max(stamp_ns(st.st_mtim), stamp_ns(st.st_ctim));
     bool whole_seconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;

@@ -143,6 +143,8 @@ void index_note_removed(const std::string& host_path);
 // can be kept until the directory's times move: false while a change in
 // the same clock tick could still leave them as they were.
 bool listing_settled(const struct stat& st, const timespec& listed);
+// A host directory's identity and times as a stamp.
+DirStamp stamp_of(const struct stat& st);
 // A host entry's attributes as DOS reports them (read-only from the host's
 // write permission, the others as DOS was asked to keep them).
 std::uint8_t entry_attributes(const std::string& host_path, bool is_dir, bool writable);
