@@ -56,6 +56,7 @@ struct Resolved {
     std::string name;        // the last component in 8.3 form ("" for the root)
     bool exists = false;
     bool is_dir = false;
+    std::uint8_t attrib = 0;  // an entry found: its attributes as the look-up saw them
     Device device = Device::none;
     DirStamp parent;         // the directory holding the entry, as the look-up saw it
 };

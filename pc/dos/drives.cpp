@@ -500,6 +500,7 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
     if (find_entry(host, last, hit, &dir_stat)) {
         out.exists = true;
         out.is_dir = hit.is_dir;
+        out.attrib = hit.attrib;
         out.host_path = std::move(hit.host_path);
     } else {
         out.host_path = host + "/" + last;
@@ -552,6 +553,7 @@ int first_file(std::string_view path, std::span<const std::string_view> extensio
         out.drive = drive;
         out.dos_path = dos_path_of(drive, comps, *name);
         out.host_path = std::move(hit.host_path);
+        out.attrib = hit.attrib;
         out.name = std::move(*name);
         out.exists = true;
         return int(i);

@@ -52,9 +52,17 @@ std::uint16_t host_error(int e) {
     }
 }
 
-bool read_only(const std::string& host) {
+// Whether the look-up's view of an entry still stands: within one call it
+// does, unless a critical error's handler ran program code in between,
+// which may have changed the entry through DOS.
+bool look_up_stands() { return state().critical.empty(); }
+
+// An entry the look-up found is read-only as the look-up saw it: a second
+// stat of it would only walk the host path again.
+bool read_only(const Resolved& r) {
+    if (look_up_stands()) return (r.attrib & 0x01) != 0;
     struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+    return ::stat(r.host_path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
 }
 
 // The spool file on its drive, opened by the rules every DOS file follows,
@@ -141,7 +149,7 @@ std::uint16_t file_open(std::string_view path, std::uint8_t access, std::uint16_
     if (auto e = critical_check(r.drive, r.dos_path, Access::any)) return e;
     if (!r.exists) return file_not_found;
     if (r.is_dir) return access_denied;
-    if (access != 0 && read_only(r.host_path)) return access_denied;
+    if (access != 0 && read_only(r)) return access_denied;
     int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW;
     int fd = ::open(r.host_path.c_str(), flags);
     if (fd < 0) return host_error(errno);
@@ -164,7 +172,7 @@ std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must
     }
     if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
     if (r.exists && must_be_new) return file_exists;
-    if (r.exists && (r.is_dir || read_only(r.host_path))) return access_denied;
+    if (r.exists && (r.is_dir || read_only(r))) return access_denied;
     int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | (r.exists ? O_TRUNC : O_EXCL);
     if (!r.exists) index_before_change(r);
     int fd = ::open(r.host_path.c_str(), flags, 0644);
@@ -381,7 +389,7 @@ std::uint16_t file_delete(std::string_view path) {
     if (r.device != Device::none) return access_denied;
     if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
     if (!r.exists) return file_not_found;
-    if (r.is_dir || read_only(r.host_path)) return access_denied;
+    if (r.is_dir || read_only(r)) return access_denied;
     index_before_change(r);
     if (::unlink(r.host_path.c_str()) != 0) return host_error(errno);
     index_note_removed(r.host_path);
@@ -424,6 +432,10 @@ std::uint16_t get_attributes(std::string_view path, std::uint16_t& attrib) {
     if (auto e = critical_check(r.drive, r.dos_path, Access::any)) return e;
     if (!r.exists) return file_not_found;
     if (r.name.empty()) return file_not_found;  // the root has no entry
+    if (look_up_stands()) {
+        attrib = r.attrib;
+        return ok;
+    }
     struct stat st;
     bool writable = ::stat(r.host_path.c_str(), &st) != 0 || (st.st_mode & S_IWUSR);
     attrib = entry_attributes(r.host_path, r.is_dir, writable);

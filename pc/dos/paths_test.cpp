@@ -375,6 +375,49 @@ TEST_F(PathTest, AnEntryTheHostReplacesIsSeenAsItNowIs) {
     }
 }
 
+// The host's write permission on an entry is what DOS reports and keeps
+// to at the next call, also in a directory whose listing is kept (a chmod
+// leaves the directory's times as they were) and for a link's target.
+TEST_F(PathTest, TheHostsWritePermissionIsSeenAtTheNextCall) {
+    put(c / "ENTRY.DAT", "x");
+    std::filesystem::create_symlink("ENTRY.DAT", c / "LINK.DAT");
+    ASSERT_TRUE(wait_until_root_listing_kept());
+    struct Call {
+        const char* what;
+        std::function<std::uint16_t(const char*)> call;
+    };
+    const Call calls[] = {
+        {"open for writing", [](const char* name) {
+             std::uint16_t h = 0;
+             std::uint16_t e = file_open(name, 1, h);
+             return e ? e : file_close(h);
+         }},
+        {"create over it", [](const char* name) {
+             std::uint16_t h = 0;
+             std::uint16_t e = file_create(name, 0, false, h);
+             return e ? e : file_close(h);
+         }},
+    };
+    for (const char* name : {"ENTRY.DAT", "LINK.DAT"}) {
+        for (bool read_only : {true, false, true}) {
+            SCOPED_TRACE(std::string(name) + (read_only ? " read-only" : " writable"));
+            std::filesystem::permissions(c / "ENTRY.DAT", read_only ? std::filesystem::perms(0444)
+                                                                    : std::filesystem::perms(0644));
+            std::uint16_t attrib = 0;
+            ASSERT_EQ(get_attributes(name, attrib), ok);
+            EXPECT_EQ(attrib & 0x01, read_only ? 0x01 : 0x00);
+            for (const Call& t : calls) {
+                SCOPED_TRACE(t.what);
+                EXPECT_EQ(t.call(name), read_only ? access_denied : ok);
+            }
+        }
+    }
+    std::filesystem::permissions(c / "ENTRY.DAT", std::filesystem::perms(0444));
+    EXPECT_EQ(file_delete("ENTRY.DAT"), access_denied);
+    std::filesystem::permissions(c / "ENTRY.DAT", std::filesystem::perms(0644));
+    EXPECT_EQ(file_delete("ENTRY.DAT"), ok);
+}
+
 // A listing is kept only once no change in the same clock tick of the host
 // could hide behind unchanged directory times.
 // A file the host drops into a directory just before one of DOS's own
