@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "pc/dos/state.h"
 #include "pc/machine.h"
@@ -44,7 +45,11 @@ const std::string& root_real_path(char letter, const std::string& root, struct s
     struct stat own;
     struct stat& st = root_stat ? *root_stat : own;
     if (::stat(root.c_str(), &st) != 0) {
-        s.real_roots.erase(letter);
+        auto gone = s.real_roots.find(letter);
+        if (gone != s.real_roots.end()) {
+            if (gone->second.fd >= 0) ::close(gone->second.fd);
+            s.real_roots.erase(gone);
+        }
         return none;
     }
     RealRoot& kept = s.real_roots[letter];
@@ -53,8 +58,54 @@ const std::string& root_real_path(char letter, const std::string& root, struct s
     kept.path = real_path(root);
     kept.device = std::uint64_t(st.st_dev);
     kept.inode = std::uint64_t(st.st_ino);
+    if (kept.fd >= 0) ::close(kept.fd);
+    kept.fd = -1;
+    // The directory opened is the one just stat'ed, or none is kept. Held
+    // open, its inode cannot go to another directory while it is kept.
+    if (!kept.path.empty()) {
+        kept.fd = ::open(kept.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat opened;
+        if (kept.fd >= 0 && (::fstat(kept.fd, &opened) != 0 || opened.st_dev != st.st_dev ||
+                             opened.st_ino != st.st_ino)) {
+            ::close(kept.fd);
+            kept.fd = -1;
+        }
+    }
     return kept.path;
 }
+
+// Where a host path is looked up from: the look-up's root directory, held
+// open, and the path below it, or the whole path. The root's stat at the
+// start of the look-up saw its path still name that directory, so both
+// reach the same entry, the short way walking fewer names.
+struct At {
+    int dir;
+    const char* path;
+};
+
+At at(const std::string& host_path) {
+    State& s = state();
+    if (s.look_up_drive == 0) return {AT_FDCWD, host_path.c_str()};
+    auto kept = s.real_roots.find(s.look_up_drive);
+    if (kept == s.real_roots.end() || kept->second.fd < 0) return {AT_FDCWD, host_path.c_str()};
+    const std::string& r = kept->second.path;
+    const int fd = kept->second.fd;
+    if (host_path == r) return {fd, "."};
+    const size_t skip = r == "/" ? 1 : r.size() + 1;
+    if (host_path.size() > skip && host_path.compare(0, r.size(), r) == 0 && host_path[skip - 1] == '/')
+        return {fd, host_path.c_str() + skip};
+    return {AT_FDCWD, host_path.c_str()};
+}
+
+// Names the drive of a look-up for its scope, and puts back the one before
+// (a look-up made within another).
+struct LookingUpOn {
+    char before;
+    explicit LookingUpOn(char drive) : before(std::exchange(state().look_up_drive, drive)) {}
+    ~LookingUpOn() { state().look_up_drive = before; }
+    LookingUpOn(const LookingUpOn&) = delete;
+    LookingUpOn& operator=(const LookingUpOn&) = delete;
+};
 
 bool inside(const std::string& path, const std::string& root) {
     if (path == root) return true;
@@ -96,7 +147,8 @@ bool probe_entry(const std::string& host_dir, const std::string& host, DirEntry&
     full += '/';
     full += host;
     struct stat st;
-    if (::lstat(full.c_str(), &st) != 0) return false;
+    const At where = at(full);
+    if (::fstatat(where.dir, where.path, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
         std::string target = real_path(full);
         if (target.empty()) return false;
@@ -136,7 +188,8 @@ void take_stamp(DirIndex& index, const struct stat& st) { index.stamp = stamp_of
 // .BAT) lists a directory that just changed on each one.
 template <class F>
 void each_name(const std::string& host_dir, F&& f) {
-    const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const At where = at(host_dir);
+    const int fd = ::openat(where.dir, where.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     alignas(8) char buffer[8192];
     for (;;) {
@@ -174,8 +227,9 @@ void retire(DirIndex& index, DirIndex::Spellings::iterator it) {
 DirIndex* directory_index(const std::string& host_dir, const struct stat* known = nullptr) {
     State& s = state();
     struct stat st;
+    const At where = at(host_dir);
     if (known) st = *known;
-    else if (::stat(host_dir.c_str(), &st) != 0) st.st_mode = 0;
+    else if (::fstatat(where.dir, where.path, &st, 0) != 0) st.st_mode = 0;
     if (!S_ISDIR(st.st_mode)) {
         s.dir_index.erase(host_dir);
         return nullptr;
@@ -478,6 +532,7 @@ std::uint16_t resolve(std::string_view path, Resolved& out) {
     static std::string host;
     host = root_directory(drive, dir_stat);
     if (host.empty()) return path_not_found;
+    LookingUpOn on(state().searches == 0 ? drive : 0);
     if (auto e = path_components(path, drive, comps)) return e;
 
     out.drive = drive;
@@ -528,6 +583,7 @@ int first_file(std::string_view path, std::span<const std::string_view> extensio
     static std::string host;
     host = root_directory(drive, dir_stat);
     if (host.empty()) return -1;
+    LookingUpOn on(state().searches == 0 ? drive : 0);
     static std::vector<std::string> comps;
     if (path_components(directory, drive, comps) != ok) return -1;
     if (!walk_directories(host, dir_stat, comps, comps.size())) return -1;

@@ -18,6 +18,8 @@ namespace pc::dos {
 State::~State() {
     for (auto& h : handles)
         if (h.used && h.fd >= 0) ::close(h.fd);
+    for (auto& [letter, root] : real_roots)
+        if (root.fd >= 0) ::close(root.fd);
 }
 
 namespace {

@@ -498,6 +498,24 @@ TEST_F(PathTest, TheRootIsFollowedWhenItChanges) {
     EXPECT_EQ(r.host_path, (std::filesystem::canonical(b) / "B.TXT").string());
     ASSERT_EQ(resolve("E:\\A.TXT", r), ok);
     EXPECT_FALSE(r.exists);
+    // The root's directory itself moved away and another made in its place
+    // before DOS looks again: entries are looked up in the one the root
+    // names now. Then the root gone.
+    std::filesystem::create_directories(b / "SUB");
+    put(b / "SUB" / "IN.TXT", "b");
+    ASSERT_EQ(resolve("E:\\SUB\\IN.TXT", r), ok);
+    EXPECT_TRUE(r.exists);
+    std::filesystem::rename(b, base / "root-b-away");
+    std::filesystem::create_directories(b / "SUB");
+    put(b / "SUB" / "NEW.TXT", "n");
+    ASSERT_EQ(resolve("E:\\SUB\\IN.TXT", r), ok);
+    EXPECT_FALSE(r.exists);
+    ASSERT_EQ(resolve("E:\\SUB\\NEW.TXT", r), ok);
+    EXPECT_TRUE(r.exists);
+    ASSERT_EQ(resolve("E:\\B.TXT", r), ok);
+    EXPECT_FALSE(r.exists);
+    std::filesystem::rename(b, base / "root-b-gone");
+    EXPECT_EQ(resolve("E:\\SUB\\NEW.TXT", r), path_not_found);
 }
 
 TEST_F(PathTest, CurrentDirectoryIsKeptPerDrive) {

@@ -66,10 +66,13 @@ struct DirIndex {
     std::vector<Spellings::node_type> spare;
 };
 
-// A drive root's real path, kept while the root names this directory.
+// A drive root's real path, kept while the root names this directory,
+// and that directory opened (-1 when it could not be), so that entries
+// under it are looked up from there rather than down the whole host path.
 struct RealRoot {
     std::string path;
     std::uint64_t device = 0, inode = 0;
+    int fd = -1;
 };
 
 // A drive root as a search (OneSearch) first saw it.
@@ -82,6 +85,7 @@ struct RootSeen {
 struct State {
     std::map<char, std::string> roots;   // drive letter -> host directory
     std::map<char, RealRoot> real_roots;
+    char look_up_drive = 0;               // the drive of the look-up under way, while it runs
     int searches = 0;                     // OneSearch scopes alive
     RootSeen roots_seen[26];
     char drive = 'C';
