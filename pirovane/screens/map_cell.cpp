@@ -3,6 +3,7 @@
 // roads, the city overlay, grid lines, highlight, city names and path
 // markers) and the one colour of a cell in the overview modes.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -72,7 +73,9 @@ constexpr std::size_t image_block_bytes = 64 * 1024;
 
 int images_per_block(int side) { return int(image_block_bytes / (std::size_t(side) * std::size_t(side))); }
 
-// A set of all zero images.
+// A set whose images are yet to be written: the caller writes every byte
+// (zeroing blocks that the read or the sampling then wrote over again
+// cost 290 KB of stores for every load of both sets).
 TileSet* new_set(int side) {
     auto* set = static_cast<TileSet*>(mem_new(sizeof(TileSet)));
     if (!set) fatal_exit("Critical memory shortage!");
@@ -84,7 +87,6 @@ TileSet* new_set(int side) {
         const int n = std::min(per_block, tile_count - first);
         auto* block = static_cast<std::uint8_t*>(mem_new(image_bytes * std::size_t(n)));
         if (!block) fatal_exit("Critical memory shortage!");
-        std::memset(block, 0, image_bytes * std::size_t(n));
         for (int i = 0; i < n; ++i) set->images[first + i] = block + image_bytes * std::size_t(i);
     }
     return set;
@@ -97,14 +99,19 @@ void free_set(TileSet*& set) {
     set = nullptr;
 }
 
-// Reads a fresh (all zero) set from an open file straight into its images,
-// a block at a time; the bytes a short file lacks leave their images zero.
+// Reads a fresh set from an open file straight into its images, a block at
+// a time; the bytes a short file lacks are zero. After a short read the
+// file is not read again.
 void tileset_read(TileSet* set, File* f) {
     const std::size_t image_bytes = std::size_t(set->side) * std::size_t(set->side);
     const int per_block = images_per_block(set->side);
+    bool more = true;
     for (int first = 0; first < tile_count; first += per_block) {
         const std::size_t bytes = image_bytes * std::size_t(std::min(per_block, tile_count - first));
-        if (pc::crt::fread(set->images[first], 1, bytes, f) != bytes) return;
+        const std::size_t got = more ? pc::crt::fread(set->images[first], 1, bytes, f) : 0;
+        if (got == bytes) continue;
+        std::memset(set->images[first] + got, 0, bytes - got);
+        more = false;
     }
 }
 
@@ -235,28 +242,36 @@ void path_marker(MapView* view, std::uint8_t* buffer, const TileSet* set, int si
 
 namespace {
 
-// Every step-th pixel of a row, written out for each pixel (no loop).
-template <int step, std::size_t... x>
-void sample_row(const std::uint8_t* row, std::uint8_t* out, std::index_sequence<x...>) {
-    ((out[x] = row[x * step]), ...);
+// The even bytes of eight in memory order, in the low four (a host that
+// keeps the first byte lowest).
+constexpr std::uint64_t even_bytes(std::uint64_t v) {
+    v &= 0x00FF00FF00FF00FFu;
+    v = (v | v >> 8) & 0x0000FFFF0000FFFFu;
+    return (v | v >> 16) & 0xFFFFFFFFu;
 }
 
-// Every step-th pixel of every step-th row, for sides known when compiled.
-template <int side, int step>
-void sample_images(const TileSet* from, TileSet* to) {
-    for (int i = 0; i < tile_count; ++i) {
-        const std::uint8_t* row = from->images[i];
-        std::uint8_t* out = to->images[i];
-        for (int y = 0; y < side; ++y, row += side * step * step, out += side)
-            sample_row<step>(row, out, std::make_index_sequence<side>{});
-    }
+// Eight pixels read or written as one word, wherever they lie.
+using PixelWord [[gnu::may_alias, gnu::aligned(1)]] = std::uint64_t;
+
+// A 16 pixel image from its 32 pixel one (every second pixel of every
+// second row) eight pixels at a time, each row written out (no loop
+// compare to trace): byte by byte, every pixel's read and write checked
+// by the sanitizers, sampling a set took twice as long.
+template <std::size_t... y>
+void sample_image(const std::uint8_t* from, std::uint8_t* to, std::index_sequence<y...>) {
+    const auto* in = reinterpret_cast<const PixelWord*>(from);
+    auto* out = reinterpret_cast<PixelWord*>(to);
+    ((out[2 * y] = even_bytes(in[8 * y]) | even_bytes(in[8 * y + 1]) << 32,
+      out[2 * y + 1] = even_bytes(in[8 * y + 2]) | even_bytes(in[8 * y + 3]) << 32),
+     ...);
 }
 
 }  // namespace
 
 void tileset_sample(const TileSet* from, TileSet* to) {
-    if (from->side == 32 && to->side == 16) {
-        sample_images<16, 2>(from, to);
+    if (std::endian::native == std::endian::little && from->side == 32 && to->side == 16) {
+        for (int i = 0; i < tile_count; ++i)
+            sample_image(from->images[i], to->images[i], std::make_index_sequence<16>{});
         return;
     }
     int step = from->side / to->side;

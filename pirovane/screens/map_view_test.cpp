@@ -4,6 +4,7 @@
 // bounded maps, refreshing in every view, and the tile sets of each size.
 #include "pirovane/screens/map_view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -338,22 +339,34 @@ TEST_F(MapViewTest, ASixteenPixelViewAfterAThirtyTwoPixelOneHasTilesOfItsOwnSize
     EXPECT_EQ(view(32, 2, 2, 400, 0)->tile_set, big->tile_set);
 }
 
-TEST_F(MapViewTest, MissingOrShortTileFilesLeaveZerosAndTheMapStillShows) {
-    // A file of one and a half tiles: the rest of the set is zero.
-    Image two = synthetic_file(2);
-    two.resize(1536);
-    put_file("GAME/SVGATILE.BIN", two);
-    MapView* v = view(32, 2, 2);
-    ASSERT_TRUE(v->tile_set);
-    EXPECT_EQ(Image(v->tile_set->images[0], v->tile_set->images[0] + 1024), picture(0));
-    EXPECT_EQ(Image(v->tile_set->images[1] + 512, v->tile_set->images[1] + 1024), Image(512, 0));
-    EXPECT_EQ(Image(v->tile_set->images[232], v->tile_set->images[232] + 1024), Image(1024, 0));
-    map_view_destroy(v, 2);
-    views.clear();
-    tilesets_release();
-    // Without the file a tiled view draws a colour a cell.
+TEST_F(MapViewTest, TileSetsHoldTheFileThenZerosAndTheSmallSetEveryOtherPixel) {
+    // The file is read in blocks of 64 images: ends inside the first block,
+    // inside a later one and on a block's edge.
+    const std::size_t lengths[] = {0, 3, 1536, 64 * 1024 + 700, 128 * 1024, std::size_t(tile_count) * 1024};
+    for (std::size_t length : lengths) {
+        Image file = synthetic_file(tile_count);
+        file.resize(length);
+        put_file("GAME/SVGATILE.BIN", file);
+        const TileSet* big = map_view_tileset_share(nullptr, 32);
+        const TileSet* small = map_view_tileset_share(nullptr, 16);
+        ASSERT_TRUE(big && small) << length;
+        file.resize(std::size_t(tile_count) * 1024);
+        int wrong_big = -1, wrong_small = -1;
+        for (int i = tile_count - 1; i >= 0; --i) {
+            const std::uint8_t* want = file.data() + std::size_t(i) * 1024;
+            if (!std::equal(want, want + 1024, big->images[i])) wrong_big = i;
+            for (int p = 0; p < 256; ++p)
+                if (small->images[i][p] != want[p / 16 * 64 + p % 16 * 2]) wrong_small = i;
+        }
+        EXPECT_EQ(wrong_big, -1) << "first wrong 32 pixel image, file of " << length;
+        EXPECT_EQ(wrong_small, -1) << "first wrong 16 pixel image, file of " << length;
+        tilesets_release();
+    }
+}
+
+TEST_F(MapViewTest, WithoutATileFileAViewDrawsAColourACell) {
     std::filesystem::remove(dir / "GAME" / "SVGATILE.BIN");
-    v = view(32, 2, 2);
+    MapView* v = view(32, 2, 2);
     EXPECT_EQ(v->tile_set, nullptr);
     set(1, 0, seen | kind_sea);
     map_view_cell_draw(v, 1, 0);
