@@ -11,7 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
     fuzz::begin_input();
-    if (!fuzz::put_file("C:\\SVGATILE.BIN", {data, size})) return 0;
+    // Inputs in a row share most of their bytes: only the stretches that
+    // differ go to the host file (writing up to 233 KB anew, in a file made
+    // anew, was a third of an input).
+    if (!fuzz::update_file("C:\\SVGATILE.BIN", {data, size})) return 0;
     static char program[] = "C:\\PIROVANE.EXE";
     char* argv[] = {program, nullptr};
     pirovane::path_init(argv);
