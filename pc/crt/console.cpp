@@ -1,6 +1,7 @@
 // Console output and key input. Output goes through DOS handle 1 in text
 // mode, so it reaches the host console and the screen's teletype alike;
 // keys come from the BIOS keyboard.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,18 @@
 namespace pc::crt {
 
 int vprintf(const char* fmt, va_list ap) {
+    // A line of console text is formatted on the stack; only a longer one
+    // takes a string from the heap.
+    char small[512];
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(small, sizeof small, fmt, copy);
+    va_end(copy);
+    if (n < 0) n = 0;  // written as the empty text it formats to
+    if (static_cast<size_t>(n) < sizeof small) {
+        if (write(1, small, static_cast<unsigned>(n)) < 0) return -1;
+        return n;
+    }
     std::string s = format(fmt, ap);
     if (write(1, s.data(), static_cast<unsigned>(s.size())) < 0) return -1;
     return static_cast<int>(s.size());

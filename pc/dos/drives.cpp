@@ -122,7 +122,13 @@ std::string drive_root(char letter) {
     return it == roots.end() ? std::string() : it->second;
 }
 
-bool drive_valid(char letter) { return !drive_root(letter).empty(); }
+// Asked on every look-up and every directory query: the root is looked at
+// where it lies rather than copied out.
+bool drive_valid(char letter) {
+    const auto& roots = state().roots;
+    auto it = roots.find(upper(letter));
+    return it != roots.end() && !it->second.empty();
+}
 
 char current_drive() { return state().drive; }
 

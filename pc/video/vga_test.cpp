@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -526,6 +527,97 @@ TEST_F(VgaTest, TextModeConsoleAndSnapshot) {
     EXPECT_EQ(v->vram[0], 'l');
     EXPECT_EQ(v->vram[5 * 2], '6');
     EXPECT_EQ(v->vram[24 * 160], ' ');
+}
+
+// The window scrolled a cell at a time: each cell of the rows that stay
+// takes the cell n rows below it (above, scrolling down), the rows left
+// behind become spaces in the attribute, and a cell outside the card's
+// memory is neither read nor written.
+std::vector<std::uint8_t> scrolled_cell_by_cell(std::vector<std::uint8_t> vram, std::uint32_t base, int cols, int rows,
+                                                int n, int top, int left, int bottom, int right, std::uint8_t attr) {
+    bottom = std::min(bottom, rows - 1);
+    right = std::min(right, cols - 1);
+    if (top > bottom || left > right) return vram;
+    const int height = bottom - top + 1;
+    if (n == 0 || std::abs(n) >= height) n = n < 0 ? -height : height;
+    auto at = [&](int row, int col) { return base + std::uint32_t(row * cols + col) * 2; };
+    auto fits = [&](std::uint32_t off) { return off + 1 < vram.size(); };
+    auto move = [&](int from, int to) {
+        for (int c = left; c <= right; ++c) {
+            if (!fits(at(from, c)) || !fits(at(to, c))) continue;
+            vram[at(to, c)] = vram[at(from, c)];
+            vram[at(to, c) + 1] = vram[at(from, c) + 1];
+        }
+    };
+    auto blank = [&](int row) {
+        for (int c = left; c <= right; ++c) {
+            if (!fits(at(row, c))) continue;
+            vram[at(row, c)] = ' ';
+            vram[at(row, c) + 1] = attr;
+        }
+    };
+    if (n > 0) {
+        for (int r = top; r <= bottom; ++r) r + n <= bottom ? move(r + n, r) : blank(r);
+    } else {
+        for (int r = bottom; r >= top; --r) r + n >= top ? move(r + n, r) : blank(r);
+    }
+    return vram;
+}
+
+// Scrolling moves and blanks whole stretches of the card's memory at once;
+// the screen it leaves is the one a cell-by-cell scroll leaves, for windows
+// of every shape, both ways, on any page, and where a page runs past the
+// end of the card's memory.
+TEST_F(VgaTest, ScrollsMatchACellByCellScroll) {
+    struct Case {
+        const char* what;
+        std::uint8_t function;  // 06h up, 07h down
+        std::uint8_t lines, top, left, bottom, right, attr, page;
+        std::uint16_t page_size;  // 0: the mode's own
+    };
+    const Case cases[] = {
+        {"a line up, the whole screen", 0x06, 1, 0, 0, 24, 79, 0x07, 0, 0},
+        {"three lines up", 0x06, 3, 0, 0, 24, 79, 0x1E, 0, 0},
+        {"the whole screen blanked", 0x06, 0, 0, 0, 24, 79, 0x70, 0, 0},
+        {"more lines than the window holds", 0x06, 40, 0, 0, 24, 79, 0x4F, 0, 0},
+        {"a line down", 0x07, 1, 0, 0, 24, 79, 0x07, 0, 0},
+        {"a band of rows down", 0x07, 5, 3, 0, 20, 79, 0x2A, 0, 0},
+        {"a band blanked down", 0x07, 0, 3, 0, 20, 79, 0x2A, 0, 0},
+        {"a window inside the screen, up", 0x06, 2, 5, 10, 15, 60, 0x31, 0, 0},
+        {"a window inside the screen, down", 0x07, 2, 5, 10, 15, 60, 0x31, 0, 0},
+        {"a column one cell wide", 0x06, 1, 0, 40, 24, 40, 0x07, 0, 0},
+        {"a window past the corner, cut to the screen", 0x06, 1, 10, 70, 30, 90, 0x5C, 0, 0},
+        {"a full-width band past the bottom", 0x07, 2, 20, 0, 40, 200, 0x07, 0, 0},
+        {"a window upside down: nothing moves", 0x06, 1, 10, 0, 5, 79, 0x07, 0, 0},
+        {"the second page", 0x06, 1, 0, 0, 24, 79, 0x17, 1, 0},
+        {"a page running past the card's end, up", 0x06, 1, 0, 0, 24, 79, 0x17, 4, 65136},
+        {"a page running past the card's end, down", 0x07, 3, 0, 0, 24, 79, 0x17, 4, 65136},
+        {"a window of a page running past the card's end", 0x06, 2, 2, 5, 20, 50, 0x17, 4, 65136},
+    };
+    boot_with("video_memory_kb=256");
+    Vga& v = *find_device<Vga>();
+    std::vector<std::uint8_t> before(v.vram.size());
+    for (std::size_t i = 0; i < before.size(); ++i) before[i] = std::uint8_t(i * 7 + (i >> 9));
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        set_mode(0x03);
+        if (t.page_size) mem_write16(bda_page_size, t.page_size);
+        mem_write8(bda_active_page, t.page);
+        v.vram = before;
+        const std::uint32_t base = std::uint32_t(t.page) * mem_read16(bda_page_size);
+        auto want = scrolled_cell_by_cell(before, base, 80, 25, t.function == 0x06 ? t.lines : -int(t.lines), t.top,
+                                          t.left, t.bottom, t.right, t.attr);
+        Regs r;
+        r.a.h(t.function);
+        r.a.l(t.lines);
+        r.b.h(t.attr);
+        r.c.h(t.top);
+        r.c.l(t.left);
+        r.d.h(t.bottom);
+        r.d.l(t.right);
+        int86(0x10, r);
+        EXPECT_TRUE(v.vram == want);
+    }
 }
 
 }  // namespace

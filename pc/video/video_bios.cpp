@@ -46,8 +46,21 @@ void put_cell(Vga& v, std::uint32_t off, std::uint8_t ch, int attr) {
     if (attr >= 0) v.vram[off + 1] = static_cast<std::uint8_t>(attr);
 }
 
+// Sets `cells` cells from `at` to one character and attribute: the first
+// cell is copied over the rest in doubling blocks.
+void fill_cells(std::uint8_t* at, std::size_t cells, std::uint8_t ch, std::uint8_t attr) {
+    if (cells == 0) return;
+    const std::size_t bytes = cells * 2;
+    at[0] = ch;
+    at[1] = attr;
+    for (std::size_t done = 2; done < bytes; done *= 2) std::memcpy(at + done, at, std::min(done, bytes - done));
+}
+
 // Scrolls the window (top, left)-(bottom, right) of the active page up by n
-// lines (down when n is negative); n = 0 blanks it.
+// lines (down when n is negative); n = 0 blanks it. Every line a console
+// prints at the bottom scrolls the whole screen, so the rows are moved and
+// blanked as blocks of the card's memory; a row that runs past its end
+// is taken a cell at a time, each cell that lies in it moved or blanked.
 void scroll(Vga& v, int n, int top, int left, int bottom, int right, std::uint8_t attr) {
     int cols = text_columns(), rows = text_rows();
     bottom = std::min(bottom, rows - 1);
@@ -55,45 +68,63 @@ void scroll(Vga& v, int n, int top, int left, int bottom, int right, std::uint8_
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (n == 0 || std::abs(n) >= height) n = height * (n < 0 ? -1 : 1);
-    // The page's place and the row length are read once: every line a
-    // console prints at the bottom scrolls the whole screen.
-    std::uint32_t base = std::uint32_t(active_page()) * mem_read16(bda_page_size);
+    const std::uint32_t base = std::uint32_t(active_page()) * mem_read16(bda_page_size);
+    const std::size_t size = v.vram.size();
     auto cell = [&](int row, int col) { return base + std::uint32_t(row * cols + col) * 2; };
+    // Rows first..last of the window, all in video memory.
+    auto inside = [&](int last) { return cell(last, right) + 1 < size; };
+    // A window as wide as the screen is one stretch of memory from its top
+    // row to its bottom one.
+    const bool whole_rows = left == 0 && right == cols - 1;
+    const std::size_t width = std::size_t(right - left + 1);
     auto move_row = [&](int from, int to) {
-        // Rows are distinct, so a row moves as one block when both lie in
-        // video memory.
-        std::uint32_t s_end = cell(from, right) + 1, d_end = cell(to, right) + 1;
-        if (s_end < v.vram.size() && d_end < v.vram.size()) {
-            std::memmove(&v.vram[cell(to, left)], &v.vram[cell(from, left)], std::size_t(right - left + 1) * 2);
+        if (inside(std::max(from, to))) {
+            std::memmove(&v.vram[cell(to, left)], &v.vram[cell(from, left)], width * 2);
             return;
         }
         for (int c = left; c <= right; ++c) {
             std::uint32_t s = cell(from, c), d = cell(to, c);
-            if (s + 1 < v.vram.size() && d + 1 < v.vram.size()) {
+            if (s + 1 < size && d + 1 < size) {
                 v.vram[d] = v.vram[s];
                 v.vram[d + 1] = v.vram[s + 1];
             }
         }
     };
-    auto blank_row = [&](int r) {
-        // A row that lies in video memory is set in one pass.
-        const std::uint32_t first = cell(r, left), last = cell(r, right);
-        if (last + 1 < v.vram.size()) {
-            for (std::uint32_t at = first; at <= last; at += 2) {
-                v.vram[at] = ' ';
-                v.vram[at + 1] = attr;
-            }
+    // Moves `count` rows from row `from` to row `to`, in the order that
+    // never overwrites a row before it has moved.
+    auto move_rows = [&](int from, int to, int count) {
+        if (count <= 0) return;
+        if (whole_rows && inside(std::max(from, to) + count - 1)) {
+            std::memmove(&v.vram[cell(to, 0)], &v.vram[cell(from, 0)], std::size_t(count) * width * 2);
             return;
         }
-        for (int c = left; c <= right; ++c) put_cell(v, cell(r, c), ' ', attr);
+        if (to < from) {
+            for (int i = 0; i < count; ++i) move_row(from + i, to + i);
+        } else {
+            for (int i = count - 1; i >= 0; --i) move_row(from + i, to + i);
+        }
+    };
+    auto blank_rows = [&](int first, int last) {
+        if (first > last) return;
+        if (whole_rows && inside(last)) {
+            fill_cells(&v.vram[cell(first, 0)], std::size_t(last - first + 1) * width, ' ', attr);
+            return;
+        }
+        for (int r = first; r <= last; ++r) {
+            if (inside(r)) {
+                fill_cells(&v.vram[cell(r, left)], width, ' ', attr);
+                continue;
+            }
+            for (int c = left; c <= right; ++c) put_cell(v, cell(r, c), ' ', attr);
+        }
     };
     if (n > 0) {
-        for (int r = top; r + n <= bottom; ++r) move_row(r + n, r);
-        for (int r = std::max(top, bottom - n + 1); r <= bottom; ++r) blank_row(r);
+        move_rows(top + n, top, height - n);
+        blank_rows(std::max(top, bottom - n + 1), bottom);
     } else {
         n = -n;
-        for (int r = bottom; r - n >= top; --r) move_row(r - n, r);
-        for (int r = top; r <= std::min(bottom, top + n - 1); ++r) blank_row(r);
+        move_rows(top, top + n, height - n);
+        blank_rows(top, std::min(bottom, top + n - 1));
     }
 }
 
