@@ -51,7 +51,7 @@ void deliver_requests(Machine& m) {
         ++m.accesses;
         Regs scratch;
         HandlerFrame frame(m);
-        if (m.vectors[v]) m.vectors[v](scratch);
+        if (m.vectors[v]) m.vectors[v].call(scratch);
     }
 }
 
@@ -220,10 +220,10 @@ void int86(std::uint8_t n, Regs& r) {
     if (idle_now && spinning(m, 3, what)) skip_spin(m, m.call_cost, time_never);
     m.clock.spend(m.call_cost);
     service(m);
-    Vector v = m.vectors[n];  // a copy: the handler may replace its own vector
+    VectorSlot& v = m.vectors[n];
     if (v) {
         HandlerFrame frame(m);
-        v(r);
+        v.call(r);
     }
     service(m);
     // A repeat only if nothing else happened on the way (no interrupt

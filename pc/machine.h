@@ -40,6 +40,46 @@ using PortChange = std::function<Time(std::uint16_t port, Time now)>;
 // yet" and change nothing, until a scheduled event changes that.
 using IdleCall = std::function<bool(const Regs& r)>;
 
+// One entry of the interrupt vector table. A call runs the handler where it
+// lies rather than a copy made for the call (every DOS and BIOS service
+// passes here), so a handler that replaces its own vector while it runs (a
+// program setting int 21h's through int 21h) is kept aside, where it lies,
+// until the calls running that vector have returned.
+class VectorSlot {
+  public:
+    VectorSlot& operator=(Vector handler) {
+        if (running_ > 0 && handler_) retired_.push_back(std::move(handler_));
+        if (handler_) *handler_ = std::move(handler);
+        else if (handler) handler_ = std::make_unique<Vector>(std::move(handler));
+        return *this;
+    }
+    explicit operator bool() const { return handler_ && *handler_; }
+    operator Vector() const { return handler_ ? *handler_ : Vector(); }
+    template <class T>
+    T* target() {
+        return handler_ ? handler_->template target<T>() : nullptr;
+    }
+    // Not a call operator: a slot given where a Vector is wanted is taken
+    // as the handler it holds, not wrapped as a callable of its own.
+    void call(Regs& r) {
+        Vector* handler = handler_.get();
+        if (!handler || !*handler) return;
+        ++running_;
+        struct Leave {
+            VectorSlot& slot;
+            ~Leave() {
+                if (--slot.running_ == 0 && !slot.retired_.empty()) slot.retired_.clear();
+            }
+        } leave{*this};
+        (*handler)(r);
+    }
+
+  private:
+    std::unique_ptr<Vector> handler_;
+    int running_ = 0;  // calls of this vector not yet returned
+    std::vector<std::unique_ptr<Vector>> retired_;
+};
+
 // A window of the address space that is not plain memory (video memory).
 struct MemoryAperture {
     virtual ~MemoryAperture() = default;
@@ -83,7 +123,7 @@ struct Machine {
     } spin;
     std::array<IdleCall, 256> idle_calls{};  // by vector; empty where none is known
 
-    std::array<Vector, 256> vectors{};
+    std::array<VectorSlot, 256> vectors{};
     std::vector<std::uint8_t> ram = zeroed<std::uint8_t>(ram_size);
 
     struct PortHandler {

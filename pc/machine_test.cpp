@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -198,6 +199,52 @@ TEST_F(MachineTest, CounterLatchAndReadBack) {
     std::uint16_t second = inp(0x40);
     second |= inp(0x40) << 8;
     EXPECT_LT(second, first);
+}
+
+// A handler may replace its own vector while it runs (a program setting
+// int 21h's through int 21h): it runs on to its end with everything it
+// holds, and every call from then on, one it makes itself included, reaches
+// the new handler; a handler that goes on replacing itself does so again.
+TEST_F(MachineTest, AHandlerReplacingItsOwnVectorRunsOnWithWhatItHolds) {
+    struct Run {
+        std::vector<std::string> seen;
+        // Puts the second handler in place and calls the vector.
+        void replace_and_call() {
+            set_vector(0x60, [this](Regs& r) {
+                seen.push_back("second " + std::to_string(r.a.x()));
+                if (r.a.x() == 2) set_vector(0x60, [this](Regs&) { seen.push_back("third"); });
+            });
+            Regs inner;
+            inner.a.x(1);
+            int86(0x60, inner);
+        }
+    };
+    // A handler holding a name and its run lies in the vector's entry
+    // itself; one holding a block as well lies on the heap.
+    for (std::size_t held : {std::size_t(0), std::size_t(4096)}) {
+        SCOPED_TRACE(held ? "a handler on the heap" : "a handler in the entry");
+        Run run;
+        const char* name = "first";
+        if (held) {
+            set_vector(0x60, [name, &run, block = std::vector<std::uint8_t>(held)](Regs& r) {
+                run.replace_and_call();
+                run.seen.push_back(std::string(name) + " " + std::to_string(block.size()) + " " + std::to_string(r.a.x()));
+            });
+        } else {
+            set_vector(0x60, [name, &run](Regs& r) {
+                run.replace_and_call();
+                run.seen.push_back(std::string(name) + " " + std::to_string(r.a.x()));
+            });
+        }
+        Regs r;
+        r.a.x(7);
+        int86(0x60, r);
+        r.a.x(2);
+        int86(0x60, r);
+        int86(0x60, r);
+        const std::string first = held ? "first 4096 7" : "first 7";
+        EXPECT_EQ(run.seen, (std::vector<std::string>{"second 1", first, "second 2", "third"}));
+    }
 }
 
 TEST_F(MachineTest, BusyWaitsOnPortsAndHaltLoopsEnd) {

@@ -18,7 +18,9 @@ void console_out(std::string_view bytes) {
         host += bytes[i];
     }
     console_write(host);
-    if (!get_vector(0x10)) return;
+    // The vectors are asked where they lie (a copy of the handler for each
+    // question cost as much as the call).
+    if (!machine().vectors[0x10]) return;
     for (char c : bytes) {
         Regs r;
         r.a.h(0x0E);
@@ -28,7 +30,7 @@ void console_out(std::string_view bytes) {
     }
 }
 
-bool keyboard_fitted() { return static_cast<bool>(get_vector(0x16)); }
+bool keyboard_fitted() { return static_cast<bool>(machine().vectors[0x16]); }
 
 bool key_waiting() {
     if (!keyboard_fitted()) return false;
