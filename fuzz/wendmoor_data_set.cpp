@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!present[i]) return 0;
             data_there = true;
         } else if (present[i]) {
-            pc::crt::remove(paths[i].c_str());
+            fuzz::remove_updated(paths[i].c_str());
             present[i] = false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 // The host's file calls come after the run-time's header, whose own names
 // (O_RDONLY and the like) the host's macros would replace.
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -75,6 +77,7 @@ bool signature_of(int dir_fd, const char* name, Signature& out) {
 struct Kept {
     Signature signature;
     std::uint64_t seen = 0;
+    bool removed = false;  // removed by the target, until update_file makes it anew
 };
 
 // The sweeps of begin_input, counted: a file's `seen` is good for the
@@ -95,7 +98,9 @@ std::map<std::string, Kept>& kept() {
 bool kept_as_written(int dir_fd, const std::string& path, const char* name) {
     auto it = kept().find(path);
     Signature now;
-    if (it == kept().end() || !signature_of(dir_fd, name, now) || !(now == it->second.signature)) return false;
+    if (it == kept().end() || it->second.removed || !signature_of(dir_fd, name, now) ||
+        !(now == it->second.signature))
+        return false;
     it->second.seen = sweep_count();
     return true;
 }
@@ -130,6 +135,54 @@ struct Listing {
 std::map<std::string, Listing>& listings() {
     static std::map<std::string, Listing> dirs;
     return dirs;
+}
+
+// The host's notice of changes in the directories a sweep left holding
+// only kept entries. While it reports nothing but writes to kept files,
+// each of which is still as written, nothing else was added, removed or
+// changed there since that sweep, and the next sweep need look at nothing
+// else: the park game's data set is eighteen kept files, and a stat of each
+// for every input cost more than the notice's one read.
+struct Watch {
+    int fd = -1;
+    bool made = false;
+    // The last sweep left every directory it went through holding only kept
+    // entries, each directory watched.
+    bool armed = false;
+    std::map<int, std::string> dirs;    // by watch descriptor
+    std::map<std::string, ino_t> inode; // the directory each watch is on
+};
+
+Watch& watch() {
+    static Watch w;
+    if (!w.made) {
+        w.made = true;
+        w.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
+    return w;
+}
+
+constexpr std::uint32_t watched_changes = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                          IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+// Watches a directory the sweep left holding only kept entries (stat `st`)
+// unless it is watched already; false when it cannot be.
+bool watch_directory(const std::string& dir, const struct stat& st) {
+    Watch& w = watch();
+    if (w.fd < 0) return false;
+    auto at = w.inode.find(dir);
+    if (at != w.inode.end() && at->second == st.st_ino) return true;
+    const int wd = ::inotify_add_watch(w.fd, dir.c_str(), watched_changes | IN_ONLYDIR | IN_DONT_FOLLOW);
+    if (wd < 0) return false;
+    w.dirs[wd] = dir;
+    w.inode[dir] = st.st_ino;
+    return true;
+}
+
+bool watched(const std::string& dir, const struct stat& st) {
+    const Watch& w = watch();
+    auto at = w.inode.find(dir);
+    return at != w.inode.end() && at->second == st.st_ino;
 }
 
 // The names in a directory but "." and "..". Reads them with getdents64
@@ -176,6 +229,7 @@ bool sweep_remembered(const std::string& dir, const struct stat* known) {
     else if (::stat(dir.c_str(), &st) != 0) return false;
     const Listing& listing = it->second;
     if (!(pc::dos::stamp_of(st) == listing.stamp)) return false;
+    if (!watched(dir, st)) watch().armed = false;
     for (std::size_t i = 0; i < listing.count; ++i) {
         const std::string& path = listing.paths[i];
         if (kept_as_written(AT_FDCWD, path, path.c_str())) continue;
@@ -227,9 +281,11 @@ void empty_directory(const std::string& dir, bool keep, const struct stat* known
         ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
         struct stat st;
         Listing& listing = listings()[dir];
+        const bool known_now = ::fstat(fd, &st) == 0;
+        if (!(only_kept && known_now && watch_directory(dir, st))) watch().armed = false;
         // Kept by the rule DOS keeps its own index by: only once the host's
         // coarse clock had passed the directory's last change.
-        listing.valid = only_kept && ::fstat(fd, &st) == 0 && pc::dos::listing_settled(st, before);
+        listing.valid = only_kept && known_now && pc::dos::listing_settled(st, before);
         if (listing.valid) {
             listing.stamp = pc::dos::stamp_of(st);
             listing.count = left.size();
@@ -317,6 +373,89 @@ bool& drives_clean() {
     return clean;
 }
 
+// The host paths the next input's start looks at before it trusts that
+// nothing else changed: the names the watch reported and the kept files
+// forgotten since, a file no longer kept having to be gone. Written over
+// in place from input to input: an input that ends holding more blocks
+// than it began with is run again by the fuzzer to look for a leak.
+struct ToLook {
+    std::vector<std::string> paths;
+    std::size_t count = 0;
+    void add(std::string_view dir, std::string_view name) {
+        if (count == paths.size()) paths.emplace_back();
+        std::string& path = paths[count];
+        path.assign(dir);
+        if (!name.empty()) {
+            path += '/';
+            path += name;
+        }
+        const auto end = paths.begin() + std::ptrdiff_t(count);
+        if (std::find(paths.begin(), end, path) == end) ++count;
+    }
+};
+
+ToLook& to_look() {
+    static ToLook look;
+    return look;
+}
+
+// Reads what the watch reported since the last input began. True when the
+// directories of the last sweep are as it left them: each name reported
+// there and each kept file forgotten since is now a kept file as written
+// or nothing (a file a target removed, a temporary name come and gone),
+// and nothing was reported of the directories themselves. The kept files
+// that sweep found as written are then found so by this one.
+bool untouched_since_last_sweep() {
+    Watch& w = watch();
+    ToLook& look = to_look();
+    bool quiet = w.fd >= 0 && w.armed;
+    alignas(inotify_event) char buffer[4096];
+    while (w.fd >= 0) {
+        const ssize_t n = ::read(w.fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            inotify_event e;
+            std::memcpy(&e, buffer + at, sizeof e);
+            const char* name = buffer + at + sizeof e;
+            at += ssize_t(sizeof e + e.len);
+            auto dir = w.dirs.find(e.wd);
+            if (e.mask & IN_IGNORED) {
+                // The directory is gone: the next sweep that keeps one
+                // there watches it anew.
+                if (dir != w.dirs.end()) {
+                    w.inode.erase(dir->second);
+                    w.dirs.erase(dir);
+                }
+                quiet = false;
+            }
+            if (!quiet) continue;
+            if (e.len == 0 || name[0] == 0 || dir == w.dirs.end()) {
+                quiet = false;
+                continue;
+            }
+            look.add(dir->second, name);
+        }
+        // A read stops short of the buffer's end only where the next
+        // report would not fit.
+        if (sizeof buffer - std::size_t(n) >= sizeof(inotify_event) + NAME_MAX + 1) break;
+    }
+    for (std::size_t i = 0; quiet && i < look.count; ++i) {
+        const std::string& path = look.paths[i];
+        struct stat st;
+        auto file = kept().find(path);
+        if (file != kept().end() && !file->second.removed) {
+            quiet = kept_as_written(AT_FDCWD, path, path.c_str());
+        } else {
+            quiet = ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+        }
+    }
+    look.count = 0;
+    if (!quiet) return false;
+    for (auto& [path, file] : kept())
+        if (!file.removed && file.seen + 1 == sweep_count()) file.seen = sweep_count();
+    return true;
+}
+
 }  // namespace
 
 pc::Machine& machine(std::string_view settings) {
@@ -352,7 +491,10 @@ void begin_input(pc::Time budget) {
     m.clock.limit = 0;
     close_what_was_left_open();
     ++sweep_count();
-    if (!drives_clean()) {
+    if (drives_clean()) {
+        to_look().count = 0;
+    } else if (!untouched_since_last_sweep()) {
+        watch().armed = watch().fd >= 0;
         empty_directory(c_root(), true);
         empty_directory(d_root(), true);
     }
@@ -371,6 +513,14 @@ void end_input() {
     const bool c_clean = remove_through_dos(c_root(), "C:\\", true);
     const bool d_clean = remove_through_dos(d_root(), "D:\\", true);
     drives_clean() = c_clean && d_clean;
+    // A target that removes what its inputs leave seldom sweeps, and the
+    // watch's reports of its removals would only pile up.
+    Watch& w = watch();
+    if (w.fd >= 0) ::close(w.fd);
+    w.fd = -1;
+    w.armed = false;
+    w.dirs.clear();
+    w.inode.clear();
 }
 
 void check_confined() {
@@ -519,24 +669,33 @@ bool rewrite_changes(Updated& file, Input bytes) {
     return ok;
 }
 
-void forget(std::map<std::string, Updated, std::less<>>& files,
-            std::map<std::string, Updated, std::less<>>::iterator it) {
+using UpdatedFiles = std::map<std::string, Updated, std::less<>>;
+
+UpdatedFiles& updated() {
+    static UpdatedFiles files;
+    return files;
+}
+
+// A file of update_file no longer kept: the next input's start makes sure
+// that it is gone before it trusts the watch.
+void forget(UpdatedFiles::iterator it) {
     if (it->second.fd >= 0) ::close(it->second.fd);
+    to_look().add(it->second.host, {});
     kept().erase(it->second.host);
-    files.erase(it);
+    updated().erase(it);
 }
 
 }  // namespace
 
 bool update_file(const char* dos_path, Input bytes) {
-    static std::map<std::string, Updated, std::less<>> files;
+    UpdatedFiles& files = updated();
     auto known = files.find(std::string_view(dos_path));
     if (known != files.end()) {
         Updated& file = known->second;
         auto kept_file = kept().find(file.host);
         Signature now;
         // The sweep of this input's begin_input has just found it as written.
-        const bool as_written = kept_file != kept().end() &&
+        const bool as_written = kept_file != kept().end() && !kept_file->second.removed &&
                                 (kept_file->second.seen == sweep_count() ||
                                  (signature_of(AT_FDCWD, file.host.c_str(), now) && now == kept_file->second.signature));
         if (as_written) {
@@ -544,13 +703,13 @@ bool update_file(const char* dos_path, Input bytes) {
             if (std::equal(bytes.begin(), bytes.end(), file.bytes.begin(), file.bytes.end())) return true;
             struct stat st;
             if (!rewrite_changes(file, bytes) || ::fstat(file.fd, &st) != 0) {
-                forget(files, known);
+                forget(known);
                 return false;
             }
             kept_file->second.signature = Signature{st.st_ino, st.st_size, st.st_ctim, st.st_mode};
             return true;
         }
-        forget(files, known);
+        forget(known);
     }
     std::string host;
     int fd = -1;
@@ -581,6 +740,19 @@ bool update_file(const char* dos_path, Input bytes) {
     kept()[host] = Kept{Signature{st.st_ino, st.st_size, st.st_ctim, st.st_mode}};
     files[dos_path] = Updated{host, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), fd};
     return true;
+}
+
+void remove_updated(const char* dos_path) {
+    pc::crt::remove(dos_path);
+    // Marked, not forgotten: what it holds is given back when update_file
+    // makes it anew, in the input that takes as much again (an input that
+    // ends holding more blocks than it began with is run again by the
+    // fuzzer to look for a leak).
+    auto it = updated().find(std::string_view(dos_path));
+    if (it == updated().end()) return;
+    auto file = kept().find(it->second.host);
+    if (file != kept().end()) file->second.removed = true;
+    to_look().add(it->second.host, {});
 }
 
 }  // namespace fuzz

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "fuzz/support/fuzz_machine.h"
 #include "pc/crt/crt.h"
@@ -109,6 +110,42 @@ TEST(KeptFiles, EachInputStartsFromTheSameDrivesWhateverTheLastLeft) {
         struct stat st;
         ASSERT_EQ(::stat((c / "DATA" / "A.DAT").c_str(), &st), 0);
         EXPECT_TRUE(st.st_mode & S_IWUSR);
+    }
+}
+
+// Inputs that lack one of the two files, as the park game's target gives
+// them: the file is removed through DOS and comes back with the bytes of
+// the input that has it again.
+TEST(KeptFiles, AFileAnInputLacksIsGoneUntilOneGivesItAgain) {
+    fuzz::machine();
+    const fs::path c = fuzz::drive_c();
+    struct Step {
+        const char* a;  // nullptr: the input has no such file
+        const char* b;
+    };
+    const Step steps[] = {{"a1", "b1"}, {"a1", nullptr}, {"a1", nullptr}, {"a2", "b2"},   {nullptr, "b2"},
+                          {"a3", "b3"}, {"a3", "b3"},    {nullptr, nullptr}, {"a4", "b4"}};
+    for (int pause_ms : {0, 20}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.a ? step.a : "-") + " " + (step.b ? step.b : "-") + " after " +
+                         std::to_string(pause_ms) + " ms");
+            fuzz::begin_input();
+            pc::crt::mkdir("C:\\DATA");
+            std::set<std::string> expected = {"DATA"};
+            for (auto [bytes, dos, host] : {std::tuple{step.a, "C:\\DATA\\A.DAT", "DATA/A.DAT"},
+                                             std::tuple{step.b, "C:\\DATA\\B.DAT", "DATA/B.DAT"}}) {
+                if (bytes) {
+                    ASSERT_TRUE(fuzz::update_file(dos, bytes_of(bytes)));
+                    expected.insert(host);
+                    EXPECT_EQ(host_bytes(c / host), bytes);
+                } else {
+                    fuzz::remove_updated(dos);
+                }
+                EXPECT_EQ(dos_bytes(dos), bytes ? bytes : "(not there)");
+            }
+            EXPECT_EQ(entries(c), expected);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+        }
     }
 }
 
