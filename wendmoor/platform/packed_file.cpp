@@ -155,46 +155,76 @@ struct BitReader {
     }
 };
 
+// A code's bits come reversed: the first read is the top one.
+constexpr std::array<std::uint8_t, 256> reversed_bytes = [] {
+    std::array<std::uint8_t, 256> r{};
+    for (int v = 0; v < 256; ++v)
+        for (int b = 0; b < 8; ++b)
+            if (v >> b & 1) r[std::size_t(v)] |= std::uint8_t(0x80 >> b);
+    return r;
+}();
+
+// Every chunk reads three tables, and a damaged stream's are as long as it
+// likes (over-full ones cover the lookup many times over): the codes are
+// given out in one pass over the symbols in order of length, and the
+// lookup is filled through pointers.
 bool table_read(BitReader& in, CodeTable& t) {
     const int n = int(in.read(5));
     if (n > table_entries) return false;
     if (n == 0) return true;  // the table stays as it was
     std::array<std::uint8_t, table_entries> lengths{};
     for (int s = 0; s < n; ++s) lengths[s] = std::uint8_t(in.read(4));
-    t.count = 0;
+    // The symbols by length, each length's in symbol order; a length of 0
+    // gives no code.
+    std::array<std::uint8_t, 17> start{};
+    for (int s = 0; s < n; ++s) ++start[lengths[s]];
+    for (int length = 1, at = 0; length <= 16; ++length) {
+        const int here = start[length];
+        start[length] = std::uint8_t(at);
+        at += here;
+    }
+    std::array<std::uint8_t, table_entries> order{};
+    int coded = 0;
+    for (int s = 0; s < n; ++s) {
+        if (lengths[s] == 0) continue;
+        order[start[lengths[s]]++] = std::uint8_t(s);
+        ++coded;
+    }
+    t.count = coded;
     int widest = 0;  // the longest code with its extra bits
     std::uint32_t c = 0;  // 16-bit accumulator
-    for (int length = 1; length <= 16; ++length) {
-        for (int s = 0; s < n; ++s) {
-            if (lengths[s] != length) continue;
-            const std::uint32_t top = (c & 0xFFFF) >> (16 - length);
-            std::uint32_t reversed = 0;
-            for (int b = 0; b < length; ++b) reversed |= ((top >> b) & 1) << (length - 1 - b);
-            t.entries[t.count++] = {std::uint16_t((1u << length) - 1), std::uint16_t(reversed), std::uint8_t(s),
-                                    std::uint8_t(length)};
-            widest = std::max(widest, length + extra_bits(s));
-            c += 1u << (16 - length);
-        }
+    for (int e = 0; e < coded; ++e) {
+        const int s = order[e], length = lengths[s];
+        const std::uint32_t top = (c & 0xFFFF) >> (16 - length);
+        const std::uint32_t reversed = (std::uint32_t(reversed_bytes[top & 0xFF]) << 8 | reversed_bytes[top >> 8]) >>
+                                       (16 - length);
+        t.entries[e] = {std::uint16_t((1u << length) - 1), std::uint16_t(reversed), std::uint8_t(s),
+                        std::uint8_t(length)};
+        widest = std::max(widest, length + extra_bits(s));
+        c += 1u << (16 - length);
     }
     t.lookup_width = std::min(widest, CodeTable::lookup_bits);
     t.first_long = t.count;
     while (t.first_long > 0 && t.entries[t.first_long - 1].length > t.lookup_width) --t.first_long;
-    const int size = 1 << t.lookup_width;
-    std::fill_n(t.lookup.begin(), size, 0u);
+    std::uint32_t* const lookup = t.lookup.data();
+    std::uint32_t* const lookup_end = lookup + (std::size_t(1) << t.lookup_width);
+    std::fill(lookup, lookup_end, 0u);
     // Later entries first, so that where codes overlap (a table over-full)
-    // the first entry's slots are the ones left.
+    // the first entry's slots are the ones left. An entry's slots are every
+    // 2^length-th from its code; where its extra bits fit too, the k-th
+    // holds the value of extra bits k (their lowest bits).
     for (int e = t.first_long - 1; e >= 0; --e) {
         const CodeTable::Entry& en = t.entries[e];
         const int extra = extra_bits(en.symbol);
-        if (en.length + extra <= t.lookup_width) {
-            const int taken = en.length + extra;
-            for (int x = 0; x < 1 << extra; ++x) {
-                const std::uint32_t slot = lookup_slot(en.symbol, en.length, extra, std::uint32_t(x));
-                for (int i = en.code | x << en.length; i < size; i += 1 << taken) t.lookup[i] = slot;
-            }
-        } else {
-            const std::uint32_t slot = lookup_slot(en.symbol, en.length, 0, 0);
-            for (int i = en.code; i < size; i += 1 << en.length) t.lookup[i] = slot;
+        const bool whole = en.length + extra <= t.lookup_width;
+        const std::uint32_t first = lookup_slot(en.symbol, en.length, whole ? extra : 0, 0);
+        const std::uint32_t more = whole ? (1u << extra) - 1 : 0;
+        const std::size_t step = std::size_t(1) << en.length;
+        std::uint32_t* const last = lookup_end - step;
+        std::uint32_t k = 0;
+        for (std::uint32_t* p = lookup + en.code;; p += step) {
+            *p = first + (k++ & more);
+            if (!(p < last)) break;
         }
     }
     return true;
