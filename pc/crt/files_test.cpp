@@ -67,6 +67,17 @@ TEST_F(FilesTest, TextAndBinaryModesOnHandlesAndStreams) {
         EXPECT_EQ(eof(h), 1);
         close(h);
     }
+    // Line ends at both ends and side by side, in a short text and in one
+    // longer than a report line.
+    for (std::size_t run : {std::size_t(2), std::size_t(300)}) {
+        const std::string x(run, 'x'), y(run, 'y');
+        const std::string text = "\n" + x + "\n\n" + y + "\n";
+        const int h = open("LINES.TXT", O_WRONLY | O_CREAT | O_TRUNC | O_TEXT);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(write(h, text.data(), static_cast<unsigned>(text.size())), static_cast<int>(text.size()));
+        ASSERT_EQ(close(h), 0);
+        EXPECT_EQ(get(c / "LINES.TXT"), "\r\n" + x + "\r\n\r\n" + y + "\r\n");
+    }
 }
 
 TEST_F(FilesTest, TextReadingEdgeCases) {

@@ -159,19 +159,37 @@ int write(int handle, const void* buf, unsigned n) {
     if (m->append && dos_seek(handle, 0, 2) < 0) return -1;
     if (!m->text) return dos_write(handle, buf, n);
     const auto* b = static_cast<const char*>(buf);
-    std::string out;
-    out.reserve(n + n / 8);
-    for (unsigned i = 0; i < n; ++i) {
-        if (b[i] == '\n') out += '\r';
-        out += b[i];
+    const char* const end = b + n;
+    size_t lines = 0;
+    for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p) ++lines;
+    // A line of a report is made on the stack, and a text a line at a time:
+    // every printf of a program comes here.
+    char small[512];
+    std::string large;
+    const size_t size = n + lines;
+    char* out = small;
+    if (size > sizeof small) {
+        large.resize(size);
+        out = large.data();
     }
-    int put = dos_write(handle, out.data(), static_cast<unsigned>(out.size()));
+    char* o = out;
+    for (const char* p = b; p < end;) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = lf ? lf : end;
+        std::memcpy(o, p, size_t(stop - p));
+        o += stop - p;
+        if (!lf) break;
+        *o++ = '\r';
+        *o++ = '\n';
+        p = lf + 1;
+    }
+    int put = dos_write(handle, out, static_cast<unsigned>(size));
     if (put < 0) return -1;
-    if (static_cast<size_t>(put) == out.size()) return static_cast<int>(n);
+    if (static_cast<size_t>(put) == size) return static_cast<int>(n);
     // A short write (a full disk): count the source bytes that made it.
     unsigned done = 0;
     for (size_t k = 0; k < static_cast<size_t>(put); ++k)
-        if (out[k] != '\r' || k + 1 >= out.size() || out[k + 1] != '\n') ++done;
+        if (out[k] != '\r' || k + 1 >= size || out[k + 1] != '\n') ++done;
     return static_cast<int>(done);
 }
 
