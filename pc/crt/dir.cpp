@@ -95,12 +95,16 @@ char* getcwd(char* buf, int n) {
     r.d.l(0);
     r.ds_esi = dir;
     if (call(r)) return nullptr;
-    std::string cwd = std::string(1, static_cast<char>('A' + d.a.l())) + ":\\" + dir;
-    if (!buf || n <= 0 || static_cast<size_t>(n) <= cwd.size()) {
+    size_t len = strnlen(dir, sizeof dir);
+    if (!buf || n <= 0 || static_cast<size_t>(n) <= len + 3) {
         errno_value = einval;
         return nullptr;
     }
-    std::memcpy(buf, cwd.c_str(), cwd.size() + 1);
+    buf[0] = static_cast<char>('A' + d.a.l());
+    buf[1] = ':';
+    buf[2] = '\\';
+    std::memcpy(buf + 3, dir, len);
+    buf[len + 3] = '\0';
     return buf;
 }
 

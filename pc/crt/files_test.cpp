@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "pc/crt/crt.h"
 #include "pc/crt/runtime.h"
@@ -101,6 +103,45 @@ TEST_F(FilesTest, TextReadingEdgeCases) {
     EXPECT_EQ(fgetc(f), '\n');
     EXPECT_EQ(ftell(f), 7);
     fclose(f);
+}
+
+// fgets in text and binary mode, with a CR LF that the stream's buffer
+// splits, a lone CR, Ctrl-Z, and lines longer than the caller's buffer:
+// the pieces end at each LF or when the buffer is full, and join up to what
+// getc reads.
+TEST_F(FilesTest, LinesThroughFgets) {
+    const std::string bytes = std::string(4095, 'x') + "\r\ny\rz\r\n\r\nend\x1Atail";
+    put(c / "LINES.TXT", bytes);
+    struct Case {
+        const char* mode;
+        std::string read;  // what the lines join up to
+    };
+    const Case cases[] = {
+        {"r", std::string(4095, 'x') + "\ny\rz\n\nend"},
+        {"rb", bytes},
+    };
+    for (const Case& t : cases) {
+        for (int size : {2, 3, 7, 256, 5000}) {
+            SCOPED_TRACE(std::string(t.mode) + " " + std::to_string(size));
+            FILE* f = fopen("LINES.TXT", t.mode);
+            ASSERT_NE(f, nullptr);
+            std::string joined;
+            std::vector<char> line(static_cast<size_t>(size));
+            while (fgets(line.data(), size, f)) {
+                std::string piece = line.data();
+                ASSERT_FALSE(piece.empty());
+                ASSERT_LE(piece.size(), static_cast<size_t>(size - 1));
+                // Only the last byte of a piece can be a LF; a piece ends
+                // short only there, or at the end of the file.
+                EXPECT_EQ(piece.find('\n'), piece.back() == '\n' ? piece.size() - 1 : std::string::npos);
+                joined += piece;
+                if (piece.back() != '\n' && piece.size() < static_cast<size_t>(size - 1)) EXPECT_TRUE(feof(f));
+            }
+            EXPECT_EQ(joined, t.read);
+            EXPECT_TRUE(feof(f));
+            fclose(f);
+        }
+    }
 }
 
 TEST_F(FilesTest, StreamsMixReadsWritesAndSeeks) {

@@ -337,6 +337,22 @@ char* fgets(char* buf, int n, FILE* f) {
     if (!f || !buf || n <= 0 || !start_reading(f)) return nullptr;
     int i = 0;
     while (i < n - 1) {
+        // The bytes already in the buffer up to one that ends the line or
+        // needs translating (CR, Ctrl-Z) go over in one piece.
+        if (f->pushed < 0 && f->pos < f->len) {
+            const char* from = reinterpret_cast<const char*>(f->buf.data() + f->pos);
+            size_t take = std::min(f->len - f->pos, static_cast<size_t>(n - 1 - i));
+            for (char stop : {'\n', '\r', '\x1A'}) {
+                if (stop != '\n' && !f->text) break;
+                if (const void* at = std::memchr(from, stop, take)) take = static_cast<size_t>(static_cast<const char*>(at) - from);
+            }
+            if (take > 0) {
+                std::memcpy(buf + i, from, take);
+                i += static_cast<int>(take);
+                f->pos += take;
+                continue;
+            }
+        }
         int c = stream_getc(f);
         if (c < 0) break;
         buf[i++] = static_cast<char>(c);

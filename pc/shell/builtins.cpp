@@ -261,7 +261,7 @@ int type(std::string_view rest) {
     }
     char buf[4096];
     int got;
-    while ((got = crt::read(h, buf, sizeof buf)) > 0) say(std::string(buf, static_cast<size_t>(got)));
+    while ((got = crt::read(h, buf, sizeof buf)) > 0) say(std::string_view(buf, static_cast<size_t>(got)));
     crt::close(h);
     return 0;
 }
@@ -284,21 +284,21 @@ int echo(std::string_view rest) {
 
 }  // namespace
 
-bool run_builtin(const std::string& word, std::string_view rest, int& status) {
-    std::string w = upper(word);
-    if (w == "COPY") status = copy(rest);
-    else if (w == "DEL" || w == "ERASE") status = del(rest);
-    else if (w == "CD" || w == "CHDIR") status = cd(rest);
-    else if (w == "MD" || w == "MKDIR") status = md(rest);
-    else if (w == "RD" || w == "RMDIR") status = rd(rest);
-    else if (w == "TYPE") status = type(rest);
-    else if (w == "ECHO") status = echo(rest);
-    else if (w == "REM") status = 0;
-    else if (w.size() == 2 && w[1] == ':' && w[0] >= 'A' && w[0] <= 'Z') {
+bool run_builtin(std::string_view word, std::string_view rest, int& status) {
+    if (same_word(word, "COPY")) status = copy(rest);
+    else if (same_word(word, "DEL") || same_word(word, "ERASE")) status = del(rest);
+    else if (same_word(word, "CD") || same_word(word, "CHDIR")) status = cd(rest);
+    else if (same_word(word, "MD") || same_word(word, "MKDIR")) status = md(rest);
+    else if (same_word(word, "RD") || same_word(word, "RMDIR")) status = rd(rest);
+    else if (same_word(word, "TYPE")) status = type(rest);
+    else if (same_word(word, "ECHO")) status = echo(rest);
+    else if (same_word(word, "REM")) status = 0;
+    else if (word.size() == 2 && word[1] == ':' && dos::upper(word[0]) >= 'A' && dos::upper(word[0]) <= 'Z') {
+        char letter = dos::upper(word[0]);
         unsigned total = 0, now = 0;
-        crt::_dos_setdrive(static_cast<unsigned>(w[0] - 'A' + 1), &total);
+        crt::_dos_setdrive(static_cast<unsigned>(letter - 'A' + 1), &total);
         crt::_dos_getdrive(&now);
-        status = now == static_cast<unsigned>(w[0] - 'A' + 1) ? 0 : 1;
+        status = now == static_cast<unsigned>(letter - 'A' + 1) ? 0 : 1;
         if (status) say("Invalid drive\n");
     } else {
         return false;

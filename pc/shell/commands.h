@@ -15,12 +15,17 @@ struct Arguments {
 Arguments split_arguments(std::string_view text);
 
 // A built-in command; false when the word is none.
-bool run_builtin(const std::string& word, std::string_view rest, int& status);
+bool run_builtin(std::string_view word, std::string_view rest, int& status);
 
 // Runs one line; depth counts nested batch files.
 int run_line(std::string_view line, int depth);
 
 // Output as COMMAND.COM's: through the run-time's console.
-void say(const std::string& text);
+void say(std::string_view text);
+
+// Whether a word typed in any case is the given upper-case one, as DOS
+// compares command words and labels; and whether text begins with it.
+bool same_word(std::string_view text, std::string_view upper_word);
+bool starts_with_word(std::string_view text, std::string_view upper_word);
 
 }  // namespace pc::shell

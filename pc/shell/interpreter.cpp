@@ -3,6 +3,7 @@
 // current directory and then along PATH as COMMAND.COM looks.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -15,24 +16,38 @@
 
 namespace pc::shell {
 
+bool same_word(std::string_view text, std::string_view upper_word) {
+    if (text.size() != upper_word.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (dos::upper(text[i]) != upper_word[i]) return false;
+    return true;
+}
+
+bool starts_with_word(std::string_view text, std::string_view upper_word) {
+    return text.size() >= upper_word.size() && same_word(text.substr(0, upper_word.size()), upper_word);
+}
+
 namespace {
 
 constexpr int max_batch_depth = 8;
 
 bool separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
 
-std::string trim(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
     size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string_view::npos) return {};
     size_t b = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(a, b - a + 1));
+    return s.substr(a, b - a + 1);
 }
 
-std::string extension(const std::string& name) {
+std::string trim(std::string_view s) { return std::string(trimmed(s)); }
+
+
+std::string_view extension(std::string_view name) {
     size_t slash = name.find_last_of("\\/:");
     size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return dos::upper(name.substr(dot + 1));
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    return name.substr(dot + 1);
 }
 
 // Looks for the program file of a command word: as it is when it names its
@@ -41,45 +56,46 @@ std::string find_program(const std::string& word, bool search_path) {
     static constexpr std::string_view any_kind[] = {".COM", ".EXE", ".BAT"};
     static constexpr std::string_view as_named[] = {""};
     std::span<const std::string_view> extensions;
-    std::string ext = extension(word);
+    std::string_view ext = extension(word);
     if (ext.empty()) {
         extensions = any_kind;
-    } else if (ext == "COM" || ext == "EXE" || ext == "BAT") {
+    } else if (same_word(ext, "COM") || same_word(ext, "EXE") || same_word(ext, "BAT")) {
         extensions = as_named;
     } else {
         return {};
     }
-    std::vector<std::string> dirs = {""};
-    bool has_dir = word.find_first_of("\\/:") != std::string::npos;
-    if (search_path && !has_dir) {
-        const char* path = crt::getenv("PATH");
-        std::string p = path ? path : "";
-        size_t start = 0;
-        while (start <= p.size()) {
-            size_t end = p.find(';', start);
-            if (end == std::string::npos) end = p.size();
-            std::string d = trim(std::string_view(p).substr(start, end - start));
-            if (!d.empty()) dirs.push_back(d);
-            start = end + 1;
-        }
-    }
     dos::OneSearch search;
-    for (auto& d : dirs) {
-        std::string base = d.empty() ? word : (d.back() == '\\' || d.back() == ':' ? d + word : d + "\\" + word);
-        dos::Resolved r;
+    dos::Resolved r;
+    if (dos::first_file(word, extensions, r) >= 0) return r.dos_path;
+    bool has_dir = word.find_first_of("\\/:") != std::string::npos;
+    if (!search_path || has_dir) return {};
+    // The directories of PATH in its order, each looked in as it stands in
+    // the variable (blanks around a name are not part of it).
+    const char* path = crt::getenv("PATH");
+    std::string_view p = path ? path : "";
+    std::string base;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find(';', start);
+        if (end == std::string_view::npos) end = p.size();
+        std::string_view d = trimmed(p.substr(start, end - start));
+        start = end + 1;
+        if (d.empty()) continue;
+        base.assign(d);
+        if (d.back() != '\\' && d.back() != ':') base += '\\';
+        base += word;
         if (dos::first_file(base, extensions, r) >= 0) return r.dos_path;
     }
     return {};
 }
 
 std::vector<std::uint8_t> head_of(const std::string& path) {
-    std::vector<std::uint8_t> head(512);
+    std::uint8_t head[512];
     int h = crt::open(path.c_str(), crt::O_RDONLY | crt::O_BINARY);
     if (h < 0) return {};
-    int got = crt::read(h, head.data(), static_cast<unsigned>(head.size()));
+    int got = crt::read(h, head, sizeof head);
     crt::close(h);
-    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return head;
+    return std::vector<std::uint8_t>(head, head + (got > 0 ? got : 0));
 }
 
 int run_batch(const std::string& path, std::string_view arguments, int depth);
@@ -96,36 +112,42 @@ int run_program(const std::string& word, const std::string& path, std::string_vi
         Runner run = r->run;  // the runner may change the registry
         return run(inv);
     }
-    if (!path.empty() && extension(path) == "BAT") return run_batch(path, arguments, depth + 1);
+    if (!path.empty() && same_word(extension(path), "BAT")) return run_batch(path, arguments, depth + 1);
     return -1;
 }
 
-std::string substitute(const std::string& line, const std::vector<std::string>& params) {
-    std::string out;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '%') {
-            out += line[i];
-            continue;
+// The line with its %0-%9 and %NAME% replaced, into `out` (a buffer each
+// batch file keeps for its lines).
+void substitute(std::string_view line, const std::vector<std::string>& params, std::string& out) {
+    out.clear();
+    std::string name;
+    for (size_t i = 0; i < line.size();) {
+        size_t mark = line.find('%', i);
+        if (mark == std::string_view::npos) {
+            out.append(line.substr(i));
+            break;
         }
+        out.append(line.substr(i, mark - i));
+        i = mark;
         if (i + 1 < line.size() && line[i + 1] == '%') {
             out += '%';
-            ++i;
+            i += 2;
         } else if (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') {
             size_t k = static_cast<size_t>(line[i + 1] - '0');
             if (k < params.size()) out += params[k];
-            ++i;
+            i += 2;
         } else {
             size_t end = line.find('%', i + 1);
-            if (end == std::string::npos) {
-                out += line.substr(i);
+            if (end == std::string_view::npos) {
+                out.append(line.substr(i));
                 break;
             }
-            std::string name = line.substr(i + 1, end - i - 1);
+            // As a C string: a name goes only up to a NUL in it.
+            name.assign(line.substr(i + 1, end - i - 1));
             if (const char* v = crt::getenv(name.c_str())) out += v;
-            i = end;
+            i = end + 1;
         }
     }
-    return out;
 }
 
 // What reading and parsing one batch line cost the machine: time moves on
@@ -158,13 +180,61 @@ bool terminate_batch_asked() {
     }
 }
 
+// What a running batch file holds: its lines, parameters, labels and the
+// buffers its lines are put together in. Taken from a pool and given back,
+// so that a file that calls itself or another on every pass does not
+// allocate them anew each time; a nested file takes one of its own.
+struct BatchText {
+    std::string text;                 // the lines, one after the other
+    std::vector<size_t> ends;         // where each line ends in text
+    std::vector<std::string> params;  // %0 to %9
+    // The labels (upper case, without their colon) with their lines,
+    // taken at the first GOTO: a file that loops jumps on every pass.
+    std::vector<std::pair<size_t, std::string>> labels;
+    bool labels_taken = false;
+    std::string substituted, shown;
+
+    std::string_view line(size_t i) const {
+        size_t start = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(start, ends[i] - start);
+    }
+};
+
+class PooledBatchText {
+public:
+    PooledBatchText() {
+        if (pool().empty()) {
+            held_ = std::make_unique<BatchText>();
+        } else {
+            held_ = std::move(pool().back());
+            pool().pop_back();
+        }
+        held_->text.clear();
+        held_->ends.clear();
+        held_->params.clear();
+        held_->labels.clear();
+        held_->labels_taken = false;
+    }
+    ~PooledBatchText() { pool().push_back(std::move(held_)); }
+    PooledBatchText(const PooledBatchText&) = delete;
+    PooledBatchText& operator=(const PooledBatchText&) = delete;
+    BatchText* operator->() { return held_.get(); }
+
+private:
+    static std::vector<std::unique_ptr<BatchText>>& pool() {
+        static std::vector<std::unique_ptr<BatchText>> spare;
+        return spare;
+    }
+    std::unique_ptr<BatchText> held_;
+};
+
 int run_batch(const std::string& path, std::string_view arguments, int depth) {
     BatchRunning running;
     if (depth > max_batch_depth) {
         say("Batch file nesting too deep\n");
         return 1;
     }
-    std::vector<std::string> lines;
+    PooledBatchText batch;
     {
         crt::FILE* f = crt::fopen(path.c_str(), "r");
         if (!f) {
@@ -173,19 +243,22 @@ int run_batch(const std::string& path, std::string_view arguments, int depth) {
         }
         char buf[256];
         while (crt::fgets(buf, sizeof buf, f)) {
-            std::string l = buf;
-            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-            lines.push_back(l);
+            size_t n = std::strlen(buf);  // a NUL ends the line
+            while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) --n;
+            batch->text.append(buf, n);
+            batch->ends.push_back(batch->text.size());
         }
         crt::fclose(f);
     }
-    std::vector<std::string> params = {path};
+    std::vector<std::string>& params = batch->params;
+    params.push_back(path);
     Arguments a = split_arguments(arguments);
     params.insert(params.end(), a.names.begin(), a.names.end());
 
+    const size_t count = batch->ends.size();
     bool echo = true;
     int status = 0;
-    for (size_t i = 0; i < lines.size() && !batch_terminated; ++i) {
+    for (size_t i = 0; i < count && !batch_terminated; ++i) {
         Machine& m = machine();
         m.clock.spend(batch_line_cost);
         poll();
@@ -193,39 +266,52 @@ int run_batch(const std::string& path, std::string_view arguments, int depth) {
             batch_terminated = true;
             break;
         }
-        std::string line = trim(substitute(lines[i], params));
+        substitute(batch->line(i), params, batch->substituted);
+        std::string_view line = trimmed(batch->substituted);
         if (line.empty() || line[0] == ':') continue;
         bool quiet = line[0] == '@';
-        if (quiet) line = trim(line.substr(1));
-        std::string upper = dos::upper(line);
-        if (upper == "ECHO OFF" || upper == "ECHO ON") {
-            echo = upper == "ECHO ON";
+        if (quiet) line = trimmed(line.substr(1));
+        bool echo_on = same_word(line, "ECHO ON");
+        if (echo_on || same_word(line, "ECHO OFF")) {
+            echo = echo_on;
             continue;
         }
         if (echo && !quiet) {
             char cwd[80] = {};
             crt::getcwd(cwd, sizeof cwd);
-            say(std::string(cwd) + ">" + line + "\n");
+            std::string& shown = batch->shown;
+            shown.assign(cwd);
+            shown += '>';
+            shown += line;
+            shown += '\n';
+            say(shown);
         }
-        if (upper == "PAUSE") {
+        if (same_word(line, "PAUSE")) {
             say("Press any key to continue . . .");
             crt::getch();
             say("\n");
             continue;
         }
-        if (upper.compare(0, 5, "GOTO ") == 0) {
-            std::string label = ":" + trim(upper.substr(5));
-            size_t at = lines.size();
-            for (size_t k = 0; k < lines.size(); ++k)
-                if (dos::upper(trim(lines[k])) == label) at = k;
-            if (at == lines.size()) {
+        if (starts_with_word(line, "GOTO ")) {
+            auto& labels = batch->labels;
+            if (!batch->labels_taken) {
+                for (size_t k = 0; k < count; ++k) {
+                    std::string_view l = trimmed(batch->line(k));
+                    if (!l.empty() && l[0] == ':') labels.emplace_back(k, dos::upper(l.substr(1)));
+                }
+                batch->labels_taken = true;
+            }
+            // The last line that has the label is the one jumped to.
+            std::string_view label = trimmed(line.substr(5));
+            auto hit = std::find_if(labels.rbegin(), labels.rend(), [label](const auto& l) { return same_word(label, l.second); });
+            if (hit == labels.rend()) {
                 say("Label not found\n");
                 return 1;
             }
-            i = at;
+            i = hit->first;
             continue;
         }
-        if (upper.compare(0, 5, "CALL ") == 0) {
+        if (starts_with_word(line, "CALL ")) {
             status = run_line(line.substr(5), depth);
             continue;
         }
@@ -236,30 +322,32 @@ int run_batch(const std::string& path, std::string_view arguments, int depth) {
 
 }  // namespace
 
-void say(const std::string& text) { crt::printf("%s", text.c_str()); }
+// As printf("%s") writes it, a NUL ending the text, in one write.
+void say(std::string_view text) {
+    size_t n = text.find('\0');
+    crt::write(1, text.data(), static_cast<unsigned>(n == std::string_view::npos ? text.size() : n));
+}
 
 Arguments split_arguments(std::string_view text) {
     Arguments out;
-    std::string cur;
-    auto flush = [&] {
-        if (!cur.empty()) (cur[0] == '/' ? out.switches : out.names).push_back(cur);
-        cur.clear();
+    // The argument being read is always text[start, i): each character
+    // joins it or begins the next one.
+    size_t start = 0;
+    auto flush = [&](size_t i) {
+        if (i > start) (text[start] == '/' ? out.switches : out.names).emplace_back(text.substr(start, i - start));
+        start = i;
     };
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
         if (separator(c) || c == '\r' || c == '\n') {
-            flush();
-        } else if (c == '/' && !cur.empty() && cur[0] != '/') {
-            // "name/B": a switch glued to a name.
-            flush();
-            cur = "/";
-        } else if (c == '/' && cur.size() > 1 && cur[0] == '/') {
-            flush();
-            cur = "/";
-        } else {
-            cur += c;
+            flush(i);
+            start = i + 1;
+        } else if (c == '/' && (i - start > 1 || (i > start && text[start] != '/'))) {
+            // "name/B" (a switch glued to a name) and "/A/B" come apart.
+            flush(i);
         }
     }
-    flush();
+    flush(text.size());
     return out;
 }
 
@@ -341,13 +429,17 @@ bool take_redirections(std::string& line, std::string& out, bool& append, std::s
 }  // namespace
 
 int run_line(std::string_view text, int depth) {
-    std::string line = trim(text);
+    std::string_view line = trimmed(text);
     if (line.empty()) return 0;
-    std::string out_file, in_file;
+    std::string out_file, in_file, taken;
     bool append = false;
-    if (!take_redirections(line, out_file, append, in_file)) {
-        say("Syntax error\n");
-        return 1;
+    if (line.find_first_of("<>") != std::string_view::npos) {
+        taken.assign(line);
+        if (!take_redirections(taken, out_file, append, in_file)) {
+            say("Syntax error\n");
+            return 1;
+        }
+        line = trimmed(taken);
     }
     Redirection to, from;
     if (!in_file.empty() && !redirect(from, 0, in_file, crt::O_RDONLY | crt::O_BINARY)) {
@@ -359,27 +451,23 @@ int run_line(std::string_view text, int depth) {
         say("File creation error\n");
         return 1;
     }
-    line = trim(line);
     if (line.empty()) return 0;
     // The command word ends at a blank, a switch or a separator; "cd.." and
     // "echo." end it at the dot as well.
     size_t end = 0;
     while (end < line.size() && !separator(line[end]) && line[end] != '/' && line[end] != '+') ++end;
-    std::string word = line.substr(0, end);
-    std::string upper = dos::upper(word);
-    for (const char* b : {"CD", "MD", "RD", "ECHO"}) {
-        size_t n = std::strlen(b);
-        if (upper.size() > n && upper.compare(0, n, b) == 0 && (upper[n] == '.' || upper[n] == '\\')) {
+    for (std::string_view b : {"CD", "MD", "RD", "ECHO"}) {
+        size_t n = b.size();
+        if (end > n && starts_with_word(line, b) && (line[n] == '.' || line[n] == '\\')) {
             end = n;
-            word = line.substr(0, n);
             break;
         }
     }
-    std::string_view rest = std::string_view(line).substr(end);
+    std::string word(line.substr(0, end));
+    std::string_view rest = line.substr(end);
     int status = 0;
     if (run_builtin(word, rest, status)) return status;
-    std::string trimmed_rest = trim(rest);
-    int r = run_program(word, find_program(word, true), trimmed_rest, depth);
+    int r = run_program(word, find_program(word, true), trimmed(rest), depth);
     if (r < 0) {
         say("Bad command or file name\n");
         return 1;

@@ -116,6 +116,43 @@ TEST_F(ShellTest, BatchFilesRunTheirLines) {
     EXPECT_EQ(console, "back on the console\n");
 }
 
+// How a batch line is read: parameters and variables put in, the command
+// word and its arguments split, labels found in any case (the last of two
+// alike), echo switched in any case, redirections taken out of the line.
+TEST_F(ShellTest, BatchLinesAsTheInterpreterReadsThem) {
+    using namespace std::string_literals;
+    ASSERT_EQ(crt::putenv("Games=C:\\PLAY"), 0);
+    struct Case {
+        const char* what;
+        std::string batch;
+        const char* command;
+        int status;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"parameters and variables",
+         "@echo off\r\necho %0|%1|%2|%3\r\necho 100%% in %GAMES%\\x and %games\r\necho %nosuch%y and 50% off\r\n",
+         "t first /s second", 0, "C:\\T.BAT|first|second|\n100% in C:\\PLAY\\x and %games\ny and 50% off\n"},
+        {"arguments and switches apart", "@echo off\r\necho %1|%2|%3|%4|%5|%6\r\n", "t a/b //c /d/e f,g;h=i", 0, "a|f|g|h|i|\n"},
+        {"the last label of a name, any case and blanks",
+         "@echo off\r\ngoto  Second  \r\n:second\r\necho wrong\r\n  :SECOND  \r\necho right\r\ngoto nowhere\r\necho never\r\n",
+         "t", 1, "right\nLabel not found\n"},
+        {"a label from a variable", "@echo off\r\ngoto %1\r\n:a\r\necho a\r\n:b\r\necho b\r\n", "t B", 0, "b\n"},
+        {"echo switched in any case", "ECHO On\r\nrem x\r\n@ echo OFF\r\nEcho y\r\n@echo on\r\n  rem z  \r\n", "t", 0,
+         "C:\\>rem x\ny\nC:\\>rem z\n"},
+        {"call of a line", "@echo off\r\ncall\r\nCALL echo called\r\n", "t", 0, "Bad command or file name\ncalled\n"},
+        {"redirections taken out", "@echo off\r\necho one>a.txt\r\necho two >>  a.txt \r\ntype a.txt\r\necho three >\r\n", "t", 1,
+         "one\ntwo\nSyntax error\n"},
+        {"a NUL ends a line", "@echo off\r\necho ab\0cd\r\necho ef\r\n"s, "t", 0, "ab\nef\n"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        put(c / "T.BAT", t.batch);
+        EXPECT_EQ(run(t.command), t.status);
+        EXPECT_EQ(console, t.console);
+    }
+}
+
 // A batch file that loops without running anything still spends machine
 // time, so the watchdog ends it, and the break keys stop it between lines
 // after DOS's question.
