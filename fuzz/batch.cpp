@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // built-in and a few nested calls, and a file that loops ends fast.
     fuzz::begin_input(pc::ns_per_s / 5);
     fuzz::keep_file("C:\\ORDER.TXT", std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("order\r\n"), 7));
-    if (!fuzz::put_file("C:\\RUN.BAT", {data, size})) return 0;
+    // Every input writes it first: left in place for the next one to write
+    // over, not removed through DOS and made anew.
+    if (!fuzz::rewrite_file("C:\\RUN.BAT", {data, size})) return 0;
     try {
         pc::shell::run_file("C:\\RUN.BAT", "first D:\\SECOND");
     } catch (const pc::WatchdogExpired&) {

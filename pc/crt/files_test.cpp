@@ -135,7 +135,9 @@ TEST_F(FilesTest, LinesThroughFgets) {
                 // short only there, or at the end of the file.
                 EXPECT_EQ(piece.find('\n'), piece.back() == '\n' ? piece.size() - 1 : std::string::npos);
                 joined += piece;
-                if (piece.back() != '\n' && piece.size() < static_cast<size_t>(size - 1)) EXPECT_TRUE(feof(f));
+                if (piece.back() != '\n' && piece.size() < static_cast<size_t>(size - 1)) {
+                    EXPECT_TRUE(feof(f));
+                }
             }
             EXPECT_EQ(joined, t.read);
             EXPECT_TRUE(feof(f));

@@ -50,6 +50,14 @@ std::string_view extension(std::string_view name) {
     return name.substr(dot + 1);
 }
 
+// Whether a directory of PATH is the current one ("C:\\" while that is the
+// root of the current drive C:, or "C:"), where the word was just looked
+// for: the same look-up again would find nothing.
+bool is_current_directory(std::string_view d) {
+    if (d.size() < 2 || d.size() > 3 || d[1] != ':' || dos::upper(d[0]) != dos::current_drive()) return false;
+    return d.size() == 2 || (d[2] == '\\' && dos::current_directory(d[0]).empty());
+}
+
 // Looks for the program file of a command word: as it is when it names its
 // extension, else as .COM, .EXE and .BAT in turn, in each directory.
 std::string find_program(const std::string& word, bool search_path) {
@@ -80,7 +88,7 @@ std::string find_program(const std::string& word, bool search_path) {
         if (end == std::string_view::npos) end = p.size();
         std::string_view d = trimmed(p.substr(start, end - start));
         start = end + 1;
-        if (d.empty()) continue;
+        if (d.empty() || is_current_directory(d)) continue;
         base.assign(d);
         if (d.back() != '\\' && d.back() != ':') base += '\\';
         base += word;

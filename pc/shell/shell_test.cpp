@@ -220,6 +220,36 @@ TEST_F(ShellTest, LoopingBatchFilesCanBeEnded) {
     }
 }
 
+// A command not in the current directory is looked for along PATH, whose
+// directories may name the current one in several ways or another drive's.
+TEST_F(ShellTest, ProgramsAlongPath) {
+    put(c / "ROOT.BAT", "@echo root\r\n");
+    put(c / "SUB" / "INSUB.BAT", "@echo in sub\r\n");
+    struct Case {
+        const char* path;
+        std::vector<const char*> setup;  // where the command is typed
+        const char* command;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"PATH=C:\\", {"c:", "cd \\sub"}, "root", "root\n"},
+        {"PATH=c:\\", {"c:", "cd \\", "d:"}, "root", "root\n"},
+        {"PATH=C:", {"c:", "cd sub", "d:"}, "insub", "in sub\n"},
+        {"PATH=C:", {"c:", "cd \\"}, "insub", "Bad command or file name\n"},
+        {"PATH=C:\\;C:\\SUB", {"c:", "cd \\"}, "insub", "in sub\n"},
+        {"PATH= c:\\ ;;C:\\SUB\\", {"c:", "cd \\"}, "INSUB.BAT", "in sub\n"},
+        {"PATH=C:\\SUB", {"c:", "cd \\"}, "sub\\insub", "in sub\n"},
+        {"PATH=C:\\SUB", {"c:", "cd \\"}, "c:insub", "Bad command or file name\n"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(std::string(t.path) + " " + t.command);
+        ASSERT_EQ(crt::putenv(t.path), 0);
+        for (const char* step : t.setup) ASSERT_EQ(run(step), 0) << step;
+        run(t.command);
+        EXPECT_EQ(console, t.console);
+    }
+}
+
 TEST_F(ShellTest, DirectoriesAndDrives) {
     EXPECT_EQ(run("md d:\\new"), 0);
     EXPECT_EQ(run("md d:\\new"), 1);
