@@ -11,16 +11,9 @@ namespace pc::crt {
 
 namespace {
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (dos::upper(a[i]) != dos::upper(b[i])) return false;
-    return true;
-}
-
 std::map<std::string, std::string>::iterator lookup(Runtime& rt, std::string_view name) {
     for (auto it = rt.environment.begin(); it != rt.environment.end(); ++it)
-        if (same_name(it->first, name)) return it;
+        if (dos::same_letters(it->first, name)) return it;
     return rt.environment.end();
 }
 

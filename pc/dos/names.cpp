@@ -34,6 +34,13 @@ std::string upper(std::string_view s) {
     return out;
 }
 
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
 bool has_wildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 std::optional<std::string> program_name(std::string_view component, bool allow_wildcards) {

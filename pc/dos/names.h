@@ -44,5 +44,8 @@ bool is_device_name(std::string_view name);
 // DOS upper-casing of one ASCII character.
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 std::string upper(std::string_view s);
+// Whether two names are the same letters in any case, as DOS compares
+// names, command words and variables.
+bool same_letters(std::string_view a, std::string_view b);
 
 }  // namespace pc::dos

@@ -285,14 +285,14 @@ int echo(std::string_view rest) {
 }  // namespace
 
 bool run_builtin(std::string_view word, std::string_view rest, int& status) {
-    if (same_word(word, "COPY")) status = copy(rest);
-    else if (same_word(word, "DEL") || same_word(word, "ERASE")) status = del(rest);
-    else if (same_word(word, "CD") || same_word(word, "CHDIR")) status = cd(rest);
-    else if (same_word(word, "MD") || same_word(word, "MKDIR")) status = md(rest);
-    else if (same_word(word, "RD") || same_word(word, "RMDIR")) status = rd(rest);
-    else if (same_word(word, "TYPE")) status = type(rest);
-    else if (same_word(word, "ECHO")) status = echo(rest);
-    else if (same_word(word, "REM")) status = 0;
+    if (dos::same_letters(word, "COPY")) status = copy(rest);
+    else if (dos::same_letters(word, "DEL") || dos::same_letters(word, "ERASE")) status = del(rest);
+    else if (dos::same_letters(word, "CD") || dos::same_letters(word, "CHDIR")) status = cd(rest);
+    else if (dos::same_letters(word, "MD") || dos::same_letters(word, "MKDIR")) status = md(rest);
+    else if (dos::same_letters(word, "RD") || dos::same_letters(word, "RMDIR")) status = rd(rest);
+    else if (dos::same_letters(word, "TYPE")) status = type(rest);
+    else if (dos::same_letters(word, "ECHO")) status = echo(rest);
+    else if (dos::same_letters(word, "REM")) status = 0;
     else if (word.size() == 2 && word[1] == ':' && dos::upper(word[0]) >= 'A' && dos::upper(word[0]) <= 'Z') {
         char letter = dos::upper(word[0]);
         unsigned total = 0, now = 0;

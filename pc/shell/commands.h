@@ -23,9 +23,8 @@ int run_line(std::string_view line, int depth);
 // Output as COMMAND.COM's: through the run-time's console.
 void say(std::string_view text);
 
-// Whether a word typed in any case is the given upper-case one, as DOS
-// compares command words and labels; and whether text begins with it.
-bool same_word(std::string_view text, std::string_view upper_word);
-bool starts_with_word(std::string_view text, std::string_view upper_word);
+// Whether text begins with a word, in any case, as DOS compares command
+// words and labels.
+bool starts_with_word(std::string_view text, std::string_view word);
 
 }  // namespace pc::shell

@@ -16,15 +16,8 @@
 
 namespace pc::shell {
 
-bool same_word(std::string_view text, std::string_view upper_word) {
-    if (text.size() != upper_word.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (dos::upper(text[i]) != upper_word[i]) return false;
-    return true;
-}
-
-bool starts_with_word(std::string_view text, std::string_view upper_word) {
-    return text.size() >= upper_word.size() && same_word(text.substr(0, upper_word.size()), upper_word);
+bool starts_with_word(std::string_view text, std::string_view word) {
+    return text.size() >= word.size() && dos::same_letters(text.substr(0, word.size()), word);
 }
 
 namespace {
@@ -67,7 +60,7 @@ std::string find_program(const std::string& word, bool search_path) {
     std::string_view ext = extension(word);
     if (ext.empty()) {
         extensions = any_kind;
-    } else if (same_word(ext, "COM") || same_word(ext, "EXE") || same_word(ext, "BAT")) {
+    } else if (dos::same_letters(ext, "COM") || dos::same_letters(ext, "EXE") || dos::same_letters(ext, "BAT")) {
         extensions = as_named;
     } else {
         return {};
@@ -120,7 +113,7 @@ int run_program(const std::string& word, const std::string& path, std::string_vi
         Runner run = r->run;  // the runner may change the registry
         return run(inv);
     }
-    if (!path.empty() && same_word(extension(path), "BAT")) return run_batch(path, arguments, depth + 1);
+    if (!path.empty() && dos::same_letters(extension(path), "BAT")) return run_batch(path, arguments, depth + 1);
     return -1;
 }
 
@@ -279,8 +272,8 @@ int run_batch(const std::string& path, std::string_view arguments, int depth) {
         if (line.empty() || line[0] == ':') continue;
         bool quiet = line[0] == '@';
         if (quiet) line = trimmed(line.substr(1));
-        bool echo_on = same_word(line, "ECHO ON");
-        if (echo_on || same_word(line, "ECHO OFF")) {
+        bool echo_on = dos::same_letters(line, "ECHO ON");
+        if (echo_on || dos::same_letters(line, "ECHO OFF")) {
             echo = echo_on;
             continue;
         }
@@ -294,7 +287,7 @@ int run_batch(const std::string& path, std::string_view arguments, int depth) {
             shown += '\n';
             say(shown);
         }
-        if (same_word(line, "PAUSE")) {
+        if (dos::same_letters(line, "PAUSE")) {
             say("Press any key to continue . . .");
             crt::getch();
             say("\n");
@@ -311,7 +304,7 @@ int run_batch(const std::string& path, std::string_view arguments, int depth) {
             }
             // The last line that has the label is the one jumped to.
             std::string_view label = trimmed(line.substr(5));
-            auto hit = std::find_if(labels.rbegin(), labels.rend(), [label](const auto& l) { return same_word(label, l.second); });
+            auto hit = std::find_if(labels.rbegin(), labels.rend(), [label](const auto& l) { return dos::same_letters(label, l.second); });
             if (hit == labels.rend()) {
                 say("Label not found\n");
                 return 1;
