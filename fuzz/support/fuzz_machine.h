@@ -76,8 +76,8 @@ bool keep_file(const char* dos_path, Input bytes);
 bool update_file(const char* dos_path, Input bytes);
 
 // Removes a file of update_file that this input has not, through the
-// run-time's remove as the target's own call did, and forgets it: the next
-// update_file of that path makes it anew.
+// run-time's remove as the target's own call did, and marks it removed:
+// the next update_file of that path makes it anew.
 void remove_updated(const char* dos_path);
 
 // The input as text (bytes as they are, no terminator inside).

@@ -33,9 +33,6 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
-std::string trim(std::string_view s) { return std::string(trimmed(s)); }
-
-
 std::string_view extension(std::string_view name) {
     size_t slash = name.find_last_of("\\/:");
     size_t dot = name.rfind('.');
@@ -479,7 +476,7 @@ int run_line(std::string_view text, int depth) {
 int run_command(std::string_view line) { return run_line(line, 0); }
 
 int run_file(std::string_view path, std::string_view arguments) {
-    std::string word(trim(path));
+    std::string word(trimmed(path));
     std::string found = find_program(word, false);
     if (found.empty()) {
         // A program the runners know by name needs no file.
