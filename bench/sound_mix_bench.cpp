@@ -5,8 +5,8 @@
 // second ("x_realtime").
 #include <benchmark/benchmark.h>
 
-#include "pc/host/audio.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 #include "pc/test_machine.h"
 
 namespace {

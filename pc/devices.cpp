@@ -5,7 +5,6 @@
 #include "pc/dma.h"
 #include "pc/dos/dos.h"
 #include "pc/dpmi/dpmi.h"
-#include "pc/host/audio.h"
 #include "pc/input/bios_keyboard.h"
 #include "pc/input/gameport.h"
 #include "pc/input/keyboard.h"
@@ -13,6 +12,7 @@
 #include "pc/machine.h"
 #include "pc/shell/archive_runner.h"
 #include "pc/shell/shell.h"
+#include "pc/sound/mixer.h"
 #include "pc/sound/sound.h"
 #include "pc/video/vga.h"
 

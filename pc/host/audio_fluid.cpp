@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "pc/host/audio.h"
 #include "pc/host/audio_midi.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 #include "pc/sound/mpu401.h"
 
 namespace pc {

@@ -4,11 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "pc/host/audio.h"
 #include "pc/host/host.h"
 #include "pc/host/terminal.h"
+#include "pc/host/wav.h"
 #include "pc/input/script.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 
 namespace pc {
 

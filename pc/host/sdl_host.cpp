@@ -19,11 +19,11 @@
 #include <unistd.h>
 
 #include "pc/crt/crt.h"
-#include "pc/host/audio.h"
 #include "pc/host/audio_midi.h"
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 #include "pc/spare_memory.h"
 
 namespace pc {

@@ -7,8 +7,8 @@ extern "C" {
 #include <adplug/nukedopl.h>
 }
 
-#include "pc/host/audio.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 #include "pc/sound/sound_blaster.h"
 
 namespace pc {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "pc/host/audio.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 #include "pc/test_machine.h"
 
 namespace pc {

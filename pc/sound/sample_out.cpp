@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 
 namespace pc {
 

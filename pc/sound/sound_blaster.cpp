@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pc/dma.h"
-#include "pc/host/audio.h"
 #include "pc/log.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 
 namespace pc {
 

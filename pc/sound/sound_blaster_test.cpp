@@ -8,8 +8,8 @@
 
 #include "pc/crt/crt.h"
 #include "pc/dma.h"
-#include "pc/host/audio.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 #include "pc/test_machine.h"
 
 namespace pc {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/audio.h"
+#include "pc/host/wav.h"
 #include "pc/sound/sound_blaster.h"
 #include "sampledata/zr/module_writer.h"
 #include "zr/lib/digit.h"

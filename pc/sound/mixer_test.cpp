@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 #include "pc/machine.h"
 #include "pc/test_machine.h"
 
 namespace pc {
 namespace {
 
-struct AudioTest : ::testing::Test {
+struct MixerTest : ::testing::Test {
     void SetUp() override { test::boot_with(""); }
     void TearDown() override { shutdown(); }
     static void run_for(Time t) { test::run_for(t); }
@@ -35,7 +32,7 @@ struct Tone {
     }
 };
 
-TEST_F(AudioTest, SourcesAreMixedInMachineTime) {
+TEST_F(MixerTest, SourcesAreMixedInMachineTime) {
     Tone a{1000, now()};
     int ia = audio_add_source([&a](Time t) { a.render(t); });
     run_for(100 * ns_per_ms);
@@ -64,30 +61,6 @@ TEST_F(AudioTest, SourcesAreMixedInMachineTime) {
     audio_flush(now());
     EXPECT_EQ(audio_captured()[audio_captured().size() - 2], 32767);
     EXPECT_EQ(audio_captured().back(), -32768);
-}
-
-TEST_F(AudioTest, WavFileLayout) {
-    auto path = std::filesystem::temp_directory_path() / "pc_audio_test.wav";
-    std::vector<std::int16_t> frames = {1, -1, 0x1234, -2};
-    ASSERT_TRUE(write_wav(path.string(), frames));
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(path);
-    ASSERT_EQ(b.size(), 44u + 8u);
-    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-    EXPECT_EQ(b[4], 44);  // 36 + 8 data bytes
-    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(b[22], 2);                   // channels
-    EXPECT_EQ(b[24] | (b[25] << 8), 44100 & 0xFFFF);
-    EXPECT_EQ(b[34], 16);                  // bits
-    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-    EXPECT_EQ(b[40], 8);
-    EXPECT_EQ(b[44], 1);
-    EXPECT_EQ(b[46], 0xFF);
-    EXPECT_EQ(b[48], 0x34);
-    EXPECT_EQ(b[49], 0x12);
-    std::string why;
-    EXPECT_TRUE(record_layout_check(wav_header_codec(), &why)) << why;
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The machine's mixer: sound devices render their samples for spans of
+// machine time into one mix, which a host drains through a sink (the
+// window's audio device) or which is kept as the capture (headless: the
+// WAV file, the tests). Output is stereo, signed 16-bit, at audio_rate
+// frames a second.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+struct Machine;
+
+constexpr int audio_rate = 44100;
+
+// A sound device's renderer: called with a machine time, it mixes its
+// output up to that time with audio_mix().
+using AudioRender = std::function<void(Time until)>;
+
+int audio_add_source(AudioRender render);
+void audio_remove_source(int id);
+// Adds stereo frames (left, right interleaved) starting at a machine time.
+// Frames before what was already handed on are dropped.
+void audio_mix(Time start, const std::int16_t* frames, std::size_t count);
+// Renders every source up to `until` and hands the finished frames on.
+void audio_flush(Time until);
+// Everything handed on so far when no sink took the output (headless).
+const std::vector<std::int16_t>& audio_captured();
+// Where finished frames go instead of the capture buffer (the window's
+// audio device).
+void audio_set_sink(std::function<void(const std::int16_t* frames, std::size_t count)> sink);
+
+void install_audio(Machine& m);
+
+}  // namespace pc
