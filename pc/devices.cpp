@@ -10,6 +10,8 @@
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
 #include "pc/machine.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
 #include "pc/shell/archive_runner.h"
 #include "pc/shell/shell.h"
 #include "pc/sound/mixer.h"
@@ -20,6 +22,8 @@ namespace pc {
 
 // One line a device, in the order a PC's power-on would set them up.
 void install_devices(Machine& m) {
+    install_pic(m);
+    install_pit(m);
     install_bios_timer(m);
     install_video(m);
     install_keyboard_controller(m);

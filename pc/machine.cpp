@@ -130,17 +130,6 @@ Machine& boot(const Profile& profile) {
                         ? static_cast<Time>(profile.time_limit_s * double(ns_per_s))
                         : 0;
     m.port_handlers.push_back({});
-    // The controllers' registers change only when written or when a device
-    // raises a line (an event); reading them changes nothing.
-    auto pic_change = [](std::uint16_t, Time) { return time_never; };
-    map_ports(0x20, 0x21, [&m](std::uint16_t p) { return m.pic.read(p); },
-              [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); }, pic_change);
-    map_ports(0xA0, 0xA1, [&m](std::uint16_t p) { return m.pic.read(p); },
-              [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); }, pic_change);
-    map_ports(0x40, 0x43, [&m](std::uint16_t p) { return m.pit.read(p); },
-              [&m](std::uint16_t p, std::uint8_t v) { m.pit.write(p, v); },
-              [&m](std::uint16_t p, Time now) { return (p & 3) == 3 ? time_never : m.pit.ch[p & 3].read_change(now); });
-    m.pit.reset();
     install_devices(m);
     return m;
 }

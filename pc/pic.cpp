@@ -1,6 +1,7 @@
 #include "pc/pic.h"
 
 #include "pc/log.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -115,6 +116,16 @@ std::uint8_t PicPair::read(std::uint16_t port) const {
 void PicPair::write(std::uint16_t port, std::uint8_t v) {
     if (port & 0x80) slave.write(port & 1, v);
     else master.write(port & 1, v);
+}
+
+void install_pic(Machine& m) {
+    // The controllers' registers change only when written or when a device
+    // raises a line (an event); reading them changes nothing.
+    auto no_change = [](std::uint16_t, Time) { return time_never; };
+    auto read = [&m](std::uint16_t p) { return m.pic.read(p); };
+    auto write = [&m](std::uint16_t p, std::uint8_t v) { m.pic.write(p, v); };
+    map_ports(0x20, 0x21, read, write, no_change);
+    map_ports(0xA0, 0xA1, read, write, no_change);
 }
 
 }  // namespace pc

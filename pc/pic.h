@@ -5,6 +5,8 @@
 
 namespace pc {
 
+struct Machine;
+
 struct Pic8259 {
     std::uint8_t irr = 0;   // requested
     std::uint8_t isr = 0;   // in service
@@ -39,5 +41,8 @@ struct PicPair {
     std::uint8_t read(std::uint16_t port) const;
     void write(std::uint16_t port, std::uint8_t v);
 };
+
+// Puts the machine's pair on its ports.
+void install_pic(Machine& m);
 
 }  // namespace pc

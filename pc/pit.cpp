@@ -259,4 +259,11 @@ void Pit::set_gate(int channel, bool on) {
     p.gate = on;
 }
 
+void install_pit(Machine& m) {
+    map_ports(0x40, 0x43, [&m](std::uint16_t p) { return m.pit.read(p); },
+              [&m](std::uint16_t p, std::uint8_t v) { m.pit.write(p, v); },
+              [&m](std::uint16_t p, Time now) { return (p & 3) == 3 ? time_never : m.pit.ch[p & 3].read_change(now); });
+    m.pit.reset();
+}
+
 }  // namespace pc

@@ -8,6 +8,8 @@
 
 namespace pc {
 
+struct Machine;
+
 constexpr std::int64_t pit_hz = 1193182;
 
 // Converts whole timer ticks to nanoseconds and back, rounding so that
@@ -57,5 +59,8 @@ struct Pit {
     void schedule_irq0();
     void latch_count(int c);
 };
+
+// Puts the machine's timer on its ports, reset.
+void install_pit(Machine& m);
 
 }  // namespace pc
