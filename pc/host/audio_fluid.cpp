@@ -17,17 +17,10 @@ namespace pc {
 
 namespace {
 
-using i128 = __int128;
-
 const char* const sound_fonts[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf2/default-GM.sf2",
 };
-
-std::int64_t frames_before(Time t) {
-    return static_cast<std::int64_t>((i128(t) * audio_rate + ns_per_s - 1) / ns_per_s);
-}
-Time output_time(std::int64_t j) { return static_cast<Time>((i128(j) * ns_per_s + audio_rate - 1) / audio_rate); }
 
 struct FluidOut {
     fluid_settings_t* settings = nullptr;
@@ -103,17 +96,17 @@ struct FluidOut {
         std::size_t n = std::size_t(upto - next_frame);
         buf.resize(n * 2);
         fluid_synth_write_s16(synth, int(n), buf.data(), 0, 2, buf.data(), 1, 2);
-        audio_mix(output_time(next_frame), buf.data(), n);
+        audio_mix(audio_frame_time(next_frame), buf.data(), n);
         next_frame = upto;
     }
 
     void render(Time until) {
         while (!pending.empty() && pending.front().first < until) {
-            frames(frames_before(pending.front().first));
+            frames(audio_frames_before(pending.front().first));
             byte(pending.front().second);
             pending.pop_front();
         }
-        frames(frames_before(until));
+        frames(audio_frames_before(until));
     }
 };
 
@@ -140,7 +133,7 @@ bool start_midi_synth(Machine& m) {
     FluidOut* p = out.get();
     mpu->listeners.push_back([p](Time t, std::uint8_t b) {
         if (p->next_frame < 0) {
-            p->next_frame = frames_before(t);
+            p->next_frame = audio_frames_before(t);
             p->source = audio_add_source([p](Time until) { p->render(until); });
         }
         p->pending.emplace_back(t, b);

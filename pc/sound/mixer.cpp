@@ -37,6 +37,14 @@ void schedule_flush(AudioOut& a) {
 
 }  // namespace
 
+Time audio_frame_time(std::int64_t frame) {
+    return static_cast<Time>((static_cast<__int128>(frame) * ns_per_s + audio_rate - 1) / audio_rate);
+}
+
+std::int64_t audio_frames_before(Time t) {
+    return static_cast<std::int64_t>((static_cast<__int128>(t) * audio_rate + ns_per_s - 1) / ns_per_s);
+}
+
 int audio_add_source(AudioRender render) {
     AudioOut* a = out();
     if (!a) return 0;

@@ -21,6 +21,12 @@ constexpr int audio_rate = 44100;
 // output up to that time with audio_mix().
 using AudioRender = std::function<void(Time until)>;
 
+// Output frame j sounds from audio_frame_time(j), rounded up to whole
+// nanoseconds (the mix files a frame under the time it starts at);
+// audio_frames_before(t) counts the output frames whose time lies before t.
+Time audio_frame_time(std::int64_t frame);
+std::int64_t audio_frames_before(Time t);
+
 int audio_add_source(AudioRender render);
 void audio_remove_source(int id);
 // Adds stereo frames (left, right interleaved) starting at a machine time.

@@ -19,15 +19,8 @@ struct OplChip {
 
 namespace {
 
-using i128 = __int128;
-
 constexpr Time timer_tick[2] = {80 * ns_per_us, 320 * ns_per_us};
 constexpr std::int64_t quiet_check_frames = 256;
-
-std::int64_t frames_before(Time t) {
-    return static_cast<std::int64_t>((i128(t) * audio_rate + ns_per_s - 1) / ns_per_s);
-}
-Time output_time(std::int64_t j) { return static_cast<Time>((i128(j) * ns_per_s + audio_rate - 1) / audio_rate); }
 
 }  // namespace
 
@@ -104,7 +97,7 @@ void Opl::write_register(std::uint16_t reg, std::uint8_t v) {
     }
     // The sound up to now was made with the registers as they were.
     if (!audio_source) {
-        next_frame = frames_before(t);
+        next_frame = audio_frames_before(t);
         audio_source = audio_add_source([this](Time until) { render(until); });
     }
     render(t);
@@ -123,7 +116,7 @@ bool Opl::output_silent() const {
 
 void Opl::render(Time t) {
     if (next_frame < 0) return;
-    std::int64_t upto = frames_before(t);
+    std::int64_t upto = audio_frames_before(t);
     if (upto <= next_frame) return;
     if (quiet) {
         // Nothing sounds: the emulator need not run until a register changes.
@@ -151,7 +144,7 @@ void Opl::render(Time t) {
             break;
         }
     }
-    audio_mix(output_time(first), buf.data(), n);
+    audio_mix(audio_frame_time(first), buf.data(), n);
 }
 
 // --- fitting ---

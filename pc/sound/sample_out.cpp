@@ -8,15 +8,6 @@ namespace pc {
 
 namespace {
 using i128 = __int128;
-
-// Output frames whose time lies before t.
-std::int64_t frames_before(Time t) {
-    return static_cast<std::int64_t>((i128(t) * audio_rate + ns_per_s - 1) / ns_per_s);
-}
-
-// The machine time of output frame j, rounded up: the mix files a frame
-// under the time it starts at.
-Time output_time(std::int64_t j) { return static_cast<Time>((i128(j) * ns_per_s + audio_rate - 1) / audio_rate); }
 }  // namespace
 
 Time SampleOut::frame_time(std::int64_t k) const {
@@ -30,7 +21,7 @@ void SampleOut::emit(std::int64_t upto) {
     if (!holding) {
         // Silence: nothing is mixed, so what is ready goes on its own.
         if (!ready.empty()) {
-            audio_mix(output_time(ready_first), ready.data(), ready.size() / 2);
+            audio_mix(audio_frame_time(ready_first), ready.data(), ready.size() / 2);
             ready.clear();
         }
         next_out = upto;
@@ -47,7 +38,7 @@ void SampleOut::emit(std::int64_t upto) {
 }
 
 void SampleOut::begin(Time start, std::int64_t period_num, std::int64_t period_den) {
-    if (holding) emit(ended ? std::min(frames_before(start), bound) : frames_before(start));
+    if (holding) emit(ended ? std::min(audio_frames_before(start), bound) : audio_frames_before(start));
     holding = false;
     t0 = start;
     num = period_num;
@@ -65,7 +56,7 @@ void SampleOut::begin(Time start, std::int64_t period_num, std::int64_t period_d
     step = static_cast<std::int64_t>(d / b);
     step_rest = static_cast<std::int64_t>(d % b);
     // Output frames before the run's first frame are not this run's.
-    emit(frames_before(start));
+    emit(audio_frames_before(start));
 }
 
 void SampleOut::push(std::int16_t left, std::int16_t right) {
@@ -90,7 +81,7 @@ void SampleOut::end() {
 
 void SampleOut::flush(Time until) {
     if (holding) {
-        std::int64_t upto = frames_before(until);
+        std::int64_t upto = audio_frames_before(until);
         if (ended && bound <= upto) {
             emit(bound);
             holding = false;
@@ -99,7 +90,7 @@ void SampleOut::flush(Time until) {
         }
     }
     if (!ready.empty()) {
-        audio_mix(output_time(ready_first), ready.data(), ready.size() / 2);
+        audio_mix(audio_frame_time(ready_first), ready.data(), ready.size() / 2);
         ready.clear();
     }
 }
