@@ -54,6 +54,24 @@ struct FarHandler {
     std::uint32_t offset = 0;
 };
 FarHandler far_handler(Vector handler);
+
+// Real-mode code. A program that copies real-mode code into DOS memory (an
+// interrupt handler, a callback a resident driver calls) registers the C++
+// routine that stands for that code at the address where the code begins,
+// as far_handler stands for a protected-mode address; a resident driver of
+// the machine registers its entry points the same way. The routine runs
+// with r.real_mode set and r.ss:r.sp at the return frame its caller pushed
+// (a far call's offset and segment, an interrupt's with the flags above
+// them): the arguments of a far call lie just above it. Registering an
+// address again replaces its routine; an empty handler takes it away, and
+// a DOS block given back takes the routines registered inside it.
+void real_mode_entry(std::uint16_t segment, std::uint16_t offset, Vector handler);
+// A far CALL from real-mode code to segment:offset, with r's registers and
+// its stack (r.ss:r.sp, where the caller pushed the arguments): the routine
+// registered there runs with the return address pushed, and r holds what it
+// returns. False, with nothing run, when no routine is registered there.
+// DPMI 0301h (a far call from protected mode) comes here too.
+bool far_call(std::uint16_t segment, std::uint16_t offset, Regs& r);
 }  // namespace dpmi
 
 // --- the processor ---

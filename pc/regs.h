@@ -21,6 +21,10 @@ struct Regs {
     Reg a, b, c, d;
     std::uint32_t esi = 0, edi = 0, ebp = 0;
     std::uint16_t ds = 0, es = 0;
+    // The real-mode stack: where a real-mode caller put a routine's
+    // arguments, and where the routine finds them (docs/program-interface.md,
+    // "Real-mode code").
+    std::uint16_t ss = 0, sp = 0;
     bool cf = false;   // carry: the services' error flag
     bool zf = false;   // zero: int 16h "no key"
 
@@ -29,6 +33,7 @@ struct Regs {
     void* ds_edx = nullptr;
     void* es_edi = nullptr;
     void* ds_esi = nullptr;
+    void* es_ebx = nullptr;  // DOS exec's parameter block (4B00h)
 
     // Set when the call arrives as a real-mode interrupt (DPMI 0300h):
     // pointer operands are then ds/es:offset in the conventional megabyte.

@@ -74,6 +74,19 @@ struct RealModeCall {
 };
 const RecordCodec<RealModeCall>& real_mode_call_codec();
 
+// The extender's parameter block of DOS function 4B00h at ES:EBX (es_ebx):
+// the environment block and the command tail, each as an offset and a
+// selector. Each must name memory in the conventional megabyte (a DOS
+// block's selector, or the flat data selector with the linear address);
+// an environment selector of 0 gives the program a copy of the caller's.
+struct ExecParams {
+    std::uint32_t environment_offset = 0;
+    std::uint16_t environment_selector = 0;
+    std::uint32_t tail_offset = 0;
+    std::uint16_t tail_selector = 0;
+};
+const RecordCodec<ExecParams>& exec_params_codec();
+
 // The 48-byte block of function 0500h; sizes in pages of 4 KB.
 struct FreeMemoryInfo {
     std::uint32_t largest_block = 0;  // bytes

@@ -5,6 +5,7 @@
 // (pc/crt); tests and the command interpreter use the functions below.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -37,6 +38,7 @@ enum Error : std::uint16_t {
     not_same_device = 0x11,
     no_more_files = 0x12,
     file_exists = 0x50,
+    invalid_format = 0x0B,
     fail_on_int24 = 0x53,
 };
 
@@ -110,6 +112,32 @@ std::uint16_t mem_alloc(std::uint16_t paragraphs, std::uint16_t& segment, std::u
 std::uint16_t mem_free(std::uint16_t segment);
 std::uint16_t mem_resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t& largest);
 std::uint16_t mem_largest();
+// Called with the linear range [first, end) of memory given back to the
+// arena (a block freed, or the part a resize cut off): what lay there is
+// gone, as far as anyone may rely on it.
+void watch_releases(std::function<void(std::uint32_t first, std::uint32_t end)> watcher);
+
+// --- program execution (function 4B00h) ---
+// What the command interpreter is handed to run: the program's DOS path,
+// the command tail's bytes (without its length byte and carriage return)
+// and the environment block's strings ("NAME=value", in block order).
+struct ExecRequest {
+    std::string path;
+    std::string tail;
+    std::vector<std::string> environment;
+    bool inherit_environment = false;  // the caller gave none: the program gets a copy of the machine's
+};
+// Runs a program file: its exit status (0-255), or -1 when there is no such
+// file and -2 when nothing can run it. Set by the command interpreter.
+using ExecFn = std::function<int(const ExecRequest&)>;
+void set_exec(ExecFn exec);
+// Runs a program as function 4B00h does: 0, or the DOS error (file not
+// found, invalid format); the program's exit status is kept for 4Dh.
+std::uint16_t exec_program(const ExecRequest& request);
+// The strings of an environment block in the megabyte (up to the empty one
+// that ends it) and a command tail (a length byte, then the bytes).
+std::vector<std::string> environment_block_at(std::uint32_t linear);
+std::string command_tail_at(std::uint32_t linear);
 
 // --- the calendar: a fixed start (profile dos.date, dos.time) plus machine time ---
 struct DateTime {

@@ -318,7 +318,35 @@ void int21(Regs& r) {
         if (e) r.b.x(largest);
         break;
     }
+    case 0x4B: {
+        if (al != 0x00) {
+            log_unsupported("DOS", "function 4B" + hex_code(al) + " (int 21h load without execution)");
+            result(r, invalid_function);
+            break;
+        }
+        // ES:BX: the environment's segment (0: a copy of the caller's),
+        // then the command tail's far address.
+        const std::uint8_t* block = r.real_mode ? linear(seg_off(r.es, r.b.x())) : nullptr;
+        if (!block) {
+            result(r, invalid_data);
+            break;
+        }
+        ExecRequest q;
+        q.path = asciiz(ds_dx(r));
+        std::uint16_t env = static_cast<std::uint16_t>(block[0] | block[1] << 8);
+        std::uint16_t tail_off = static_cast<std::uint16_t>(block[2] | block[3] << 8);
+        std::uint16_t tail_seg = static_cast<std::uint16_t>(block[4] | block[5] << 8);
+        q.inherit_environment = env == 0;
+        if (env) q.environment = environment_block_at(std::uint32_t(env) * 16);
+        q.tail = command_tail_at(seg_off(tail_seg, tail_off));
+        result(r, exec_program(q));
+        break;
+    }
     case 0x4C: throw ProgramExit{al};
+    case 0x4D:
+        r.a.l(s.child_status);
+        r.a.h(0);  // ended normally
+        break;
     case 0x4E: result(r, find_first(asciiz(ds_dx(r)), r.c.x(), s.dta)); break;
     case 0x4F: result(r, find_next(s.dta)); break;
     case 0x56: result(r, file_rename(asciiz(ds_dx(r)), asciiz(es_di(r)))); break;
@@ -338,6 +366,43 @@ void int21(Regs& r) {
         r.cf = true;
         break;
     }
+}
+
+void set_exec(ExecFn exec) { state().exec = std::move(exec); }
+
+std::uint16_t exec_program(const ExecRequest& request) {
+    State& s = state();
+    int status = s.exec ? s.exec(request) : -2;
+    if (status == -1) return file_not_found;
+    if (status < 0) return invalid_format;
+    s.child_status = static_cast<std::uint8_t>(status);
+    return ok;
+}
+
+std::vector<std::string> environment_block_at(std::uint32_t linear_address) {
+    // At most 32 KB, as DOS allows; a block that runs off the megabyte ends there.
+    std::vector<std::string> out;
+    std::string cur;
+    const std::uint32_t end = std::min<std::uint32_t>(linear_address + 0x8000, ram_size);
+    for (std::uint32_t a = linear_address; a < end; ++a) {
+        std::uint8_t c = mem_read8(a);
+        if (c) {
+            cur += static_cast<char>(c);
+            continue;
+        }
+        if (cur.empty()) break;
+        out.push_back(std::move(cur));
+        cur.clear();
+    }
+    return out;
+}
+
+std::string command_tail_at(std::uint32_t linear_address) {
+    if (linear_address >= ram_size) return {};
+    std::uint32_t n = std::min<std::uint32_t>(mem_read8(linear_address), 127);
+    std::string t;
+    for (std::uint32_t i = 1; i <= n && linear_address + i < ram_size; ++i) t += static_cast<char>(mem_read8(linear_address + i));
+    return t;
 }
 
 namespace {

@@ -44,6 +44,11 @@ void split(std::vector<MemBlock>& a, size_t i, std::uint16_t size) {
     }
 }
 
+void released(std::uint32_t first_paragraph, std::uint32_t paragraphs) {
+    if (paragraphs == 0) return;
+    for (auto& w : state().release_watchers) w(first_paragraph * 16, (first_paragraph + paragraphs) * 16);
+}
+
 int block_at(std::uint16_t segment) {
     auto& a = state().arena;
     for (size_t i = 0; i < a.size(); ++i)
@@ -78,8 +83,11 @@ std::uint16_t mem_free(std::uint16_t segment) {
     int i = block_at(segment);
     if (i < 0) return invalid_block;
     auto& a = state().arena;
-    a[static_cast<size_t>(i)].free = true;
+    MemBlock& b = a[static_cast<size_t>(i)];
+    b.free = true;
+    const std::uint32_t first = b.segment(), size = b.size;
     merge_free(a);
+    released(first, size);
     return ok;
 }
 
@@ -89,7 +97,9 @@ std::uint16_t mem_resize(std::uint16_t segment, std::uint16_t paragraphs, std::u
     auto& a = state().arena;
     size_t i = static_cast<size_t>(found);
     if (paragraphs <= a[i].size) {
+        const std::uint32_t old_size = a[i].size;
         split(a, i, paragraphs);
+        released(a[i].segment() + std::uint32_t(a[i].size), old_size - a[i].size);
         largest = paragraphs;
         return ok;
     }
@@ -104,6 +114,10 @@ std::uint16_t mem_resize(std::uint16_t segment, std::uint16_t paragraphs, std::u
     split(a, i, paragraphs);
     largest = paragraphs;
     return ok;
+}
+
+void watch_releases(std::function<void(std::uint32_t, std::uint32_t)> watcher) {
+    state().release_watchers.push_back(std::move(watcher));
 }
 
 }  // namespace pc::dos

@@ -109,6 +109,10 @@ struct State {
     std::unordered_map<std::string, DirIndex> dir_index;  // by host directory
 
     std::vector<MemBlock> arena;
+    std::vector<std::function<void(std::uint32_t, std::uint32_t)>> release_watchers;
+
+    ExecFn exec;                          // the command interpreter's runner of program files
+    std::uint8_t child_status = 0;        // function 4Dh: the last program's exit status
     std::vector<CriticalError> critical;
 
     std::int64_t calendar_base_ns = 0;    // the calendar at machine time 0, ns since 1970

@@ -144,11 +144,7 @@ std::uint16_t new_dos_selector(std::uint16_t segment, std::uint16_t paragraphs) 
     return sel;
 }
 
-void simulate_real_mode_interrupt(Regs& r) {
-    std::uint8_t* s = es_di(r);
-    if (!s) return fail(r, error_invalid_value);
-    RealModeCall c;
-    record_read(real_mode_call_codec(), c, s);
+Regs real_mode_regs(const RealModeCall& c) {
     Regs rm;
     rm.real_mode = true;
     rm.edi = c.edi;
@@ -162,7 +158,12 @@ void simulate_real_mode_interrupt(Regs& r) {
     rm.zf = c.flags & 0x0040;
     rm.es = c.es;
     rm.ds = c.ds;
-    int86(r.b.l(), rm);
+    rm.ss = c.ss;
+    rm.sp = c.sp;
+    return rm;
+}
+
+void store_real_mode_regs(const Regs& rm, RealModeCall& c) {
     c.edi = rm.edi;
     c.esi = rm.esi;
     c.ebp = rm.ebp;
@@ -173,6 +174,46 @@ void simulate_real_mode_interrupt(Regs& r) {
     c.flags = static_cast<std::uint16_t>((c.flags & ~0x0041) | (rm.cf ? 0x0001 : 0) | (rm.zf ? 0x0040 : 0));
     c.es = rm.es;
     c.ds = rm.ds;
+}
+
+// 0300h (simulate an interrupt), 0301h (call a procedure with a far return
+// frame), 0302h (with an interrupt return frame), with the call structure
+// at ES:(E)DI.
+void real_mode_call(Regs& r, std::uint16_t function) {
+    std::uint8_t* s = es_di(r);
+    if (!s) return fail(r, error_invalid_value);
+    RealModeCall c;
+    record_read(real_mode_call_codec(), c, s);
+    // Words of the protected-mode stack to copy: this host's protected-mode
+    // stack is not in the machine's memory, so a caller puts its arguments
+    // on the real-mode stack itself.
+    if (function != 0x0300 && r.c.x() != 0)
+        log_unsupported("DPMI host", "copying protected-mode stack words to a real-mode call (CX of 0301h/0302h)");
+    Regs rm = real_mode_regs(c);
+    {
+        HostStack stack(rm);
+        if (function == 0x0300) {
+            if (!real_mode_interrupt(r.b.l(), rm)) int86(r.b.l(), rm);
+        } else {
+            bool ran = false;
+            if (function == 0x0301) {
+                ran = far_call(c.cs, c.ip, rm);
+            } else {
+                // An interrupt return frame: the flags above the far one.
+                std::uint16_t sp = rm.sp;
+                rm.sp = static_cast<std::uint16_t>(rm.sp - 2);
+                mem_write16(seg_off(rm.ss, rm.sp), static_cast<std::uint16_t>(0x0202 | (rm.cf ? 1 : 0)));
+                ran = far_call(c.cs, c.ip, rm);
+                rm.sp = sp;
+            }
+            if (!ran) {
+                log_unsupported("DPMI host", "a real-mode call to an address where no real-mode code is registered (" +
+                                                 hex_code(c.cs, 4) + ":" + hex_code(c.ip, 4) + ")");
+                return fail(r, error_invalid_value);
+            }
+        }
+    }
+    store_real_mode_regs(rm, c);
     record_write(real_mode_call_codec(), c, s);
     r.cf = false;
 }
@@ -277,6 +318,17 @@ const RecordCodec<FreeMemoryInfo>& free_memory_info_codec() {
         field("free_linear_pages", 0x1C, &F::free_linear_pages),
         field("paging_file_pages", 0x20, &F::paging_file_pages),
         field("reserved", 0x24, &F::reserved),
+    });
+    return codec;
+}
+
+const RecordCodec<ExecParams>& exec_params_codec() {
+    using E = ExecParams;
+    static const auto codec = record_table<E>("exec_params", 12, {
+        field("environment_offset", 0x00, &E::environment_offset),
+        field("environment_selector", 0x04, &E::environment_selector),
+        field("tail_offset", 0x06, &E::tail_offset),
+        field("tail_selector", 0x0A, &E::tail_selector),
     });
     return codec;
 }
@@ -445,7 +497,9 @@ void int31(Regs& r) {
         set_vector(r.b.l(), std::move(v));
         break;
     }
-    case 0x0300: simulate_real_mode_interrupt(r); break;
+    case 0x0300:
+    case 0x0301:
+    case 0x0302: real_mode_call(r, r.a.x()); break;
     case 0x0400:
         r.a.x(0x005A);  // version 0.90
         r.b.x(0x0001);  // a 32-bit host
@@ -464,6 +518,46 @@ void int31(Regs& r) {
 }
 
 namespace {
+
+// An offset and selector of the program's as a linear address in the
+// megabyte; false when they name memory outside it or no selector.
+bool linear_of(std::uint16_t selector, std::uint32_t offset, std::uint32_t& out) {
+    const Descriptor* d = slot(selector);
+    if (!d) return false;
+    std::uint64_t a = std::uint64_t(d->base) + offset;
+    if (a >= ram_size) return false;
+    out = static_cast<std::uint32_t>(a);
+    return true;
+}
+
+// DOS exec from protected mode: the extender turns its parameter block of
+// offsets and selectors into what DOS takes.
+void dos_exec_call(Regs& r) {
+    const auto* block = static_cast<const std::uint8_t*>(r.es_ebx);
+    if (r.a.l() != 0x00 || !block || !r.ds_edx) {
+        r.cf = true;
+        r.a.x(r.a.l() != 0x00 ? dos::invalid_function : dos::invalid_data);
+        return;
+    }
+    ExecParams p;
+    record_read(exec_params_codec(), p, block);
+    dos::ExecRequest q;
+    const auto* path = static_cast<const char*>(r.ds_edx);
+    for (size_t i = 0; i < 260 && path[i]; ++i) q.path += path[i];
+    std::uint32_t env = 0, tail = 0;
+    q.inherit_environment = p.environment_selector == 0;
+    if ((!q.inherit_environment && !linear_of(p.environment_selector, p.environment_offset, env)) ||
+        !linear_of(p.tail_selector, p.tail_offset, tail)) {
+        r.cf = true;
+        r.a.x(dos::invalid_data);
+        return;
+    }
+    if (!q.inherit_environment) q.environment = dos::environment_block_at(env);
+    q.tail = dos::command_tail_at(tail);
+    std::uint16_t e = dos::exec_program(q);
+    r.cf = e != dos::ok;
+    if (e) r.a.x(e);
+}
 
 void dos_vector_call(Regs& r) {
     std::uint8_t n = r.a.l();
@@ -500,6 +594,7 @@ void install_dpmi(Machine& m) {
     m.vectors[0x21] = [hp = &h](Regs& r) {
         const std::uint8_t function = r.a.h();
         if (!r.real_mode && (function == 0x25 || function == 0x35)) return dos_vector_call(r);
+        if (!r.real_mode && function == 0x4B) return dos_exec_call(r);
         if (hp->dos_int21) hp->dos_int21(r);
         if (r.real_mode) return;
         if (function == 0x2F) r.es = data_selector;  // the flat address is in es_edi
@@ -514,6 +609,7 @@ void install_dpmi(Machine& m) {
         if (!int2f(r) && hp->int2f_before) hp->int2f_before(r);
     };
     fit_ems(m);
+    install_real_mode_code(m);
 }
 
 }  // namespace pc::dpmi

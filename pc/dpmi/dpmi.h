@@ -39,6 +39,27 @@ int locked_regions();
 // fails every lock after the first n.
 void fail_next_locks(int n);
 
+// Simulates interrupt n in real mode when the real-mode vector at 0:4n
+// names a registered routine (real_mode_entry); false when it names none,
+// and the machine's own service answers instead.
+bool real_mode_interrupt(std::uint8_t n, Regs& r);
+
+// A simulated real-mode call whose caller gave no stack (SS:SP 0:0) runs
+// on a share of the host's own real-mode stack while this lives.
+class HostStack {
+  public:
+    explicit HostStack(Regs& r);
+    ~HostStack();
+    HostStack(const HostStack&) = delete;
+    HostStack& operator=(const HostStack&) = delete;
+
+  private:
+    Regs& regs_;
+    bool taken_ = false;
+};
+
+void install_real_mode_code(Machine& m);
+
 void int31(Regs& r);
 void install_dpmi(Machine& m);
 

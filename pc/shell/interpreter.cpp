@@ -98,6 +98,13 @@ std::vector<std::uint8_t> head_of(const std::string& path) {
 
 int run_batch(const std::string& path, std::string_view arguments, int depth);
 
+// The machine's environment as a program's copy of it.
+std::vector<std::string> current_environment() {
+    std::vector<std::string> env;
+    for (const auto& [name, value] : crt::runtime().environment) env.push_back(name + "=" + value);
+    return env;
+}
+
 // Runs a program: a runner that claims it, else a batch file. -1 when
 // nothing can run it.
 int run_program(const std::string& word, const std::string& path, std::string_view arguments, int depth) {
@@ -107,6 +114,8 @@ int run_program(const std::string& word, const std::string& path, std::string_vi
     if (!path.empty()) inv.program.head = head_of(path);
     inv.arguments = std::string(arguments);
     if (const RegisteredRunner* r = runner_for(inv.program)) {
+        if (!arguments.empty()) inv.tail = " " + inv.arguments;
+        inv.environment = current_environment();
         Runner run = r->run;  // the runner may change the registry
         return run(inv);
     }
@@ -485,6 +494,32 @@ int run_file(std::string_view path, std::string_view arguments) {
     return run_program(word, found, arguments, 0);
 }
 
-void install_shell(Machine&) { crt::set_command_interpreter({run_command, run_file}); }
+namespace {
+
+// DOS exec (4B00h): the file as named, run by the runner that claims it
+// with the caller's command tail and environment. A batch file is not a
+// program DOS can load.
+int exec_file(const dos::ExecRequest& q) {
+    std::string found = find_program(q.path, false);
+    if (found.empty()) return -1;
+    Invocation inv;
+    inv.program.command = q.path;
+    inv.program.path = found;
+    inv.program.head = head_of(found);
+    inv.tail = q.tail;
+    inv.arguments = std::string(trimmed(q.tail));
+    inv.environment = q.inherit_environment ? current_environment() : q.environment;
+    const RegisteredRunner* r = runner_for(inv.program);
+    if (!r) return -2;
+    Runner run = r->run;  // the runner may change the registry
+    return run(inv) & 0xFF;
+}
+
+}  // namespace
+
+void install_shell(Machine&) {
+    crt::set_command_interpreter({run_command, run_file});
+    dos::set_exec(exec_file);
+}
 
 }  // namespace pc::shell

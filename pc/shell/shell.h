@@ -28,6 +28,12 @@ struct Program {
 struct Invocation {
     Program program;
     std::string arguments;  // the rest of the command line, as typed
+    // What DOS hands the program: its command tail (the bytes after the
+    // length byte, without the carriage return; " " and the arguments when
+    // the interpreter runs it) and its environment ("NAME=value", in the
+    // block's order): the caller's block for DOS exec, else the machine's.
+    std::string tail;
+    std::vector<std::string> environment;
 };
 
 // A runner claims the programs it recognises (by name, by file, by
