@@ -193,7 +193,7 @@ void real_mode_call(Regs& r, std::uint16_t function) {
     {
         HostStack stack(rm);
         if (function == 0x0300) {
-            if (!real_mode_interrupt(r.b.l(), rm)) int86(r.b.l(), rm);
+            if (!real_mode_interrupt(r.b.l(), rm, c.flags)) int86(r.b.l(), rm);
         } else {
             bool ran = false;
             if (function == 0x0301) {

@@ -41,8 +41,9 @@ void fail_next_locks(int n);
 
 // Simulates interrupt n in real mode when the real-mode vector at 0:4n
 // names a registered routine (real_mode_entry); false when it names none,
-// and the machine's own service answers instead.
-bool real_mode_interrupt(std::uint8_t n, Regs& r);
+// and the machine's own service answers instead. The flags are those the
+// caller's interrupt frame holds.
+bool real_mode_interrupt(std::uint8_t n, Regs& r, std::uint16_t flags);
 
 // A simulated real-mode call whose caller gave no stack (SS:SP 0:0) runs
 // on a share of the host's own real-mode stack while this lives.

@@ -91,15 +91,14 @@ bool far_call(std::uint16_t segment, std::uint16_t offset, Regs& r) {
     return true;
 }
 
-bool real_mode_interrupt(std::uint8_t n, Regs& r) {
+bool real_mode_interrupt(std::uint8_t n, Regs& r, std::uint16_t flags) {
     std::uint32_t v = std::uint32_t(n) * 4;
     Vector routine;
     if (!entry_at(mem_read16(v + 2), mem_read16(v), routine)) return false;
     Machine& m = machine();
     ++m.accesses;
     Frame frame(r, true);
-    std::uint16_t flags = 0x0002 | (m.iflag ? 0x0200 : 0) | (r.cf ? 0x0001 : 0) | (r.zf ? 0x0040 : 0);
-    push16(r, flags);
+    push16(r, static_cast<std::uint16_t>((flags & ~0x0041) | 0x0002 | (r.cf ? 0x0001 : 0) | (r.zf ? 0x0040 : 0)));
     push16(r, return_segment);
     push16(r, return_offset);
     r.real_mode = true;
