@@ -16,6 +16,7 @@
 #include "pc/shell/shell.h"
 #include "pc/sound/mixer.h"
 #include "pc/sound/sound.h"
+#include "pc/sound/ultramid.h"
 #include "pc/video/vga.h"
 
 namespace pc {
@@ -37,6 +38,7 @@ void install_devices(Machine& m) {
     crt::install_runtime(m);
     shell::install_shell(m);
     shell::install_archive_runner(m);
+    install_ultramid(m);  // a resident driver: needs DOS memory and the interpreter
     install_mouse(m);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/sound/emu8000.h"
+#include "pc/sound/gus.h"
 #include "pc/sound/mpu401.h"
 #include "pc/sound/opl.h"
 #include "pc/sound/sound_blaster.h"
@@ -40,12 +42,27 @@ void install_sound(Machine& m) {
     std::string card = p.get("sound", "sb16");
     SbConfig cfg;
     bool fitted = true;
+    bool awe32 = false, ultrasound = false;
     if (card == "sb1") cfg.model = SbModel::sb1;
     else if (card == "sb2") cfg.model = SbModel::sb2;
     else if (card == "sbpro") cfg.model = SbModel::sbpro;
     else if (card == "sb16") cfg.model = SbModel::sb16;
+    else if (card == "awe32") cfg.model = SbModel::sb16, awe32 = true;
+    else if (card == "gus") fitted = false, ultrasound = true;
     else if (card == "none") fitted = false;
     else bad_setting("sound", card, "sb16");
+
+    if (ultrasound) {
+        // The UltraSound at 240h on IRQ 11, with its memory; ULTRASND and
+        // ULTRADIR describe it as its installation left them.
+        GusConfig g;
+        long kb = p.get_int_in("gus.memory_kb", 1024, 256, 1024);
+        if (kb % 256) throw ProfileError("profile key gus.memory_kb: \"" + p.get("gus.memory_kb") + "\" is not 256, 512, 768 or 1024");
+        g.memory = std::uint32_t(kb) * 1024;
+        install_gus(m, g);
+        if (!p.environment.count("ULTRASND")) p.environment["ULTRASND"] = "240,1,1,11,5";
+        if (!p.environment.count("ULTRADIR")) p.environment["ULTRADIR"] = "C:\\ULTRASND";
+    }
 
     if (fitted) {
         bool sb16 = cfg.model == SbModel::sb16;
@@ -59,6 +76,18 @@ void install_sound(Machine& m) {
         if (fault == "noirq") cfg.fault_noirq = true;
         else if (fault == "nodma") cfg.fault_nodma = true;
         else if (!fault.empty()) bad_setting("sb.fault", fault, "a card without faults");
+        if (awe32) {
+            // An SB16 with DSP 4.13 and the EMU8000 at base + 400h.
+            cfg.dsp_version = 0x040D;
+            cfg.emu_port = static_cast<std::uint16_t>(cfg.port + 0x400);
+            Emu8000Config e;
+            e.port = cfg.emu_port;
+            e.dram_words = std::uint32_t(p.get_int_in("awe.dram_kb", 512, 0, 28672)) * 512;
+            std::string ports = p.get("awe.ports", "split");
+            if (ports == "packed") e.packed = true;
+            else if (ports != "split") bad_setting("awe.ports", ports, "split");
+            install_emu8000(m, e);
+        }
         install_sound_blaster(m, cfg);
     }
 

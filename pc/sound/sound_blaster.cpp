@@ -86,7 +86,10 @@ std::int16_t scale(std::int32_t v, std::int32_t gain) {
 
 }  // namespace
 
-SoundBlaster::SoundBlaster(const SbConfig& c) : cfg(c), version(model_version(c.model)) { mixer_reset(); }
+SoundBlaster::SoundBlaster(const SbConfig& c)
+    : cfg(c), version(c.dsp_version ? c.dsp_version : model_version(c.model)) {
+    mixer_reset();
+}
 
 // --- mixer ---
 
@@ -571,6 +574,7 @@ std::string blaster_value(const SbConfig& cfg, int mpu_port) {
     if (cfg.model == SbModel::sb16) {
         if (cfg.hdma >= 0) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " H%d", cfg.hdma);
         if (mpu_port > 0) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " P%X", unsigned(mpu_port));
+        if (cfg.emu_port) n += std::snprintf(buf + n, sizeof buf - std::size_t(n), " E%X", unsigned(cfg.emu_port));
     }
     std::snprintf(buf + n, sizeof buf - std::size_t(n), " T%d", type);
     return buf;

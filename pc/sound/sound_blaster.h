@@ -24,6 +24,8 @@ struct SbConfig {
     int hdma = 5;             // -1: 16-bit data goes through the 8-bit channel
     bool fault_noirq = false;  // answers its reset but never interrupts
     bool fault_nodma = false;  // its DMA requests are never served
+    std::uint16_t dsp_version = 0;  // 0: the model's own
+    std::uint16_t emu_port = 0;     // the wavetable chip beside it (BLASTER's E), 0 none
 };
 
 struct SoundBlaster {
