@@ -410,6 +410,9 @@ void Gus::write_register(std::uint8_t reg, std::uint16_t value) {
         log_unsupported("UltraSound", "register " + hex_code(reg));
         break;
     }
+    // The mix hears the card from the first voice it starts on.
+    if (!audio_source && (reg == 0x00 || reg == 0x0D) && running() && !(b & 0x03))
+        audio_source = audio_add_source([this](Time until) { render(until); });
     schedule_irq();
 }
 
