@@ -1,5 +1,6 @@
 #include "pc/sound/check/soundcheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@ struct Blaster {
     std::uint16_t port = 0;
     int irq = -1, dma = -1, hdma = -1;
     std::uint16_t mpu = 0;
+    std::uint16_t emu = 0;
 };
 
 Blaster read_blaster() {
@@ -35,6 +37,7 @@ Blaster read_blaster() {
             case 'D': b.dma = int(std::strtol(p + 1, nullptr, 10)); break;
             case 'H': b.hdma = int(std::strtol(p + 1, nullptr, 10)); break;
             case 'P': b.mpu = static_cast<std::uint16_t>(std::strtoul(p + 1, nullptr, 16)); break;
+            case 'E': b.emu = static_cast<std::uint16_t>(std::strtoul(p + 1, nullptr, 16)); break;
             default: break;
         }
     }
@@ -286,6 +289,235 @@ void mpu_tune() {
     mpu_command(0xFF);
 }
 
+
+// --- the UltraSound through UltraMID ---
+
+// UltraMID's entry, behind one of the vectors 78h-7Dh; a DOS block for its
+// stack (below 800h), the play block (at 900h) and the sound (from 1000h),
+// which is streamed to it in parts.
+struct UltraMid {
+    std::uint16_t seg = 0, off = 0;
+    std::uint16_t block = 0;
+    std::uint32_t base = 0;
+    std::uint32_t sound = 0, length = 0, next = 0;
+    bool done = false;
+};
+UltraMid um;
+
+bool ultramid_find() {
+    for (int v = 0x78; v <= 0x7D; ++v) {
+        std::uint16_t off = pc::mem_read16(std::uint32_t(v) * 4), seg = pc::mem_read16(std::uint32_t(v) * 4 + 2);
+        char sig[9] = {};
+        pc::mem_read(pc::seg_off(seg, 0x103), sig, 8);
+        if (std::strcmp(sig, "ULTRAMID") == 0) {
+            um.seg = seg, um.off = off;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A far call of the entry from protected mode (DPMI 0301h) on our stack.
+pc::Regs um_call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0, std::uint16_t es = 0,
+                 std::uint16_t di = 0) {
+    pc::dpmi::RealModeCall c;
+    c.eax = ax, c.ebx = bx, c.ecx = cx, c.edx = dx, c.es = es, c.edi = di;
+    c.cs = um.seg, c.ip = um.off;
+    c.ss = um.block, c.sp = 0x0800;
+    std::uint8_t rmcs[pc::dpmi::rmcs::size];
+    pc::record_write(pc::dpmi::real_mode_call_codec(), c, rmcs);
+    pc::Regs r;
+    r.a.x(0x0301);
+    r.es_edi = rmcs;
+    pc::int86(0x31, r);
+    pc::record_read(pc::dpmi::real_mode_call_codec(), c, rmcs);
+    pc::Regs out;
+    out.a.e = c.eax, out.d.e = c.edx;
+    return out;
+}
+
+void um_midi(std::initializer_list<int> bytes) {
+    for (int b : bytes) um_call(0x10, 0, static_cast<std::uint16_t>(b));
+}
+
+// The data callback: the sound's next part, straight from where it lies.
+void um_callback(pc::Regs& r) {
+    const std::uint32_t args = pc::seg_off(r.ss, r.sp);
+    auto cell = [](std::uint32_t far) { return pc::seg_off(static_cast<std::uint16_t>(far >> 16), static_cast<std::uint16_t>(far)); };
+    r.a.x(0);
+    if (pc::mem_read16(args + 4) != 1 || um.next >= um.length) {
+        um.done = true;
+        return;
+    }
+    std::uint32_t n = std::min<std::uint32_t>(992, um.length - um.next);
+    std::uint32_t at = um.sound + um.next;
+    pc::mem_write32(cell(pc::mem_read32(args + 8)), (at >> 4) << 16 | (at & 0x0F));
+    pc::mem_write32(cell(pc::mem_read32(args + 12)), n);
+    um.next += n;
+    r.a.x(1);
+}
+
+void ultrasound() {
+    pc::Regs a;
+    a.a.x(0x0100);
+    a.b.x(0xA00);  // 40 KB: stack, play block, a second and a half of sound
+    pc::int86(0x31, a);
+    if (a.cf) return;
+    um.block = a.a.x();
+    um.base = std::uint32_t(um.block) * 16;
+    pc::crt::printf("UltraMID tune\n");
+    um_midi({0xC0, 0, 0xC1, 48, 0xB1, 7, 70, 0x91, 48, 80, 0x91, 55, 80});
+    const int tune[] = {60, 64, 67, 72, 67, 64, 60};
+    for (int i = 0; i < 7; ++i) {
+        um_midi({0x90, tune[i], 100, 0x99, i % 2 ? 38 : 36, 110, 0x99, 42, 70});
+        wait_ticks(4);
+        um_midi({0x80, tune[i], 64});
+    }
+    um_midi({0x81, 48, 64, 0x81, 55, 64});
+    wait_ticks(12);
+
+    // A sweep of a second and a half, 8-bit at 22,050 Hz, streamed from here.
+    pc::crt::printf("UltraMID stream\n");
+    um.sound = um.base + 0x1000;
+    um.length = 33075;
+    double phase = 0;
+    for (std::uint32_t i = 0; i < um.length; ++i) {
+        double f = 300 + 900.0 * i / um.length;
+        phase += 2 * pi * f / 22050;
+        pc::mem_write8(um.sound + i, static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(100 * std::sin(phase)))));
+    }
+    pc::dpmi::real_mode_entry(um.block, 0x0010, um_callback);
+    pc::Regs h = um_call(0x13, 0, 0, 0x07C0);
+    const std::uint32_t handle = std::uint32_t(h.d.x()) << 16 | h.a.x();
+    const std::uint32_t play = um.base + 0x0900;
+    pc::mem_fill(play, 0, 28);
+    pc::mem_write16(play + 0x00, static_cast<std::uint16_t>(um.sound & 0x0F));
+    pc::mem_write16(play + 0x02, static_cast<std::uint16_t>(um.sound >> 4));
+    pc::mem_write32(play + 0x08, 992);
+    pc::mem_write32(play + 0x0C, handle);
+    pc::mem_write8(play + 0x10, 7);
+    pc::mem_write16(play + 0x11, 4000);
+    pc::mem_write16(play + 0x13, 22050);
+    pc::mem_write8(play + 0x17, 1);
+    pc::mem_write16(play + 0x18, 0x0010);
+    pc::mem_write16(play + 0x1A, um.block);
+    um.next = 992;
+    um.done = false;
+    if (handle && um_call(0x00, 0, 0, 0, um.block, 0x0900).a.x() != 0xFFFF) {
+        std::uint32_t start = pc::bios_tick_count();
+        while (!um.done && pc::bios_tick_count() - start < 60) pc::halt();
+        wait_ticks(4);
+    }
+    um_call(0x14, static_cast<std::uint16_t>(handle >> 16), 0, static_cast<std::uint16_t>(handle));
+    um_call(0x1B);
+    pc::Regs f;
+    f.a.x(0x0101);
+    f.d.x(a.d.x());
+    pc::int86(0x31, f);
+}
+
+// --- the EMU8000 ---
+
+// A register by its code: bits 0-4 voice, 12-14 register, 10-11 data port
+// (0, 1, 3), bit 9 data port 2.
+std::uint16_t emu_port(std::uint16_t code) {
+    if (code & 0x0200) return static_cast<std::uint16_t>(card.emu + 0x402);
+    switch ((code >> 10) & 3) {
+        case 0: return card.emu;
+        case 1: return static_cast<std::uint16_t>(card.emu + 0x400);
+        default: return static_cast<std::uint16_t>(card.emu + 0x800);
+    }
+}
+void emu_point(std::uint16_t code) {
+    pc::outpw(static_cast<std::uint16_t>(card.emu + 0x802), static_cast<std::uint16_t>(((code >> 12) & 7) << 5 | (code & 0x1F)));
+}
+void emu16(std::uint16_t code, std::uint16_t v) {
+    emu_point(code);
+    pc::outpw(emu_port(code), v);
+}
+void emu32(std::uint16_t code, std::uint32_t v) {
+    emu_point(code);
+    pc::outpw(emu_port(code), static_cast<std::uint16_t>(v));
+    pc::outpw(static_cast<std::uint16_t>(emu_port(code) + 2), static_cast<std::uint16_t>(v >> 16));
+}
+std::uint16_t emu_read(std::uint16_t code) {
+    emu_point(code);
+    return pc::inpw(emu_port(code));
+}
+
+// A note on voice v of the saw wave in DRAM (100 words a cycle: 441 Hz at
+// the chip's own rate) at a pitch, through the filter (cutoff in the high
+// byte, resonance in the low four bits), at a pan.
+void emu_voice(int v, double hz, std::uint16_t cutoff_q, std::uint8_t pan) {
+    const std::uint32_t start = 0x200000 + 48, loop_end = start + 100 + 1;
+    emu16(std::uint16_t(0x5400 | v), 0x0080);
+    emu32(std::uint16_t(0x3000 | v), 0x0000FFFF);
+    emu16(std::uint16_t(0x4400 | v), 0x8000);
+    emu16(std::uint16_t(0x4600 | v), 0x7F48);  // attack about 50 ms
+    emu16(std::uint16_t(0x6400 | v), 0x8000);
+    emu16(std::uint16_t(0x6600 | v), 0x7F7F);
+    emu16(std::uint16_t(0x7400 | v), 0x7F7F);
+    emu16(std::uint16_t(0x0800 | v), static_cast<std::uint16_t>(std::lround(0xE000 + 4096 * std::log2(hz / 441.0))));
+    emu16(std::uint16_t(0x1800 | v), static_cast<std::uint16_t>((cutoff_q & 0xFF00) | 0x18));
+    emu16(std::uint16_t(0x5600 | v), 0x8000);
+    emu16(std::uint16_t(0x7600 | v), 0x8000);
+    emu16(std::uint16_t(0x2800 | v), 0);
+    emu16(std::uint16_t(0x3800 | v), 0x0600);  // a little vibrato
+    emu16(std::uint16_t(0x4800 | v), 0x0078);  // at 5 Hz
+    emu16(std::uint16_t(0x5800 | v), 0);
+    emu32(std::uint16_t(0x6000 | v), std::uint32_t(pan) << 24 | start);
+    emu32(std::uint16_t(0x7000 | v), loop_end);
+    emu32(std::uint16_t(0x0400 | v), std::uint32_t(cutoff_q & 0x0F) << 28 | start);
+    emu16(std::uint16_t(0x5400 | v), 0x6A40);  // decay to 16 dB down: the note starts
+}
+
+void awe32() {
+    emu_read(0x7800);
+    if ((emu_read(0x7800) & 0x0F) != 0x0C) {
+        pc::crt::printf("No EMU8000 at %Xh\n", unsigned(card.emu));
+        return;
+    }
+    pc::crt::printf("EMU8000 chord\n");
+    emu16(0x141D, 0x0059);
+    emu16(0x141E, 0x0020);
+    emu16(0x141F, 0x0000);
+    // The wave into DRAM through memory-access voices: 48 zero words, one
+    // cycle of a saw, its first word again.
+    for (int v = 0; v < 30; ++v) {
+        emu16(std::uint16_t(0x5400 | v), 0x0080);
+        emu32(std::uint16_t(0x1000 | v), 0x40000000);
+        emu32(std::uint16_t(0x0000 | v), 0x40000000);
+        emu32(std::uint16_t(0x0400 | v), 0x06000000);
+    }
+    emu32(0x1416, 0x200000);
+    emu_point(0x141A);
+    const std::uint16_t data = static_cast<std::uint16_t>(card.emu + 0x400);
+    for (int i = 0; i < 48; ++i) pc::outpw(data, 0);
+    for (int i = 0; i <= 100; ++i) pc::outpw(data, static_cast<std::uint16_t>(std::int16_t((i % 100) * 400 - 20000)));
+    for (int v = 0; v < 30; ++v) {
+        emu32(std::uint16_t(0x0400 | v), 0);
+        emu16(std::uint16_t(0x5400 | v), 0x807F);
+    }
+    emu16(0x141F, 0x0004);  // audio on
+    // C, E and G spread across; then a low note whose filter opens.
+    const double chord[3] = {261.63, 329.63, 392.0};
+    for (int v = 0; v < 3; ++v) {
+        emu_voice(v, chord[v], 0xC000, static_cast<std::uint8_t>(220 - 90 * v));
+        wait_ticks(3);
+    }
+    wait_ticks(14);
+    for (int v = 0; v < 3; ++v) emu16(std::uint16_t(0x5400 | v), 0x8048);  // released
+    wait_ticks(6);
+    pc::crt::printf("EMU8000 filter sweep\n");
+    emu_voice(4, 110.0, 0x2008, 127);
+    for (int c = 0x20; c <= 0xF0; c += 8) {
+        emu16(0x1804, static_cast<std::uint16_t>(c << 8 | 0x18));
+        wait_ticks(1);
+    }
+    emu16(0x5404, 0x8040);
+    wait_ticks(12);
+}
+
 }  // namespace
 
 int soundcheck_main(int, char**) {
@@ -314,6 +546,8 @@ int soundcheck_main(int, char**) {
         pc::crt::printf("MPU-401 tune\n");
         mpu_tune();
     }
+    if (card.emu) awe32();
+    if (ultramid_find()) ultrasound();
     return 0;
 }
 
