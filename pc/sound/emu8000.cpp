@@ -1,6 +1,7 @@
 #include "pc/sound/emu8000.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "pc/host/audio.h"
@@ -35,9 +36,20 @@ float triangle(double phase) {
     return float(p < 0.25 ? 4 * p : p < 0.75 ? 2 - 4 * p : 4 * p - 4);
 }
 
-struct PanTable {
+// What the voices look up instead of working out at every step: powers of
+// two in 1/4096 octave, the filter's angle at each eighth of a cutoff step,
+// and the pan's two gains.
+struct Tables {
+    float octave[4096];                // 2^(i / 4096)
+    float filter_sin[2041], filter_cos[2041];
     float left[256], right[256];
-    PanTable() {
+    Tables() {
+        for (int i = 0; i < 4096; ++i) octave[i] = float(std::exp2(i / 4096.0));
+        for (int i = 0; i <= 2040; ++i) {
+            double hz = std::min(100.0 * std::exp2(i / 8.0 / 32.0), 0.49 * rate);
+            filter_sin[i] = float(std::sin(2 * pi * hz / rate));
+            filter_cos[i] = float(std::cos(2 * pi * hz / rate));
+        }
         // 255 is full left, 0 full right, each side by a quarter sine.
         for (int p = 0; p < 256; ++p) {
             left[p] = float(std::sin(p / 255.0 * pi / 2));
@@ -45,10 +57,22 @@ struct PanTable {
         }
     }
 };
-const PanTable& pans() {
-    static const PanTable t;
-    return t;
+const Tables tables;
+
+// 2 to a power, to 1/4096 octave: the table's fraction times the power
+// of two made straight from its exponent bits.
+double pow2(double octaves) {
+    const double scaled = octaves * 4096.0 + 0.5;
+    if (scaled < -4096.0 * 1000) return 0;
+    std::int64_t k = static_cast<std::int64_t>(scaled);
+    if (double(k) > scaled) --k;  // the floor, below 0 too
+    const std::int64_t e = k >> 12;
+    if (e < -1022 || e > 1023) return e < 0 ? 0.0 : HUGE_VAL;
+    return double(tables.octave[k & 4095]) * std::bit_cast<double>(std::uint64_t(1023 + e) << 52);
 }
+
+// An attenuation as a gain.
+double db_gain(double db) { return db >= 200 ? 0.0 : pow2(-db / 6.020599913); }
 
 }  // namespace
 
@@ -117,9 +141,9 @@ std::uint16_t Emu8000::loudness(int v) const {
     case Envelope::delay: amp = 0; break;
     case Envelope::attack: amp = x.volume.level; break;
     case Envelope::hold: amp = 1; break;
-    default: amp = std::pow(10.0, -x.volume.level / 20.0); break;
+    default: amp = db_gain(x.volume.level); break;
     }
-    amp *= std::pow(10.0, -(cell[data3][1][v] & 0xFF) * 0.375 / 20.0);
+    amp *= db_gain((cell[data3][1][v] & 0xFF) * 0.375);
     return static_cast<std::uint16_t>(std::lround(std::clamp(amp, 0.0, 1.0) * 0x0FFF));
 }
 
@@ -298,7 +322,7 @@ double volume_amplitude(const Emu8000::Envelope& e) {
     case E::delay: return 0;
     case E::attack: return e.level;
     case E::hold: return 1;
-    default: return e.level >= 96.0 ? 0.0 : std::pow(10.0, -e.level / 20.0);
+    default: return e.level >= 96.0 ? 0.0 : db_gain(e.level);
     }
 }
 
@@ -309,7 +333,7 @@ double volume_amplitude(const Emu8000::Envelope& e) {
 // start's (as a bank's loop end word repeats its loop start word).
 void Emu8000::advance_silent(int v, std::int64_t n) {
     Voice& x = voices[std::size_t(v)];
-    const double step = std::exp2((double(cell[data3][0][v]) - 0xE000) / 4096.0);
+    const double step = pow2((double(cell[data3][0][v]) - 0xE000) / 4096.0);
     std::uint64_t a = x.address + static_cast<std::uint64_t>(step * 4294967296.0) * std::uint64_t(n);
     const std::uint32_t loop_start = cell[data0_low][6][v] | (std::uint32_t(cell[data0_high][6][v] & 0xFF) << 16);
     const std::uint32_t loop_end = cell[data0_low][7][v] | (std::uint32_t(cell[data0_high][7][v] & 0xFF) << 16);
@@ -320,6 +344,50 @@ void Emu8000::advance_silent(int v, std::int64_t n) {
     }
     x.address = a & address_mask;
 }
+
+namespace {
+
+// A segment of one voice: its words read from a run of memory (or word by
+// word through the memory map), interpolated, filtered, panned and added.
+struct Segment {
+    std::uint64_t address, step, jump, span;
+    float b0, b1, b2, a1, a2;
+    float x1, x2, y1, y2;
+    float gain, dgain, left, right;
+};
+
+template <bool filtered, class Fetch>
+void run_segment(Segment& s, int n, float* acc, Fetch fetch) {
+    std::uint64_t a = s.address;
+    float x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2, g = s.gain;
+    for (int f = 0; f < n; ++f) {
+        const std::uint32_t i = std::uint32_t(a >> 32);
+        const float frac = float(std::uint32_t(a) >> 8) * (1.0f / 16777216.0f);
+        const float s0 = fetch(i), s1 = fetch(i + 1);
+        const float in = s0 + (s1 - s0) * frac;
+        float y = in;
+        if constexpr (filtered) {
+            // The feedback of the sample before last first: the sample just
+            // made waits on one product and one difference only.
+            const float ahead = s.b0 * in + s.b1 * x1 + s.b2 * x2 - s.a2 * y2;
+            y = ahead - s.a1 * y1;
+            x2 = x1;
+            x1 = in;
+            y2 = y1;
+            y1 = y;
+        }
+        y *= g;
+        acc[2 * f] += y * s.left;
+        acc[2 * f + 1] += y * s.right;
+        g += s.dgain;
+        a += s.step;
+        if (a >= s.jump) a -= s.span;
+    }
+    s.address = a;
+    s.x1 = x1, s.x2 = x2, s.y1 = y1, s.y2 = y2;
+}
+
+}  // namespace
 
 void Emu8000::play_voice(int v, int n, float* acc) {
     Voice& x = voices[std::size_t(v)];
@@ -335,27 +403,33 @@ void Emu8000::play_voice(int v, int n, float* acc) {
     const float lfo2 = x.lfo2.delay > 0 ? 0.0f : triangle(x.lfo2.phase);
     const double menv = x.modulation.phase == Envelope::off || x.modulation.phase == Envelope::delay ? 0.0 : x.modulation.level;
 
+    Segment sg;
     // Pitch: 4,096 a octave, E000h the sample's own rate; each modulator
     // unit 1/128 octave.
     double pitch = ip + 32.0 * (menv * signed_byte(pefe, true) + lfo1 * signed_byte(fmmod, true) + lfo2 * signed_byte(fm2frq2, true));
     pitch = std::clamp(pitch, 0.0, 65535.0);
-    const std::uint64_t step = static_cast<std::uint64_t>(std::exp2((pitch - 0xE000) / 4096.0) * 4294967296.0);
+    sg.step = static_cast<std::uint64_t>(pow2((pitch - 0xE000) / 4096.0) * 4294967296.0);
 
-    // The filter: cutoff 100 Hz x 2^(c / 32), each modulator unit a step.
-    const double cutoff = (ifatn >> 8) + menv * signed_byte(pefe, false) + lfo1 * signed_byte(fmmod, false);
-    const double hz = 100.0 * std::exp2(std::clamp(cutoff, 0.0, 255.0) / 32.0);
+    // The filter: cutoff 100 Hz x 2^(c / 32), each modulator unit a step;
+    // resonance 1.5 dB a step of Q.
+    const double cutoff = std::clamp((ifatn >> 8) + menv * signed_byte(pefe, false) + lfo1 * signed_byte(fmmod, false), 0.0, 255.0);
     const int q = cell[data2][0][v] >> 12;
-    const bool filtered = q > 0 || hz < 0.45 * rate;
-    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    static const double open = 32 * std::log2(0.45 * rate / 100.0);  // no filter from here up
+    const bool filtered = q > 0 || cutoff < open;
     if (filtered) {
-        const double w = 2 * pi * std::min(hz, 0.49 * rate) / rate;
-        const double resonance = 0.7071 * std::pow(10.0, q * 1.5 / 20.0);
-        const double alpha = std::sin(w) / (2 * resonance), c = std::cos(w), a0 = 1 + alpha;
-        b0 = float((1 - c) / 2 / a0);
-        b1 = float((1 - c) / a0);
-        b2 = b0;
-        a1 = float(-2 * c / a0);
-        a2 = float((1 - alpha) / a0);
+        static const auto damping = [] {
+            std::array<float, 16> d{};
+            for (int i = 0; i < 16; ++i) d[std::size_t(i)] = float(1.0 / (2 * 0.7071 * std::pow(10.0, i * 1.5 / 20.0)));
+            return d;
+        }();
+        const int k = int(std::lround(cutoff * 8));
+        const float sn = tables.filter_sin[k], c = tables.filter_cos[k];
+        const float alpha = sn * damping[std::size_t(q)], a0 = 1 + alpha;
+        sg.b0 = (1 - c) / 2 / a0;
+        sg.b1 = (1 - c) / a0;
+        sg.b2 = sg.b0;
+        sg.a1 = -2 * c / a0;
+        sg.a2 = (1 - alpha) / a0;
     }
 
     // Loudness: the envelope from here to the segment's end, the
@@ -364,71 +438,50 @@ void Emu8000::play_voice(int v, int n, float* acc) {
     run_volume(x.volume, n, cell[data2][4][v], cell[data1][5][v]);
     const double after = volume_amplitude(x.volume);
     const int atten = ifatn & 0xFF;
-    const double fixed = atten == 255 ? 0.0 : std::pow(10.0, -(atten * 0.375 + lfo1 * signed_byte(tremfrq, true) * 0.1875) / 20.0);
+    const double fixed = atten == 255 ? 0.0 : db_gain(atten * 0.375 + lfo1 * signed_byte(tremfrq, true) * 0.1875);
     const float g0 = float(before * fixed), g1 = float(after * fixed);
     const int pan = cell[data0_high][6][v] >> 8;
-    const float pl = pans().left[pan], pr = pans().right[pan];
-    float g = x.last_gain;
-    if (g == 0 && g0 > 0) g = g0;
-    const float dg = (g1 - g) / float(n);
+    sg.left = tables.left[pan];
+    sg.right = tables.right[pan];
+    sg.gain = x.last_gain == 0 && g0 > 0 ? g0 : x.last_gain;
+    sg.dgain = (g1 - sg.gain) / float(n);
     x.last_gain = g1;
 
     const std::uint32_t loop_start = cell[data0_low][6][v] | (std::uint32_t(cell[data0_high][6][v] & 0xFF) << 16);
     const std::uint32_t loop_end = cell[data0_low][7][v] | (std::uint32_t(cell[data0_high][7][v] & 0xFF) << 16);
     const bool looping = loop_end > loop_start + 1;
-    const std::uint64_t jump = looping ? std::uint64_t(loop_end - 1) << 32 : ~std::uint64_t(0);
-    const std::uint64_t span = looping ? (std::uint64_t(loop_end - 1 - loop_start) << 32) : 0;
+    sg.jump = looping ? std::uint64_t(loop_end - 1) << 32 : ~std::uint64_t(0);
+    sg.span = looping ? (std::uint64_t(loop_end - 1 - loop_start) << 32) : 0;
+    sg.address = x.address;
+    sg.x1 = x.x1, sg.x2 = x.x2, sg.y1 = x.y1, sg.y2 = x.y2;
 
     // The words the segment can touch, all in one run of memory: read
     // straight from it; else word by word.
-    std::uint64_t a = x.address;
-    const std::uint32_t first = std::uint32_t(a >> 32);
-    std::uint64_t last64 = (a >> 32) + ((step * std::uint64_t(n)) >> 32) + 2;
+    const std::uint32_t first = std::uint32_t(sg.address >> 32);
+    const std::uint64_t last64 = first + ((sg.step * std::uint64_t(n)) >> 32) + 2;
     std::uint32_t lo = first, hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(last64, 0xFFFFFF));
     if (looping && last64 >= loop_end - 1) {
         lo = std::min(lo, loop_start);
         hi = std::max(hi, loop_end + 1);
     }
-    const std::uint16_t* base = nullptr;
-    std::uint32_t base_at = 0;
-    if (hi < rom->size()) {
-        base = rom->data();
-    } else if (lo >= dram_base && !dram.empty() && hi - dram_base < dram.size()) {
-        base = dram.data();
-        base_at = dram_base;
+    const std::uint16_t* run_of = nullptr;
+    if (hi < rom->size()) run_of = rom->data();
+    else if (lo >= dram_base && !dram.empty() && hi - dram_base < dram.size()) run_of = dram.data();
+    if (run_of) {
+        const std::uint16_t* base = run_of;
+        const std::uint32_t at = run_of == rom->data() ? 0 : dram_base;
+        auto fetch = [base, at](std::uint32_t i) { return float(std::int16_t(base[i - at])); };
+        if (filtered) run_segment<true>(sg, n, acc, fetch);
+        else run_segment<false>(sg, n, acc, fetch);
+    } else {
+        auto fetch = [this](std::uint32_t i) { return float(std::int16_t(memory(i))); };
+        if (filtered) run_segment<true>(sg, n, acc, fetch);
+        else run_segment<false>(sg, n, acc, fetch);
     }
-
-    float x1 = x.x1, x2 = x.x2, y1 = x.y1, y2 = x.y2;
-    for (int f = 0; f < n; ++f) {
-        const std::uint32_t i = std::uint32_t(a >> 32);
-        const float frac = float(std::uint32_t(a)) * (1.0f / 4294967296.0f);
-        float s0, s1;
-        if (base) {
-            s0 = float(std::int16_t(base[i - base_at]));
-            s1 = float(std::int16_t(base[i + 1 - base_at]));
-        } else {
-            s0 = float(std::int16_t(memory(i)));
-            s1 = float(std::int16_t(memory(i + 1)));
-        }
-        float in = s0 + (s1 - s0) * frac;
-        float y = in;
-        if (filtered) {
-            y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = in;
-            y2 = y1;
-            y1 = y;
-        }
-        acc[2 * f] += y * g * pl;
-        acc[2 * f + 1] += y * g * pr;
-        g += dg;
-        a += step;
-        if (a >= jump) a -= span;
-    }
-    if (std::abs(y1) < 1e-12f) y1 = 0;
-    if (std::abs(y2) < 1e-12f) y2 = 0;
-    x.x1 = x1, x.x2 = x2, x.y1 = y1, x.y2 = y2;
-    x.address = a & address_mask;
+    if (std::abs(sg.y1) < 1e-12f) sg.y1 = 0;
+    if (std::abs(sg.y2) < 1e-12f) sg.y2 = 0;
+    x.x1 = sg.x1, x.x2 = sg.x2, x.y1 = sg.y1, x.y2 = sg.y2;
+    x.address = sg.address & address_mask;
 
     run_modulation(x.modulation, n, cell[data2][6][v], cell[data1][7][v], (cell[data1][7][v] & 0x8000) != 0);
     run_lfo(x.lfo1, n, static_cast<std::uint8_t>(tremfrq));

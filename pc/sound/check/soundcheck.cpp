@@ -458,7 +458,7 @@ void emu_voice(int v, double hz, std::uint16_t cutoff_q, std::uint8_t pan) {
     emu16(std::uint16_t(0x6600 | v), 0x7F7F);
     emu16(std::uint16_t(0x7400 | v), 0x7F7F);
     emu16(std::uint16_t(0x0800 | v), static_cast<std::uint16_t>(std::lround(0xE000 + 4096 * std::log2(hz / 441.0))));
-    emu16(std::uint16_t(0x1800 | v), static_cast<std::uint16_t>((cutoff_q & 0xFF00) | 0x18));
+    emu16(std::uint16_t(0x1800 | v), static_cast<std::uint16_t>(cutoff_q & 0xFF00));
     emu16(std::uint16_t(0x5600 | v), 0x8000);
     emu16(std::uint16_t(0x7600 | v), 0x8000);
     emu16(std::uint16_t(0x2800 | v), 0);
@@ -468,7 +468,7 @@ void emu_voice(int v, double hz, std::uint16_t cutoff_q, std::uint8_t pan) {
     emu32(std::uint16_t(0x6000 | v), std::uint32_t(pan) << 24 | start);
     emu32(std::uint16_t(0x7000 | v), loop_end);
     emu32(std::uint16_t(0x0400 | v), std::uint32_t(cutoff_q & 0x0F) << 28 | start);
-    emu16(std::uint16_t(0x5400 | v), 0x6A40);  // decay to 16 dB down: the note starts
+    emu16(std::uint16_t(0x5400 | v), 0x7840);  // decay to 5 dB down: the note starts
 }
 
 void awe32() {
@@ -511,7 +511,7 @@ void awe32() {
     pc::crt::printf("EMU8000 filter sweep\n");
     emu_voice(4, 110.0, 0x2008, 127);
     for (int c = 0x20; c <= 0xF0; c += 8) {
-        emu16(0x1804, static_cast<std::uint16_t>(c << 8 | 0x18));
+        emu16(0x1804, static_cast<std::uint16_t>(c << 8));
         wait_ticks(1);
     }
     emu16(0x5404, 0x8040);
