@@ -5,7 +5,7 @@
 // second ("x_realtime").
 #include <benchmark/benchmark.h>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 #include "pc/machine.h"
 #include "pc/sound/emu8000.h"
 #include "pc/sound/instrument_set.h"

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 #include "pc/log.h"
 #include "pc/machine.h"
 #include "pc/sound/emu8000_tables.h"
@@ -22,8 +22,6 @@ constexpr std::int64_t block = 32;  // frames between control updates (725 us: t
 constexpr double pi = 3.14159265358979323846;
 constexpr std::uint64_t address_mask = (std::uint64_t(1) << 56) - 1;  // 24 bits of word, 32 of fraction
 
-std::int64_t frames_before(Time t) { return static_cast<std::int64_t>((i128(t) * rate + ns_per_s - 1) / ns_per_s); }
-Time output_time(std::int64_t j) { return static_cast<Time>((i128(j) * ns_per_s + rate - 1) / rate); }
 
 std::int8_t signed_byte(std::uint16_t v, bool high) { return static_cast<std::int8_t>(high ? v >> 8 : v); }
 
@@ -121,7 +119,7 @@ std::uint16_t Emu8000::memory_read(int side) {
 
 // --- time ---
 
-std::uint16_t Emu8000::sample_counter() const { return static_cast<std::uint16_t>(frames_before(machine().clock.now())); }
+std::uint16_t Emu8000::sample_counter() const { return static_cast<std::uint16_t>(audio_frames_before(machine().clock.now())); }
 
 bool Emu8000::clock_bit(Time t) const { return (i128(t) * rate) % ns_per_s < ns_per_s / 2; }
 
@@ -506,7 +504,7 @@ void Emu8000::play(std::int64_t n, std::int16_t* out) {
 }
 
 void Emu8000::render(Time t) {
-    const std::int64_t upto = frames_before(t);
+    const std::int64_t upto = audio_frames_before(t);
     if (next_frame < 0) next_frame = upto;
     if (upto <= next_frame) return;
     const std::int64_t first = next_frame;
@@ -529,7 +527,7 @@ void Emu8000::render(Time t) {
         at += std::size_t(n) * 2;
         next_frame += n;
     }
-    audio_mix(output_time(first), buf.data(), std::size_t(upto - first));
+    audio_mix(audio_frame_time(first), buf.data(), std::size_t(upto - first));
 }
 
 // --- registers ---

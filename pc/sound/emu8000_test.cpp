@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 #include "pc/machine.h"
 #include "pc/sound/emu8000_tables.h"
 #include "pc/sound/instrument_set.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 #include "pc/log.h"
 #include "pc/machine.h"
 

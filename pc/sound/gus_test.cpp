@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 #include "pc/machine.h"
 #include "pc/test_machine.h"
 

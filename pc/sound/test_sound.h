@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 
 namespace pc::test {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/audio.h"
+#include "pc/sound/mixer.h"
 #include "pc/machine.h"
 #include "pc/service_blocks.h"
 #include "pc/sound/gus.h"
