@@ -5,6 +5,7 @@
 #include "pc/dma.h"
 #include "pc/dos/dos.h"
 #include "pc/dpmi/dpmi.h"
+#include "pc/dpmi/vds.h"
 #include "pc/input/bios_keyboard.h"
 #include "pc/input/gameport.h"
 #include "pc/input/keyboard.h"
@@ -32,8 +33,9 @@ void install_devices(Machine& m) {
     install_gameport(m);
     install_audio(m);
     install_dma(m);
-    install_sound(m);  // before the run-time, which takes BLASTER from the profile
     dos::install_dos(m);
+    install_sound(m);  // before the run-time, which takes BLASTER from the profile
+    install_vds(m);
     dpmi::install_dpmi(m);
     crt::install_runtime(m);
     shell::install_shell(m);

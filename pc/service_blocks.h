@@ -57,6 +57,17 @@ struct VesaModeBlock {
 };
 const RecordCodec<VesaModeBlock>& vesa_mode_codec();
 
+// Virtual DMA Services (int 4Bh): the DMA descriptor that lock and unlock
+// (8103h, 8104h) read and fill at ES:DI.
+struct VdsDescriptor {
+    std::uint32_t size = 0;      // bytes of the region
+    std::uint32_t offset = 0;
+    std::uint16_t segment = 0;   // a selector when called from protected mode
+    std::uint16_t buffer_id = 0;
+    std::uint32_t physical = 0;  // the region's physical address, once locked
+};
+const RecordCodec<VdsDescriptor>& vds_descriptor_codec();
+
 }  // namespace pc
 
 namespace pc::dpmi {

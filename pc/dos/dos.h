@@ -179,6 +179,16 @@ std::uint16_t key_wait();
 // (or the BIOS's break flag) is taken, any other key is left waiting.
 bool break_pressed();
 
+// --- character devices of resident drivers ---
+// A device a resident driver offers under its name (up to eight letters),
+// found in every directory as CON is: what a program writes to it is handed
+// to `take`; it reads as empty.
+void add_char_device(std::string_view name, std::function<void(std::string_view)> take);
+// The driver's device a last path component names ("MVPROAS", any case,
+// any extension), -1 for none.
+int char_device_of(std::string_view name);
+void char_device_write(int device, std::string_view bytes);
+
 // The int 21h dispatcher (fitted at boot).
 void int21(Regs& r);
 // Fits DOS to a booted machine: state, vectors 21h, 24h, 2Fh (and 67h

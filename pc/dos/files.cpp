@@ -143,6 +143,7 @@ std::uint16_t file_open(std::string_view path, std::uint8_t access, std::uint16_
     if (r.device != Device::none) {
         OpenFile f;
         f.device = r.device;
+        if (r.device == Device::driver) f.driver = char_device_of(r.name);
         f.access = access;
         f.drive = r.drive;
         f.dos_path = r.dos_path;
@@ -211,7 +212,8 @@ std::uint16_t file_read(std::uint16_t handle, std::uint8_t* buf, std::uint32_t n
     case Device::con: done = console_read(buf, n); return ok;
     case Device::nul:
     case Device::prn:
-    case Device::aux: return ok;
+    case Device::aux:
+    case Device::driver: return ok;
     case Device::none: break;
     }
     if (auto e = critical_check(f->drive, f->dos_path, Access::read)) return e;
@@ -263,6 +265,10 @@ std::uint16_t file_write(std::uint16_t handle, const std::uint8_t* buf, std::uin
     switch (f->device) {
     case Device::con: console_out(std::string_view(reinterpret_cast<const char*>(buf), n)); done = n; return ok;
     case Device::prn: spool(std::string_view(reinterpret_cast<const char*>(buf), n)); done = n; return ok;
+    case Device::driver:
+        char_device_write(f->driver, std::string_view(reinterpret_cast<const char*>(buf), n));
+        done = n;
+        return ok;
     case Device::nul:
     case Device::aux: done = n; return ok;
     case Device::none: break;
@@ -320,7 +326,8 @@ std::uint16_t handle_info(std::uint16_t handle, std::uint16_t& info) {
     case Device::con: info = handle == 0 ? 0x80D1 : 0x80D2; break;  // device, console in or out
     case Device::nul: info = 0x8084; break;
     case Device::prn:
-    case Device::aux: info = 0x8080; break;
+    case Device::aux:
+    case Device::driver: info = 0x8080; break;
     case Device::none: info = static_cast<std::uint16_t>((f->drive - 'A') & 0x3F); break;
     }
     return ok;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pc/dos/dos.h"
+
 namespace pc::dos {
 
 namespace {
@@ -125,7 +127,7 @@ Device device_of(std::string_view name) {
     // Every look-up of a name asks, so the base is compared letter by
     // letter where it lies, not as a string made in capitals.
     const std::string_view base = name.substr(0, name.find('.'));
-    if (base.size() != 3 && base.size() != 4) return Device::none;
+    if (base.size() != 3 && base.size() != 4) return char_device_of(name) >= 0 ? Device::driver : Device::none;
     const char a = upper(base[0]), b = upper(base[1]), c = upper(base[2]);
     auto is = [&](const char* three) { return a == three[0] && b == three[1] && c == three[2]; };
     if (base.size() == 3) {
@@ -133,12 +135,12 @@ Device device_of(std::string_view name) {
         if (is("NUL")) return Device::nul;
         if (is("PRN")) return Device::prn;
         if (is("AUX")) return Device::aux;
-        return Device::none;
+        return char_device_of(name) >= 0 ? Device::driver : Device::none;
     }
     const char digit = base[3];
     if (is("LPT") && digit >= '1' && digit <= '3') return Device::prn;
     if (is("COM") && digit >= '1' && digit <= '4') return Device::aux;
-    return Device::none;
+    return char_device_of(name) >= 0 ? Device::driver : Device::none;
 }
 
 bool is_device_name(std::string_view name) { return device_of(name) != Device::none; }

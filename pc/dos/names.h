@@ -33,8 +33,9 @@ bool fcb_match(const FcbName& pattern, const FcbName& name);
 std::string from_fcb(const FcbName& fcb);
 bool has_wildcards(std::string_view s);
 
-// The character devices every directory holds.
-enum class Device { none, con, nul, prn, aux };
+// The character devices every directory holds: DOS's own, and those of
+// resident drivers (add_char_device in pc/dos/dos.h).
+enum class Device { none, con, nul, prn, aux, driver };
 // Device named by a last path component ("NUL", "prn.txt", "LPT1").
 Device device_of(std::string_view name);
 // Whether a name, with or without an extension, is one of the devices every

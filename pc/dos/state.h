@@ -17,6 +17,7 @@ namespace pc::dos {
 struct OpenFile {
     bool used = false;
     Device device = Device::none;
+    int driver = -1;  // which driver's device (char_device_of)
     int fd = -1;
     std::uint8_t access = 0;  // 0 read, 1 write, 2 read and write
     // DOS keeps the file's position itself, so a seek from the start or the

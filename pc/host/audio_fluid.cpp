@@ -1,4 +1,4 @@
-// The MPU-401's bytes through FluidSynth: each MIDI message is applied at
+// The MIDI line's bytes through FluidSynth: each MIDI message is applied at
 // its machine time between the frames rendered into the mix, so the notes
 // sound where the program sent them.
 #include <fluidsynth.h>
@@ -10,8 +10,8 @@
 
 #include "pc/host/audio_midi.h"
 #include "pc/machine.h"
+#include "pc/sound/midi_line.h"
 #include "pc/sound/mixer.h"
-#include "pc/sound/mpu401.h"
 
 namespace pc {
 
@@ -113,8 +113,8 @@ struct FluidOut {
 }  // namespace
 
 bool start_midi_synth(Machine& m) {
-    Mpu401* mpu = find_device<Mpu401>();
-    if (!mpu) return false;
+    MidiLine* line = midi_line();
+    if (!line) return false;
     const char* font = nullptr;
     for (const char* f : sound_fonts) {
         if (fluid_is_soundfont(f)) {
@@ -131,7 +131,7 @@ bool start_midi_synth(Machine& m) {
     out->synth = new_fluid_synth(out->settings);
     if (!out->synth || fluid_synth_sfload(out->synth, font, 1) == FLUID_FAILED) return false;
     FluidOut* p = out.get();
-    mpu->listeners.push_back([p](Time t, std::uint8_t b) {
+    line->listeners.push_back([p](Time t, std::uint8_t b) {
         if (p->next_frame < 0) {
             p->next_frame = audio_frames_before(t);
             p->source = audio_add_source([p](Time until) { p->render(until); });

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "pc/machine.h"
-#include "pc/sound/mpu401.h"
+#include "pc/sound/midi_line.h"
 
 namespace pc {
 
 bool start_midi_log(Machine& m, const std::string& path) {
-    Mpu401* mpu = find_device<Mpu401>();
-    if (!mpu) return false;
+    MidiLine* line = midi_line();
+    if (!line) return false;
     std::shared_ptr<std::FILE> f(std::fopen(path.c_str(), "w"), [](std::FILE* p) {
         if (p) std::fclose(p);
     });
@@ -19,7 +19,7 @@ bool start_midi_log(Machine& m, const std::string& path) {
         std::fprintf(stderr, "pc: cannot write %s\n", path.c_str());
         return false;
     }
-    mpu->listeners.push_back([f](Time t, std::uint8_t b) { std::fprintf(f.get(), "%" PRId64 " %02X\n", t, b); });
+    line->listeners.push_back([f](Time t, std::uint8_t b) { std::fprintf(f.get(), "%" PRId64 " %02X\n", t, b); });
     m.on_shutdown.push_back([f]() mutable {
         std::fflush(f.get());
         f.reset();

@@ -1,4 +1,4 @@
-// Where the MPU-401's MIDI bytes go besides the program: the MIDI log
+// Where the MIDI line's bytes go besides the program: the MIDI log
 // (PC_MIDI), and in a window a General MIDI synthesiser playing them into
 // the mix at their machine time.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include "pc/log.h"
 #include "pc/machine.h"
+#include "pc/sound/midi_line.h"
 
 namespace pc {
 
@@ -31,8 +32,7 @@ void Mpu401::write(std::uint16_t p, std::uint8_t v) {
             log_unsupported("MPU-401", "data bytes outside UART mode");
             return;
         }
-        Time t = now();
-        for (auto& l : listeners) l(t, v);
+        midi_line()->send(now(), v);
         return;
     }
     if (v == 0xFF) {

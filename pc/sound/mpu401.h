@@ -1,14 +1,9 @@
 // The MPU-401 MIDI interface in UART mode: data at its port, status and
 // commands at port + 1. Commands are answered with FEh on the data port;
-// in UART mode every data byte goes out on the MIDI line, which here is a
-// list of listeners (the MIDI log, a synthesiser) told each byte with its
-// machine time.
+// in UART mode every data byte goes out on the machine's MIDI line
+// (pc/sound/midi_line.h) with its machine time.
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <vector>
-
-#include "pc/clock.h"
 
 namespace pc {
 struct Machine;
@@ -21,8 +16,6 @@ struct Mpu401 {
     std::uint8_t in[16] = {};  // bytes waiting to be read
     int in_head = 0, in_count = 0;
     std::uint8_t last_read = 0xFF;
-
-    std::vector<std::function<void(Time, std::uint8_t)>> listeners;
 
     std::uint8_t read(std::uint16_t p);
     void write(std::uint16_t p, std::uint8_t value);

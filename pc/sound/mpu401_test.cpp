@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/sound/midi_line.h"
 #include "pc/test_machine.h"
 
 namespace pc {
@@ -24,7 +25,7 @@ bool mpu_command(std::uint8_t c) {
 TEST(Mpu401, UartBytesGoOutWithTheirTimes) {
     test::boot_with("");
     std::vector<std::pair<Time, std::uint8_t>> sent;
-    mpu401()->listeners.push_back([&](Time t, std::uint8_t b) { sent.emplace_back(t, b); });
+    midi_line()->listeners.push_back([&](Time t, std::uint8_t b) { sent.emplace_back(t, b); });
     // Outside UART mode nothing goes out on the line.
     outp(0x330, 0x90);
     EXPECT_TRUE(sent.empty());
