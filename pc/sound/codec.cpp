@@ -54,8 +54,8 @@ CodecRate codec_rate(int code) {
     return {code & 1 ? 16934400 : 24576000, divisors[(code >> 1) & 7]};
 }
 
-void Codec::power_on(Time t) {
-    init_until = t + codec_init_time;
+void Codec::power_on(Time t, Time init) {
+    init_until = t + init;
     index = 0;
     std::fill(std::begin(reg), std::end(reg), 0);
     // Outputs muted and the interface in single-channel mode, as the chip

@@ -53,8 +53,8 @@ struct Codec {
     // A tap for tests: every frame played, at its machine time.
     std::function<void(Time, std::int16_t, std::int16_t)> tap;
 
-    // Power-on: initialising for codec_init_time from t.
-    void power_on(Time t);
+    // Power-on: initialising for `init` from t.
+    void power_on(Time t, Time init = codec_init_time);
     // Ports by their offset from the index port (0 index, 1 data, 2 status, 3 programmed data).
     std::uint8_t read(int offset);
     void write(int offset, std::uint8_t value);

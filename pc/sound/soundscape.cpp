@@ -96,7 +96,9 @@ void Soundscape::write(std::uint16_t port, std::uint8_t v) {
 void install_soundscape(Machine& m, const SoundscapeConfig& cfg) {
     Soundscape& card = add_device<Soundscape>();
     card.cfg = cfg;
-    card.codec.power_on(m.clock.now());
+    // The board's own processor brings the codec up before the host can
+    // reach it.
+    card.codec.power_on(m.clock.now(), 0);
     // Wired as the card's set-up left it.
     int code = card.code_of_irq(cfg.irq);
     card.gate[6] = static_cast<std::uint8_t>(wave_enable | 0x09 | (cfg.dma & 3) << 4 | (code < 0 ? 0 : code) << 1);

@@ -4,7 +4,8 @@
 // its own (the WSS-style base + 4) on the first. The gate array's register
 // 6 wires the codec to its IRQ line and DMA channel; its index port reads
 // back the chip's identity in the high four bits, which tells the boards
-// apart. Port 22Eh answers for the Sound Blaster emulation.
+// apart. Its processor has brought the codec up before the host can reach
+// it. Port 22Eh answers for the Sound Blaster emulation.
 #pragma once
 #include <cstdint>
 
