@@ -8,6 +8,7 @@
 
 #include "pc/host/audio.h"
 #include "pc/machine.h"
+#include "pc/sound/monterey.h"
 
 namespace pc::test {
 
@@ -77,6 +78,33 @@ inline Tone measure_tone(const std::vector<std::int16_t>& capture, std::size_t f
     }
     if (crossings > 1) t.hz = double(crossings - 1) * audio_rate / double(last - first);
     return t;
+}
+
+// A Monterey firmware in the layout of docs/monterey-firmware.md, built
+// from that description byte by byte.
+struct MontereyFirmware {
+    std::vector<std::uint32_t> words;
+    std::vector<std::uint8_t> image;
+};
+inline MontereyFirmware monterey_firmware() {
+    MontereyFirmware f;
+    std::uint32_t sum = 0;
+    for (int i = 0; i < 511; ++i) {
+        std::uint32_t w = i == 0 ? 0x4D5442u : std::uint32_t(i * 7919) & 0xFFFFFF;
+        f.words.push_back(w);
+        sum = (sum + w) & 0xFFFFFF;
+    }
+    f.words.push_back(sum);
+    f.image.assign(monterey_image_size, 0);
+    f.image[0] = 0x01;
+    f.image[1] = 'M', f.image[2] = 'T', f.image[3] = 'I';
+    f.image[4] = std::uint8_t(monterey_image_size), f.image[5] = std::uint8_t(monterey_image_size >> 8);
+    for (std::size_t i = 6; i < monterey_image_size - 2; ++i) f.image[i] = std::uint8_t(i * 31);
+    unsigned s = 0;
+    for (std::size_t i = 0; i < monterey_image_size - 2; ++i) s += f.image[i];
+    f.image[monterey_image_size - 2] = std::uint8_t(s);
+    f.image[monterey_image_size - 1] = std::uint8_t(s >> 8);
+    return f;
 }
 
 // The first output frame with sound in it.

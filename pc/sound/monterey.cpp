@@ -240,15 +240,21 @@ void Monterey::end_buffer(Time t) {
 
 void Monterey::frames(std::int64_t n) {
     const std::uint32_t frame_bytes = std::uint32_t(bits / 8 * channels);
+    const std::uint32_t first = buffer_offset + std::uint32_t(buffer_played) * frame_bytes;
+    const std::uint32_t end = first + std::uint32_t(n) * frame_bytes;
+    // Within one half the samples lie side by side wherever that half is.
+    const bool one_half = (first >> 15) == ((end - 1) >> 15);
+    const std::uint8_t* run = one_half ? at(first) : nullptr;
+    auto byte = [&](std::uint32_t o) { return run ? run[o - first] : *at(o); };
     for (std::int64_t i = 0; i < n; ++i) {
-        std::uint32_t o = buffer_offset + std::uint32_t(buffer_played + i) * frame_bytes;
-        std::int16_t s[2];
+        std::uint32_t o = first + std::uint32_t(i) * frame_bytes;
+        std::int16_t s[2] = {0, 0};
         for (int c = 0; c < channels; ++c) {
             if (bits == 16) {
-                s[c] = std::int16_t(*at(o) | (*at(o + 1) << 8));
+                s[c] = std::int16_t(byte(o) | (byte(o + 1) << 8));
                 o += 2;
             } else {
-                s[c] = std::int16_t((int(*at(o)) - 128) * 256);
+                s[c] = std::int16_t((int(byte(o)) - 128) * 256);
                 o += 1;
             }
         }

@@ -17,33 +17,6 @@ namespace {
 constexpr std::uint16_t base = 0x290;
 constexpr std::uint32_t window = 0xD0000;
 
-// A firmware in the layout of docs/monterey-firmware.md, built from that
-// description byte by byte.
-struct Firmware {
-    std::vector<std::uint32_t> words;
-    std::vector<std::uint8_t> image;
-};
-Firmware firmware() {
-    Firmware f;
-    std::uint32_t sum = 0;
-    for (int i = 0; i < 511; ++i) {
-        std::uint32_t w = i == 0 ? 0x4D5442u : std::uint32_t(i * 7919) & 0xFFFFFF;
-        f.words.push_back(w);
-        sum = (sum + w) & 0xFFFFFF;
-    }
-    f.words.push_back(sum);
-    f.image.assign(monterey_image_size, 0);
-    f.image[0] = 0x01;
-    f.image[1] = 'M', f.image[2] = 'T', f.image[3] = 'I';
-    f.image[4] = std::uint8_t(monterey_image_size), f.image[5] = std::uint8_t(monterey_image_size >> 8);
-    for (std::size_t i = 6; i < monterey_image_size - 2; ++i) f.image[i] = std::uint8_t(i * 31);
-    unsigned s = 0;
-    for (std::size_t i = 0; i < monterey_image_size - 2; ++i) s += f.image[i];
-    f.image[monterey_image_size - 2] = std::uint8_t(s);
-    f.image[monterey_image_size - 1] = std::uint8_t(s >> 8);
-    return f;
-}
-
 // The library's waits: 20,001 reads each.
 bool host_wait() {
     for (int i = 0; i < 20001; ++i)
@@ -74,7 +47,7 @@ void descriptor(std::uint32_t at, std::uint16_t address, std::uint16_t last) {
 }
 
 // The library's start, up to the firmware running; false where it fails.
-bool start(const Firmware& f, int window_code = 3) {
+bool start(const test::MontereyFirmware& f, int window_code = 3) {
     outp(base + 11, 1);
     test::run_for(50 * ns_per_ms);
     outp(base + 11, 0);
@@ -135,7 +108,7 @@ TEST(Monterey, ResetBootAndTheFirmwaresSignatures) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         test::boot_with("sound=monterey");
-        Firmware f = firmware();
+        test::MontereyFirmware f = test::monterey_firmware();
         if (row.bad_word >= 0) f.words[std::size_t(row.bad_word)] ^= 0x10;
         if (row.bad_byte >= 0) f.image[std::size_t(row.bad_byte)] ^= 0x10;
         EXPECT_EQ(start(f), row.runs);
@@ -187,7 +160,7 @@ TEST(Monterey, MidiQueueGoesOutOnTheLineOnceWokenAndWraps) {
     test::boot_with("sound=monterey;mpu=none");
     std::vector<std::uint8_t> sent;
     midi_line()->listeners.push_back([&](Time, std::uint8_t b) { sent.push_back(b); });
-    ASSERT_TRUE(start(firmware()));
+    ASSERT_TRUE(start(test::monterey_firmware()));
     // An entry without the wake waits.
     mem_write16(window + 0x6C60, 0x90);
     mem_write16(window + 0x7F16, 1);
@@ -217,7 +190,7 @@ TEST(Monterey, MidiQueueGoesOutOnTheLineOnceWokenAndWraps) {
 
 TEST(Monterey, BuffersPlayInTurnWithACardMessageAndInterruptEach) {
     test::boot_with("sound=monterey");
-    ASSERT_TRUE(start(firmware()));
+    ASSERT_TRUE(start(test::monterey_firmware()));
     // IRQ 10 (code 4), acknowledged on + 7, messages read as the library does.
     std::vector<std::uint16_t> messages;
     std::vector<Time> at;
@@ -279,7 +252,7 @@ TEST(Monterey, BuffersPlayInTurnWithACardMessageAndInterruptEach) {
 
 TEST(Monterey, AnUnacknowledgedInterruptHoldsItsLineAndAnEmptyQueueFallsSilent) {
     test::boot_with("sound=monterey");
-    ASSERT_TRUE(start(firmware()));
+    ASSERT_TRUE(start(test::monterey_firmware()));
     int fired = 0;
     outp(0x21, 0x00);
     set_vector(0x0D, [&](Regs&) {  // IRQ 5, code 1
