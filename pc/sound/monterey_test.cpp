@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/host/audio.h"
+#include "pc/host/audio_midi.h"
 #include "pc/machine.h"
 #include "pc/sound/card_test.h"
 #include "pc/sound/midi_line.h"
+#include "pc/test_drive.h"
 #include "pc/test_machine.h"
 
 namespace pc {
@@ -186,6 +189,27 @@ TEST(Monterey, MidiQueueGoesOutOnTheLineOnceWokenAndWraps) {
     EXPECT_EQ(sent, want);
     EXPECT_EQ(mem_read16(window + 0x7F14), mem_read16(window + 0x7F16));
     shutdown();
+}
+
+TEST(Monterey, ItsMidiBytesReachTheMidiLogAsAnMpu401s) {
+    test::TempDirectory dir;
+    const std::string log = (dir.path / "midi.txt").string();
+    test::boot_with("sound=monterey;mpu=none");
+    ASSERT_TRUE(start_midi_log(machine(), log));
+    ASSERT_TRUE(start(test::monterey_firmware()));
+    Time sent = now();
+    for (std::uint16_t e : {0x90, 0x3C, 0x64}) queue_put(e);
+    shutdown();
+    // One line a byte: its machine time, the byte in hexadecimal.
+    std::istringstream lines(test::get(log));
+    std::vector<std::string> bytes;
+    long long t = 0;
+    std::string b;
+    while (lines >> t >> b) {
+        EXPECT_GE(t, sent);
+        bytes.push_back(b);
+    }
+    EXPECT_EQ(bytes, (std::vector<std::string>{"90", "3C", "64"}));
 }
 
 TEST(Monterey, BuffersPlayInTurnWithACardMessageAndInterruptEach) {
