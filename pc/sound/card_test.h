@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/host/audio.h"
@@ -106,6 +107,10 @@ inline MontereyFirmware monterey_firmware() {
     f.image[monterey_image_size - 1] = std::uint8_t(s >> 8);
     return f;
 }
+
+// The capture, left in the working directory (the build's) for a person
+// to hear.
+inline void keep_capture(const std::string& name) { write_wav(name, audio_captured()); }
 
 // The first output frame with sound in it.
 inline std::size_t first_sound(const std::vector<std::int16_t>& capture) {

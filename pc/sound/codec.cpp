@@ -79,7 +79,7 @@ void Codec::update_line() {
 }
 
 void Codec::wire(int irq_line, int dma_channel) {
-    catch_up(now());
+    catch_up(machine().clock.now());
     if (line_high && irq_line != irq) {
         lower_irq(irq);
         line_high = false;
@@ -181,7 +181,7 @@ void Codec::frames(std::int64_t n) {
         out.push(lo, ro);
         if (tap) tap(clock.due_time(clock.done + 1 + i), lo, ro);
     }
-    clock.done += n;
+    clock.advance(n);
     // Only the frames the DMA served count down the block.
     left -= std::uint32_t(got);
     if (left == 0) {
@@ -214,7 +214,7 @@ void Codec::render(Time t) {
 }
 
 std::uint8_t Codec::read(int offset) {
-    Time t = now();
+    Time t = machine().clock.now();
     catch_up(t);
     bool init = initialising(t);
     switch (offset) {
@@ -228,7 +228,7 @@ std::uint8_t Codec::read(int offset) {
 }
 
 void Codec::write(int offset, std::uint8_t v) {
-    Time t = now();
+    Time t = machine().clock.now();
     catch_up(t);
     if (initialising(t)) return;  // the chip ignores everything meanwhile
     switch (offset) {

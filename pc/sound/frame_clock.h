@@ -15,16 +15,22 @@ struct FrameClock {
     Time t0 = 0;
     std::int64_t num = 1, den = 1;  // the period: num / den ns
     std::int64_t done = 0;          // frames taken so far
+    Time next = 0;                  // when the next frame falls due
 
     void start(Time t, std::int64_t period_num, std::int64_t period_den) {
         t0 = t;
         num = period_num;
         den = period_den;
         done = 0;
+        next = due_time(1);
+    }
+    void advance(std::int64_t n) {
+        done += n;
+        next = due_time(done + 1);
     }
     // Frames due by t and not yet taken.
     std::int64_t due(Time t) const {
-        if (t <= t0) return 0;
+        if (t < next) return 0;
         return static_cast<std::int64_t>((__int128(t - t0) * den) / num) - done;
     }
     // When frame k falls due, rounded up to whole ns.
@@ -32,7 +38,6 @@ struct FrameClock {
         __int128 n = __int128(t0) * den + __int128(k) * num;
         return static_cast<Time>((n + den - 1) / den);
     }
-    Time next_due() const { return due_time(done + 1); }
 };
 
 // A device's one pending event on the machine clock (a block's end, the

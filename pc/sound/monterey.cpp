@@ -263,7 +263,7 @@ void Monterey::frames(std::int64_t n) {
         if (tap) tap(clock.due_time(clock.done + 1 + i), l, r);
     }
     buffer_played += n;
-    clock.done += n;
+    clock.advance(n);
 }
 
 void Monterey::catch_up(Time t) {
@@ -317,7 +317,7 @@ void Monterey::command(std::uint8_t c, Time t) {
 }
 
 std::uint8_t Monterey::read(std::uint16_t p) {
-    Time t = now();
+    Time t = machine().clock.now();
     catch_up(t);
     switch (p - port) {
         case 0: return control;
@@ -344,7 +344,7 @@ std::uint8_t Monterey::read(std::uint16_t p) {
 }
 
 void Monterey::write(std::uint16_t p, std::uint8_t v) {
-    Time t = now();
+    Time t = machine().clock.now();
     catch_up(t);
     switch (p - port) {
         case 0:

@@ -262,6 +262,7 @@ TEST(Monterey, BuffersPlayInTurnWithACardMessageAndInterruptEach) {
     EXPECT_NEAR(double(at[8] - at[5]) / 1e9, 3 * 2304 / 22050.0, 1e-5);
     audio_flush(now());
     const auto& out = audio_captured();
+    test::keep_capture("card-monterey.wav");
     test::Tone t = test::measure_tone(out, test::first_sound(out) + 100, 44100 * 9 / 10);
     EXPECT_NEAR(t.hz, 735, 1);
     EXPECT_NEAR(t.peak[0], 0.5, 0.01);

@@ -84,7 +84,7 @@ void Pas16::samples(std::int64_t n) {
         out.push(l, v);
         if (tap) tap(clock.due_time(clock.done + 1 + i), l, v);
     }
-    clock.done += n;
+    clock.advance(n);
     if (filter & filter_count_gate) {
         count_left -= std::int64_t(got_units);
         if (count_left <= 0) {
@@ -122,11 +122,11 @@ void Pas16::render(Time t) {
 }
 
 void Pas16::reset() {
-    catch_up(now());
+    catch_up(machine().clock.now());
     interrupt_status = filter = interrupt_control = cross = config2 = timer_control = 0;
     timer[0] = timer[1] = Timer{};
     count_left = 0;
-    update(now());
+    update(machine().clock.now());
     update_line();
 }
 
@@ -162,7 +162,7 @@ void Pas16::timer_write(int n, std::uint8_t v, Time t) {
 }
 
 std::uint8_t Pas16::read(std::uint16_t port) {
-    catch_up(now());
+    catch_up(machine().clock.now());
     switch (port) {
         case p_interrupt_status: return interrupt_status;
         case p_interrupt_control: return interrupt_control;
@@ -172,7 +172,7 @@ std::uint8_t Pas16::read(std::uint16_t port) {
 }
 
 void Pas16::write(std::uint16_t port, std::uint8_t v) {
-    Time t = now();
+    Time t = machine().clock.now();
     catch_up(t);
     switch (port) {
         case p_interrupt_status:

@@ -252,6 +252,7 @@ TEST_F(Pas16Play, ToneAtTheDivisorsRate) {
     test::run_for(300 * ns_per_ms);
     audio_flush(now());
     const auto& out = audio_captured();
+    test::keep_capture("card-pas16.wav");
     test::Tone t = test::measure_tone(out, test::first_sound(out) + 100, 44100 / 4);
     EXPECT_NEAR(t.hz, 100 * 1193180.0 / 54 / frames, 1);
     EXPECT_NEAR(t.peak[0], 0.7, 0.01);

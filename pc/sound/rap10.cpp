@@ -155,7 +155,7 @@ void Rap10::frames(std::int64_t n) {
         out.push(l, r);
         if (tap) tap(clock.due_time(clock.done + 1 + i), l, r);
     }
-    clock.done += n;
+    clock.advance(n);
 }
 
 void Rap10::catch_up(Time t) {
@@ -183,7 +183,7 @@ std::uint8_t Rap10::read(std::uint16_t p) {
 }
 
 void Rap10::write(std::uint16_t p, std::uint8_t v) {
-    Time t = now();
+    Time t = machine().clock.now();
     switch (p - port) {
         case 5:
             control = v;

@@ -163,6 +163,7 @@ TEST_F(Rap10Play, ToneFromTwoHalvesOnTwoChannels) {
     test::run_for(300 * ns_per_ms);
     audio_flush(now());
     const auto& out = audio_captured();
+    test::keep_capture("card-rap10.wav");
     test::Tone t = test::measure_tone(out, test::first_sound(out) + 100, 44100 / 4);
     EXPECT_NEAR(t.hz, 1000, 1);
     EXPECT_NEAR(t.peak[0], 0.6, 0.01);

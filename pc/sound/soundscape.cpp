@@ -38,7 +38,7 @@ void Soundscape::rewire() {
 }
 
 void Soundscape::host_write(std::uint8_t v) {
-    Time t = now();
+    Time t = machine().clock.now();
     // A byte written while the processor still holds the last one is lost.
     if (cfg.fault_nohost || t < free_at) return;
     free_at = t + soundscape_take_time;
@@ -54,7 +54,7 @@ void Soundscape::host_write(std::uint8_t v) {
 }
 
 std::uint8_t Soundscape::read(std::uint16_t port) {
-    Time t = now();
+    Time t = machine().clock.now();
     if (port == 0x22E) {
         log_unsupported(device_name, "its Sound Blaster emulation (port 22Eh answers, nothing else)");
         return 0x7F;

@@ -221,6 +221,7 @@ TEST(Soundscape, ToneThroughTheCodecAfterTheLibrarysSetUp) {
     test::run_for(350 * ns_per_ms);
     audio_flush(now());
     const auto& out = audio_captured();
+    test::keep_capture("card-soundscape.wav");
     test::Tone t = test::measure_tone(out, test::first_sound(out) + 100, 44100 / 4);
     EXPECT_NEAR(t.hz, 500, 1);
     EXPECT_NEAR(t.peak[0], 0.8, 0.01);

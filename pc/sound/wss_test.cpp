@@ -304,6 +304,7 @@ TEST(WssCodec, ToneIsHeardAtItsPitchAndLevelAndTheMuteLineSilencesIt) {
         if (row.level == 0) {
             EXPECT_EQ(from, out.size() / 2);
         } else {
+            if (row.dac == 0) test::keep_capture("card-wss.wav");
             test::Tone t = test::measure_tone(out, from + 100, 44100 * 4 / 10);
             EXPECT_NEAR(t.hz, 1000, 2);
             EXPECT_NEAR(t.peak[0], row.level, 0.01);
