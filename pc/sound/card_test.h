@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/audio.h"
+#include "pc/host/wav.h"
 #include "pc/machine.h"
 #include "pc/sound/monterey.h"
 

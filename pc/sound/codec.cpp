@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "pc/dma.h"
-#include "pc/sound/mixer.h"
 #include "pc/log.h"
 #include "pc/machine.h"
+#include "pc/sound/mixer.h"
 
 namespace pc {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/audio.h"
 #include "pc/host/audio_midi.h"
 #include "pc/machine.h"
 #include "pc/sound/card_test.h"
 #include "pc/sound/midi_line.h"
+#include "pc/sound/mixer.h"
 #include "pc/test_drive.h"
 #include "pc/test_machine.h"
 

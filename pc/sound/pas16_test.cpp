@@ -9,10 +9,10 @@
 
 #include "pc/crt/crt.h"
 #include "pc/dos/dos.h"
-#include "pc/host/audio.h"
 #include "pc/machine.h"
 #include "pc/service_blocks.h"
 #include "pc/sound/card_test.h"
+#include "pc/sound/mixer.h"
 #include "pc/sound/opl.h"
 #include "pc/sound/pas16_driver.h"
 #include "pc/test_drive.h"

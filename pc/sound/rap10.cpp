@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "pc/dma.h"
-#include "pc/sound/mixer.h"
 #include "pc/log.h"
 #include "pc/machine.h"
 #include "pc/sound/midi_line.h"
+#include "pc/sound/mixer.h"
 
 namespace pc {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/audio.h"
 #include "pc/machine.h"
 #include "pc/sound/card_test.h"
+#include "pc/sound/mixer.h"
 #include "pc/test_machine.h"
 
 namespace pc {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pc/dma.h"
-#include "pc/host/audio.h"
 #include "pc/machine.h"
 #include "pc/sound/card_test.h"
+#include "pc/sound/mixer.h"
 #include "pc/test_machine.h"
 
 namespace pc {
