@@ -152,10 +152,11 @@ void rap10_play() {
     for (int i = 0; i < 18; ++i) outp(0x330, i == 16 ? std::uint8_t((128 - sum % 128) % 128) : on[i]);
 }
 
+constexpr std::uint16_t base = 0x290;      // the Monterey's
+constexpr std::uint32_t window = 0xD0000;  // and its window
+
 void monterey_play() {
-    const std::uint16_t base = 0x290;
-    const std::uint32_t window = 0xD0000;
-    auto put16 = [window](std::uint32_t at, std::uint16_t v) { pc::mem_write16(window + at, v); };
+    auto put16 = [](std::uint32_t at, std::uint16_t v) { pc::mem_write16(window + at, v); };
     outp(base + 8, 3);
     outp(base + 12, 0);
     for (std::uint32_t q : {0x7F00u, 0x7F10u, 0x7F20u}) {
@@ -183,7 +184,7 @@ void monterey_play() {
     }
     for (std::uint32_t i = 0; i < 3 * 9216; i += 2) pc::mem_write16(window + i, std::uint16_t(i * 7));
     put16(0x7F06, 16);
-    pc::set_vector(0x72, [base, window](pc::Regs&) {
+    pc::set_vector(0x72, [](pc::Regs&) {
         inp(base + 7);
         eoi(10);
         // Each message: the played buffer to the back of the queue.
