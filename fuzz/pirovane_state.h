@@ -9,7 +9,7 @@
 #include "pirovane/screens/church.h"
 #include "pirovane/screens/politics.h"
 #include "pirovane/platform/files.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"

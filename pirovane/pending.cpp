@@ -20,8 +20,7 @@
 // - den, popularity: their per-turn steps change nothing;
 // - the group pop-up and the worth of a family: the pop-up shows nothing
 //   and gives no group; the worth is its money;
-// - the player graphs: nothing is shown (what they were asked to show is
-//   noted for the tests);
+// - the player graphs: nothing is shown;
 // - the church's state and the computer players' map views, which the
 //   reset at the end of a game will clear once they exist;
 // - the library's report screens (the market's Commodities among them):
@@ -32,11 +31,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "pc/program.h"
-#include "pirovane/test_support.h"
+#include "pirovane/answer_hook.h"
 #include "pirovane/gui/dialog.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
@@ -52,24 +50,21 @@
 
 namespace pirovane {
 
-std::vector<std::string>* pending_call_log = nullptr;
-
 namespace {
-void note(const char* name) {
-    if (pending_call_log) pending_call_log->push_back(name);
+
+// Tells the answer hook (null in the game) that a part still to come was
+// called.
+void note(const char* name, const void* detail = nullptr) {
+    int unused = 0;
+    answered_by_hook(answer_stand_in, name, 0, &unused, detail);
 }
-}  // namespace
 
-std::vector<int> screen_results;
-
-namespace {
+// A screen still to come: its own answer, unless the hook gives another.
 int screen(const char* name, int fallback) {
-    note(name);
-    if (screen_results.empty()) return fallback;
-    int r = screen_results.front();
-    screen_results.erase(screen_results.begin());
-    return r;
+    int answer = fallback;
+    return answered_by_hook(answer_stand_in_screen, name, fallback, &answer) ? answer : fallback;
 }
+
 }  // namespace
 
 // ---- sound library ----
@@ -79,9 +74,8 @@ void snd_config_ensure(int) {}
 void snd_digital_start() {}
 void snd_music_start() {}
 int snd_wave_play(const char*, int, int, int) { return -1; }
-std::vector<std::string> sounds_cached_played;
 int snd_cache_play(const char* name, int, int, int) {
-    sounds_cached_played.push_back(name);
+    note("snd_cache_play", name);
     return -1;
 }
 void snd_song_stop() {}
@@ -105,11 +99,7 @@ int unit_purchase_screen_run() { return screen("unit_purchase_screen_run", 0); }
 int popularity_screen_run() { return screen("popularity_screen_run", 0); }
 int church_screen_run() { return screen("church_screen_run", 1); }
 int doge_palace_run() { return screen("doge_palace_run", hub_back); }
-std::vector<int> msg_read_all_starts;
-void msg_read_all(int start) {
-    note("msg_read_all");
-    msg_read_all_starts.push_back(start);
-}
+void msg_read_all(int start) { note("msg_read_all", &start); }
 void papal_election_run() { note("papal_election_run"); }
 void doge_election_tie_check() { note("doge_election_tie_check"); }
 int politics_positions_check(int) { return 1; }
@@ -118,8 +108,8 @@ int history_name_select_run(char* name_buffer) {
     return 0;
 }
 void player_graph_screen_run(const char* name, int lengths) {
-    note("player_graph_screen_run");
-    graphs_shown.emplace_back(name ? name : "", lengths);
+    const PlayerGraphRequest asked{name, lengths};
+    note("player_graph_screen_run", &asked);
 }
 int library_info_screen_run(int) {
     note("library_info_screen_run");
@@ -159,11 +149,7 @@ int modem_file_transfer(const char*, int, int) { return 0; }
 // ---- computer players ----
 AiConfig* ai_config = nullptr;
 void ai_threat_sighting_note(int, int, int) { note("ai_threat_sighting_note"); }
-std::function<void()> ai_turn_driver;
-void ai_turn_run() {
-    note("ai_turn_run");
-    if (ai_turn_driver) ai_turn_driver();
-}
+void ai_turn_run() { note("ai_turn_run"); }
 void ai_route_matrix_free() {}
 // No player has a configuration or an attitude record: a matrix of no
 // cities and eight absent records.
@@ -195,30 +181,10 @@ GroupRecord* group_popup_run(int, int, int) {
     note("group_popup_run");
     return nullptr;
 }
-std::function<std::int32_t(int)> player_worth_driver;
 std::int32_t player_worth(int player) {
-    if (player_worth_driver) return player_worth_driver(player);
-    return player >= 0 && player < 4 ? game.families[player].money : 0;
-}
-
-// ---- the player graphs ----
-std::vector<std::pair<std::string, int>> graphs_shown;
-
-void test_support_reset() {
-    pending_call_log = nullptr;
-    msgbox_shown.clear();
-    msgbox_answers.clear();
-    msgbox_driver = nullptr;
-    boxes_answered_by_tests = true;
-    screens_answered_by_tests = true;
-    answer_hook = test_answers_hook;
-    screen_results.clear();
-    ai_turn_driver = nullptr;
-    player_worth_driver = nullptr;
-    scores_shown.clear();
-    graphs_shown.clear();
-    msg_read_all_starts.clear();
-    sounds_cached_played.clear();
+    const std::int32_t money = player >= 0 && player < 4 ? game.families[player].money : 0;
+    int worth = money;
+    return answered_by_hook(answer_stand_in, "player_worth", money, &worth, &player) ? worth : money;
 }
 
 }  // namespace pirovane

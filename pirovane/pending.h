@@ -61,6 +61,12 @@ void doge_election_tie_check();
 int politics_positions_check(int show);
 int history_name_select_run(char* name_buffer);
 void player_graph_screen_run(const char* name, int lengths);
+// What the player graphs were asked to show, as their stand-in tells the
+// answer hook.
+struct PlayerGraphRequest {
+    const char* name;
+    int lengths;
+};
 // The library's report screens, of a kind (7003, 7005, 7006).
 int library_info_screen_run(int kind);
 // The explored cities' names into a list box of the dialog, sorted (with

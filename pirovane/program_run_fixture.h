@@ -18,7 +18,7 @@
 #include "pc/test_screen.h"
 #include "pirovane/gui/gui_fixture.h"
 #include "pirovane/platform/platform_fixture.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 
 namespace pirovane::testing {
 

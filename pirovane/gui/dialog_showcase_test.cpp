@@ -31,7 +31,7 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/platform/text.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/cursor_writer.h"

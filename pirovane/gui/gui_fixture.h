@@ -20,7 +20,7 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/platform/platform_fixture.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"

@@ -38,7 +38,7 @@
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/timer.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapfile.h"

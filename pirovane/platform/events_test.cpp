@@ -2,7 +2,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/input/keyboard.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/platform/gui_message.h"
 #include "pirovane/platform/platform_fixture.h"
 

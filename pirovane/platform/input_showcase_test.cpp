@@ -19,7 +19,7 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/platform/timer.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "sampledata/pirovane/cursor_writer.h"
 
 namespace pirovane {

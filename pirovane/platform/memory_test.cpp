@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pirovane/platform/platform_fixture.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 
 namespace pirovane {
 namespace {
@@ -21,6 +21,7 @@ TEST_F(MemoryTest, GivesUpCachedSamplesThenVoicesBeforeReportingNoMemory) {
         {2, true, {"snd_cache_flush", "snd_voices_stop_all", "snd_cache_flush"}},
         {3, false, {"snd_cache_flush", "snd_voices_stop_all", "snd_cache_flush"}},
     };
+    test_support_reset();  // the stand-ins tell the tests' answer hook of their calls
     for (const Case& c : cases) {
         std::vector<std::string> calls;
         pending_call_log = &calls;

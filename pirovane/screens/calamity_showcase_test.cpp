@@ -26,7 +26,7 @@
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/screens/calamity_dialogs.h"
 #include "pirovane/screens/merc_screen.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/world/calamity.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"

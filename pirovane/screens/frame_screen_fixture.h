@@ -10,7 +10,7 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/text.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/world/gamestate.h"
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/toolkit_art.h"

@@ -24,7 +24,7 @@
 #include "pirovane/platform/video.h"
 #include "pirovane/screens/map_view.h"
 #include "pirovane/screens/movement_screen.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"

@@ -15,7 +15,7 @@
 #include "pc/machine.h"
 #include "pc/test_drive.h"
 #include "pirovane/pending.h"
-#include "pirovane/test_support.h"
+#include "pirovane/testing/test_support.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"

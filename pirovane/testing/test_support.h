@@ -1,7 +1,8 @@
-// What the tests use to steer and watch the stand-ins of pending.cpp: the
-// calls of parts not built yet, the answers of screens and message boxes
-// that have no screen yet, and the computer players' turns. Program code
-// never includes this.
+// What the tests use to steer and watch the game through its answer hook:
+// the calls of the stand-ins of pending.cpp, the answers of screens and
+// message boxes, and the computer players' turns. It is the tests' own
+// library (pirovane_testing), which only tests and fuzz targets link:
+// program code never includes this.
 #pragma once
 #include <cstdint>
 #include <functional>

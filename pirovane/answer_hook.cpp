@@ -1,0 +1,7 @@
+#include "pirovane/answer_hook.h"
+
+namespace pirovane {
+
+AnswerHook answer_hook = nullptr;
+
+}  // namespace pirovane
