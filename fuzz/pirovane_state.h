@@ -6,8 +6,8 @@
 
 #include "pc/crt/crt.h"
 #include "pirovane/pending.h"
-#include "pirovane/screens/church.h"
-#include "pirovane/screens/politics.h"
+#include "pirovane/world/church.h"
+#include "pirovane/world/politics.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/testing/test_support.h"
 #include "pirovane/world/citylist.h"

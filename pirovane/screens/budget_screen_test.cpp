@@ -8,8 +8,8 @@
 
 #include "pirovane/gui/button.h"
 #include "pirovane/gui/listbox.h"
-#include "pirovane/screens/church.h"
-#include "pirovane/screens/politics.h"
+#include "pirovane/world/church.h"
+#include "pirovane/world/politics.h"
 #include "pirovane/screens/screen_fixture.h"
 #include "pirovane/world/threat.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pirovane/screens/church.h"
-#include "pirovane/screens/politics.h"
+#include "pirovane/world/church.h"
+#include "pirovane/world/politics.h"
 #include "pirovane/world/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "pc/dos/dos.h"
-#include "pirovane/screens/church.h"
-#include "pirovane/screens/politics.h"
+#include "pirovane/world/church.h"
+#include "pirovane/world/politics.h"
 #include "pirovane/serial/crc16.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/mapfile.h"

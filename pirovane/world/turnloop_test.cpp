@@ -1,6 +1,6 @@
 #include "pirovane/world/turnloop.h"
 
-#include "pirovane/screens/politics.h"
+#include "pirovane/world/politics.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "pc/record_image.h"
-#include "pirovane/screens/church.h"
-#include "pirovane/screens/politics.h"
+#include "pirovane/world/church.h"
+#include "pirovane/world/politics.h"
 #include "pirovane/world/world_fixture.h"
 
 namespace pirovane {

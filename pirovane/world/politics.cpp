@@ -1,4 +1,4 @@
-#include "pirovane/screens/politics.h"
+#include "pirovane/world/politics.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "pirovane/screens/church.h"
+#include "pirovane/world/church.h"
 
 #include <algorithm>
 #include <cstring>
