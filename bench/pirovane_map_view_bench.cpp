@@ -26,7 +26,7 @@
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/newgame.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"

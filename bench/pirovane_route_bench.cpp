@@ -22,6 +22,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/route.h"
+#include "pirovane/world/newgame.h"
 #include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_writer.h"

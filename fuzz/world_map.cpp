@@ -4,6 +4,7 @@
 
 #include "fuzz/pirovane_state.h"
 #include "fuzz/support/fuzz_machine.h"
+#include "pirovane/world/newgame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();

@@ -1,4 +1,4 @@
 #include "pc/program.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/startup.h"
 
 int main(int argc, char** argv) { return pc::run_program(pirovane::pirovane_main, argc, argv); }

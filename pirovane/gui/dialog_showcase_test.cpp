@@ -33,7 +33,6 @@
 #include "pirovane/platform/text.h"
 #include "pirovane/testing/test_support.h"
 #include "pirovane/world/gamestate.h"
-#include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/picture_writer.h"

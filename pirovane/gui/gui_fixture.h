@@ -21,7 +21,7 @@
 #include "pirovane/platform/video.h"
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/testing/test_support.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/startup.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/picture_writer.h"

@@ -43,7 +43,6 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/historic_world.h"

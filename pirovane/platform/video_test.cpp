@@ -5,7 +5,7 @@
 #include "pirovane/platform/platform_fixture.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/world/gamestate.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/startup.h"
 
 namespace pirovane {
 namespace {

@@ -35,7 +35,7 @@
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/plague.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/newgame.h"
 #include "pirovane/world/world_fixture.h"
 #include "sampledata/pirovane/calamity_art.h"
 #include "sampledata/pirovane/historic_world.h"

@@ -24,7 +24,7 @@
 #include "pirovane/serial/crc16.h"
 #include "pirovane/answer_hook.h"
 #include "pirovane/world/gamestate.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/newgame.h"
 
 namespace pirovane {
 

@@ -22,7 +22,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/money_format.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/hub_codes.h"
 
 namespace pirovane {
 

@@ -20,7 +20,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/hub_codes.h"
 
 namespace pirovane {
 

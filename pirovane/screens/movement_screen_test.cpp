@@ -17,7 +17,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/route.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/hub_codes.h"
 
 namespace pirovane {
 namespace {

@@ -33,6 +33,7 @@
 #include "pirovane/world/movement.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/route.h"
+#include "pirovane/world/newgame.h"
 #include "pirovane/world/turnloop.h"
 #include "pirovane/world/wars.h"
 #include "sampledata/pirovane/historic_world.h"

@@ -22,7 +22,8 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/history.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/hub_codes.h"
+#include "pirovane/world/newgame.h"
 
 namespace pirovane {
 

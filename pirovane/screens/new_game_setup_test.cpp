@@ -9,7 +9,6 @@
 
 #include "pirovane/screens/identity.h"
 #include "pirovane/screens/frame_screen_fixture.h"
-#include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/hub_art.h"
 
 namespace pirovane {

@@ -21,7 +21,7 @@
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/money_format.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/newgame.h"
 
 namespace pirovane {
 

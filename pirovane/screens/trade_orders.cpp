@@ -21,7 +21,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/route.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/hub_codes.h"
 
 namespace pirovane {
 

@@ -23,7 +23,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/hub_codes.h"
 
 namespace pirovane {
 

@@ -15,7 +15,6 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"
-#include "pirovane/world/turnloop.h"
 #include "sampledata/pirovane/hub_art.h"
 
 namespace pirovane {

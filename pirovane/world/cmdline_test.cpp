@@ -1,4 +1,5 @@
 #include "pirovane/world/cmdline.h"
+#include "pirovane/world/startup.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 // The new-game set-up: the world from its map file, the chart, the
 // neighbouring rules' own set-ups, and each player's money, name and
 // starting groups at Venice.
+#include "pirovane/world/newgame.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -26,10 +28,22 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/turnloop.h"
 #include "pirovane/world/worldgen.h"
 
 namespace pirovane {
+
+const StartOption StartOptionTable[3] = {
+    {"Easy Start", {5, 5, 3, 1}, 2000},
+    {"Normal Play", {5, 3, -1, -1}, 1500},
+    {"Challenge!", {5, -1, -1, -1}, 1000},
+};
+
+const char* const FamilyNameTable[4][4] = {
+    {"Chierilati", "Caldogno", "Capodilista", "Loschi"},
+    {"Da Porto", "Thiene", "Tiepolo", "Barbaro"},
+    {"Trissino", "Badoer", "Contarini", "Asolane"},
+    {"Corner", "Cornaro", "Pisani", "Morosini"},
+};
 
 namespace {
 

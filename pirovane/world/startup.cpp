@@ -1,4 +1,6 @@
 // Start-up, the title loop and the window frame of the game's look.
+#include "pirovane/world/startup.h"
+
 #include <cstring>
 
 #include "pc/program.h"
@@ -21,22 +23,11 @@
 #include "pirovane/world/cmdline.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/savegame.h"
+#include "pirovane/world/newgame.h"
+#include "pirovane/world/hub_codes.h"
 #include "pirovane/world/turnloop.h"
 
 namespace pirovane {
-
-const StartOption StartOptionTable[3] = {
-    {"Easy Start", {5, 5, 3, 1}, 2000},
-    {"Normal Play", {5, 3, -1, -1}, 1500},
-    {"Challenge!", {5, -1, -1, -1}, 1000},
-};
-
-const char* const FamilyNameTable[4][4] = {
-    {"Chierilati", "Caldogno", "Capodilista", "Loschi"},
-    {"Da Porto", "Thiene", "Tiepolo", "Barbaro"},
-    {"Trissino", "Badoer", "Contarini", "Asolane"},
-    {"Corner", "Cornaro", "Pisani", "Morosini"},
-};
 
 bool heap_pregrow() {
     // The first block granted is given straight back: the run-time's heap

@@ -1,3 +1,5 @@
+#include "pirovane/world/newgame.h"
+#include "pirovane/world/startup.h"
 #include "pirovane/world/turnloop.h"
 
 #include "pirovane/world/politics.h"

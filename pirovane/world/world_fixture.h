@@ -27,6 +27,7 @@
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/route.h"
+#include "pirovane/world/newgame.h"
 #include "pirovane/world/turnloop.h"
 #include "pirovane/world/wars.h"
 #include "sampledata/pirovane/historic_world.h"

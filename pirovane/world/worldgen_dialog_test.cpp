@@ -16,7 +16,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/turnloop.h"
+#include "pirovane/world/newgame.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"

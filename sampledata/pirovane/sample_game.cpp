@@ -11,6 +11,7 @@
 #include "pirovane/screens/new_game_setup.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/savegame.h"
+#include "pirovane/world/newgame.h"
 #include "pirovane/world/turnloop.h"
 
 namespace pvdata {
