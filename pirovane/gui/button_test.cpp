@@ -4,7 +4,7 @@
 #include "pirovane/gui/button.h"
 
 #include "pirovane/gui/dialog.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/palette.h"
 

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "pc/test_drive.h"
-#include "pirovane/program_run_fixture.h"
+#include "pirovane/testing/program_run_fixture.h"
 #include "kits/vdriver/vdriver.h"
 #include "pirovane/gui/button.h"
 #include "pirovane/gui/dialog.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/gui/music_window.h"
 #include "pirovane/gui/normal.h"
 #include "pirovane/platform/drawing.h"
@@ -29,7 +29,7 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/testing/test_support.h"
 #include "pirovane/world/gamestate.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "pirovane/gui/caret.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/timer.h"

@@ -9,7 +9,7 @@
 
 #include "pirovane/gui/caret.h"
 #include "pirovane/gui/dialog.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/text.h"
 
 namespace pirovane {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/gui/scroll.h"
 #include "sampledata/pirovane/toolkit_art.h"
 

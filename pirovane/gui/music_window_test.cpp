@@ -2,7 +2,7 @@
 // and woken by its timer every 300 ticks.
 #include "pirovane/gui/music_window.h"
 
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/timer.h"
 

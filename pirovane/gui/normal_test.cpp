@@ -3,7 +3,7 @@
 // windows, shading, bevels and the base class's own messages.
 #include "pirovane/gui/normal.h"
 
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/palette.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -3,7 +3,7 @@
 #include "pirovane/platform/disk_stream.h"
 
 #include "pirovane/platform/events.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "sampledata/pirovane/flc_writer.h"
 
 namespace pirovane {

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "pirovane/program_run_fixture.h"
+#include "pirovane/testing/program_run_fixture.h"
 #include "kits/vdriver/vdriver.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
@@ -26,7 +26,7 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/pcx.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/platform/text.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"

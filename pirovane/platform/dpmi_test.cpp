@@ -1,7 +1,7 @@
 #include "pirovane/platform/dpmi.h"
 
 #include "pc/dpmi/dpmi.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "pirovane/platform/draw_target.h"
 #include "pirovane/platform/drawing.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/platform/rect.h"
 #include "pirovane/platform/text.h"
 

@@ -4,7 +4,7 @@
 #include "pc/input/keyboard.h"
 #include "pirovane/testing/test_support.h"
 #include "pirovane/platform/gui_message.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

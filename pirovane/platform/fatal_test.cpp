@@ -3,7 +3,7 @@
 #include <string>
 
 #include "pc/bios_timer.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

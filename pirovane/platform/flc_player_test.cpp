@@ -8,7 +8,7 @@
 #include "pc/video/vga.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "sampledata/pirovane/flc_writer.h"
 #include "sampledata/pirovane/intro_art.h"
 

@@ -11,13 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "pirovane/program_run_fixture.h"
+#include "pirovane/testing/program_run_fixture.h"
 #include "pc/test_drive.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/gui_message.h"
 #include "pirovane/platform/mouse.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/testing/test_support.h"
 #include "sampledata/pirovane/cursor_writer.h"

@@ -2,7 +2,7 @@
 
 #include "pc/input/keyboard.h"
 #include "pirovane/platform/gui_message.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

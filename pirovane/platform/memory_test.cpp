@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/testing/test_support.h"
 
 namespace pirovane {

@@ -4,7 +4,7 @@
 #include "pc/input/mouse.h"
 #include "pirovane/platform/draw_target.h"
 #include "pirovane/platform/mouse.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

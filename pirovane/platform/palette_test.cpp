@@ -7,7 +7,7 @@
 
 #include "pc/video/vga.h"
 #include "pirovane/platform/image_transform.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "sampledata/pirovane/picture_writer.h"
 
 namespace pirovane {

@@ -5,7 +5,7 @@
 #include "pirovane/platform/pcx.h"
 
 #include "pirovane/platform/drawing.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "sampledata/pirovane/picture_writer.h"
 
 namespace pirovane {

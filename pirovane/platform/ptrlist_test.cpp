@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

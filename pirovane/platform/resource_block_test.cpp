@@ -1,6 +1,6 @@
 #include "pirovane/platform/resource_block.h"
 
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

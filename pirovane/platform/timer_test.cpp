@@ -2,7 +2,7 @@
 
 #include "pc/bios_timer.h"
 #include "pc/dpmi/dpmi.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 
 namespace pirovane {
 namespace {

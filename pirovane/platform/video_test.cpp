@@ -2,7 +2,7 @@
 // the screen and font it fixes, the chip probes, and every way it fails.
 #include "pc/video/vga.h"
 #include "pirovane/platform/font.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/startup.h"

@@ -10,7 +10,7 @@
 #include "pirovane/gui/listbox.h"
 #include "pirovane/world/church.h"
 #include "pirovane/world/politics.h"
-#include "pirovane/screens/screen_fixture.h"
+#include "pirovane/testing/screen_fixture.h"
 #include "pirovane/world/threat.h"
 
 namespace pirovane {

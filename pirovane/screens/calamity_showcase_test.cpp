@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "pirovane/program_run_fixture.h"
+#include "pirovane/testing/program_run_fixture.h"
 #include "pc/test_drive.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/gui/music_window.h"
 #include "pirovane/platform/drawing.h"
@@ -23,7 +23,7 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/screens/calamity_dialogs.h"
 #include "pirovane/screens/merc_screen.h"
 #include "pirovane/testing/test_support.h"
@@ -36,7 +36,7 @@
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/plague.h"
 #include "pirovane/world/newgame.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/calamity_art.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/test_drive.h"
-#include "pirovane/program_run_fixture.h"
+#include "pirovane/testing/program_run_fixture.h"
 
 namespace pirovane {
 namespace {

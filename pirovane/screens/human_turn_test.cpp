@@ -9,7 +9,7 @@
 
 #include "pc/test_drive.h"
 #include "pc/test_screen.h"
-#include "pirovane/program_run_fixture.h"
+#include "pirovane/testing/program_run_fixture.h"
 
 namespace pirovane {
 namespace {

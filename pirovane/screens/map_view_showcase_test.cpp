@@ -15,10 +15,10 @@
 #include <string>
 
 #include "kits/vdriver/vdriver.h"
-#include "pirovane/program_run_fixture.h"
+#include "pirovane/testing/program_run_fixture.h"
 #include "pc/test_drive.h"
 #include "pirovane/gui/caret.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/files.h"

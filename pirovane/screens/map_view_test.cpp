@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "pirovane/gui/caret.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"

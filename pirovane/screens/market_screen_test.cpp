@@ -9,7 +9,7 @@
 
 #include "pirovane/platform/resource_block.h"
 #include "pirovane/screens/market_draw.h"
-#include "pirovane/screens/screen_fixture.h"
+#include "pirovane/testing/screen_fixture.h"
 #include "pirovane/world/economy.h"
 
 namespace pirovane {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pirovane/gui/caret.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/resource_block.h"
 #include "pirovane/screens/map_view.h"
 #include "pirovane/world/citylist.h"

@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <string>
 
-#include "pirovane/program_run_fixture.h"
+#include "pirovane/testing/program_run_fixture.h"
 #include "pc/test_drive.h"
 #include "pirovane/gui/caret.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/screens/map_view.h"
 #include "pirovane/screens/movement_screen.h"

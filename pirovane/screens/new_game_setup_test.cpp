@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pirovane/screens/identity.h"
-#include "pirovane/screens/frame_screen_fixture.h"
+#include "pirovane/testing/frame_screen_fixture.h"
 #include "sampledata/pirovane/hub_art.h"
 
 namespace pirovane {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/test_screen.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/palette.h"

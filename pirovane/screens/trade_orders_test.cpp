@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pirovane/world/movement.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pirovane/gui/caret.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/resource_block.h"
 #include "pirovane/screens/map_view.h"

@@ -11,7 +11,7 @@
 
 #include "pirovane/platform/drawing.h"
 #include "pirovane/screens/access_codes.h"
-#include "pirovane/screens/frame_screen_fixture.h"
+#include "pirovane/testing/frame_screen_fixture.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"

@@ -4,7 +4,7 @@
 
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

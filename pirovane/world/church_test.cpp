@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "pirovane/world/economy.h"
 #include "pirovane/world/relics.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -5,7 +5,7 @@
 #include "pc/record_image.h"
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/map_writer.h"
 
 namespace pirovane {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pirovane/world/gamestate.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

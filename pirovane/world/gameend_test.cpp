@@ -5,7 +5,7 @@
 
 #include "pirovane/world/church.h"
 #include "pirovane/world/politics.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {

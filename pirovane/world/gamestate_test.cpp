@@ -4,7 +4,7 @@
 
 #include "pc/bios_timer.h"
 #include "pc/record_image.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

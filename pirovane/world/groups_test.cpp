@@ -4,7 +4,7 @@
 
 #include "pc/crt/runtime.h"
 #include "pc/record_image.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {

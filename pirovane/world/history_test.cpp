@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pc/record_image.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_writer.h"
 

@@ -1,6 +1,6 @@
 #include "pirovane/world/mapgrid.h"
 
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

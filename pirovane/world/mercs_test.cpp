@@ -5,7 +5,7 @@
 #include "pc/record_image.h"
 #include "pirovane/world/combat.h"
 #include "pirovane/world/movement.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

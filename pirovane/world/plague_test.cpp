@@ -1,7 +1,7 @@
 #include "pirovane/world/plague.h"
 
 #include "pirovane/world/calamity.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "pirovane/world/movement.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {

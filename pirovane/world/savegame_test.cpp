@@ -9,7 +9,7 @@
 #include "pirovane/serial/crc16.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/mapfile.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/sample_game.h"
 

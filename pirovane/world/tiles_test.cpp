@@ -6,7 +6,7 @@
 #include "pc/program.h"
 
 #include "pirovane/world/mapgrid.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {
 namespace {

@@ -7,7 +7,7 @@
 #include "pirovane/world/economy.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/route.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {

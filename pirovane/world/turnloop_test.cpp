@@ -10,7 +10,7 @@
 
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/movement.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {

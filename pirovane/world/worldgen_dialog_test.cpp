@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pirovane/gui/caret.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/gui/progress.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/palette.h"

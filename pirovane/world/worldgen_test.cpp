@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_writer.h"
 

@@ -19,7 +19,7 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/video.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/testing/test_support.h"
 #include "pirovane/world/startup.h"
 #include "sampledata/pirovane/cursor_writer.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "pc/input/script.h"
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/palette.h"
-#include "pirovane/world/world_fixture.h"
+#include "pirovane/testing/world_fixture.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/market_art.h"
 #include "sampledata/pirovane/picture_writer.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pirovane/gui/gui_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/text.h"

@@ -16,8 +16,8 @@
 #include "pc/run.h"
 #include "pc/test_drive.h"
 #include "pc/test_screen.h"
-#include "pirovane/gui/gui_fixture.h"
-#include "pirovane/platform/platform_fixture.h"
+#include "pirovane/testing/gui_fixture.h"
+#include "pirovane/testing/platform_fixture.h"
 #include "pirovane/testing/test_support.h"
 
 namespace pirovane::testing {
