@@ -7,6 +7,7 @@
 
 #include "fuzz/pirovane_state.h"
 #include "fuzz/support/fuzz_machine.h"
+#include "pirovane/world/saved_game.h"
 #include "pirovane/world/mercs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         if (data[0] & 1) {
             if (File* f = pc::crt::fopen(name, "rb")) {
-                int failures = mercs_read(f);
+                int failures = mercs_read(saved_game_running(), f);
                 pc::crt::fclose(f);
                 // What was taken is sound enough for the rules to use.
                 if (failures == 0) {

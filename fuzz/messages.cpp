@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz::put_file("C:\\MSGS.BIN", {data, size})) return 0;
     pirovane::File* f = pc::crt::fopen("C:\\MSGS.BIN", "rb");
     if (f) {
-        pirovane::msg_read_file(f);
+        pirovane::msg_read_file(pirovane::msg_queue, f);
         pc::crt::fclose(f);
     }
     pirovane::game.current_player = 0;

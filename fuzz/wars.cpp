@@ -6,6 +6,7 @@
 
 #include "fuzz/pirovane_state.h"
 #include "fuzz/support/fuzz_machine.h"
+#include "pirovane/world/saved_game.h"
 #include "pirovane/world/wars.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         if (data[0] & 1) {
             if (File* f = pc::crt::fopen(name, "rb")) {
-                wars_read(f);
+                wars_read(saved_game_running(), f);
                 pc::crt::fclose(f);
             }
         } else {

@@ -13,9 +13,9 @@
 //   to its end; the history name dialog gives no name;
 // - the game options: nothing is saved from them;
 // - the serial link and modem play: there is no modem;
-// - the computer players: a computer seat ends its turn at once and keeps
-//   no data for the saved game; no configuration is loaded and no pirate
-//   sighting is remembered;
+// - the computer players: a computer seat ends its turn at once; no
+//   configuration is loaded and no pirate sighting is remembered (the saved
+//   game's block of their data is empty until they come);
 // - the Doge's palace screen: there is no accusation mode to leave;
 // - den, popularity: their per-turn steps change nothing;
 // - the group pop-up and the worth of a family: the pop-up shows nothing
@@ -151,21 +151,6 @@ AiConfig* ai_config = nullptr;
 void ai_threat_sighting_note(int, int, int) { note("ai_threat_sighting_note"); }
 void ai_turn_run() { note("ai_turn_run"); }
 void ai_route_matrix_free() {}
-// No player has a configuration or an attitude record: a matrix of no
-// cities and eight absent records.
-int ai_data_write(File* f) {
-    int failures = bin_write_u16(0, f);
-    for (int i = 0; i < 8; ++i) failures += bin_write_u16(0, f);
-    return failures;
-}
-int ai_data_read(File* f) {
-    int failures = 0;
-    for (int i = 0; i < 9; ++i) {
-        std::uint16_t word = 1;
-        failures += bin_read_u16(&word, f) + (word != 0);
-    }
-    return failures;
-}
 
 // ---- Doge's palace ----
 void palace_accusation_mode_end() {}

@@ -99,9 +99,6 @@ extern AiConfig* ai_config;
 void ai_threat_sighting_note(int x, int y, int land);
 void ai_turn_run();
 void ai_route_matrix_free();
-// The computer players' block of a saved game.
-int ai_data_write(File* f);
-int ai_data_read(File* f);
 
 // ---- Doge's palace ----
 // Leaves the palace screen's accusation mode once an accusation was made.

@@ -16,6 +16,7 @@
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/world/saved_game.h"
 
 namespace pirovane {
 
@@ -478,7 +479,7 @@ void church_turn_update() {
     if (is_power(church.pope)) foreign_pope();
 }
 
-bool church_block_valid(const ChurchBlock& b, std::uint16_t group_index) {
+bool church_block_valid(const ChurchBlock& b, std::uint16_t group_index, const GameState& in) {
     auto pope_ok = [](int code) { return is_family(code) || (code >= church_power_first && code <= church_pope_assassinated); };
     if (!pope_ok(b.pope)) return false;
     if (b.marked_pope != 255 && !pope_ok(b.marked_pope)) return false;
@@ -495,37 +496,37 @@ bool church_block_valid(const ChurchBlock& b, std::uint16_t group_index) {
         else return false;
     }
     for (int f = 0; f < 4; ++f)
-        if (families[f] != game.families[f].cardinals) return false;
+        if (families[f] != in.families[f].cardinals) return false;
     for (int i = 0; i < church_power_count; ++i)
         if (powers[i] != b.powers[i]) return false;
     if (vacant != b.vacant) return false;
     if (group_index != 0xFFFF) {
         int n = 0;
-        for (GroupRecord* g = game.group_list; g; g = g->next) ++n;
+        for (GroupRecord* g = in.group_list; g; g = g->next) ++n;
         if (group_index >= n) return false;
     }
     return true;
 }
 
-int church_state_write(File* f) {
+int church_state_write(const SavedGame& saved, File* f) {
     std::uint8_t bytes[church_block_size];
-    pc::record_write(church_codec(), church, bytes);
+    pc::record_write(church_codec(), saved.church, bytes);
     int failures = bin_write_bytes(bytes, sizeof bytes, f);
     // Counted among the groups the saved game's group block holds, which
     // are the first groups of the list when it is read again; the
     // companies' and the wars' armies travel in their own blocks.
     std::uint16_t index = 0xFFFF;
     int i = 0;
-    for (GroupRecord* g = game.group_list; g; g = g->next) {
-        if (merc_group_check(g) || war_of_group(g)) continue;
-        if (g == church.crusade_group) index = std::uint16_t(i);
+    for (GroupRecord* g = saved.game.group_list; g; g = g->next) {
+        if (group_travels_alone(saved, g)) continue;
+        if (g == saved.church.crusade_group) index = std::uint16_t(i);
         ++i;
     }
     failures += bin_write_u16(index, f);
     return failures;
 }
 
-int church_state_read(File* f) {
+int church_state_read(SavedGame saved, File* f) {
     std::uint8_t bytes[church_block_size];
     std::uint16_t index = 0xFFFF;
     int failures = bin_read_bytes(bytes, sizeof bytes, f);
@@ -534,13 +535,13 @@ int church_state_read(File* f) {
     ChurchBlock block{};
     pc::record_read(church_codec(), block, bytes);
     const bool has_group = pc::get_le(bytes, 4, false) != 0;
-    if (!church_block_valid(block, has_group ? index : 0xFFFF)) return 1;
+    if (!church_block_valid(block, has_group ? index : 0xFFFF, saved.game)) return 1;
     if (has_group && index != 0xFFFF) {
-        GroupRecord* g = game.group_list;
+        GroupRecord* g = saved.game.group_list;
         for (int i = 0; g && i < index; ++i) g = g->next;
         block.crusade_group = g;
     }
-    church = block;
+    saved.church = block;
     return 0;
 }
 

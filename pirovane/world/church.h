@@ -11,6 +11,9 @@
 
 namespace pirovane {
 
+struct GameState;
+struct SavedGame;
+
 struct GroupRecord;
 
 // Holder and Pope codes: 0-3 a family, 16-20 the powers Genoa, Florence,
@@ -74,9 +77,10 @@ void church_crusade_group_forget(GroupRecord* group);
 // transfers. A block that breaks the house's rules (codes, sizes, counts
 // that do not match the seats and the families' cardinals) is refused
 // whole: the failure is counted and the church in play stays as it was.
-int church_state_write(File* f);
-int church_state_read(File* f);
-// The same check on a decoded block and its stored crusade index.
-bool church_block_valid(const ChurchBlock& block, std::uint16_t group_index);
+int church_state_write(const SavedGame& saved, File* f);
+int church_state_read(SavedGame saved, File* f);
+// The same check on a decoded block and its stored crusade index, against
+// the families and groups of the game it comes with.
+bool church_block_valid(const ChurchBlock& block, std::uint16_t group_index, const GameState& in);
 
 }  // namespace pirovane

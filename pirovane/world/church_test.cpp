@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/saved_game.h"
 
 namespace pirovane {
 namespace {
@@ -332,7 +333,7 @@ TEST_F(ChurchTest, TheSavedBlockComesBackWithItsCrusadeGroup) {
     group(1, 6, 1);
     {
         OpenFile f("C:\\CHURCH.BIN", "wb");
-        ASSERT_EQ(church_state_write(f), 0);
+        ASSERT_EQ(church_state_write(saved_game_running(), f), 0);
     }
     Bytes stored = get("CHURCH.BIN");
     ASSERT_EQ(stored.size(), 108u);
@@ -341,7 +342,7 @@ TEST_F(ChurchTest, TheSavedBlockComesBackWithItsCrusadeGroup) {
     church = ChurchBlock{};
     {
         OpenFile f("C:\\CHURCH.BIN", "rb");
-        ASSERT_EQ(church_state_read(f), 0);
+        ASSERT_EQ(church_state_read(saved_game_running(), f), 0);
     }
     EXPECT_EQ(church, before);
 }
@@ -349,7 +350,7 @@ TEST_F(ChurchTest, TheSavedBlockComesBackWithItsCrusadeGroup) {
 TEST_F(ChurchTest, ABlockBreakingTheHouseRulesIsRefusedAndTheChurchStays) {
     {
         OpenFile f("C:\\CHURCH.BIN", "wb");
-        ASSERT_EQ(church_state_write(f), 0);
+        ASSERT_EQ(church_state_write(saved_game_running(), f), 0);
     }
     const Bytes good = get("CHURCH.BIN");
     struct Case {
@@ -369,7 +370,7 @@ TEST_F(ChurchTest, ABlockBreakingTheHouseRulesIsRefusedAndTheChurchStays) {
         if (c.offset == 106) bad[0] = 1, bad[107] = 0;
         put("BAD.BIN", bad);
         OpenFile f("C:\\BAD.BIN", "rb");
-        EXPECT_NE(church_state_read(f), 0) << c.what;
+        EXPECT_NE(church_state_read(saved_game_running(), f), 0) << c.what;
         EXPECT_EQ(church, before) << c.what;
     }
     // A family's seat that its record does not count.
@@ -377,11 +378,11 @@ TEST_F(ChurchTest, ABlockBreakingTheHouseRulesIsRefusedAndTheChurchStays) {
     bad[35] = 2;
     put("BAD.BIN", bad);
     OpenFile f("C:\\BAD.BIN", "rb");
-    EXPECT_NE(church_state_read(f), 0);
+    EXPECT_NE(church_state_read(saved_game_running(), f), 0);
     Bytes short_file(good.begin(), good.begin() + 50);
     put("SHORT.BIN", short_file);
     OpenFile s("C:\\SHORT.BIN", "rb");
-    EXPECT_NE(church_state_read(s), 0);
+    EXPECT_NE(church_state_read(saved_game_running(), s), 0);
     EXPECT_EQ(church, before);
 }
 

@@ -21,6 +21,7 @@
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"
+#include "pirovane/world/saved_game.h"
 
 namespace pirovane {
 
@@ -209,9 +210,9 @@ int unit_check(UnitRecord& u) {
     return failures;
 }
 
-int group_check(GroupRecord& g) {
+int group_check(GroupRecord& g, const WorldGrid& map) {
     int failures = 0;
-    auto on_map = [](int x, int y) { return x < world.width && y < world.height; };
+    auto on_map = [&map](int x, int y) { return x < map.width && y < map.height; };
     if (!on_map(g.x, g.y)) {
         ++failures;
         g.x = g.y = 0;
@@ -262,14 +263,26 @@ UnitRecord* unit_init(void* memory, int type, int owner) {
     return u;
 }
 
-GroupRecord* group_create(void* memory, UnitRecord* unit, int x, int y) {
+GroupRecord* group_blank(void* memory) {
     std::memset(memory, 0, sizeof(GroupRecord));
     auto* g = new (memory) GroupRecord{};
-    g->x = std::uint8_t(x);
-    g->y = std::uint8_t(y);
     g->waypoint_current = 255;
     std::memset(g->city_stops, 255, sizeof g->city_stops);
     g->mode = 2;
+    g->owner = owner_none;
+    return g;
+}
+
+void group_list_append(GroupRecord*& list, GroupRecord* group) {
+    GroupRecord** tail = &list;
+    while (*tail) tail = &(*tail)->next;
+    *tail = group;
+}
+
+GroupRecord* group_create(void* memory, UnitRecord* unit, int x, int y) {
+    GroupRecord* g = group_blank(memory);
+    g->x = std::uint8_t(x);
+    g->y = std::uint8_t(y);
     if (unit) {
         g->units = unit;
         unit->next = nullptr;
@@ -279,12 +292,8 @@ GroupRecord* group_create(void* memory, UnitRecord* unit, int x, int y) {
         g->speed = std::uint8_t(type_speed(unit->type));
         g->move_state = unit->move_points;
         g->unit_count = 1;
-    } else {
-        g->owner = owner_none;
     }
-    GroupRecord** tail = &game.group_list;
-    while (*tail) tail = &(*tail)->next;
-    *tail = g;
+    group_list_append(game.group_list, g);
     group_name(g);
     group_visibility_update(g, nullptr);
     return g;
@@ -479,13 +488,13 @@ int group_write(const GroupRecord* group, File* f) {
     return failures;
 }
 
-int group_read(GroupRecord* group, File* f) {
+int group_read(GroupRecord* group, const WorldGrid& map, File* f) {
     // Read aside first: the group keeps its units unless every new one
     // could be had.
     GroupRecord stored = *group;
     int failures = bin_read_record(group_codec(), stored, f);
     if (failures && pc::crt::feof(f)) return failures;
-    failures += group_check(stored);
+    failures += group_check(stored, map);
     UnitRecord* first = nullptr;
     UnitRecord** tail = &first;
     std::uint16_t mask = 0;
@@ -513,12 +522,20 @@ int group_read(GroupRecord* group, File* f) {
     return failures;
 }
 
-int groups_write(File* f) {
+bool group_travels_alone(const SavedGame& saved, const GroupRecord* group) {
+    for (const MercCompany* c = saved.merc_list; c; c = c->next)
+        if (c->group == group) return true;
+    for (const WarRecord* w = saved.war_list; w; w = w->next)
+        if (w->army == group) return true;
+    return false;
+}
+
+int groups_write(const SavedGame& saved, File* f) {
     long at = pc::crt::ftell(f);
     int failures = bin_write_u16(0, f);
     int written = 0;
-    for (GroupRecord* g = game.group_list; g; g = g->next) {
-        if (merc_group_check(g) || war_of_group(g)) continue;
+    for (GroupRecord* g = saved.game.group_list; g; g = g->next) {
+        if (group_travels_alone(saved, g)) continue;
         failures += group_write(g, f);
         ++written;
     }
@@ -529,15 +546,16 @@ int groups_write(File* f) {
     return failures;
 }
 
-int groups_read(File* f) {
+int groups_read(SavedGame saved, File* f) {
     std::uint16_t count = 0;
     int failures = bin_read_u16(&count, f);
     if (failures) return failures;
     for (int i = 0; i < count; ++i) {
         void* memory = group_alloc();
         if (!memory) return 255;
-        GroupRecord* g = group_create(memory, nullptr, 0, 0);
-        int fails = group_read(g, f);
+        GroupRecord* g = group_blank(memory);
+        group_list_append(saved.game.group_list, g);
+        int fails = group_read(g, saved.world, f);
         if (fails == 255) return 255;
         failures += fails;
         if (fails && pc::crt::feof(f)) break;  // the file ended
@@ -545,13 +563,17 @@ int groups_read(File* f) {
     return failures;
 }
 
-void groups_free_all() {
-    while (game.group_list) {
-        GroupRecord* g = game.group_list;
-        game.group_list = g->next;
+void groups_list_free(GroupRecord*& list) {
+    while (list) {
+        GroupRecord* g = list;
+        list = g->next;
         units_free(g->units);
         mem_delete(g);
     }
+}
+
+void groups_free_all() {
+    groups_list_free(game.group_list);
     game.selected_group = nullptr;
 }
 

@@ -8,6 +8,9 @@
 
 namespace pirovane {
 
+struct SavedGame;
+struct WorldGrid;
+
 // Owner codes of groups, units and city holders.
 constexpr int owner_neutral = 4;
 constexpr int owner_pirates = 5;
@@ -112,11 +115,25 @@ void group_mode_cycle(GroupRecord* group, int x, int y);
 // Ends a group that lost its last unit, in the one order every rule uses.
 void group_remove(GroupRecord* group);
 
-int groups_write(File* f);
-int groups_read(File* f);
+// A company's or a war's army: a saved game carries it in the company's or
+// the war's block, not among the groups.
+bool group_travels_alone(const SavedGame& saved, const GroupRecord* group);
+// The group block of a saved game: the count, then every group that does
+// not travel alone, in list order.
+int groups_write(const SavedGame& saved, File* f);
+// Reads the group block onto the end of the saved game's group list.
+int groups_read(SavedGame saved, File* f);
+// A group record as group_create makes one without a unit, in no list.
+GroupRecord* group_blank(void* memory);
+// Puts a group at the end of a list.
+void group_list_append(GroupRecord*& list, GroupRecord* group);
 void groups_free_all();
+// Every group of a list and its units freed; the list left empty.
+void groups_list_free(GroupRecord*& list);
 int group_write(const GroupRecord* group, File* f);
-int group_read(GroupRecord* group, File* f);
+// Reads a group record and its units over a group, checked against the map
+// the group must lie on.
+int group_read(GroupRecord* group, const WorldGrid& map, File* f);
 
 UnitRecord* unit_init(void* memory, int type, int owner);
 int unit_attack_value(const UnitRecord* unit);

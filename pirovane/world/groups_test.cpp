@@ -5,6 +5,7 @@
 #include "pc/crt/runtime.h"
 #include "pc/record_image.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/saved_game.h"
 #include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {
@@ -272,7 +273,7 @@ TEST_F(GroupsTest, SavedFormRoundTripsWithItsByteImage) {
     GroupRecord* b = group({14}, 5, 1, 1);
     {
         testing::OpenFile f("GROUPS.BIN", "wb");
-        EXPECT_EQ(groups_write(f), 0);
+        EXPECT_EQ(groups_write(saved_game_running(), f), 0);
     }
     Bytes bytes = get("GROUPS.BIN");
     ASSERT_EQ(bytes.size(), 2u + 42u + 2u * 65u + 42u + 65u);
@@ -297,7 +298,7 @@ TEST_F(GroupsTest, SavedFormRoundTripsWithItsByteImage) {
     groups_free_all();
     {
         testing::OpenFile f("GROUPS.BIN", "rb");
-        EXPECT_EQ(groups_read(f), 0);
+        EXPECT_EQ(groups_read(saved_game_running(), f), 0);
     }
     ASSERT_NE(game.group_list, nullptr);
     GroupRecord* back = game.group_list;
@@ -334,7 +335,7 @@ TEST_F(GroupsTest, BadSavedGroupsFailTheLoad) {
     a->waypoint_current = 0;
     {
         testing::OpenFile f("GROUPS.BIN", "wb");
-        ASSERT_EQ(groups_write(f), 0);
+        ASSERT_EQ(groups_write(saved_game_running(), f), 0);
     }
     Bytes good = get("GROUPS.BIN");
     for (const auto& c : cases) {
@@ -344,14 +345,14 @@ TEST_F(GroupsTest, BadSavedGroupsFailTheLoad) {
         put("BAD.BIN", bad);
         groups_free_all();
         testing::OpenFile f("BAD.BIN", "rb");
-        EXPECT_GT(groups_read(f), 0);
+        EXPECT_GT(groups_read(saved_game_running(), f), 0);
     }
     // A file that ends inside a group.
     Bytes cut(good.begin(), good.begin() + 50);
     put("CUT.BIN", cut);
     groups_free_all();
     testing::OpenFile f("CUT.BIN", "rb");
-    EXPECT_GT(groups_read(f), 0);
+    EXPECT_GT(groups_read(saved_game_running(), f), 0);
 }
 
 TEST_F(GroupsTest, NoUnitIsLostWhenMemoryRunsOut) {
@@ -368,7 +369,7 @@ TEST_F(GroupsTest, NoUnitIsLostWhenMemoryRunsOut) {
         pc::crt::Runtime& rt = pc::crt::runtime();
         std::size_t budget = rt.heap_budget;
         rt.heap_budget = rt.heap_used + 2 * ((sizeof(UnitRecord) + 15) & ~std::size_t(15));
-        EXPECT_EQ(group_read(army, f), 255);
+        EXPECT_EQ(group_read(army, world, f), 255);
         rt.heap_budget = budget;
     }
     std::vector<UnitRecord*> after;
@@ -380,12 +381,12 @@ TEST_F(GroupsTest, NoUnitIsLostWhenMemoryRunsOut) {
     // No memory for the next group record: the groups read so far stay.
     {
         testing::OpenFile f("ALL.BIN", "wb");
-        ASSERT_EQ(groups_write(f), 0);
+        ASSERT_EQ(groups_write(saved_game_running(), f), 0);
     }
     groups_free_all();
     pc::crt::runtime().fail_allocations = 3;  // each of the allocator's three tries
     testing::OpenFile f("ALL.BIN", "rb");
-    EXPECT_EQ(groups_read(f), 255);
+    EXPECT_EQ(groups_read(saved_game_running(), f), 255);
     EXPECT_EQ(game.group_list, nullptr);
 }
 

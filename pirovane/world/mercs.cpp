@@ -17,6 +17,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/route.h"
+#include "pirovane/world/saved_game.h"
 #include "pirovane/world/wars.h"
 
 namespace pirovane {
@@ -63,14 +64,17 @@ bool starts_with_ignoring_case(const char* name, const char* text) {
 
 int unit_price(int type) { return type >= 0 && type < unit_type_count ? UnitTypeTable[type].price : 0; }
 
-void append(MercCompany* c) {
-    MercCompany** tail = &merc_list;
+// The first two companies of a list are the home army and the home fleet.
+void append_to(MercCompany*& list, MercCompany*& home_army, MercCompany*& home_fleet, MercCompany* c) {
+    MercCompany** tail = &list;
     while (*tail) tail = &(*tail)->next;
     *tail = c;
     c->next = nullptr;
-    if (!merc_home_army) merc_home_army = c;
-    else if (!merc_home_fleet) merc_home_fleet = c;
+    if (!home_army) home_army = c;
+    else if (!home_fleet) home_fleet = c;
 }
+
+void append(MercCompany* c) { append_to(merc_list, merc_home_army, merc_home_fleet, c); }
 
 // One company file; the company, or none when it has no military unit,
 // its home city is unknown or no city can send its army out.
@@ -348,11 +352,11 @@ void mercs_turn_march() {
     game.current_player = std::int16_t(saved);
 }
 
-int mercs_write(File* f) {
+int mercs_write(const SavedGame& saved, File* f) {
     int n = 0;
-    for (MercCompany* c = merc_list; c; c = c->next) ++n;
+    for (MercCompany* c = saved.merc_list; c; c = c->next) ++n;
     int failures = bin_write_u16(std::uint16_t(n), f);
-    for (MercCompany* c = merc_list; c; c = c->next) {
+    for (MercCompany* c = saved.merc_list; c; c = c->next) {
         StoredMerc s{};
         s.available_turn = c->available_turn;
         s.upkeep = c->upkeep;
@@ -374,8 +378,8 @@ int mercs_write(File* f) {
 
 namespace {
 
-// What a company must be for the rules to use it.
-bool stored_merc_sound(const StoredMerc& s) {
+// What a company must be for the rules to use it on the saved game's map.
+bool stored_merc_sound(const StoredMerc& s, const WorldGrid& world) {
     if (!std::memchr(s.name, 0, sizeof s.name)) return false;
     if (s.unit_count < 1 || s.unit_count > 15 || s.first_seat > 3 || s.portrait > 3) return false;
     if (s.home_x >= world.width || s.home_y >= world.height) return false;
@@ -388,7 +392,7 @@ bool stored_merc_sound(const StoredMerc& s) {
 
 }  // namespace
 
-int mercs_read(File* f) {
+int mercs_read(SavedGame saved, File* f) {
     std::uint16_t n = 0;
     int failures = bin_read_u16(&n, f);
     if (failures) return failures;
@@ -396,7 +400,7 @@ int mercs_read(File* f) {
         StoredMerc s{};
         int fails = bin_read_record(merc_codec(), s, f);
         if (fails) return failures + fails;
-        if (!stored_merc_sound(s)) return failures + 1;
+        if (!stored_merc_sound(s, saved.world)) return failures + 1;
         auto* c = static_cast<MercCompany*>(heap_alloc_retry(sizeof(MercCompany)));
         if (!c) return 1;
         std::memset(c, 0, sizeof *c);
@@ -411,13 +415,14 @@ int mercs_read(File* f) {
         c->unit_count = s.unit_count;
         std::memcpy(c->units, s.units, sizeof c->units);
         c->first_seat = s.first_seat;
-        append(c);
+        append_to(saved.merc_list, saved.merc_home_army, saved.merc_home_fleet, c);
         if (s.group) {
             void* memory = group_alloc();
             if (!memory) return 1;
-            GroupRecord* g = group_create(memory, nullptr, 0, 0);
+            GroupRecord* g = group_blank(memory);
+            group_list_append(saved.game.group_list, g);
             c->group = g;
-            int group_fails = group_read(g, f);
+            int group_fails = group_read(g, saved.world, f);
             if (group_fails == 255) return 1;
             if (group_fails) return failures + group_fails;
             if (g->unit_count == 0) return failures + 1;

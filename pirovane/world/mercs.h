@@ -11,6 +11,8 @@
 
 namespace pirovane {
 
+struct SavedGame;
+
 struct GroupRecord;
 
 struct MercCompany {
@@ -67,8 +69,8 @@ MercCompany* merc_next_at(int x, int y, const char* name);
 int merc_group_check(GroupRecord* group);
 void merc_group_lost(GroupRecord* group);
 void mercs_turn_march();
-int mercs_write(File* f);
-int mercs_read(File* f);
+int mercs_write(const SavedGame& saved, File* f);
+int mercs_read(SavedGame saved, File* f);
 // One line of at most size - 1 characters, the newline cut; none at the
 // end of the file.
 char* text_line_read(char* buffer, int size, File* f);

@@ -6,6 +6,7 @@
 #include "pirovane/world/combat.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/saved_game.h"
 
 namespace pirovane {
 namespace {
@@ -253,7 +254,7 @@ TEST_F(MercsTest, SavedBlocksRoundTripAndBadOnesAreRefused) {
     g->x = 4;
     {
         testing::OpenFile f("MERCS.BIN", "wb");
-        EXPECT_EQ(mercs_write(f), 0);
+        EXPECT_EQ(mercs_write(saved_game_running(), f), 0);
     }
     const Bytes saved = get("MERCS.BIN");
     const std::vector<std::string> before = names();
@@ -261,7 +262,7 @@ TEST_F(MercsTest, SavedBlocksRoundTripAndBadOnesAreRefused) {
     groups_free_all();
     {
         testing::OpenFile f("MERCS.BIN", "rb");
-        EXPECT_EQ(mercs_read(f), 0);
+        EXPECT_EQ(mercs_read(saved_game_running(), f), 0);
     }
     EXPECT_EQ(names(), before);
     EXPECT_STREQ(merc_home_fleet->name, "Home Fleet");
@@ -299,7 +300,7 @@ TEST_F(MercsTest, SavedBlocksRoundTripAndBadOnesAreRefused) {
         mercs_free_all();
         groups_free_all();
         testing::OpenFile f("BAD.BIN", "rb");
-        EXPECT_GT(mercs_read(f), 0);
+        EXPECT_GT(mercs_read(saved_game_running(), f), 0);
     }
     // Cut short inside a record.
     Bytes cut(saved.begin(), saved.begin() + long(at + 20));
@@ -307,7 +308,7 @@ TEST_F(MercsTest, SavedBlocksRoundTripAndBadOnesAreRefused) {
     mercs_free_all();
     groups_free_all();
     testing::OpenFile f("CUT.BIN", "rb");
-    EXPECT_GT(mercs_read(f), 0);
+    EXPECT_GT(mercs_read(saved_game_running(), f), 0);
 }
 
 }  // namespace

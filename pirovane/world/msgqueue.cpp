@@ -27,7 +27,11 @@ EventMessage** tail_link() {
 
 }  // namespace
 
-void msg_post(int recipients, int subject, int type, const char* text, int length, std::int32_t value) {
+namespace {
+
+// A new message, in no queue; none, with the memory notice shown, when the
+// memory could not be had.
+EventMessage* message_new(int recipients, int subject, int type, const char* text, int length, std::int32_t value) {
     int n = 0;
     if (text) n = length == -1 ? int(std::strlen(text)) + 1 : length;
     // The length is one byte: a longer text is cut rather than wrapped.
@@ -36,7 +40,7 @@ void msg_post(int recipients, int subject, int type, const char* text, int lengt
     void* block = heap_alloc_retry(sizeof(EventMessage) + std::size_t(n) + 1);
     if (!block) {
         memory_error_notice();
-        return;
+        return nullptr;
     }
     std::memset(block, 0, sizeof(EventMessage) + std::size_t(n) + 1);
     auto* m = new (block) EventMessage{};
@@ -49,6 +53,14 @@ void msg_post(int recipients, int subject, int type, const char* text, int lengt
     m->text = reinterpret_cast<char*>(m + 1);
     if (n) std::memcpy(m->text, text, std::size_t(n));
     m->text[n] = '\0';
+    return m;
+}
+
+}  // namespace
+
+void msg_post(int recipients, int subject, int type, const char* text, int length, std::int32_t value) {
+    EventMessage* m = message_new(recipients, subject, type, text, length, value);
+    if (!m) return;
     *tail_link() = m;
     msg_tail = m;
 }
@@ -72,18 +84,22 @@ void msg_purge_read() {
     }
 }
 
-void msg_free_all() {
-    while (msg_queue) {
-        EventMessage* m = msg_queue;
-        msg_queue = m->next;
+void msg_list_free(EventMessage*& queue) {
+    while (queue) {
+        EventMessage* m = queue;
+        queue = m->next;
         mem_delete(m);
     }
+}
+
+void msg_free_all() {
+    msg_list_free(msg_queue);
     msg_tail = nullptr;
 }
 
-int msg_write_file(File* f) {
+int msg_write_file(const EventMessage* queue, File* f) {
     int failures = 0;
-    for (EventMessage* m = msg_queue; m; m = m->next) {
+    for (const EventMessage* m = queue; m; m = m->next) {
         failures += bin_write_u8(m->type, f);
         failures += bin_write_u8(m->subject, f);
         failures += bin_write_u8(m->bits, f);
@@ -95,7 +111,9 @@ int msg_write_file(File* f) {
     return failures;
 }
 
-int msg_read_file(File* f) {
+int msg_read_file(EventMessage*& queue, File* f) {
+    EventMessage** tail = &queue;
+    while (*tail) tail = &(*tail)->next;
     int failures = 0;
     for (;;) {
         std::uint8_t type = 0, subject = 0, bits = 0, length = 0;
@@ -111,7 +129,10 @@ int msg_read_file(File* f) {
             ++failures;
             continue;
         }
-        msg_post(bits, subject, type, length ? text : nullptr, length, std::int32_t(value));
+        if (EventMessage* m = message_new(bits, subject, type, length ? text : nullptr, length, std::int32_t(value))) {
+            *tail = m;
+            tail = &m->next;
+        }
     }
 }
 

@@ -24,7 +24,12 @@ extern EventMessage* msg_queue;
 void msg_post(int recipients, int subject, int type, const char* text, int length, std::int32_t value);
 void msg_purge_read();
 void msg_free_all();
-int msg_write_file(File* f);
-int msg_read_file(File* f);
+// Every message of a queue freed; the queue left empty.
+void msg_list_free(EventMessage*& queue);
+// A saved game's message block: each message of the queue, then the end
+// byte 255.
+int msg_write_file(const EventMessage* queue, File* f);
+// Reads a message block onto the end of a queue.
+int msg_read_file(EventMessage*& queue, File* f);
 
 }  // namespace pirovane

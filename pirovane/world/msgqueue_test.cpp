@@ -92,7 +92,7 @@ TEST_F(MessageQueueTest, FileRoundTripKeepsOrderBitsAndTexts) {
                           "in a small buffer of its own.", -1, -99);
     {
         testing::OpenFile f("MSG.BIN", "wb");
-        EXPECT_EQ(msg_write_file(f), 0);
+        EXPECT_EQ(msg_write_file(msg_queue, f), 0);
     }
     Bytes file = get("MSG.BIN");
     EXPECT_EQ(file.back(), 255);
@@ -101,7 +101,7 @@ TEST_F(MessageQueueTest, FileRoundTripKeepsOrderBitsAndTexts) {
     msg_free_all();
     {
         testing::OpenFile f("MSG.BIN", "rb");
-        EXPECT_EQ(msg_read_file(f), 0);
+        EXPECT_EQ(msg_read_file(msg_queue, f), 0);
     }
     auto v = all();
     ASSERT_EQ(v.size(), 3u);
@@ -127,7 +127,7 @@ TEST_F(MessageQueueTest, TheBlockIsLaidOutAsDescribed) {
     msg_post(0x0F, 2, 3, nullptr, 0, -2);
     {
         testing::OpenFile f("MSG.BIN", "wb");
-        EXPECT_EQ(msg_write_file(f), 0);
+        EXPECT_EQ(msg_write_file(msg_queue, f), 0);
     }
     EXPECT_EQ(get("MSG.BIN"), image);
 
@@ -135,7 +135,7 @@ TEST_F(MessageQueueTest, TheBlockIsLaidOutAsDescribed) {
     put("MSG.BIN", image);
     {
         testing::OpenFile f("MSG.BIN", "rb");
-        EXPECT_EQ(msg_read_file(f), 0);
+        EXPECT_EQ(msg_read_file(msg_queue, f), 0);
     }
     auto v = all();
     ASSERT_EQ(v.size(), 2u);
@@ -155,7 +155,7 @@ TEST_F(MessageQueueTest, TheBlockIsLaidOutAsDescribed) {
 TEST_F(MessageQueueTest, EmptyQueueIsTheEndByteAlone) {
     {
         testing::OpenFile f("MSG.BIN", "wb");
-        EXPECT_EQ(msg_write_file(f), 0);
+        EXPECT_EQ(msg_write_file(msg_queue, f), 0);
     }
     EXPECT_EQ(get("MSG.BIN"), Bytes{255});
 }
@@ -177,7 +177,7 @@ TEST_F(MessageQueueTest, BrokenFilesFailWithoutReadingOn) {
         msg_free_all();
         put("BAD.BIN", c.bytes);
         testing::OpenFile f("BAD.BIN", "rb");
-        EXPECT_GT(msg_read_file(f), 0);
+        EXPECT_GT(msg_read_file(msg_queue, f), 0);
         EXPECT_EQ(all().size(), c.posted);
     }
 }

@@ -3,13 +3,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "pc/int_math.h"
 #include "pc/program.h"
 #include "pirovane/gui/filesel.h"
 #include "pirovane/gui/msgbox.h"
 #include "pirovane/gui/progress.h"
-#include "pirovane/pending.h"
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
@@ -26,8 +27,13 @@
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/world/saved_game.h"
 
 namespace pirovane {
+
+SavedGame saved_game_running() {
+    return {game, world, politics, church, threat_map, merc_list, merc_home_army, merc_home_fleet, war_list, msg_queue};
+}
 
 namespace {
 
@@ -63,90 +69,291 @@ bool settings_valid(const GameSettingsRecord& s) {
     return false;
 }
 
-// Every block of the game after the magic, in the file's order.
-int blocks_write(File* f, bool secured, bool progress) {
-    int step = 0;
-    auto advance = [&] {
-        if (progress) progress_update(unsigned(++step));
-    };
+// The map's own code (the grids, the tiles, the cities' cells) works on the
+// world in place: while a block of another game's world is read or
+// written, that world stands in for the running one.
+class WorldStandIn {
+public:
+    explicit WorldStandIn(WorldGrid& other) : other_(other) {
+        if (&other_ != &world) std::swap(world, other_);
+    }
+    ~WorldStandIn() {
+        if (&other_ != &world) std::swap(world, other_);
+    }
+    WorldStandIn(const WorldStandIn&) = delete;
+    WorldStandIn& operator=(const WorldStandIn&) = delete;
+
+private:
+    WorldGrid& other_;
+};
+
+std::uint16_t* crc_table();
+int checksum_of(const SavedGame& saved, std::uint16_t* word, int mode);
+
+// ---- the blocks, in the file's order ----
+
+int name_put(const SavedGame& s, File* f) {
     char name[80] = {};
-    std::snprintf(name, sizeof name, "%s", game.game_file_name);
-    int failures = bin_write_bytes(name, sizeof name, f);
-    failures += bin_write_bytes(game.player_music_on, 4, f);
-    failures += bin_write_bytes(game.player_sound_on, 4, f);
-    failures += bin_write_u16(game.auto_save, f);
-    failures += map_write(f, 1);
-    advance();
-    failures += citylist_write(game.city_list, f, 1);
-    advance();
-    for (const FamilyRecord& family : game.families) failures += bin_write_record(family_codec(), family, f);
-    failures += bin_write_u16(pc::u16(game.current_player), f);
-    failures += bin_write_u16(game.game_turn, f);
-    advance();
-    failures += groups_write(f);
-    advance();
-    failures += map_explored_write(f);
-    advance();
-    std::uint8_t block[politics_block_size];
-    pc::record_write(politics_codec(), politics, block);
-    failures += bin_write_block84(block, f);
-    failures += mercs_write(f);
-    failures += wars_write(f);
-    advance();
-    failures += bin_write_bytes(threat_map, sizeof threat_map, f);
-    advance();
-    const GameSettingsRecord& s = game.settings;
-    for (std::int16_t v : {s.storms, s.pirates, s.map_source, s.game_length}) failures += bin_write_u16(pc::u16(v), f);
-    failures += msg_write_file(f);
-    advance();
-    failures += church_state_write(f);
-    advance();
-    failures += ai_data_write(f);
-    failures += bin_write_u16(pc::u16(game.venice_x), f);
-    failures += bin_write_u16(pc::u16(game.venice_y), f);
-    advance();
-    if (secured) {
-        SecurityBlock security = game.security;
-        if (security.checksum) savegame_checksum(&security.checksum, 1);
-        for (std::uint16_t code : security.password) failures += bin_write_u16(code, f);
-        failures += bin_write_u16(security.security_on, f);
-        failures += bin_write_u16(security.checksum, f);
-        advance();
+    std::snprintf(name, sizeof name, "%s", s.game.game_file_name);
+    return bin_write_bytes(name, sizeof name, f);
+}
+// The game is named after the file it came from, so the next save goes
+// where this one came from and nowhere the file's own bytes point.
+int name_get(SavedGame, File* f) {
+    char stored_name[80];
+    return bin_read_bytes(stored_name, sizeof stored_name, f);
+}
+
+int sounds_put(const SavedGame& s, File* f) {
+    return bin_write_bytes(s.game.player_music_on, 4, f) + bin_write_bytes(s.game.player_sound_on, 4, f) +
+           bin_write_u16(s.game.auto_save, f);
+}
+int sounds_get(SavedGame s, File* f) {
+    return bin_read_bytes(s.game.player_music_on, 4, f) + bin_read_bytes(s.game.player_sound_on, 4, f) +
+           bin_read_u16(&s.game.auto_save, f);
+}
+
+int map_put(const SavedGame& s, File* f) {
+    WorldStandIn in_place(s.world);
+    return map_write(f, 1);
+}
+int map_get(SavedGame s, File* f) {
+    WorldStandIn in_place(s.world);
+    return map_read(f, 0, 1);
+}
+
+int cities_put(const SavedGame& s, File* f) { return citylist_write(s.game.city_list, f, 1); }
+int cities_get(SavedGame s, File* f) {
+    WorldStandIn in_place(s.world);
+    s.game.city_list = citylist_new();
+    citylist_read(s.game.city_list, f, 1);
+    return s.game.city_list->failures;
+}
+
+int families_put(const SavedGame& s, File* f) {
+    int failures = 0;
+    for (const FamilyRecord& family : s.game.families) failures += bin_write_record(family_codec(), family, f);
+    return failures;
+}
+int families_get(SavedGame s, File* f) {
+    int failures = 0;
+    for (FamilyRecord& family : s.game.families) {
+        failures += bin_read_record(family_codec(), family, f);
+        failures += family_valid(family) ? 0 : 1;
     }
     return failures;
 }
 
-// Writes the game to a file of its own; the failures, or 1 when the file
+int turn_put(const SavedGame& s, File* f) {
+    return bin_write_u16(pc::u16(s.game.current_player), f) + bin_write_u16(s.game.game_turn, f);
+}
+// The turn is held to the game's length with the settings, which come later.
+int turn_get(SavedGame s, File* f) {
+    std::uint16_t current = 0;
+    int failures = bin_read_u16(&current, f) + bin_read_u16(&s.game.game_turn, f);
+    s.game.current_player = pc::s16(current);
+    return failures + (current > 3 ? 1 : 0);
+}
+
+int explored_put(const SavedGame& s, File* f) {
+    WorldStandIn in_place(s.world);
+    return map_explored_write(f);
+}
+int explored_get(SavedGame s, File* f) {
+    WorldStandIn in_place(s.world);
+    return map_explored_read(4, f);
+}
+
+int politics_put(const SavedGame& s, File* f) {
+    std::uint8_t block[politics_block_size];
+    pc::record_write(politics_codec(), s.politics, block);
+    return bin_write_block84(block, f);
+}
+int politics_get(SavedGame s, File* f) {
+    std::uint8_t block[politics_block_size];
+    if (int failures = bin_read_block84(block, f)) return failures;
+    pc::record_read(politics_codec(), s.politics, block);
+    return politics_block_valid(s.politics) ? 0 : 1;
+}
+
+int threats_put(const SavedGame& s, File* f) { return bin_write_bytes(s.threat_map, sizeof s.threat_map, f); }
+int threats_get(SavedGame s, File* f) { return bin_read_bytes(s.threat_map, sizeof s.threat_map, f); }
+
+int settings_put(const SavedGame& s, File* f) {
+    const GameSettingsRecord& r = s.game.settings;
+    int failures = 0;
+    for (std::int16_t v : {r.storms, r.pirates, r.map_source, r.game_length}) failures += bin_write_u16(pc::u16(v), f);
+    return failures;
+}
+int settings_get(SavedGame s, File* f) {
+    std::uint16_t v[4] = {};
+    int failures = 0;
+    for (auto& word : v) failures += bin_read_u16(&word, f);
+    s.game.settings = GameSettingsRecord{pc::s16(v[0]), pc::s16(v[1]), pc::s16(v[2]), pc::s16(v[3])};
+    failures += settings_valid(s.game.settings) ? 0 : 1;
+    const int turn = s.game.game_turn & 0x3FF;
+    failures += (s.game.game_turn & 0xF800) != 0 || turn < 1 || turn > s.game.settings.game_length ? 1 : 0;
+    return failures;
+}
+
+int messages_put(const SavedGame& s, File* f) { return msg_write_file(s.msg_queue, f); }
+int messages_get(SavedGame s, File* f) { return msg_read_file(s.msg_queue, f); }
+
+// The computer players keep no data yet: a matrix of no cities and eight
+// absent records.
+int computer_players_put(const SavedGame&, File* f) {
+    int failures = 0;
+    for (int i = 0; i < 9; ++i) failures += bin_write_u16(0, f);
+    return failures;
+}
+int computer_players_get(SavedGame, File* f) {
+    int failures = 0;
+    for (int i = 0; i < 9; ++i) {
+        std::uint16_t word = 1;
+        failures += bin_read_u16(&word, f) + (word != 0);
+    }
+    return failures;
+}
+
+int venice_put(const SavedGame& s, File* f) {
+    return bin_write_u16(pc::u16(s.game.venice_x), f) + bin_write_u16(pc::u16(s.game.venice_y), f);
+}
+int venice_get(SavedGame s, File* f) {
+    std::uint16_t venice[2] = {};
+    int failures = bin_read_u16(&venice[0], f) + bin_read_u16(&venice[1], f);
+    s.game.venice_x = pc::s16(venice[0]);
+    s.game.venice_y = pc::s16(venice[1]);
+    const bool on_map = s.game.venice_x >= 0 && s.game.venice_x < s.world.width && s.game.venice_y >= 0 &&
+                        s.game.venice_y < s.world.height;
+    return failures + (on_map ? 0 : 1);
+}
+
+int security_put(const SavedGame& s, File* f) {
+    SecurityBlock security = s.game.security;
+    if (security.checksum) checksum_of(s, &security.checksum, 1);
+    int failures = 0;
+    for (std::uint16_t code : security.password) failures += bin_write_u16(code, f);
+    failures += bin_write_u16(security.security_on, f);
+    failures += bin_write_u16(security.checksum, f);
+    return failures;
+}
+// A game that fails the check still loads, with the warning and a zero
+// checksum word, which it keeps when saved again.
+int security_get(SavedGame s, File* f) {
+    SecurityBlock security{};
+    int failures = 0;
+    for (auto& code : security.password) failures += bin_read_u16(&code, f);
+    failures += bin_read_u16(&security.security_on, f);
+    failures += bin_read_u16(&security.checksum, f);
+    if (failures) return failures;
+    s.game.security = security;
+    s.game.security.checksum = std::uint16_t(checksum_of(s, &security.checksum, 0));
+    if (!s.game.security.checksum) msgbox_show(nullptr, 1, "WARNING:\nFile fails multiplayer security checksum.");
+    return 0;
+}
+
+// Writes the game to a file of its own; the failures, or -1 when the file
 // could not be made.
-int game_file_write(const char* path, bool progress, void* parent) {
+int game_file_write(const SavedGame& saved, const char* path, void* parent) {
     File* f = pc::crt::fopen(path, "wb");
     if (!f) return -1;
-    const bool secured = game.security.security_on != 0;
-    if (progress) progress_open(static_cast<NORMAL*>(parent), "Please wait while saving...", secured ? 11 : 10);
+    const bool secured = saved.game.security.security_on != 0;
+    progress_open(static_cast<NORMAL*>(parent), "Please wait while saving...", secured ? 11 : 10);
     int failures = bin_write_bytes(secured ? magic_secured : magic_plain, 8, f);
-    failures += blocks_write(f, secured, progress);
+    unsigned step = 0;
+    for (const SaveBlock& block : savegame_blocks()) {
+        if (block.secured_only && !secured) continue;
+        failures += block.put(saved, f);
+        if (block.progress_step) progress_update(++step);
+    }
     if (pc::crt::fflush(f) || pc::crt::ferror(f)) ++failures;
     if (pc::crt::fclose(f)) ++failures;
     return failures;
 }
 
-// Frees everything a game holds, leaving no game.
-void game_free() {
-    citylist_delete(game.city_list);
-    game.city_list = nullptr;
-    wars_free_all();
-    mercs_free_all();
-    msg_free_all();
-    groups_free_all();
-    game.selected_group = nullptr;
-}
+// A game read from a file before it is taken. Where the file holds
+// nothing (the player's switches, the pictures, the pause), it has the
+// running game's own values; its lists, world and blocks are its own.
+struct StagedGame {
+    GameState game;
+    WorldGrid world{};
+    PoliticsBlock politics{};
+    ChurchBlock church{};
+    std::uint8_t threat_map[threat_map_size]{};
+    MercCompany* merc_list = nullptr;
+    MercCompany* merc_home_army = nullptr;
+    MercCompany* merc_home_fleet = nullptr;
+    WarRecord* war_list = nullptr;
+    EventMessage* msg_queue = nullptr;
+
+    StagedGame() : game(pirovane::game) {
+        game.city_list = nullptr;
+        game.group_list = nullptr;
+        game.selected_group = nullptr;
+        game.security = SecurityBlock{};
+    }
+    ~StagedGame() { free_all(); }
+    StagedGame(const StagedGame&) = delete;
+    StagedGame& operator=(const StagedGame&) = delete;
+
+    SavedGame view() {
+        return {game, world, politics, church, threat_map, merc_list, merc_home_army, merc_home_fleet, war_list, msg_queue};
+    }
+
+    template <class T>
+    static void records_free(T*& list) {
+        while (list) {
+            T* next = list->next;
+            mem_delete(list);
+            list = next;
+        }
+    }
+
+    void free_all() {
+        citylist_delete(game.city_list);
+        game.city_list = nullptr;
+        groups_list_free(game.group_list);
+        records_free(merc_list);
+        merc_home_army = merc_home_fleet = nullptr;
+        records_free(war_list);
+        msg_list_free(msg_queue);
+        WorldStandIn in_place(world);
+        map_grids_free();
+    }
+
+    // The running game gives way to this one, which leaves this copy empty.
+    void take() {
+        citylist_delete(pirovane::game.city_list);
+        pirovane::game.city_list = nullptr;
+        wars_free_all();
+        mercs_free_all();
+        msg_free_all();
+        groups_free_all();
+        map_grids_free();
+        pirovane::game = game;
+        pirovane::world = world;
+        pirovane::politics = politics;
+        pirovane::church = church;
+        std::memcpy(pirovane::threat_map, threat_map, sizeof threat_map);
+        pirovane::merc_list = merc_list;
+        pirovane::merc_home_army = merc_home_army;
+        pirovane::merc_home_fleet = merc_home_fleet;
+        pirovane::war_list = war_list;
+        pirovane::msg_queue = msg_queue;
+        game.city_list = nullptr;
+        game.group_list = nullptr;
+        merc_list = merc_home_army = merc_home_fleet = nullptr;
+        war_list = nullptr;
+        msg_queue = nullptr;
+        world = WorldGrid{};
+    }
+};
 
 enum class ReadResult { ok, not_a_game, failed };
 
-// Reads a whole game into the game state, checking every value a later
-// rule relies on. On anything but ok the state is half read: the caller
-// puts the running game back.
-ReadResult game_file_read(const char* path, bool progress, void* parent) {
+// Reads a whole game into the staged copy, block after block, each checking
+// every value a later rule relies on; stops at the first that fails.
+ReadResult game_file_read(const char* path, StagedGame& staged, void* parent) {
     File* f = pc::crt::fopen(path, "rb");
     if (!f) return ReadResult::failed;
     char magic[8] = {};
@@ -165,130 +372,19 @@ ReadResult game_file_read(const char* path, bool progress, void* parent) {
         pc::crt::fclose(f);
         return ReadResult::not_a_game;
     }
-    if (progress) progress_open(static_cast<NORMAL*>(parent), "Please wait while loading...", secured ? 11 : 10);
-    int step = 0;
-    auto advance = [&] {
-        if (progress) progress_update(unsigned(++step));
-    };
-
-    game_free();
-    int failures = 0;
-    auto bad = [&failures](bool broken) { failures += broken ? 1 : 0; };
-    char stored_name[80];
-    failures += bin_read_bytes(stored_name, sizeof stored_name, f);
-    failures += bin_read_bytes(game.player_music_on, 4, f);
-    failures += bin_read_bytes(game.player_sound_on, 4, f);
-    failures += bin_read_u16(&game.auto_save, f);
-    if (failures || map_read(f, 0, 1)) {
-        pc::crt::fclose(f);
-        return ReadResult::failed;
-    }
-    advance();
-    game.city_list = citylist_new();
-    citylist_read(game.city_list, f, 1);
-    failures += game.city_list->failures;
-    advance();
-    for (FamilyRecord& family : game.families) {
-        failures += bin_read_record(family_codec(), family, f);
-        bad(!family_valid(family));
-    }
-    std::uint16_t current = 0;
-    failures += bin_read_u16(&current, f);
-    failures += bin_read_u16(&game.game_turn, f);
-    bad(current > 3);
-    game.current_player = pc::s16(current);
-    advance();
-    if (!failures) failures += groups_read(f);
-    advance();
-    if (!failures) failures += map_explored_read(4, f);
-    advance();
-    std::uint8_t block[politics_block_size];
-    if (!failures) {
-        failures += bin_read_block84(block, f);
-        PoliticsBlock read{};
-        pc::record_read(politics_codec(), read, block);
-        bad(!politics_block_valid(read));
-        politics = read;
-    }
-    if (!failures) failures += mercs_read(f);
-    if (!failures) failures += wars_read(f);
-    advance();
-    if (!failures) failures += bin_read_bytes(threat_map, sizeof threat_map, f);
-    advance();
-    std::uint16_t settings[4] = {};
-    for (auto& v : settings) failures += bin_read_u16(&v, f);
-    game.settings = GameSettingsRecord{pc::s16(settings[0]), pc::s16(settings[1]), pc::s16(settings[2]), pc::s16(settings[3])};
-    bad(!settings_valid(game.settings));
-    const int turn = game.game_turn & 0x3FF;
-    bad((game.game_turn & 0xF800) != 0 || turn < 1 || turn > game.settings.game_length);
-    if (!failures) failures += msg_read_file(f);
-    advance();
-    if (!failures) failures += church_state_read(f);
-    advance();
-    if (!failures) failures += ai_data_read(f);
-    std::uint16_t venice[2] = {};
-    failures += bin_read_u16(&venice[0], f) + bin_read_u16(&venice[1], f);
-    game.venice_x = pc::s16(venice[0]);
-    game.venice_y = pc::s16(venice[1]);
-    bad(game.venice_x < 0 || game.venice_x >= world.width || game.venice_y < 0 || game.venice_y >= world.height);
-    advance();
-    if (!failures && secured) {
-        SecurityBlock s{};
-        for (auto& code : s.password) failures += bin_read_u16(&code, f);
-        failures += bin_read_u16(&s.security_on, f);
-        failures += bin_read_u16(&s.checksum, f);
-        advance();
-        if (!failures) {
-            game.security = s;
-            game.security.checksum = std::uint16_t(savegame_checksum(&s.checksum, 0));
-            if (!game.security.checksum) msgbox_show(nullptr, 1, "WARNING:\nFile fails multiplayer security checksum.");
+    progress_open(static_cast<NORMAL*>(parent), "Please wait while loading...", secured ? 11 : 10);
+    SavedGame into = staged.view();
+    unsigned step = 0;
+    for (const SaveBlock& block : savegame_blocks()) {
+        if (block.secured_only && !secured) continue;
+        if (block.get(into, f)) {
+            pc::crt::fclose(f);
+            return ReadResult::failed;
         }
-    } else if (!failures) {
-        game.security = SecurityBlock{};
+        if (block.progress_step) progress_update(++step);
     }
     pc::crt::fclose(f);
-    if (failures) return ReadResult::failed;
-    // The game is named after the file it came from, so the next save goes
-    // where this one came from and nowhere the file's own bytes point.
-    std::snprintf(game.game_file_name, sizeof game.game_file_name, "%s", path);
     return ReadResult::ok;
-}
-
-// The state a load may change besides what the blocks hold.
-struct KeptState {
-    bool had_game = false;
-    char snapshot[path_buffer_size] = {};
-    SecurityBlock security{};
-    char file_name[80] = {};
-};
-
-bool keep_running_game(KeptState& kept) {
-    kept.had_game = game.city_list != nullptr && world.width > 0;
-    kept.security = game.security;
-    std::memcpy(kept.file_name, game.game_file_name, sizeof kept.file_name);
-    if (!kept.had_game) return true;
-    if (!fresh_name_in(directories.exe_dir ? path_in_exe_dir("") : "", kept.snapshot, sizeof kept.snapshot))
-        return false;
-    if (game_file_write(kept.snapshot, false, nullptr) != 0) {
-        pc::crt::remove(kept.snapshot);
-        return false;
-    }
-    return true;
-}
-
-void restore_running_game(KeptState& kept) {
-    if (kept.had_game) {
-        ReadResult r = game_file_read(kept.snapshot, false, nullptr);
-        if (r != ReadResult::ok) fatal_exit("Critical Error Loading Game.");
-    } else {
-        game_free();
-    }
-    game.security = kept.security;
-    std::memcpy(game.game_file_name, kept.file_name, sizeof kept.file_name);
-}
-
-void drop_kept(KeptState& kept) {
-    if (kept.had_game) pc::crt::remove(kept.snapshot);
 }
 
 // 0 loaded; else the failures, with the reason shown and the running game
@@ -298,21 +394,16 @@ int load(void* parent, const char* name) {
         msgbox_show(parent, 1, "Error opening file for load!");
         return 1;
     }
-    KeptState kept;
-    if (!keep_running_game(kept)) {
-        msgbox_show(parent, 1, "Error opening file for load!");
+    StagedGame staged;
+    const ReadResult r = game_file_read(name, staged, parent);
+    if (r != ReadResult::ok) {
+        msgbox_show(parent, 1, r == ReadResult::not_a_game ? "ERROR: Unknown file format." : "Critical Error Loading Game.");
         return 1;
     }
-    const ReadResult r = game_file_read(name, true, parent);
-    if (r == ReadResult::ok) {
-        drop_kept(kept);
-        game.all_groups_visible_mask = 0;
-        return 0;
-    }
-    restore_running_game(kept);
-    drop_kept(kept);
-    msgbox_show(parent, 1, r == ReadResult::not_a_game ? "ERROR: Unknown file format." : "Critical Error Loading Game.");
-    return 1;
+    staged.take();
+    std::snprintf(game.game_file_name, sizeof game.game_file_name, "%s", name);
+    game.all_groups_visible_mask = 0;
+    return 0;
 }
 
 std::uint16_t* crc_table() {
@@ -322,7 +413,93 @@ std::uint16_t* crc_table() {
     return table;
 }
 
+// The CRC-16 of a game's state (savegame_checksum).
+int checksum_of(const SavedGame& saved, std::uint16_t* word, int mode) {
+    const std::uint16_t* table = crc_table();
+    std::uint16_t crc = 0;
+    auto feed = [&](const std::uint8_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) crc = crc16_step(table, crc, p[i]);
+    };
+    const GameState& g = saved.game;
+    const WorldGrid& w = saved.world;
+    // The kinds as the current player sees them, whoever the map's viewer
+    // is at the moment (a loaded game has none yet).
+    const int cp = g.current_player;
+    for (int x = 0; x < w.width; ++x)
+        for (int y = 0; y < w.height; ++y) {
+            const std::uint32_t v = w.terrain.columns[x][y];
+            std::uint8_t kind = std::uint8_t(v & cell_kind_bits);
+            if (v & cell_city) kind = std::uint8_t(kind_city);
+            if (cp >= 0 && cp <= 3) {
+                const bool explored = (v & cell_explored_by(cp)) || (w.viewer == cp && (v & cell_viewer_explored));
+                if (!explored) kind = std::uint8_t(kind_unexplored);
+            }
+            feed(&kind, 1);
+        }
+    if (g.city_list) {
+        const auto& codec = city_codec_tail(city_form_saved);
+        const long damage = pc::record_field_offset(codec, "damage");
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < g.city_list->count; ++i) {
+            bytes = pc::record_encode(codec, g.city_list->cities[i]);
+            feed(bytes.data(), std::size_t(damage));
+            feed(bytes.data() + damage + 4, bytes.size() - std::size_t(damage) - 4);
+        }
+    }
+    for (int p = 0; p < player_count; ++p) {
+        std::vector<std::uint8_t> bytes = pc::record_encode(family_codec(), g.families[p]);
+        feed(bytes.data(), family_checked_bytes);
+    }
+    for (GroupRecord* group = g.group_list; group; group = group->next) {
+        const std::uint8_t head[4] = {group->x, group->y, group->owner, group->seen_by};
+        feed(head, 4);
+        int n = 0;
+        for (UnitRecord* u = group->units; u && n < group->unit_count; u = u->next, ++n) {
+            const std::uint8_t unit[3] = {u->type, u->owner, u->seen_by};
+            feed(unit, 3);
+            feed(u->holds, 8);
+        }
+    }
+    std::uint8_t block[church_block_size];
+    pc::record_write(politics_codec(), saved.politics, block);
+    feed(block, politics_block_size);
+    pc::record_write(church_codec(), saved.church, block);
+    feed(block, church_block_size);
+
+    if (mode == 1) {
+        *word = std::uint16_t((crc >> 8) | (crc << 8));
+        return 1;
+    }
+    const std::uint8_t stored[2] = {std::uint8_t(*word & 0xFF), std::uint8_t(*word >> 8)};
+    feed(stored, 2);
+    return crc == 0 ? 1 : 0;
+}
+
 }  // namespace
+
+const std::vector<SaveBlock>& savegame_blocks() {
+    static const std::vector<SaveBlock> blocks = {
+        {"name", name_put, name_get, false, false},
+        {"sounds", sounds_put, sounds_get, false, false},
+        {"map", map_put, map_get, false, true},
+        {"cities", cities_put, cities_get, false, true},
+        {"families", families_put, families_get, false, false},
+        {"turn", turn_put, turn_get, false, true},
+        {"groups", groups_write, groups_read, false, true},
+        {"exploration", explored_put, explored_get, false, true},
+        {"politics", politics_put, politics_get, false, false},
+        {"mercenaries", mercs_write, mercs_read, false, false},
+        {"wars", wars_write, wars_read, false, true},
+        {"threats", threats_put, threats_get, false, true},
+        {"settings", settings_put, settings_get, false, false},
+        {"messages", messages_put, messages_get, false, true},
+        {"church", church_state_write, church_state_read, false, true},
+        {"computer players", computer_players_put, computer_players_get, false, false},
+        {"Venice", venice_put, venice_get, false, true},
+        {"security", security_put, security_get, true, true},
+    };
+    return blocks;
+}
 
 int savegame_write(void* parent, const char* name) {
     char directory[path_buffer_size];
@@ -332,7 +509,7 @@ int savegame_write(void* parent, const char* name) {
         msgbox_show(parent, 1, "Error opening file for save!");
         return 1;
     }
-    int failures = game_file_write(temp, true, parent);
+    int failures = game_file_write(saved_game_running(), temp, parent);
     if (failures < 0) {
         pc::crt::remove(temp);
         msgbox_show(parent, 1, "Error opening file for save!");
@@ -360,60 +537,6 @@ char* savegame_temp_name(char* buffer, int in_program_dir) {
     return buffer;
 }
 
-int savegame_checksum(std::uint16_t* word, int mode) {
-    const std::uint16_t* table = crc_table();
-    std::uint16_t crc = 0;
-    auto feed = [&](const std::uint8_t* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) crc = crc16_step(table, crc, p[i]);
-    };
-    // The kinds as the current player sees them, whoever the map's viewer
-    // is at the moment (a loaded game has none yet).
-    const int cp = game.current_player;
-    for (int x = 0; x < world.width; ++x)
-        for (int y = 0; y < world.height; ++y) {
-            const std::uint32_t v = *grid_cell(world.terrain, x, y);
-            std::uint8_t kind = std::uint8_t(v & cell_kind_bits);
-            if (v & cell_city) kind = std::uint8_t(kind_city);
-            if (cp >= 0 && cp <= 3 && !map_explored_by(cp, x, y)) kind = std::uint8_t(kind_unexplored);
-            feed(&kind, 1);
-        }
-    if (game.city_list) {
-        const auto& codec = city_codec_tail(city_form_saved);
-        const long damage = pc::record_field_offset(codec, "damage");
-        std::vector<std::uint8_t> bytes;
-        for (int i = 0; i < game.city_list->count; ++i) {
-            bytes = pc::record_encode(codec, game.city_list->cities[i]);
-            feed(bytes.data(), std::size_t(damage));
-            feed(bytes.data() + damage + 4, bytes.size() - std::size_t(damage) - 4);
-        }
-    }
-    for (int p = 0; p < player_count; ++p) {
-        std::vector<std::uint8_t> bytes = pc::record_encode(family_codec(), game.families[p]);
-        feed(bytes.data(), family_checked_bytes);
-    }
-    for (GroupRecord* g = game.group_list; g; g = g->next) {
-        const std::uint8_t head[4] = {g->x, g->y, g->owner, g->seen_by};
-        feed(head, 4);
-        int n = 0;
-        for (UnitRecord* u = g->units; u && n < g->unit_count; u = u->next, ++n) {
-            const std::uint8_t unit[3] = {u->type, u->owner, u->seen_by};
-            feed(unit, 3);
-            feed(u->holds, 8);
-        }
-    }
-    std::uint8_t block[church_block_size];
-    pc::record_write(politics_codec(), politics, block);
-    feed(block, politics_block_size);
-    pc::record_write(church_codec(), church, block);
-    feed(block, church_block_size);
-
-    if (mode == 1) {
-        *word = std::uint16_t((crc >> 8) | (crc << 8));
-        return 1;
-    }
-    const std::uint8_t stored[2] = {std::uint8_t(*word & 0xFF), std::uint8_t(*word >> 8)};
-    feed(stored, 2);
-    return crc == 0 ? 1 : 0;
-}
+int savegame_checksum(std::uint16_t* word, int mode) { return checksum_of(saved_game_running(), word, mode); }
 
 }  // namespace pirovane

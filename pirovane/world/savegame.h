@@ -5,8 +5,27 @@
 // security.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "pirovane/world/binio.h"
+#include "pirovane/world/saved_game.h"
 
 namespace pirovane {
+
+// One block of the file: its name, how it is written from a game and read
+// into one. The saved game and the modem's turn files walk the same table,
+// in its order, so a block added to the game is one more row.
+struct SaveBlock {
+    const char* name;
+    int (*put)(const SavedGame& saved, File* f);  // the failed writes
+    int (*get)(SavedGame saved, File* f);        // the failed reads and the values refused
+    bool secured_only;                            // only in a game saved with multiplayer security
+    bool progress_step;                           // the progress window moves on after it
+};
+
+// The blocks after the 8-byte magic ("KD_GOLD", or "KD_MULT" with
+// multiplayer security), in the file's order.
+const std::vector<SaveBlock>& savegame_blocks();
 
 // Writes the running game to the named file: into a temporary file of the
 // same directory first, which takes the name only when every transfer went
@@ -14,10 +33,10 @@ namespace pirovane {
 // failed transfers, 0 for success.
 int savegame_write(void* parent, const char* name);
 
-// Reads a saved game by name. The file is read and checked whole; the game
-// it holds replaces the running one only when all of it is sound, else the
-// reason is shown and the running game goes on untouched. Returns 0 on
-// success, else the number of failures.
+// Reads a saved game by name into a copy of the game, checked block by
+// block; the copy replaces the running game only when all of it is sound,
+// else the reason is shown and the running game goes on untouched. No file
+// is written. Returns 0 on success, else the number of failures.
 int savegame_load_file(void* parent, const char* name);
 
 // The same through the file selector: 1 loaded, 0 cancelled or refused.

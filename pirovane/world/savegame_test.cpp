@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "pc/dos/dos.h"
 #include "pirovane/world/church.h"
@@ -75,11 +77,11 @@ struct SaveGameTest : testing::WorldFixture {
         o.families = 98 + size_of([](File* f) { map_write(f, 1); }) +
                      size_of([](File* f) { citylist_write(game.city_list, f, 1); });
         o.turn = o.families + 5 * 224;
-        o.politics = o.turn + 4 + size_of([](File* f) { groups_write(f); }) +
+        o.politics = o.turn + 4 + size_of([](File* f) { groups_write(saved_game_running(), f); }) +
                      size_of([](File* f) { map_explored_write(f); });
-        o.settings = o.politics + 84 + size_of([](File* f) { mercs_write(f); }) +
-                     size_of([](File* f) { wars_write(f); }) + 690;
-        const std::size_t messages = size_of([](File* f) { msg_write_file(f); });
+        o.settings = o.politics + 84 + size_of([](File* f) { mercs_write(saved_game_running(), f); }) +
+                     size_of([](File* f) { wars_write(saved_game_running(), f); }) + 690;
+        const std::size_t messages = size_of([](File* f) { msg_write_file(msg_queue, f); });
         o.venice = o.settings + 8 + messages + 108 + 18;
         return o;
     }
@@ -218,6 +220,118 @@ TEST_F(SaveGameTest, ABadFileIsRefusedAndTheRunningGameGoesOn) {
     std::fill(long_name.begin() + 8, long_name.begin() + 88, 'A');
     put("LONG.GAM", long_name);
     EXPECT_EQ(savegame_load_file(nullptr, "C:\\LONG.GAM"), 0);
+}
+
+// What a load must leave as it was when it refuses a file: the running
+// game's saved form, the very lists and grids it holds, and what the file
+// does not hold.
+struct RunningGame {
+    Bytes saved;
+    const void* lists[7];
+    std::string file_name;
+    std::int32_t switches[3];
+    bool operator==(const RunningGame&) const = default;
+};
+
+TEST_F(SaveGameTest, EachBlockCutShortOrDamagedIsRefusedAndTheRunningGameStays) {
+    game.security = SecurityBlock{{1, 2, 3, 4}, 1, 1};  // so that the security block is there too
+    game.music_switch = 0;
+    game.video_mode_index = 2;
+    const Bytes good = saved();
+    // Where each block lies in the file: the magic, then each block as its
+    // own put writes it.
+    struct Span {
+        std::size_t start, size;
+    };
+    std::map<std::string, Span> spans;
+    std::size_t at = 8;
+    for (const SaveBlock& block : savegame_blocks()) {
+        {
+            OpenFile f("C:\\PART.BIN", "wb");
+            EXPECT_EQ(block.put(saved_game_running(), f), 0) << block.name;
+        }
+        const std::size_t size = get("PART.BIN").size();
+        ASSERT_GT(size, 1u) << block.name;
+        spans[block.name] = {at, size};
+        at += size;
+    }
+    ASSERT_EQ(at, good.size());
+    pc::crt::remove("C:\\PART.BIN");
+
+    // A byte in each block that its get refuses, where there is one.
+    struct Damage {
+        std::size_t offset;  // in the block
+        std::uint8_t value;
+    };
+    const std::map<std::string, Damage> damages = {
+        {"map", {0, 0}},                     // the map's magic
+        {"cities", {3, 0xFF}},               // more cities than the map has cells
+        {"families", {224 + 192, 7}},        // a player type of 7
+        {"turn", {0, 4}},                    // current player 4
+        {"groups", {2 + 4, 0xFF}},           // a type mask its units do not match
+        {"politics", {8, 5}},                // a Doge of 5
+        {"mercenaries", {2 + 21, 0}},        // a company of no units
+        {"wars", {2 + 3, 0x7F}},             // a war from a city past the list
+        {"settings", {0, 3}},                // storms 3
+        {"messages", {0, 43}},               // a message type no reader knows
+        {"church", {15, 40}},                // a house of 40
+        {"computer players", {0, 1}},        // a record the game does not have
+        {"Venice", {1, 0x7F}},               // Venice off the map
+    };
+    // Blocks that take any bytes: the file's name, the sound choices, the
+    // explored cells and the threats; a security block that fails its
+    // check loads with a warning.
+    const std::set<std::string> any_bytes = {"name", "sounds", "exploration", "threats", "security"};
+
+    auto running = [this] {
+        RunningGame r;
+        r.saved = saved("C:\\RUNNING.GAM");
+        pc::crt::remove("C:\\RUNNING.GAM");
+        const void* lists[7] = {game.city_list, game.group_list, merc_list, war_list, msg_queue, world.terrain.block,
+                                world.chart.block};
+        std::copy(std::begin(lists), std::end(lists), r.lists);
+        r.file_name = game.game_file_name;
+        r.switches[0] = game.music_switch;
+        r.switches[1] = game.video_mode_index;
+        r.switches[2] = game.current_player;
+        return r;
+    };
+    auto files = [this] {
+        std::map<std::string, std::uintmax_t> names;
+        for (const auto& e : std::filesystem::directory_iterator(c)) names[e.path().filename().string()] = e.file_size();
+        return names;
+    };
+    const RunningGame before = running();
+    for (const SaveBlock& block : savegame_blocks()) {
+        const Span span = spans[block.name];
+        std::vector<std::pair<std::string, Bytes>> bad;
+        Bytes cut = good;
+        cut.resize(span.start + span.size / 2);
+        bad.emplace_back("cut short", cut);
+        if (damages.count(block.name)) {
+            Bytes damaged = good;
+            damaged[span.start + damages.at(block.name).offset] = damages.at(block.name).value;
+            bad.emplace_back("damaged", damaged);
+        } else {
+            EXPECT_TRUE(any_bytes.count(block.name)) << block.name << ": no damage it refuses is known";
+        }
+        for (const auto& [what, bytes] : bad) {
+            put("BAD.GAM", bytes);
+            const auto directory = files();
+            msgbox_shown.clear();
+            // A load writes nothing: every write to the drive would fail.
+            pc::dos::inject_critical_error({'C', "", 0x0A, pc::dos::Access::write, -1});
+            EXPECT_NE(savegame_load_file(nullptr, "C:\\BAD.GAM"), 0) << block.name << " " << what;
+            pc::dos::clear_critical_errors();
+            EXPECT_EQ(msgbox_shown, std::vector<std::string>{"Critical Error Loading Game."}) << block.name << " " << what;
+            EXPECT_EQ(files(), directory) << block.name << " " << what << ": a file was written";
+            EXPECT_TRUE(running() == before) << block.name << " " << what << ": the running game changed";
+        }
+    }
+    // The whole file loads with every write refused.
+    pc::dos::inject_critical_error({'C', "", 0x0A, pc::dos::Access::write, -1});
+    EXPECT_EQ(savegame_load_file(nullptr, "C:\\GAME.GAM"), 0);
+    pc::dos::clear_critical_errors();
 }
 
 TEST_F(SaveGameTest, AFailedSaveKeepsTheLastGoodOne) {

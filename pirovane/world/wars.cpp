@@ -23,6 +23,7 @@
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/combat.h"
 #include "pirovane/world/route.h"
+#include "pirovane/world/saved_game.h"
 
 namespace pirovane {
 
@@ -99,12 +100,14 @@ void city_attack(WarRecord* w, CityRecord* city) {
     else city_assault(w->army, city, 0, 0, 0, 0, (w->flags & war_for_venice) ? 1 : 0);
 }
 
-void append(WarRecord* w) {
-    WarRecord** tail = &war_list;
+void append_to(WarRecord*& list, WarRecord* w) {
+    WarRecord** tail = &list;
     while (*tail) tail = &(*tail)->next;
     *tail = w;
     w->next = nullptr;
 }
+
+void append(WarRecord* w) { append_to(war_list, w); }
 
 WarRecord* war_new() {
     auto* w = static_cast<WarRecord*>(heap_alloc_retry(sizeof(WarRecord)));
@@ -470,11 +473,11 @@ void war_city_sack(CityRecord* city) {
     msg_post(0x0F, owner_pirates, msg_rome_sacked, text, 4, 0);
 }
 
-int wars_write(File* f) {
+int wars_write(const SavedGame& saved, File* f) {
     long at = pc::crt::ftell(f);
     int failures = bin_write_u16(0, f);
     int n = 0;
-    for (WarRecord* w = war_list; w; w = w->next) {
+    for (WarRecord* w = saved.war_list; w; w = w->next) {
         StoredWar s{};
         s.start_turn = w->start_turn;
         s.origin = w->origin;
@@ -498,9 +501,9 @@ int wars_write(File* f) {
 
 namespace {
 
-// What a war must be for the rules to use it.
-bool stored_war_sound(const StoredWar& s) {
-    const int cities = game.city_list ? game.city_list->count : 0;
+// What a war must be for the rules to use it among the saved game's cities.
+bool stored_war_sound(const StoredWar& s, const CityList* city_list) {
+    const int cities = city_list ? city_list->count : 0;
     if (!std::memchr(s.name, 0, sizeof s.name)) return false;
     if (s.origin < 0 || s.origin >= cities || s.target < 0 || s.target >= cities) return false;
     if (s.unit_count < 1 || s.unit_count > 15 || (s.flags & ~7)) return false;
@@ -513,7 +516,7 @@ bool stored_war_sound(const StoredWar& s) {
 
 }  // namespace
 
-int wars_read(File* f) {
+int wars_read(SavedGame saved, File* f) {
     std::uint16_t n = 0;
     int failures = bin_read_u16(&n, f);
     if (failures) return failures;
@@ -521,7 +524,7 @@ int wars_read(File* f) {
         StoredWar s{};
         int fails = bin_read_record(war_codec(), s, f);
         if (fails) return fails;
-        if (!stored_war_sound(s)) return 1;
+        if (!stored_war_sound(s, saved.game.city_list)) return 1;
         WarRecord* w = war_new();
         if (!w) return 1;
         w->start_turn = s.start_turn;
@@ -531,13 +534,14 @@ int wars_read(File* f) {
         w->flags = s.flags;
         w->unit_count = s.unit_count;
         std::memcpy(w->units, s.units, sizeof w->units);
-        append(w);
+        append_to(saved.war_list, w);
         if (s.army) {
             void* memory = group_alloc();
             if (!memory) return 1;
-            GroupRecord* g = group_create(memory, nullptr, 0, 0);
+            GroupRecord* g = group_blank(memory);
+            group_list_append(saved.game.group_list, g);
             w->army = g;
-            int group_fails = group_read(g, f);
+            int group_fails = group_read(g, saved.world, f);
             if (group_fails) return group_fails == 255 ? 1 : group_fails;
             if (g->unit_count == 0) return 1;
         }

@@ -9,6 +9,8 @@
 
 namespace pirovane {
 
+struct SavedGame;
+
 struct CityRecord;
 struct GroupRecord;
 
@@ -53,8 +55,8 @@ constexpr int war_record_size = 44;
 // kept.
 int wars_load();
 void wars_free_all();
-int wars_write(File* f);
-int wars_read(File* f);
+int wars_write(const SavedGame& saved, File* f);
+int wars_read(SavedGame saved, File* f);
 void wars_turn_step();
 int war_army_march(WarRecord* war, int x, int y, int direct);
 int war_army_hunt(WarRecord* war);

@@ -6,6 +6,7 @@
 #include "pirovane/world/church.h"
 #include "pirovane/world/politics.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/saved_game.h"
 
 namespace pirovane {
 namespace {
@@ -299,7 +300,7 @@ TEST_F(WarsTest, SavedBlocksRoundTripAndBadOnesAreRefused) {
     ASSERT_NE(e->army, nullptr);
     {
         testing::OpenFile f("WARS.BIN", "wb");
-        EXPECT_EQ(wars_write(f), 0);
+        EXPECT_EQ(wars_write(saved_game_running(), f), 0);
     }
     const Bytes saved = get("WARS.BIN");
     ASSERT_EQ(saved[0], 2);
@@ -307,7 +308,7 @@ TEST_F(WarsTest, SavedBlocksRoundTripAndBadOnesAreRefused) {
     groups_free_all();
     {
         testing::OpenFile f("WARS.BIN", "rb");
-        EXPECT_EQ(wars_read(f), 0);
+        EXPECT_EQ(wars_read(saved_game_running(), f), 0);
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"Sea Raid", "A very long "}));
     ASSERT_NE(war("A very long ")->army, nullptr);
@@ -333,7 +334,7 @@ TEST_F(WarsTest, SavedBlocksRoundTripAndBadOnesAreRefused) {
         wars_free_all();
         groups_free_all();
         testing::OpenFile f("BAD.BIN", "rb");
-        EXPECT_GT(wars_read(f), 0);
+        EXPECT_GT(wars_read(saved_game_running(), f), 0);
     }
 }
 
