@@ -21,31 +21,16 @@
 // - the group pop-up and the worth of a family: the pop-up shows nothing
 //   and gives no group; the worth is its money;
 // - the player graphs: nothing is shown;
-// - the church's state and the computer players' map views, which the
-//   reset at the end of a game will clear once they exist;
+// - the computer players' map views, which the reset at the end of a game
+//   will clear once they exist;
 // - the library's report screens (the market's Commodities among them):
-//   nothing is shown; its list of cities is filled plainly with the
-//   explored cities' names, sorted.
+//   nothing is shown.
 #include "pirovane/pending.h"
-
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "pc/program.h"
 #include "pirovane/answer_hook.h"
-#include "pirovane/gui/dialog.h"
 #include "pirovane/platform/fatal.h"
-#include "pirovane/platform/files.h"
-#include "pirovane/platform/drawing.h"
-#include "pirovane/platform/memory.h"
-#include "pirovane/platform/mouse.h"
-#include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
-#include "pirovane/world/groups.h"
-#include "pirovane/world/mapgrid.h"
-#include "pirovane/world/msgqueue.h"
 #include "pirovane/world/hub_codes.h"
 
 namespace pirovane {
@@ -115,22 +100,6 @@ int library_info_screen_run(int) {
     note("library_info_screen_run");
     return 0;
 }
-int city_names_list_fill(DIALOG* dialog, int list_id, int open_only) {
-    NORMAL* list = dialog_find(dialog, list_id);
-    if (!list || !game.city_list) return 0;
-    const int p = game.current_player;
-    std::vector<std::string> names;
-    for (int i = 0; i < game.city_list->count; ++i) {
-        const CityRecord& c = game.city_list->cities[i];
-        if (!map_explored_by(p, c.x, c.y)) continue;
-        if (open_only && (p < 0 || p > 3 || !c.open_to[p])) continue;
-        names.emplace_back(c.name);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) gui_send(list, msg_list_add, 0, gui_arg(n.c_str()));
-    return int(names.size());
-}
-
 // ---- game options ----
 int game_save(void*, int) { note("game_save"); return 0; }
 

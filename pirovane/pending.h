@@ -3,14 +3,9 @@
 // is still to come). Real code calls them exactly as it will call the real
 // ones; each goes away when its part arrives.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "pirovane/gui/normal.h"
-#include "pirovane/platform/video.h"
-#include "pirovane/world/binio.h"
 
 namespace pirovane {
 
@@ -69,10 +64,6 @@ struct PlayerGraphRequest {
 };
 // The library's report screens, of a kind (7003, 7005, 7006).
 int library_info_screen_run(int kind);
-// The explored cities' names into a list box of the dialog, sorted (with
-// open_only those open to the current player); their number.
-struct DIALOG;
-int city_names_list_fill(DIALOG* dialog, int list_id, int open_only);
 
 // ---- game options ----
 int game_save(void* parent, int mode);

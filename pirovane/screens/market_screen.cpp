@@ -23,6 +23,7 @@
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
+#include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/plague.h"
 #include "pirovane/world/relics.h"
@@ -601,6 +602,22 @@ std::int32_t market_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
         default:
             return 0;
     }
+}
+
+int city_names_list_fill(DIALOG* dialog, int list_id, int open_only) {
+    NORMAL* list = dialog_find(dialog, list_id);
+    if (!list || !game.city_list) return 0;
+    const int p = game.current_player;
+    std::vector<std::string> names;
+    for (int i = 0; i < game.city_list->count; ++i) {
+        const CityRecord& c = game.city_list->cities[i];
+        if (!map_explored_by(p, c.x, c.y)) continue;
+        if (open_only && (p < 0 || p > 3 || !c.open_to[p])) continue;
+        names.emplace_back(c.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) gui_send(list, msg_list_add, 0, gui_arg(n.c_str()));
+    return int(names.size());
 }
 
 int market_screen_run() {

@@ -64,6 +64,11 @@ constexpr int market_auto_trade_message = 65535;
 // 1 after "~Done" or when the screen closed by itself, 0 after Esc or when
 // it did not open. Leaves market_city none.
 int market_screen_run();
+
+// The names of the cities the current player has explored into a list box
+// of the dialog, sorted (with open_only only those open to him); their
+// number. The market's list of cities to look at.
+int city_names_list_fill(DIALOG* dialog, int list_id, int open_only);
 std::int32_t market_proc(DIALOG* dialog, int message, GuiArg a, GuiArg b);
 
 // One hold into the warehouse's buy order, the market or the warehouse; 1

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pirovane/gui/listbox.h"
 #include "pirovane/platform/resource_block.h"
 #include "pirovane/screens/market_draw.h"
 #include "pirovane/testing/screen_fixture.h"
@@ -495,6 +496,28 @@ TEST_F(MarketTest, AClosedCityOpensNoScreen) {
     EXPECT_EQ(market_screen_run(), 0);
     EXPECT_EQ(group->turn_flags, 0);
     EXPECT_EQ(game.market_city, nullptr);
+}
+
+// The list of cities to look at holds the names of the cities the player
+// explored, sorted, and with open_only those open to him.
+TEST_F(MarketTest, TheCityListHoldsTheExploredCitiesSorted) {
+    letters({"C.C.C", "....."});
+    const char* names[] = {"Venice", "Ancona", "Zara"};
+    for (int i = 0; i < 3; ++i) std::snprintf(game.city_list->cities[i].name, 16, "%s", names[i]);
+    game.city_list->cities[1].open_to[0] = 0;
+    *grid_cell(world.terrain, 4, 0) &= ~cell_explored_by(0);  // Zara
+    game.current_player = 0;
+    for (int open_only : {0, 1}) {
+        DIALOG d(nullptr, 1, 0, 0, 640, 480, 0, 15, 204);
+        LISTBOX list(&d, market_id_cities, 16, 140, 200, 100, 0, 145, 0, nullptr);
+        dialog_add(&d, &list);
+        const std::vector<std::string> expected =
+            open_only ? std::vector<std::string>{"Venice"} : std::vector<std::string>{"Ancona", "Venice"};
+        EXPECT_EQ(city_names_list_fill(&d, market_id_cities, open_only), int(expected.size()));
+        std::vector<std::string> shown;
+        for (int i = 0; i < list.count; ++i) shown.emplace_back(list.item(i));
+        EXPECT_EQ(shown, expected) << open_only;
+    }
 }
 
 }  // namespace
