@@ -8,6 +8,7 @@
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/world/gamestate.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ void BM_LoadManyMessages(benchmark::State& state) {
     const int count = int(state.range(0));
     for (int i = 0; i < count; ++i) pirovane::msg_post(0x01, 0, i % 43, "message", -1, i);
     pc::crt::FILE* f = pc::crt::fopen("C:\\MSGS.BIN", "wb");
-    pirovane::msg_write_file(pirovane::msg_queue, f);
+    pirovane::msg_write_file(pirovane::game.msg_queue, f);
     pc::crt::fclose(f);
     pirovane::msg_free_all();
     for (auto _ : state) {
         f = pc::crt::fopen("C:\\MSGS.BIN", "rb");
-        if (pirovane::msg_read_file(pirovane::msg_queue, f) != 0) state.SkipWithError("the block did not load");
+        if (pirovane::msg_read_file(pirovane::game.msg_queue, f) != 0) state.SkipWithError("the block did not load");
         pc::crt::fclose(f);
         state.PauseTiming();
         pirovane::msg_free_all();

@@ -73,7 +73,6 @@ struct HistoricWorld {
         map_grids_free();
         game_state_reset();
         world = WorldGrid{};
-        turn_state = TurnLoopState{};
     }
     // Four computer seats, as the set-up screen leaves them.
     bool new_game() {

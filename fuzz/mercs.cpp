@@ -9,6 +9,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "pirovane/world/saved_game.h"
 #include "pirovane/world/mercs.h"
+#include "pirovane/world/gamestate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pirovane;
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pc::crt::fclose(f);
                 // What was taken is sound enough for the rules to use.
                 if (failures == 0) {
-                    for (MercCompany* c = merc_list; c; c = c->next) {
+                    for (MercCompany* c = game.merc_list; c; c = c->next) {
                         if (c->unit_count < 1 || c->unit_count > 15 || !std::memchr(c->name, 0, sizeof c->name))
                             std::abort();
                         merc_upkeep(c);
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } else {
             mercs_load();
-            for (MercCompany* c = merc_list; c; c = c->next) {
+            for (MercCompany* c = game.merc_list; c; c = c->next) {
                 if (c->unit_count > 15 || !std::memchr(c->name, 0, sizeof c->name)) std::abort();
                 for (int i = 0; i < c->unit_count; ++i)
                     if (c->units[i] < 7 || c->units[i] > 14) std::abort();

@@ -27,8 +27,6 @@ inline void pirovane_fresh_state() {
     mercs_free_all();
     wars_free_all();
     groups_free_all();
-    church = ChurchBlock{};
-    politics = PoliticsBlock{};
     msg_free_all();
     citylist_delete(game.city_list);
     game.city_list = nullptr;
@@ -36,7 +34,6 @@ inline void pirovane_fresh_state() {
     route_buffers_free();
     game_state_reset();
     world = WorldGrid{};
-    turn_state = TurnLoopState{};
     test_support_reset();
     // The run-time's generator as the machine started: a save picks its
     // temporary names with it, so a generator left running gave an input

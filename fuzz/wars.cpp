@@ -8,6 +8,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "pirovane/world/saved_game.h"
 #include "pirovane/world/wars.h"
+#include "pirovane/world/gamestate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pirovane;
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             wars_load();
         }
         // What was taken is sound enough for the wars' step.
-        for (WarRecord* w = war_list; w; w = w->next) {
+        for (WarRecord* w = game.war_list; w; w = w->next) {
             if (w->origin < 0 || w->origin >= game.city_list->count || w->target < 0 ||
                 w->target >= game.city_list->count || w->unit_count > 15 || !std::memchr(w->name, 0, sizeof w->name))
                 std::abort();

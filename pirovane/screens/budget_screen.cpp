@@ -50,7 +50,7 @@ void addf(LISTBOX* list, const char* format, Args... args) {
 }
 
 bool crusade_running() {
-    return church.crusade_counter != church_no_crusade && church.crusade_counter != church_crusade_refused;
+    return game.church.crusade_counter != church_no_crusade && game.church.crusade_counter != church_crusade_refused;
 }
 
 // Guard holds of a group: what its guards are paid each turn.
@@ -170,8 +170,8 @@ int remove_line(DIALOG* d) {
     std::string line = item_text(list, selected);
     if (starts_with_ignoring_case(line.c_str(), "SENA")) {
         int seat = line.size() > 16 ? std::atoi(line.c_str() + 16) : 0;
-        if (seat >= 1 && seat <= senate_seat_count && politics.seats[seat - 1].holder == p)
-            politics.seats[seat - 1].pay = 0;
+        if (seat >= 1 && seat <= senate_seat_count && game.politics.seats[seat - 1].holder == p)
+            game.politics.seats[seat - 1].pay = 0;
         budget_list_fill(list);
         reselect(list, selected);
         return 1;
@@ -187,7 +187,7 @@ int remove_line(DIALOG* d) {
         // first, else the first whose name begins so.
         MercCompany* found = nullptr;
         for (int exact = 1; exact >= 0 && !found && !name.empty(); --exact)
-            for (MercCompany* c = merc_list; c && !found; c = c->next) {
+            for (MercCompany* c = game.merc_list; c && !found; c = c->next) {
                 if (!c->group || c->group->owner != p) continue;
                 if (exact ? name == c->name : std::strncmp(c->name, name.c_str(), name.size()) == 0) found = c;
             }
@@ -218,20 +218,20 @@ void budget_list_fill(LISTBOX* list) {
         addf(list, "Per turn Estate Income   %6d", int(income));
         budget.total -= income;
     }
-    if (f.cardinals > 0 && church.house_size > 0) {
-        std::int32_t indulgences = std::int32_t(f.cardinals) * church.price * 24 / church.house_size;
+    if (f.cardinals > 0 && game.church.house_size > 0) {
+        std::int32_t indulgences = std::int32_t(f.cardinals) * game.church.price * 24 / game.church.house_size;
         if (crusade_running()) indulgences = indulgences * 3 / 4;
         addf(list, "Cardinal Indulgences     %6d", int(indulgences));
         budget.total -= indulgences;
     }
-    if (church.pope == p && church.takings != 0) {
-        std::int32_t takings = church.takings;
+    if (game.church.pope == p && game.church.takings != 0) {
+        std::int32_t takings = game.church.takings;
         if (crusade_running()) takings = takings * 3 / 4;
         addf(list, "Sale of Cardinalships    %6d", int(takings));
         budget.total -= takings;
     }
     for (int s = 0; s < senate_seat_count; ++s) {
-        const SenateSeat& seat = politics.seats[s];
+        const SenateSeat& seat = game.politics.seats[s];
         if (seat.holder != p || seat.pay == 0) continue;
         addf(list, "Senatorial pay (%2d),      %5d", s + 1, -int(seat.pay));
         budget.total += seat.pay;
@@ -247,11 +247,11 @@ void budget_list_fill(LISTBOX* list) {
         budget.office = office;
         budget.office_pay = pay;
     }
-    for (MercCompany* c = merc_list; c; c = c->next) {
+    for (MercCompany* c = game.merc_list; c; c = c->next) {
         if (!c->group || c->group->owner != p) continue;
         std::int32_t upkeep = merc_upkeep(c);
-        if (c == merc_home_army) addf(list, "The Venice Home Army,     %5d", -int(upkeep));
-        else if (c == merc_home_fleet) addf(list, "The Venice Home Fleet,    %5d", -int(upkeep));
+        if (c == game.merc_home_army) addf(list, "The Venice Home Army,     %5d", -int(upkeep));
+        else if (c == game.merc_home_fleet) addf(list, "The Venice Home Fleet,    %5d", -int(upkeep));
         else addf(list, "Mercenary - %12.12s, %5d", c->name, -int(upkeep));
         budget.total += upkeep;
         budget.spent += upkeep;
@@ -314,7 +314,7 @@ int budget_screen_run() {
                       static_cast<NORMAL*>(&remove), static_cast<NORMAL*>(&cancel)})
         dialog_add(&d, c);
     int result = dialog_run(&d, budget_proc);
-    if (result != 0 && church.pope == game.current_player) church.takings = 0;
+    if (result != 0 && game.church.pope == game.current_player) game.church.takings = 0;
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "pirovane/world/politics.h"
 #include "pirovane/testing/screen_fixture.h"
 #include "pirovane/world/threat.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -29,13 +30,13 @@ struct BudgetTest : testing::ScreenFixture {
         f.start_option = 1;
         f.money = 1000;
         f.popularity = 50;
-        politics = PoliticsBlock{};
-        for (auto& o : politics.offices) o = politics_nobody;
-        for (auto& s : politics.seats) s.holder = politics_nobody;
-        church = ChurchBlock{};
-        church.pope = church_vacant;
-        church.crusade_counter = church_no_crusade;
-        church.house_size = 24;
+        game.politics = PoliticsBlock{};
+        for (auto& o : game.politics.offices) o = politics_nobody;
+        for (auto& s : game.politics.seats) s.holder = politics_nobody;
+        game.church = ChurchBlock{};
+        game.church.pope = church_vacant;
+        game.church.crusade_counter = church_no_crusade;
+        game.church.house_size = 24;
         threat_map_init();
         boxes_answered_by_tests = true;
         dialog = new DIALOG(nullptr, 1, 32, 56, 576, 320, 0, 112, 204);
@@ -45,7 +46,7 @@ struct BudgetTest : testing::ScreenFixture {
     void TearDown() override {
         delete list;
         delete dialog;
-        merc_list = merc_home_army = merc_home_fleet = nullptr;
+        game.merc_list = game.merc_home_army = game.merc_home_fleet = nullptr;
         for (MercCompany* c : companies) delete c;
         ScreenFixture::TearDown();
     }
@@ -66,7 +67,7 @@ struct BudgetTest : testing::ScreenFixture {
         c->group = g;
         c->unit_count = std::uint8_t(g ? g->unit_count : 0);
         companies.push_back(c);
-        MercCompany** tail = &merc_list;
+        MercCompany** tail = &game.merc_list;
         while (*tail) tail = &(*tail)->next;
         *tail = c;
         return c;
@@ -118,34 +119,34 @@ TEST_F(BudgetTest, LinesOfEachIncomeAndExpense) {
         {"indulgences",
          [](FamilyRecord& f) {
              f.cardinals = 5;
-             church.price = 100;
+             game.church.price = 100;
          },
          {"Per turn Estate Income      150", "Cardinal Indulgences        500"}},
         {"indulgences in a crusade",
          [](FamilyRecord& f) {
              f.cardinals = 5;
-             church.price = 100;
-             church.crusade_counter = -3;
+             game.church.price = 100;
+             game.church.crusade_counter = -3;
          },
          {"Per turn Estate Income      150", "Cardinal Indulgences        375"}},
         {"the Pope's takings",
          [](FamilyRecord&) {
-             church.pope = 0;
-             church.takings = 400;
+             game.church.pope = 0;
+             game.church.takings = 400;
          },
          {"Per turn Estate Income      150", "Sale of Cardinalships       400"}},
         {"senators, unpaid ones left out",
          [](FamilyRecord&) {
-             politics.seats[2] = SenateSeat{0, 50, 40, 0, 0};
-             politics.seats[6] = SenateSeat{0, 50, 0, 0, 0};
-             politics.seats[9] = SenateSeat{1, 50, 90, 0, 0};
+             game.politics.seats[2] = SenateSeat{0, 50, 40, 0, 0};
+             game.politics.seats[6] = SenateSeat{0, 50, 0, 0, 0};
+             game.politics.seats[9] = SenateSeat{1, 50, 90, 0, 0};
          },
          {"Per turn Estate Income      150", "Senatorial pay ( 3),        -40"}},
         {"offices, a zero budget too",
          [](FamilyRecord& f) {
-             politics.offices[office_general] = 0;
-             politics.budgets[0] = 3;
-             politics.offices[office_road_builder] = 0;
+             game.politics.offices[office_general] = 0;
+             game.politics.budgets[0] = 3;
+             game.politics.offices[office_road_builder] = 0;
              f.road_money = 120;
          },
          {"Per turn Estate Income      150", "General of the Army Pay,   3000", "Road Pay, (Spent    120)      0"}},
@@ -155,13 +156,13 @@ TEST_F(BudgetTest, LinesOfEachIncomeAndExpense) {
         f.start_option = 1;
         f.cardinals = 0;
         f.road_money = 0;
-        church.price = 0;
-        church.crusade_counter = church_no_crusade;
-        church.pope = church_vacant;
-        church.takings = 0;
-        for (auto& o : politics.offices) o = politics_nobody;
-        politics.budgets[0] = 0;
-        for (auto& s : politics.seats) s = SenateSeat{politics_nobody, 50, 0, 0, 0};
+        game.church.price = 0;
+        game.church.crusade_counter = church_no_crusade;
+        game.church.pope = church_vacant;
+        game.church.takings = 0;
+        for (auto& o : game.politics.offices) o = politics_nobody;
+        game.politics.budgets[0] = 0;
+        for (auto& s : game.politics.seats) s = SenateSeat{politics_nobody, 50, 0, 0, 0};
         c.set(f);
         EXPECT_EQ(items(), c.items);
     }
@@ -174,7 +175,7 @@ TEST_F(BudgetTest, CompaniesAndGuardsAreCharged) {
     group(4, 0, 0, "L");
     group(5, 0, 0, "HHHH", 1);  // another player's
     MercCompany* home = company("Home Army", army);
-    merc_home_army = home;
+    game.merc_home_army = home;
     company("Condottieri", hired);
     company("Unhired", nullptr);
     std::vector<std::string> got = items();
@@ -191,8 +192,8 @@ TEST_F(BudgetTest, CompaniesAndGuardsAreCharged) {
 TEST_F(BudgetTest, PayingChargesOnceAndUnderSpendingCostsPopularity) {
     FamilyRecord& f = game.families[0];
     // A General with 3000 to spend who spent 1000 on a company.
-    politics.offices[office_general] = 0;
-    politics.budgets[0] = 3;
+    game.politics.offices[office_general] = 0;
+    game.politics.budgets[0] = 3;
     GroupRecord* g = group(2, 0, 7);
     for (int type : {7, 7, 7, 7, 8}) group_unit_add(g, unit_init(unit_alloc(), type, 0));
     company("Condottieri", g);  // five knights and a siege train: 1000
@@ -217,9 +218,9 @@ TEST_F(BudgetTest, PayingChargesOnceAndUnderSpendingCostsPopularity) {
                                    " Popularity lost\nfor not spending the\nmilitary budget!");
     // A Road Builder who spent enough pays without a question.
     msgbox_shown.clear();
-    politics.offices[office_general] = politics_nobody;
-    politics.offices[office_road_builder] = 0;
-    politics.budgets[2] = 1;
+    game.politics.offices[office_general] = politics_nobody;
+    game.politics.offices[office_road_builder] = 0;
+    game.politics.budgets[2] = 1;
     f.road_money = 600;
     budget_list_fill(list);
     std::int32_t before = f.money;
@@ -230,7 +231,7 @@ TEST_F(BudgetTest, PayingChargesOnceAndUnderSpendingCostsPopularity) {
 }
 
 TEST_F(BudgetTest, RemoveCutsASenatorOrReleasesACompany) {
-    politics.seats[4] = SenateSeat{0, 50, 75, 0, 0};
+    game.politics.seats[4] = SenateSeat{0, 50, 75, 0, 0};
     GroupRecord* g = group(2, 0, 8);
     // Two names that begin alike: the line's own company goes.
     GroupRecord* other = group(3, 0, 8);
@@ -248,7 +249,7 @@ TEST_F(BudgetTest, RemoveCutsASenatorOrReleasesACompany) {
     gui_send(list, msg_set_value, 1, 0);
     ASSERT_EQ(std::string(list->item(1)), "Senatorial pay ( 5),        -75");
     command(budget_remove);
-    EXPECT_EQ(politics.seats[4].pay, 0);
+    EXPECT_EQ(game.politics.seats[4].pay, 0);
     EXPECT_EQ(line_with("Senatorial"), "");
     // The company named by the line, cut at its ", ".
     int at = -1;
@@ -298,7 +299,7 @@ TEST_F(BudgetTest, UnpaidGuardsTurnPirateWithTheirCaravansOnly) {
     // With a senator or a company of Venice's own to cut, the player is
     // told to cut it and stays.
     GroupRecord* army = group(6, 0, 7);
-    merc_home_army = company("Home Army", army);
+    game.merc_home_army = company("Home Army", army);
     budget_list_fill(list);
     msgbox_shown.clear();
     EXPECT_EQ(command(budget_ok), 0);
@@ -308,7 +309,7 @@ TEST_F(BudgetTest, UnpaidGuardsTurnPirateWithTheirCaravansOnly) {
 }
 
 TEST_F(BudgetTest, TheScreenShowsTheLedgerAndEndsByItsButtons) {
-    politics.seats[1] = SenateSeat{0, 50, 60, 0, 0};
+    game.politics.seats[1] = SenateSeat{0, 50, 60, 0, 0};
     group(3, 0, 0, "HL");
     screen_clear();
     mouse_show();

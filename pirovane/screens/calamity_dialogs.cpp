@@ -104,7 +104,7 @@ std::int32_t terrain_calamity_dialog_proc(DIALOG* d, int message, GuiArg a, GuiA
             picture_framed(terrain_picture(state.kind), 160, 64);
             text_at(408, 328, terrain_title(state.kind, 0), text_centre_x);
             text_at(408, 348, terrain_title(state.kind, 1), text_centre_x);
-            group_panel_draw(calamity_group, 160, 320);
+            group_panel_draw(game.calamity_group, 160, 320);
             return 0;
         case msg_command:
             if (a == id_go) return go_pressed(d, [] { return terrain_calamity_losses(); });
@@ -115,7 +115,7 @@ std::int32_t terrain_calamity_dialog_proc(DIALOG* d, int message, GuiArg a, GuiA
 }
 
 int terrain_calamity_dialog_run(GroupRecord* group) {
-    calamity_group = group;
+    game.calamity_group = group;
     if (int unused = 0; answered_by_hook(answer_window, "terrain_calamity_dialog_run", 0, &unused))
         return terrain_calamity_losses();
     state = CalamityDialogState{};
@@ -168,7 +168,7 @@ std::int32_t plague_dialog_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
     switch (message) {
         case msg_paint:
             text_at(320, 256, "Plague!", text_centre_x);
-            group_panel_draw(calamity_group, 160, 320);
+            group_panel_draw(game.calamity_group, 160, 320);
             return 0;
         case msg_command:
             if (a == id_go) return go_pressed(d, [] { return plague_deaths(); });
@@ -179,7 +179,7 @@ std::int32_t plague_dialog_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
 }
 
 int plague_dialog_run(GroupRecord* group) {
-    calamity_group = group;
+    game.calamity_group = group;
     if (int unused = 0; answered_by_hook(answer_window, "plague_dialog_run", 0, &unused)) return plague_deaths();
     state = CalamityDialogState{};
     state.group = group;

@@ -175,7 +175,7 @@ int calamity_showcase_main(int, char** argv) {
     game.city_list = nullptr;
     map_grids_free();
     world = WorldGrid{};
-    calamity_group = nullptr;
+    game.calamity_group = nullptr;
     testing::game_look_end();
     pc::crt::exit(0);
 }

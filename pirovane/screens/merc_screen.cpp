@@ -55,7 +55,7 @@ void card_line(int x, int y, const char* text, const BitmapFont* font) {
     text_draw_ex(x + box / 2, y, text, box, colour_text, 0, colour_hotkey, font, text_box_width | text_centre_x);
 }
 
-bool is_home(const MercCompany* c) { return c == merc_home_army || c == merc_home_fleet; }
+bool is_home(const MercCompany* c) { return c == game.merc_home_army || c == game.merc_home_fleet; }
 
 // The selected entry's text, or none.
 bool selected_name(char* name, std::size_t size) {
@@ -220,8 +220,8 @@ std::int32_t remove_pressed(DIALOG* d) {
 
 int merc_list_fill(LISTBOX* list) {
     int n = 0;
-    if (!merc_home_fleet) return 0;
-    for (MercCompany* c = merc_home_fleet->next; c; c = c->next) {
+    if (!game.merc_home_fleet) return 0;
+    for (MercCompany* c = game.merc_home_fleet->next; c; c = c->next) {
         if (!merc_hireable(c, game.current_player)) continue;
         gui_send(list, msg_list_add, 0, gui_arg(c->name));
         ++n;
@@ -231,7 +231,7 @@ int merc_list_fill(LISTBOX* list) {
 
 MercCompany* merc_card_draw(const char* name, int x, int y, int card_x, int card_y) {
     MercCompany* c = nullptr;
-    for (MercCompany* m = merc_list; m && !c; m = m->next)
+    for (MercCompany* m = game.merc_list; m && !c; m = m->next)
         if (name && name[0] && std::strncmp(m->name, name, std::strlen(name)) == 0) c = m;
     if (!c) return nullptr;
     char file[16];

@@ -124,7 +124,7 @@ TEST(MovementShowcase, AShipSailsAlongItsRouteAndTheShovelPicksACell) {
     const std::string& said = run.console;
     game_state_reset();
     world = WorldGrid{};
-    turn_state = TurnLoopState{};
+    game.turn_state = TurnLoopState{};
     movement = MovementState{};
     EXPECT_EQ(run.status, 0);
     std::printf("%s", said.c_str());

@@ -188,7 +188,7 @@ void access_code_apply(int number) {
             game.all_groups_visible_mask |= 1u << cp;
             break;
         case 4:
-            for (MercCompany* c = merc_list; c; c = c->next) {
+            for (MercCompany* c = game.merc_list; c; c = c->next) {
                 c->available_turn = 0;
                 c->first_seat = 0;
             }

@@ -15,6 +15,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/world/gamestate.h"
 #include "sampledata/pirovane/hub_art.h"
 
 namespace pirovane {
@@ -240,12 +241,12 @@ TEST_F(HubTest, WhatEachCodeDoes) {
     MercCompany company{};
     company.available_turn = 9;
     company.first_seat = 3;
-    merc_list = &company;
+    game.merc_list = &company;
     game.families[2].money = 100;
     EXPECT_EQ(run("type qorvent\nwait 100\ntype plunmex\nwait 100\ntype vantok\nwait 100\n"
                   "type morlequast\nwait 100\ntype texud\nwait 200\nkey esc\n"),
               0);
-    merc_list = nullptr;
+    game.merc_list = nullptr;
     int unexplored = 0;
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 30; ++y) unexplored += !(*grid_cell(world.terrain, x, y) & cell_explored_by(2));

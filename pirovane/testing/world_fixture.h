@@ -67,7 +67,6 @@ struct WorldFixture : pc::test::FreshDriveTest {
         map_grids_free();
         game_state_reset();
         world = WorldGrid{};
-        turn_state = TurnLoopState{};
         test_support_reset();
     }
 

@@ -23,7 +23,6 @@
 
 namespace pirovane {
 
-GroupRecord* calamity_group = nullptr;
 
 namespace {
 
@@ -158,7 +157,7 @@ GroupRecord* pirate_group_spawn(int threat, int sea, int x, int y) {
 }
 
 int terrain_calamity_losses() {
-    GroupRecord* g = calamity_group;
+    GroupRecord* g = game.calamity_group;
     if (!g) return 0;
     const int kind = map_cell_kind(g->x, g->y);
     UnitRecord* u = g->units;
@@ -176,7 +175,7 @@ int terrain_calamity_losses() {
     }
     if (g->unit_count == 0) {
         group_remove(g);
-        calamity_group = nullptr;
+        game.calamity_group = nullptr;
         return 1;
     }
     return 0;
@@ -195,7 +194,7 @@ int movement_calamity_check(GroupRecord* group) {
 
     if (t >= 12 - 4 * s && type < 4) {
         if (rnd() % 1000 < storm_chance(kind, x, y, s)) {
-            calamity_group = group;
+            game.calamity_group = group;
             if (!human) return terrain_calamity_losses();
             snd_wave_play(kind == kind_desert ? "S\\SAND.WAV" : kind == kind_mountain ? "S\\ROCK.WAV" : "S\\STORM.WAV",
                           0x800, 0, 64);

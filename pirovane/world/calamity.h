@@ -16,8 +16,6 @@ int terrain_calamity_losses();
 // A band of owner 5 on the cell, grown from the zone's threat; none when
 // memory ran out for its first unit.
 GroupRecord* pirate_group_spawn(int threat, int sea, int x, int y);
-// The group the storm and plague dialogs work on.
-extern GroupRecord* calamity_group;
 // The speed of the unit's type.
 int unit_speed(const UnitRecord* unit);
 

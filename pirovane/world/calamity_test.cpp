@@ -5,6 +5,7 @@
 
 #include "pirovane/world/threat.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -21,7 +22,7 @@ struct CalamityTest : testing::GroupsFixture {
                  "~~~~~~~~~~~.MMMM",  //
                  "~~~~~~~~~~~.dddd",  //
                  "~~~~~~~~~~~.dddd"});
-        std::fill(std::begin(threat_map), std::end(threat_map), 0);  // no pirates
+        std::fill(std::begin(game.threat_map), std::end(game.threat_map), 0);  // no pirates
     }
     static GroupRecord* many(int owner, int x, int y, int type, int n) {
         GroupRecord* g = group(type, x, y, owner);
@@ -108,9 +109,9 @@ TEST_F(CalamityTest, TerrainLossesFollowTheUnitsAndTheGround) {
         pc::crt::srand(2);
         int lost = 0;
         for (int i = 0; i < 200; ++i) {
-            calamity_group = many(0, c.x, c.y, c.type, 15);
+            game.calamity_group = many(0, c.x, c.y, c.type, 15);
             if (terrain_calamity_losses()) lost += 15;
-            else lost += 15 - calamity_group->unit_count;
+            else lost += 15 - game.calamity_group->unit_count;
             groups_free_all();
         }
         EXPECT_NEAR(lost / 3000.0, c.rate, 0.03);
@@ -121,7 +122,7 @@ TEST_F(CalamityTest, TerrainLossesFollowTheUnitsAndTheGround) {
     for (int i = 0; i < 50; ++i) {
         GroupRecord* g = many(0, 13, 0, 1, 1);
         game.selected_group = g;
-        calamity_group = g;
+        game.calamity_group = g;
         if (terrain_calamity_losses()) {
             ++gone;
             EXPECT_EQ(game.group_list, nullptr);

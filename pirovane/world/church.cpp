@@ -24,7 +24,6 @@ using pc::field;
 
 const int church_power_share[church_power_count] = {3, 3, 6, 8, 4};
 
-ChurchBlock church{};
 
 namespace {
 
@@ -78,8 +77,8 @@ bool is_power(int code) { return code >= church_power_first && code < church_pow
 // vacant seats' in the block.
 void holder_count_add(int holder, int n) {
     if (is_family(holder)) game.families[holder].cardinals = std::uint8_t(game.families[holder].cardinals + n);
-    else if (is_power(holder)) church.powers[holder - church_power_first] = std::uint8_t(church.powers[holder - church_power_first] + n);
-    else if (holder == church_vacant) church.vacant = std::uint8_t(church.vacant + n);
+    else if (is_power(holder)) game.church.powers[holder - church_power_first] = std::uint8_t(game.church.powers[holder - church_power_first] + n);
+    else if (holder == church_vacant) game.church.vacant = std::uint8_t(game.church.vacant + n);
 }
 
 int families_cardinals() {
@@ -91,24 +90,24 @@ int families_cardinals() {
 // A seat leaves the house: a larger house shrinks by moving its last seat
 // into the slot; one of 24 keeps the seat, vacant.
 void seat_drop(int i) {
-    if (church.house_size > church_seats_min) {
-        --church.house_size;
-        church.seats[i] = church.seats[church.house_size];
-        church.seats[church.house_size] = ChurchSeat{0, 0};
+    if (game.church.house_size > church_seats_min) {
+        --game.church.house_size;
+        game.church.seats[i] = game.church.seats[game.church.house_size];
+        game.church.seats[game.church.house_size] = ChurchSeat{0, 0};
     } else {
-        church.seats[i] = ChurchSeat{0, std::uint8_t(church_vacant)};
-        ++church.vacant;
+        game.church.seats[i] = ChurchSeat{0, std::uint8_t(church_vacant)};
+        ++game.church.vacant;
     }
 }
 
 void crusade_disband() {
-    GroupRecord* g = church.crusade_group;
-    church.crusade_group = nullptr;
+    GroupRecord* g = game.church.crusade_group;
+    game.church.crusade_group = nullptr;
     if (g) group_remove(g);
 }
 
 void crusade_end() {
-    church.crusade_counter = church_no_crusade;
+    game.church.crusade_counter = church_no_crusade;
     crusade_disband();
 }
 
@@ -118,7 +117,7 @@ void crusade_form() {
     for (int type : types) {
         void* memory = unit_alloc();
         if (!memory) break;
-        UnitRecord* u = unit_init(memory, type, church.pope);
+        UnitRecord* u = unit_init(memory, type, game.church.pope);
         if (!g) {
             void* group_memory = group_alloc();
             if (!group_memory) {
@@ -133,7 +132,7 @@ void crusade_form() {
     }
     if (!g) return;
     std::snprintf(g->name, sizeof g->name, "Crusaders!");
-    church.crusade_group = g;
+    game.church.crusade_group = g;
 }
 
 bool name_starts(const char* name, const char* prefix) {
@@ -144,10 +143,10 @@ bool name_starts(const char* name, const char* prefix) {
 }
 
 void reformation() {
-    church.crusade_counter = church_no_crusade;
-    church.strength = 0;
+    game.church.crusade_counter = church_no_crusade;
+    game.church.strength = 0;
     crusade_disband();
-    church.price = 100;
+    game.church.price = 100;
     CityList* list = game.city_list;
     if (!list || list->count == 0) return;
     // Only a city of the right culture can start it; a world without one
@@ -161,7 +160,7 @@ void reformation() {
         if (list->cities[i].culture == 3) origin = i;
     }
     CityRecord& o = list->cities[origin];
-    msg_post(recipients_all, church.pope, 23, o.name, int(std::strlen(o.name)) + 1, 0);
+    msg_post(recipients_all, game.church.pope, 23, o.name, int(std::strlen(o.name)) + 1, 0);
     const int ox = o.x, oy = o.y;
     for (int i = 0; i < list->count; ++i) {
         CityRecord& c = list->cities[i];
@@ -176,32 +175,32 @@ void reformation() {
 }
 
 void foreign_pope() {
-    const int j = church.pope - church_power_first;
+    const int j = game.church.pope - church_power_first;
     const int b = church_power_share[j];
-    const int c = church.powers[j];
-    if (church.vacant <= 1 && c < b && church.house_size <= 30 && rnd() % b + 1 >= c) {
-        church.enlarge = 1;
+    const int c = game.church.powers[j];
+    if (game.church.vacant <= 1 && c < b && game.church.house_size <= 30 && rnd() % b + 1 >= c) {
+        game.church.enlarge = 1;
         church_house_increase();
         int n = std::min(rnd() % (b - c) + 2, 6);
-        for (int k = 0; k < n; ++k) church_cardinal_buy(church.pope);
-        msg_post(recipients_all, church.pope, 25, nullptr, 0, 0);
-        if (church.strength > 3) church.strength = std::uint8_t(church.strength - rnd() % 3);
+        for (int k = 0; k < n; ++k) church_cardinal_buy(game.church.pope);
+        msg_post(recipients_all, game.church.pope, 25, nullptr, 0, 0);
+        if (game.church.strength > 3) game.church.strength = std::uint8_t(game.church.strength - rnd() % 3);
     }
-    if (church.strength == 0) return;
-    church.indulgence = std::uint8_t(std::clamp(c + 2 - b, 0, 5));
+    if (game.church.strength == 0) return;
+    game.church.indulgence = std::uint8_t(std::clamp(c + 2 - b, 0, 5));
     const int t = families_cardinals();
     if (rnd() % 100 >= t * t) return;
     if (rnd() % 7 != 0) {
-        if (church.crusade_counter == church_no_crusade && rnd() % 100 < church.strength) {
-            church.crusade_counter = std::int16_t(-2 - rnd() % 4);
-            msg_post(recipients_all, church.pope, 29, nullptr, 0, 0);
+        if (game.church.crusade_counter == church_no_crusade && rnd() % 100 < game.church.strength) {
+            game.church.crusade_counter = std::int16_t(-2 - rnd() % 4);
+            msg_post(recipients_all, game.church.pope, 29, nullptr, 0, 0);
         }
-    } else if (church.excommunication_wait == 0) {
+    } else if (game.church.excommunication_wait == 0) {
         citylist_disturb_area(game.city_list, game.venice_x, game.venice_y, 3, 8);
-        if (church.strength > 11) church.strength = std::uint8_t(church.strength - rnd() % 11);
-        else if (church.strength >= 2) church.strength = std::uint8_t(church.strength - rnd() % church.strength);
-        msg_post(recipients_all, church.pope, 30, "Venice", 7, 0);
-        church.excommunication_wait = std::uint8_t(rnd() % 5 + 2);
+        if (game.church.strength > 11) game.church.strength = std::uint8_t(game.church.strength - rnd() % 11);
+        else if (game.church.strength >= 2) game.church.strength = std::uint8_t(game.church.strength - rnd() % game.church.strength);
+        msg_post(recipients_all, game.church.pope, 30, "Venice", 7, 0);
+        game.church.excommunication_wait = std::uint8_t(rnd() % 5 + 2);
     }
 }
 
@@ -210,14 +209,14 @@ int candidate_code(int c) { return c < 4 ? c : c + 12; }
 
 void papal_election() {
     crusade_end();
-    const int marked = church.marked_pope;
+    const int marked = game.church.marked_pope;
     std::uint8_t text[28];
     std::memset(text, 0, sizeof text);
 
     int lead = -1, lead_count = -1;
     for (int i = 0; i < church_power_count; ++i) {
         if (church_power_first + i == marked) continue;
-        int n = church.powers[i];
+        int n = game.church.powers[i];
         if (n > lead_count) {
             lead = i;
             lead_count = n;
@@ -230,7 +229,7 @@ void papal_election() {
     for (int f = 0; f < 4; ++f)
         w[f] = game.families[f].cardinals >= 3 && f != marked ? game.families[f].popularity : 0;
     for (int i = 0; i < church_power_count; ++i)
-        w[4 + i] = church_power_first + i == marked ? 0 : church.powers[i] * church.powers[i];
+        w[4 + i] = church_power_first + i == marked ? 0 : game.church.powers[i] * game.church.powers[i];
     const int t = families_cardinals();
     w[9] = 2 * t * t;
     int s = 0;
@@ -238,7 +237,7 @@ void papal_election() {
 
     int received[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int f = 0; f < 4; ++f) {
-        int vote = church.votes[f];
+        int vote = game.church.votes[f];
         if (vote >= 9) {
             text[f] = 255;
             continue;
@@ -248,7 +247,7 @@ void papal_election() {
         received[vote] += game.families[f].cardinals;
     }
     for (int i = 0; i < church_power_count; ++i) {
-        const int count = church.powers[i];
+        const int count = game.church.powers[i];
         const int e = church_power_first + i == marked ? 0 : 3 * count * count;
         int choice = 4 + i;
         if (s + e != 0) {
@@ -280,64 +279,64 @@ void papal_election() {
     }
     text[27] = std::uint8_t(winner < 0 ? 255 : winner);
     if (winner >= 0) {
-        church.pope = std::uint8_t(candidate_code(winner));
-        church.marked_pope = 255;
-        church.pope_turns = 0;
+        game.church.pope = std::uint8_t(candidate_code(winner));
+        game.church.marked_pope = 255;
+        game.church.pope_turns = 0;
     }
-    msg_post(recipients_all, church.pope, 16, reinterpret_cast<const char*>(text), 28, 0);
+    msg_post(recipients_all, game.church.pope, 16, reinterpret_cast<const char*>(text), 28, 0);
 }
 
 }  // namespace
 
 void church_new_game_init() {
     crusade_disband();
-    church = ChurchBlock{};
-    church.price = 100;
-    church.crusade_counter = 1;
-    church.marked_pope = 255;
-    church.pope = 18;
-    church.house_size = church_seats_min;
-    church.strength = std::uint8_t(std::max<int>(game.settings.game_length, 35));
+    game.church = ChurchBlock{};
+    game.church.price = 100;
+    game.church.crusade_counter = 1;
+    game.church.marked_pope = 255;
+    game.church.pope = 18;
+    game.church.house_size = church_seats_min;
+    game.church.strength = std::uint8_t(std::max<int>(game.settings.game_length, 35));
     int total = 0;
     for (int i = 0; i < church_power_count; ++i) {
-        church.powers[i] = std::uint8_t(church_power_share[i] + rnd() % 5 - 2);
-        total += church.powers[i];
+        game.church.powers[i] = std::uint8_t(church_power_share[i] + rnd() % 5 - 2);
+        total += game.church.powers[i];
     }
     while (total > church_seats_min) {
         int i = rnd() % church_power_count;
-        if (church.powers[i] == 0) continue;
-        --church.powers[i];
+        if (game.church.powers[i] == 0) continue;
+        --game.church.powers[i];
         --total;
     }
-    church.vacant = std::uint8_t(church_seats_min - total);
+    game.church.vacant = std::uint8_t(church_seats_min - total);
     int seat = 0;
     for (int i = 0; i < church_power_count; ++i)
-        for (int k = 0; k < church.powers[i]; ++k)
-            church.seats[seat++] = ChurchSeat{std::uint8_t(1 + rnd() % 40), std::uint8_t(church_power_first + i)};
-    for (int k = 0; k < church.vacant; ++k)
-        church.seats[seat++] = ChurchSeat{std::uint8_t(1 + rnd() % 40), std::uint8_t(church_vacant)};
+        for (int k = 0; k < game.church.powers[i]; ++k)
+            game.church.seats[seat++] = ChurchSeat{std::uint8_t(1 + rnd() % 40), std::uint8_t(church_power_first + i)};
+    for (int k = 0; k < game.church.vacant; ++k)
+        game.church.seats[seat++] = ChurchSeat{std::uint8_t(1 + rnd() % 40), std::uint8_t(church_vacant)};
 }
 
 int church_cardinal_buy(int buyer) {
     int i = 0;
-    while (i < church.house_size && church.seats[i].holder != church_vacant) ++i;
-    if (i >= church.house_size) return 0;
-    const std::int32_t cost = 10 * std::int32_t(church.price);
+    while (i < game.church.house_size && game.church.seats[i].holder != church_vacant) ++i;
+    if (i >= game.church.house_size) return 0;
+    const std::int32_t cost = 10 * std::int32_t(game.church.price);
     if (is_family(buyer)) {
         if (game.families[buyer].money < cost) return 0;
         if (game.families[buyer].type == player_human) snd_wave_play("S\\CHIME.WAV", 0x800, 0, 64);
         game.families[buyer].money -= cost;
     }
-    --church.vacant;
+    --game.church.vacant;
     holder_count_add(buyer, 1);
-    church.takings += cost / 4;
-    church.seats[i] = ChurchSeat{0, std::uint8_t(buyer)};
+    game.church.takings += cost / 4;
+    game.church.seats[i] = ChurchSeat{0, std::uint8_t(buyer)};
     return 1;
 }
 
 int church_cardinal_kill(int holder) {
-    for (int i = 0; i < church.house_size; ++i) {
-        if (church.seats[i].holder != holder) continue;
+    for (int i = 0; i < game.church.house_size; ++i) {
+        if (game.church.seats[i].holder != holder) continue;
         holder_count_add(holder, -1);
         seat_drop(i);
         return 1;
@@ -346,49 +345,49 @@ int church_cardinal_kill(int holder) {
 }
 
 void church_house_increase() {
-    int size = church.house_size < 31 ? church.house_size + 6 : church_seats_max;
-    for (int i = church.house_size; i < size; ++i) {
-        church.seats[i] = ChurchSeat{0, std::uint8_t(church_vacant)};
-        ++church.vacant;
+    int size = game.church.house_size < 31 ? game.church.house_size + 6 : church_seats_max;
+    for (int i = game.church.house_size; i < size; ++i) {
+        game.church.seats[i] = ChurchSeat{0, std::uint8_t(church_vacant)};
+        ++game.church.vacant;
     }
-    church.house_size = std::uint8_t(size);
+    game.church.house_size = std::uint8_t(size);
 }
 
 void church_crusade_group_forget(GroupRecord* group) {
-    if (!group || group != church.crusade_group) return;
-    church.crusade_group = nullptr;
-    church.crusade_counter = church_no_crusade;
+    if (!group || group != game.church.crusade_group) return;
+    game.church.crusade_group = nullptr;
+    game.church.crusade_counter = church_no_crusade;
 }
 
 void cardinals_turn_update() {
-    if (church.enlarge) {
+    if (game.church.enlarge) {
         church_house_increase();
-        if (church.strength > 3) church.strength = std::uint8_t(church.strength - rnd() % 3);
-        church.enlarge = 0;
+        if (game.church.strength > 3) game.church.strength = std::uint8_t(game.church.strength - rnd() % 3);
+        game.church.enlarge = 0;
     }
-    if (church.crusade_counter == church_crusade_refused) church.crusade_counter = church_no_crusade;
+    if (game.church.crusade_counter == church_crusade_refused) game.church.crusade_counter = church_no_crusade;
 
-    for (int i = 0; i < church.house_size; ++i) {
-        ChurchSeat& seat = church.seats[i];
+    for (int i = 0; i < game.church.house_size; ++i) {
+        ChurchSeat& seat = game.church.seats[i];
         ++seat.turns;
         const int holder = seat.holder;
         const int limit = is_family(holder) ? 140 : 70;
         const int left = limit - seat.turns;
         if (left > 0 && rnd() % left != 0) continue;
-        if (is_family(holder)) ++church.deaths[holder];
+        if (is_family(holder)) ++game.church.deaths[holder];
         holder_count_add(holder, -1);
-        if (church.house_size > church_seats_min) {
-            --church.house_size;
-            church.seats[i] = church.seats[church.house_size];
-            church.seats[church.house_size] = ChurchSeat{0, 0};
+        if (game.church.house_size > church_seats_min) {
+            --game.church.house_size;
+            game.church.seats[i] = game.church.seats[game.church.house_size];
+            game.church.seats[game.church.house_size] = ChurchSeat{0, 0};
             --i;  // the moved seat is examined in its new slot
         } else {
             seat = ChurchSeat{0, std::uint8_t(church_vacant)};
-            ++church.vacant;
+            ++game.church.vacant;
         }
     }
 
-    const int v = church.vacant;
+    const int v = game.church.vacant;
     int n[church_power_count];
     int sum = 0;
     for (int j = 0; j < church_power_count; ++j) {
@@ -410,50 +409,50 @@ void cardinals_turn_update() {
         for (int k = 0; k < n[j]; ++k) church_cardinal_buy(church_power_first + j);
 
     const int next = (game.current_player + 1) % 4;
-    if (next >= 0 && church.deaths[next]) {
+    if (next >= 0 && game.church.deaths[next]) {
         std::uint8_t text[4];
-        pc::put_le(text, church.deaths[next], 4);
-        msg_post(1 << next, church.pope, 24, reinterpret_cast<const char*>(text), 4, 0);
-        church.deaths[next] = 0;
+        pc::put_le(text, game.church.deaths[next], 4);
+        msg_post(1 << next, game.church.pope, 24, reinterpret_cast<const char*>(text), 4, 0);
+        game.church.deaths[next] = 0;
     }
 }
 
 void church_turn_update() {
-    if (!is_family(church.pope)) church.takings = 0;
-    if (church.excommunication_wait > 0) --church.excommunication_wait;
-    church.enlarge = 0;
+    if (!is_family(game.church.pope)) game.church.takings = 0;
+    if (game.church.excommunication_wait > 0) --game.church.excommunication_wait;
+    game.church.enlarge = 0;
 
-    if (church.strength != 0) {
-        church.price = std::int16_t(church.price + church.indulgence);
-        if (church.indulgence > 2) {
-            if (is_family(church.pope)) player_popularity_change(church.pope, -(church.indulgence - 2));
-            int b = std::min(church.indulgence - 2, church.strength - 1);
-            if (b > 0) church.strength = std::uint8_t(church.strength - rnd() % b);
+    if (game.church.strength != 0) {
+        game.church.price = std::int16_t(game.church.price + game.church.indulgence);
+        if (game.church.indulgence > 2) {
+            if (is_family(game.church.pope)) player_popularity_change(game.church.pope, -(game.church.indulgence - 2));
+            int b = std::min(game.church.indulgence - 2, game.church.strength - 1);
+            if (b > 0) game.church.strength = std::uint8_t(game.church.strength - rnd() % b);
         }
     }
 
-    if (church.pope == church_vacant) {
+    if (game.church.pope == church_vacant) {
         papal_election();
-    } else if (church.pope == church.marked_pope || church.pope > church_vacant) {
-        if (church.pope == church.marked_pope) msg_post(recipients_all, church.pope, 26, nullptr, 0, 0);
-        church.pope = church_vacant;
+    } else if (game.church.pope == game.church.marked_pope || game.church.pope > church_vacant) {
+        if (game.church.pope == game.church.marked_pope) msg_post(recipients_all, game.church.pope, 26, nullptr, 0, 0);
+        game.church.pope = church_vacant;
         crusade_end();
     } else {
-        ++church.pope_turns;
-        int g = 70 - 4 * church.pope_turns;
+        ++game.church.pope_turns;
+        int g = 70 - 4 * game.church.pope_turns;
         if (g <= 0 || rnd() % g == 0) {
-            church.marked_pope = church.pope;
-            msg_post(recipients_all, church.pope, 13, nullptr, 0, 0);
+            game.church.marked_pope = game.church.pope;
+            msg_post(recipients_all, game.church.pope, 13, nullptr, 0, 0);
         }
     }
 
-    if (church.crusade_counter != church_no_crusade && church.crusade_counter != church_crusade_refused)
-        ++church.crusade_counter;
+    if (game.church.crusade_counter != church_no_crusade && game.church.crusade_counter != church_crusade_refused)
+        ++game.church.crusade_counter;
 
-    if (church.crusade_counter >= 0 && !church.crusade_group && is_family(church.pope)) crusade_form();
+    if (game.church.crusade_counter >= 0 && !game.church.crusade_group && is_family(game.church.pope)) crusade_form();
 
-    if (GroupRecord* g = church.crusade_group; g && g->unit_count) {
-        const int p = church.crusade_counter * 10 / g->unit_count;
+    if (GroupRecord* g = game.church.crusade_group; g && g->unit_count) {
+        const int p = game.church.crusade_counter * 10 / g->unit_count;
         UnitRecord* u = g->units;
         while (u) {
             UnitRecord* next = u->next;
@@ -465,18 +464,18 @@ void church_turn_update() {
         }
         if (g->unit_count == 0) {
             crusade_end();
-            if (is_family(church.pope)) msg_post(1 << church.pope, 4, 28, nullptr, 0, 0);
+            if (is_family(game.church.pope)) msg_post(1 << game.church.pope, 4, 28, nullptr, 0, 0);
         }
-    } else if (!church.crusade_group && church.crusade_counter > 0) {
-        if (rnd() % 13 + 7 < church.crusade_counter) {
-            church.crusade_counter = church_no_crusade;
-            msg_post(recipients_all, church.pope, 28, nullptr, 0, 0);
+    } else if (!game.church.crusade_group && game.church.crusade_counter > 0) {
+        if (rnd() % 13 + 7 < game.church.crusade_counter) {
+            game.church.crusade_counter = church_no_crusade;
+            msg_post(recipients_all, game.church.pope, 28, nullptr, 0, 0);
         }
     }
 
-    if (church.strength != 0 && rnd() % 20 > church.strength) reformation();
+    if (game.church.strength != 0 && rnd() % 20 > game.church.strength) reformation();
 
-    if (is_power(church.pope)) foreign_pope();
+    if (is_power(game.church.pope)) foreign_pope();
 }
 
 bool church_block_valid(const ChurchBlock& b, std::uint16_t group_index, const GameState& in) {
@@ -510,7 +509,7 @@ bool church_block_valid(const ChurchBlock& b, std::uint16_t group_index, const G
 
 int church_state_write(const SavedGame& saved, File* f) {
     std::uint8_t bytes[church_block_size];
-    pc::record_write(church_codec(), saved.church, bytes);
+    pc::record_write(church_codec(), saved.game.church, bytes);
     int failures = bin_write_bytes(bytes, sizeof bytes, f);
     // Counted among the groups the saved game's group block holds, which
     // are the first groups of the list when it is read again; the
@@ -519,7 +518,7 @@ int church_state_write(const SavedGame& saved, File* f) {
     int i = 0;
     for (GroupRecord* g = saved.game.group_list; g; g = g->next) {
         if (group_travels_alone(saved, g)) continue;
-        if (g == saved.church.crusade_group) index = std::uint16_t(i);
+        if (g == saved.game.church.crusade_group) index = std::uint16_t(i);
         ++i;
     }
     failures += bin_write_u16(index, f);
@@ -541,7 +540,7 @@ int church_state_read(SavedGame saved, File* f) {
         for (int i = 0; g && i < index; ++i) g = g->next;
         block.crusade_group = g;
     }
-    saved.church = block;
+    saved.game.church = block;
     return 0;
 }
 

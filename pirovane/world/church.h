@@ -64,8 +64,6 @@ constexpr std::size_t church_block_size = 106;
 
 const pc::RecordCodec<ChurchBlock>& church_codec();
 
-extern ChurchBlock church;
-
 void church_new_game_init();
 void cardinals_turn_update();
 void church_turn_update();

@@ -6,6 +6,7 @@
 #include "pirovane/world/economy.h"
 #include "pirovane/world/relics.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -42,7 +43,7 @@ struct CityAssaultTest : testing::GroupsFixture {
     }
     static EventMessage* last_message(int type) {
         EventMessage* found = nullptr;
-        for (EventMessage* m = msg_queue; m; m = m->next)
+        for (EventMessage* m = game.msg_queue; m; m = m->next)
             if (m->type == type) found = m;
         return found;
     }

@@ -5,6 +5,7 @@
 #include "pc/record_image.h"
 #include "pirovane/world/threat.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -44,7 +45,7 @@ struct CombatTest : testing::GroupsFixture {
     // The last battle report in the queue.
     static bool last_report(BattleReport* r, std::uint8_t* bits = nullptr) {
         EventMessage* found = nullptr;
-        for (EventMessage* m = msg_queue; m; m = m->next)
+        for (EventMessage* m = game.msg_queue; m; m = m->next)
             if (m->type == 7) found = m;
         if (!found || found->text_length != battle_report_size) return false;
         pc::record_read(battle_report_codec(), *r, reinterpret_cast<const std::uint8_t*>(found->text));
@@ -103,7 +104,7 @@ TEST_F(CombatTest, AttacksThatDoNotHappen) {
         EXPECT_EQ(a->unit_count, std::size(c.attacker));
         EXPECT_EQ(d->unit_count, 1);
         EXPECT_EQ(a->move_state, 8);
-        EXPECT_EQ(msg_queue, nullptr);
+        EXPECT_EQ(game.msg_queue, nullptr);
     }
     // Two pirate bands may fight each other; camels alone can attack.
     clear_world_groups();

@@ -105,8 +105,8 @@ void game_reset() {
     game.selected_group = nullptr;
     game.all_groups_visible_mask = 0;
     for (auto& f : game.families) f = FamilyRecord{};
-    politics = PoliticsBlock{};
-    church = ChurchBlock{};
+    game.politics = PoliticsBlock{};
+    game.church = ChurchBlock{};
     std::snprintf(game.game_file_name, sizeof game.game_file_name, "*.gam");
 }
 

@@ -6,6 +6,7 @@
 #include "pirovane/world/church.h"
 #include "pirovane/world/politics.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 #include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {
@@ -80,12 +81,12 @@ TEST_F(GameEndTest, TheGameEndsWhenItsLastTurnHasBeenPlayed) {
     // The world is freed and the program is ready for its title.
     EXPECT_EQ(game.city_list, nullptr);
     EXPECT_EQ(game.group_list, nullptr);
-    EXPECT_EQ(msg_queue, nullptr);
+    EXPECT_EQ(game.msg_queue, nullptr);
     EXPECT_EQ(game.selected_group, nullptr);
     EXPECT_EQ(game.families[0].money, 0);
     EXPECT_STREQ(game.families[1].name, "");
-    EXPECT_EQ(politics, PoliticsBlock{});
-    EXPECT_EQ(church, ChurchBlock{});
+    EXPECT_EQ(game.politics, PoliticsBlock{});
+    EXPECT_EQ(game.church, ChurchBlock{});
     EXPECT_STREQ(game.game_file_name, "*.gam");
 }
 

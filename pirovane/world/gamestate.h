@@ -1,11 +1,16 @@
 // The game state every subsystem reads: the five family records, the turn
 // and current player, the settings, the per-player sound choices, the modem
-// marks and the screens' selections. One aggregate, so that a test can
-// start from a fresh one.
+// marks, the screens' selections, the politics, the church, the threats and
+// the lists of groups, companies, wars and messages, and the turn loop's
+// own values. One aggregate, so that a test can start from a fresh one.
 #pragma once
 #include <cstdint>
 
 #include "pc/record_codec.h"
+#include "pirovane/world/church.h"
+#include "pirovane/world/politics.h"
+#include "pirovane/world/threat.h"
+#include "pirovane/world/turnloop.h"
 
 namespace pirovane {
 
@@ -13,6 +18,9 @@ struct GroupRecord;
 struct CityRecord;
 struct CityList;
 struct MapView;
+struct MercCompany;
+struct WarRecord;
+struct EventMessage;
 
 constexpr int player_count = 4;
 
@@ -84,6 +92,22 @@ struct GameState {
     // The group list: every group of every owner, in creation order.
     GroupRecord* group_list = nullptr;
     std::uint32_t all_groups_visible_mask = 0;
+
+    PoliticsBlock politics{};
+    ChurchBlock church{};
+    // The pirates' and brigands' threat, zone column by zone column, land
+    // byte then sea byte.
+    std::uint8_t threat_map[threat_map_size]{};
+    // The mercenary companies; the first two are the home army and fleet.
+    MercCompany* merc_list = nullptr;
+    MercCompany* merc_home_army = nullptr;
+    MercCompany* merc_home_fleet = nullptr;
+    WarRecord* war_list = nullptr;
+    // The event messages in posting order (none when empty).
+    EventMessage* msg_queue = nullptr;
+    // The group the storm and plague dialogs work on.
+    GroupRecord* calamity_group = nullptr;
+    TurnLoopState turn_state;
 
     std::int32_t goods_picture_size = 1024;
     std::uint8_t* unit_pictures = nullptr;

@@ -523,9 +523,9 @@ int group_read(GroupRecord* group, const WorldGrid& map, File* f) {
 }
 
 bool group_travels_alone(const SavedGame& saved, const GroupRecord* group) {
-    for (const MercCompany* c = saved.merc_list; c; c = c->next)
+    for (const MercCompany* c = saved.game.merc_list; c; c = c->next)
         if (c->group == group) return true;
-    for (const WarRecord* w = saved.war_list; w; w = w->next)
+    for (const WarRecord* w = saved.game.war_list; w; w = w->next)
         if (w->army == group) return true;
     return false;
 }

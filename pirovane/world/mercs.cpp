@@ -24,9 +24,6 @@ namespace pirovane {
 
 using pc::field;
 
-MercCompany* merc_list = nullptr;
-MercCompany* merc_home_army = nullptr;
-MercCompany* merc_home_fleet = nullptr;
 
 const pc::RecordCodec<StoredMerc>& merc_codec() {
     using M = StoredMerc;
@@ -53,7 +50,7 @@ constexpr int first_military = 7, last_military = 14;
 
 int rnd() { return pc::crt::rand(); }
 
-bool is_home(const MercCompany* c) { return c == merc_home_army || c == merc_home_fleet; }
+bool is_home(const MercCompany* c) { return c == game.merc_home_army || c == game.merc_home_fleet; }
 
 bool starts_with_ignoring_case(const char* name, const char* text) {
     for (; *text; ++name, ++text)
@@ -74,7 +71,7 @@ void append_to(MercCompany*& list, MercCompany*& home_army, MercCompany*& home_f
     else if (!home_fleet) home_fleet = c;
 }
 
-void append(MercCompany* c) { append_to(merc_list, merc_home_army, merc_home_fleet, c); }
+void append(MercCompany* c) { append_to(game.merc_list, game.merc_home_army, game.merc_home_fleet, c); }
 
 // One company file; the company, or none when it has no military unit,
 // its home city is unknown or no city can send its army out.
@@ -135,7 +132,7 @@ GroupRecord* company_group_build(MercCompany* c, int owner, int units) {
 
 MercCompany* company_of(const GroupRecord* g) {
     if (!g) return nullptr;
-    for (MercCompany* c = merc_list; c; c = c->next)
+    for (MercCompany* c = game.merc_list; c; c = c->next)
         if (c->group == g) return c;
     return nullptr;
 }
@@ -172,8 +169,8 @@ int mercs_load() {
     for (;;) {
         const char* name;
         bool home = true;
-        if (!merc_home_army) name = "HOMEA.STS";
-        else if (!merc_home_fleet) name = "HOMEF.STS";
+        if (!game.merc_home_army) name = "HOMEA.STS";
+        else if (!game.merc_home_fleet) name = "HOMEF.STS";
         else {
             name = found.name;
             home = false;
@@ -191,20 +188,20 @@ int mercs_load() {
         if (pc::crt::_dos_findnext(&found) != 0) break;
     }
     pc::crt::_dos_findclose(&found);
-    return merc_list != nullptr;
+    return game.merc_list != nullptr;
 }
 
 void mercs_free_all() {
-    while (merc_list) {
-        MercCompany* next = merc_list->next;
-        mem_delete(merc_list);
-        merc_list = next;
+    while (game.merc_list) {
+        MercCompany* next = game.merc_list->next;
+        mem_delete(game.merc_list);
+        game.merc_list = next;
     }
-    merc_home_army = merc_home_fleet = nullptr;
+    game.merc_home_army = game.merc_home_fleet = nullptr;
 }
 
 MercCompany* merc_find_by_name(const char* name) {
-    for (MercCompany* c = merc_list; c; c = c->next)
+    for (MercCompany* c = game.merc_list; c; c = c->next)
         if (starts_with_ignoring_case(c->name, name)) return c;
     return nullptr;
 }
@@ -260,8 +257,8 @@ bool merc_hireable(const MercCompany* c, int player) {
 
 MercCompany* merc_next_at(int x, int y, const char* name) {
     const int p = game.current_player;
-    if (!map_explored_by(p, x, y) || !merc_home_fleet) return nullptr;
-    MercCompany* first = merc_home_fleet->next;
+    if (!map_explored_by(p, x, y) || !game.merc_home_fleet) return nullptr;
+    MercCompany* first = game.merc_home_fleet->next;
     int n = 0;
     for (MercCompany* c = first; c; c = c->next) ++n;
     if (n == 0) return nullptr;
@@ -300,7 +297,7 @@ void merc_group_lost(GroupRecord* group) {
     int owner = group->owner;
     if (owner == game.current_player && player_is_human(owner))
         msgbox_show(nullptr, 1,
-                    c == merc_home_army ? "Army defeated!\nA new army will be available\nin Venice next year."
+                    c == game.merc_home_army ? "Army defeated!\nA new army will be available\nin Venice next year."
                                         : "Fleet defeated!\nNew ships will be available\nin Venice next year.");
     c->group = company_group_build(c, owner, 1);
 }
@@ -309,7 +306,7 @@ void mercs_turn_march() {
     const int saved = game.current_player;
     game.current_player = owner_neutral;
     groups_begin_turn();
-    for (MercCompany* c = merc_list; c; c = c->next) {
+    for (MercCompany* c = game.merc_list; c; c = c->next) {
         GroupRecord* g = c->group;
         if (!g) continue;
         // Regrowth: one unit a turn in a friendly city without war damage.
@@ -354,9 +351,9 @@ void mercs_turn_march() {
 
 int mercs_write(const SavedGame& saved, File* f) {
     int n = 0;
-    for (MercCompany* c = saved.merc_list; c; c = c->next) ++n;
+    for (MercCompany* c = saved.game.merc_list; c; c = c->next) ++n;
     int failures = bin_write_u16(std::uint16_t(n), f);
-    for (MercCompany* c = saved.merc_list; c; c = c->next) {
+    for (MercCompany* c = saved.game.merc_list; c; c = c->next) {
         StoredMerc s{};
         s.available_turn = c->available_turn;
         s.upkeep = c->upkeep;
@@ -415,7 +412,7 @@ int mercs_read(SavedGame saved, File* f) {
         c->unit_count = s.unit_count;
         std::memcpy(c->units, s.units, sizeof c->units);
         c->first_seat = s.first_seat;
-        append_to(saved.merc_list, saved.merc_home_army, saved.merc_home_fleet, c);
+        append_to(saved.game.merc_list, saved.game.merc_home_army, saved.game.merc_home_fleet, c);
         if (s.group) {
             void* memory = group_alloc();
             if (!memory) return 1;

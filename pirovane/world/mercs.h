@@ -29,10 +29,6 @@ struct MercCompany {
     MercCompany* next;
 };
 
-extern MercCompany* merc_list;
-extern MercCompany* merc_home_army;
-extern MercCompany* merc_home_fleet;
-
 // A company as a saved game holds it: 46 bytes, the group and the next
 // company as words of which only "not zero" means anything.
 struct StoredMerc {

@@ -7,6 +7,7 @@
 #include "pirovane/world/movement.h"
 #include "pirovane/testing/world_fixture.h"
 #include "pirovane/world/saved_game.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -47,7 +48,7 @@ struct MercsTest : testing::GroupsFixture {
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (MercCompany* c = merc_list; c; c = c->next) out.push_back(c->name);
+        for (MercCompany* c = game.merc_list; c; c = c->next) out.push_back(c->name);
         return out;
     }
 };
@@ -62,8 +63,8 @@ TEST_F(MercsTest, CompaniesLoadInDirectoryOrderAfterTheHomeOnes) {
     pc::crt::srand(1);
     EXPECT_NE(mercs_load(), 0);
     EXPECT_EQ(names(), (std::vector<std::string>{"Home Army", "Home Fleet", "Ashes", "Sea Dogs", "Zed Company"}));
-    EXPECT_STREQ(merc_home_army->name, "Home Army");
-    EXPECT_STREQ(merc_home_fleet->name, "Home Fleet");
+    EXPECT_STREQ(game.merc_home_army->name, "Home Army");
+    EXPECT_STREQ(game.merc_home_fleet->name, "Home Fleet");
     MercCompany* ashes = merc_find_by_name("ash");
     ASSERT_NE(ashes, nullptr);
     // Types below 7 and above 14 are passed over.
@@ -120,7 +121,7 @@ TEST_F(MercsTest, AvailabilityBySeatAndTurn) {
         game.game_turn = std::uint16_t(k.turn);
         EXPECT_EQ(merc_hireable(c, k.player), k.hireable) << k.turn << " " << k.player;
     }
-    EXPECT_FALSE(merc_hireable(merc_home_army, 0));  // never on the list
+    EXPECT_FALSE(merc_hireable(game.merc_home_army, 0));  // never on the list
 }
 
 TEST_F(MercsTest, HireReleaseMarchHomeAndDisband) {
@@ -158,8 +159,8 @@ TEST_F(MercsTest, HireReleaseMarchHomeAndDisband) {
     EXPECT_EQ(merc_release(c), 1);
     EXPECT_EQ(c->group, nullptr);
     ASSERT_NE(merc_hire("Home Army", 0), nullptr);
-    EXPECT_EQ(merc_release(merc_home_army), 0);
-    EXPECT_EQ(merc_home_army->group->owner, 0);
+    EXPECT_EQ(merc_release(game.merc_home_army), 0);
+    EXPECT_EQ(game.merc_home_army->group->owner, 0);
 }
 
 TEST_F(MercsTest, RegrowthAndLossAndTheHomeArmyRebuilt) {
@@ -195,11 +196,11 @@ TEST_F(MercsTest, RegrowthAndLossAndTheHomeArmyRebuilt) {
     g = merc_hire("Home Army", 0);
     g->x = 5;
     group_remove(g);
-    ASSERT_NE(merc_home_army->group, nullptr);
-    EXPECT_EQ(merc_home_army->group->owner, 0);
-    EXPECT_EQ(merc_home_army->group->unit_count, 1);
-    EXPECT_EQ(merc_home_army->group->units->type, knights);
-    EXPECT_EQ(merc_home_army->group->x, 1);
+    ASSERT_NE(game.merc_home_army->group, nullptr);
+    EXPECT_EQ(game.merc_home_army->group->owner, 0);
+    EXPECT_EQ(game.merc_home_army->group->unit_count, 1);
+    EXPECT_EQ(game.merc_home_army->group->units->type, knights);
+    EXPECT_EQ(game.merc_home_army->group->x, 1);
     EXPECT_EQ(msgbox_shown.back(), "Army defeated!\nA new army will be available\nin Venice next year.");
 }
 
@@ -265,7 +266,7 @@ TEST_F(MercsTest, SavedBlocksRoundTripAndBadOnesAreRefused) {
         EXPECT_EQ(mercs_read(saved_game_running(), f), 0);
     }
     EXPECT_EQ(names(), before);
-    EXPECT_STREQ(merc_home_fleet->name, "Home Fleet");
+    EXPECT_STREQ(game.merc_home_fleet->name, "Home Fleet");
     MercCompany* c = merc_find_by_name("Ashes");
     ASSERT_NE(c->group, nullptr);
     EXPECT_EQ(c->group->owner, 2);

@@ -9,7 +9,6 @@
 
 namespace pirovane {
 
-EventMessage* msg_queue = nullptr;
 
 namespace {
 
@@ -18,9 +17,9 @@ namespace {
 EventMessage* msg_tail = nullptr;
 
 EventMessage** tail_link() {
-    if (!msg_queue) msg_tail = nullptr;
-    if (!msg_tail) msg_tail = msg_queue;
-    if (!msg_tail) return &msg_queue;
+    if (!game.msg_queue) msg_tail = nullptr;
+    if (!msg_tail) msg_tail = game.msg_queue;
+    if (!msg_tail) return &game.msg_queue;
     while (msg_tail->next) msg_tail = msg_tail->next;
     return &msg_tail->next;
 }
@@ -69,7 +68,7 @@ void msg_purge_read() {
     int p = game.current_player;
     if (p < 0 || p > 3) return;
     std::uint8_t both = std::uint8_t((1 << p) | (1 << (4 + p)));
-    EventMessage** link = &msg_queue;
+    EventMessage** link = &game.msg_queue;
     msg_tail = nullptr;
     while (*link) {
         EventMessage* m = *link;
@@ -93,7 +92,7 @@ void msg_list_free(EventMessage*& queue) {
 }
 
 void msg_free_all() {
-    msg_list_free(msg_queue);
+    msg_list_free(game.msg_queue);
     msg_tail = nullptr;
 }
 

@@ -18,9 +18,6 @@ struct EventMessage {
     char* text;                // in the same block, always zero-terminated
 };
 
-// The queue in posting order (none when empty).
-extern EventMessage* msg_queue;
-
 void msg_post(int recipients, int subject, int type, const char* text, int length, std::int32_t value);
 void msg_purge_read();
 void msg_free_all();

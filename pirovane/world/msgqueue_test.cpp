@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 struct MessageQueueTest : testing::WorldFixture {
     std::vector<EventMessage*> all() {
         std::vector<EventMessage*> v;
-        for (EventMessage* m = msg_queue; m; m = m->next) v.push_back(m);
+        for (EventMessage* m = game.msg_queue; m; m = m->next) v.push_back(m);
         return v;
     }
 };
@@ -82,7 +83,7 @@ TEST_F(MessageQueueTest, PurgeFollowsTheReadMarks) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0]->type, 3);
     msg_free_all();
-    EXPECT_EQ(msg_queue, nullptr);
+    EXPECT_EQ(game.msg_queue, nullptr);
 }
 
 TEST_F(MessageQueueTest, FileRoundTripKeepsOrderBitsAndTexts) {
@@ -92,7 +93,7 @@ TEST_F(MessageQueueTest, FileRoundTripKeepsOrderBitsAndTexts) {
                           "in a small buffer of its own.", -1, -99);
     {
         testing::OpenFile f("MSG.BIN", "wb");
-        EXPECT_EQ(msg_write_file(msg_queue, f), 0);
+        EXPECT_EQ(msg_write_file(game.msg_queue, f), 0);
     }
     Bytes file = get("MSG.BIN");
     EXPECT_EQ(file.back(), 255);
@@ -101,7 +102,7 @@ TEST_F(MessageQueueTest, FileRoundTripKeepsOrderBitsAndTexts) {
     msg_free_all();
     {
         testing::OpenFile f("MSG.BIN", "rb");
-        EXPECT_EQ(msg_read_file(msg_queue, f), 0);
+        EXPECT_EQ(msg_read_file(game.msg_queue, f), 0);
     }
     auto v = all();
     ASSERT_EQ(v.size(), 3u);
@@ -127,7 +128,7 @@ TEST_F(MessageQueueTest, TheBlockIsLaidOutAsDescribed) {
     msg_post(0x0F, 2, 3, nullptr, 0, -2);
     {
         testing::OpenFile f("MSG.BIN", "wb");
-        EXPECT_EQ(msg_write_file(msg_queue, f), 0);
+        EXPECT_EQ(msg_write_file(game.msg_queue, f), 0);
     }
     EXPECT_EQ(get("MSG.BIN"), image);
 
@@ -135,7 +136,7 @@ TEST_F(MessageQueueTest, TheBlockIsLaidOutAsDescribed) {
     put("MSG.BIN", image);
     {
         testing::OpenFile f("MSG.BIN", "rb");
-        EXPECT_EQ(msg_read_file(msg_queue, f), 0);
+        EXPECT_EQ(msg_read_file(game.msg_queue, f), 0);
     }
     auto v = all();
     ASSERT_EQ(v.size(), 2u);
@@ -155,7 +156,7 @@ TEST_F(MessageQueueTest, TheBlockIsLaidOutAsDescribed) {
 TEST_F(MessageQueueTest, EmptyQueueIsTheEndByteAlone) {
     {
         testing::OpenFile f("MSG.BIN", "wb");
-        EXPECT_EQ(msg_write_file(msg_queue, f), 0);
+        EXPECT_EQ(msg_write_file(game.msg_queue, f), 0);
     }
     EXPECT_EQ(get("MSG.BIN"), Bytes{255});
 }
@@ -177,7 +178,7 @@ TEST_F(MessageQueueTest, BrokenFilesFailWithoutReadingOn) {
         msg_free_all();
         put("BAD.BIN", c.bytes);
         testing::OpenFile f("BAD.BIN", "rb");
-        EXPECT_GT(msg_read_file(msg_queue, f), 0);
+        EXPECT_GT(msg_read_file(game.msg_queue, f), 0);
         EXPECT_EQ(all().size(), c.posted);
     }
 }

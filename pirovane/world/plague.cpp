@@ -83,7 +83,7 @@ void citylist_plague_step(CityList* list) {
 }
 
 int plague_deaths() {
-    GroupRecord* g = calamity_group;
+    GroupRecord* g = game.calamity_group;
     if (!g) return 0;
     const bool human = player_is_human(game.current_player);
     std::uint8_t* frames = nullptr;
@@ -106,14 +106,14 @@ int plague_deaths() {
     if (human) timer_wait_ticks(9);
     if (g->unit_count == 0) {
         group_remove(g);
-        calamity_group = nullptr;
+        game.calamity_group = nullptr;
         return 1;
     }
     return 0;
 }
 
 int group_plague_strike(CityList*, GroupRecord* group) {
-    calamity_group = group;
+    game.calamity_group = group;
     if (!player_is_human(game.current_player)) return plague_deaths();
     return plague_dialog_run(group);
 }

@@ -2,6 +2,7 @@
 
 #include "pirovane/world/calamity.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -17,7 +18,7 @@ struct PlagueTest : testing::GroupsFixture {
     CityRecord& city(int i) { return game.city_list->cities[i]; }
     int plague_messages() {
         int n = 0;
-        for (EventMessage* m = msg_queue; m; m = m->next) n += m->type == 18;
+        for (EventMessage* m = game.msg_queue; m; m = m->next) n += m->type == 18;
         return n;
     }
 };
@@ -74,15 +75,15 @@ TEST_F(PlagueTest, OutbreakInTheCityLongestClear) {
         // One of the two cities at 40 was struck and reads 0; the other 41.
         EXPECT_TRUE((city(1).plague == 0 && city(3).plague == 41) || (city(1).plague == 41 && city(3).plague == 0))
             << int(city(1).plague) << " " << int(city(3).plague);
-        EXPECT_EQ(msg_queue->type, 18);
-        EXPECT_EQ(msg_queue->bits, 0x0F);
+        EXPECT_EQ(game.msg_queue->type, 18);
+        EXPECT_EQ(game.msg_queue->bits, 0x0F);
     }
     // Soon after an outbreak there is none.
     msg_free_all();
     list().plague_timer = 0;
     for (int i = 0; i < 5; ++i) city(i).plague = 100;
     citylist_plague_step(&list());
-    EXPECT_EQ(msg_queue, nullptr);
+    EXPECT_EQ(game.msg_queue, nullptr);
 }
 
 TEST_F(PlagueTest, UndamagedCitiesHireAgain) {

@@ -15,7 +15,9 @@ namespace pirovane {
 
 using pc::field;
 
-PoliticsBlock politics{};
+int politics_tax_rate() { return game.politics.tax & 15; }
+int politics_office_holder(int office) { return game.politics.offices[office] & 15; }
+int politics_budget_level(int k) { return game.politics.budgets[k] & 15; }
 
 const pc::RecordCodec<SenateSeat>& senate_seat_codec() {
     static const auto codec = pc::record_table<SenateSeat>("senate seat", 6,
@@ -54,7 +56,7 @@ std::uint8_t clamp_loyalty(int v) { return std::uint8_t(v < 10 ? 10 : v > 90 ? 9
 // A seat whose senator died or was hanged: neutral, fresh loyalty, no pay,
 // another faction.
 void seat_vacate(int seat) {
-    SenateSeat& s = politics.seats[seat];
+    SenateSeat& s = game.politics.seats[seat];
     s.holder = politics_nobody;
     s.loyalty = std::uint8_t(10 + rnd() % 40);
     s.pay = 0;
@@ -63,13 +65,13 @@ void seat_vacate(int seat) {
 
 int seats_held(int voter) {
     int n = 0;
-    for (const SenateSeat& s : politics.seats) n += s.holder == voter;
+    for (const SenateSeat& s : game.politics.seats) n += s.holder == voter;
     return n;
 }
 
 // The General's army and the Admiral's fleet go with the office.
 void home_company_hand_over(int office, int holder) {
-    MercCompany* company = office == office_general ? merc_home_army : merc_home_fleet;
+    MercCompany* company = office == office_general ? game.merc_home_army : game.merc_home_fleet;
     GroupRecord* group = company ? company->group : nullptr;
     if (!group) {
         if (holder < politics_nobody) merc_hire(office == office_general ? "Home Army" : "Home Fleet", holder);
@@ -85,14 +87,14 @@ void home_company_hand_over(int office, int holder) {
 void offices_update() {
     for (int k = 0; k < 4; ++k) {
         if (k < 3) {
-            std::uint16_t& budget = politics.budgets[k];
+            std::uint16_t& budget = game.politics.budgets[k];
             if (budget >> 4) budget = std::uint16_t(budget >> 4);
             // An unsigned count that the budgets would wrap round to some
             // 65,000 coins stops at an empty treasury instead.
             int level = budget & 15;
-            politics.treasury = std::uint16_t(politics.treasury > level ? politics.treasury - level : 0);
+            game.politics.treasury = std::uint16_t(game.politics.treasury > level ? game.politics.treasury - level : 0);
         }
-        std::uint8_t& office = politics.offices[k];
+        std::uint8_t& office = game.politics.offices[k];
         int pending = office >> 4;
         if (!pending) continue;
         int holder = pending - 1;
@@ -101,7 +103,7 @@ void offices_update() {
             continue;
         }
         office = std::uint8_t(holder);
-        if (holder < politics_nobody) msg_post(1 << holder, politics.doge, 19 + k, nullptr, 0, 0);
+        if (holder < politics_nobody) msg_post(1 << holder, game.politics.doge, 19 + k, nullptr, 0, 0);
         if (k == office_general || k == office_admiral) home_company_hand_over(k, holder);
     }
 }
@@ -109,15 +111,15 @@ void offices_update() {
 // Without a Doge the senate sets the lightest tax, the smallest budgets and
 // gives every family with a seat one office.
 void senate_self_appoint() {
-    politics.tax = std::uint8_t((3 << 4) | (politics.tax & 15));
-    for (auto& b : politics.budgets) b = std::uint16_t((1 << 4) | (b & 15));
-    for (auto& o : politics.offices) o = std::uint8_t(((politics_nobody + 1) << 4) | (o & 15));
-    politics.reserved15 = std::uint8_t(((politics_nobody + 1) << 4) | (politics.reserved15 & 15));
+    game.politics.tax = std::uint8_t((3 << 4) | (game.politics.tax & 15));
+    for (auto& b : game.politics.budgets) b = std::uint16_t((1 << 4) | (b & 15));
+    for (auto& o : game.politics.offices) o = std::uint8_t(((politics_nobody + 1) << 4) | (o & 15));
+    game.politics.reserved15 = std::uint8_t(((politics_nobody + 1) << 4) | (game.politics.reserved15 & 15));
     for (int f = 0; f < 4; ++f) {
         if (!seats_held(f)) continue;
         int start = rnd() % 4;
         for (int i = 0; i < 4; ++i) {
-            std::uint8_t& office = politics.offices[(start + i) % 4];
+            std::uint8_t& office = game.politics.offices[(start + i) % 4];
             if ((office >> 4) == politics_nobody + 1) {
                 office = std::uint8_t(((f + 1) << 4) | (office & 15));
                 break;
@@ -127,15 +129,15 @@ void senate_self_appoint() {
 }
 
 void doge_election() {
-    if (politics.election_state == 0) {
-        ++politics.since_election;
-        if (politics.since_election >= 9) politics.election_state = 1;
-        if (politics.since_election == 8) msg_post(recipients_all, politics.doge, 14, nullptr, 0, 0);
+    if (game.politics.election_state == 0) {
+        ++game.politics.since_election;
+        if (game.politics.since_election >= 9) game.politics.election_state = 1;
+        if (game.politics.since_election == 8) msg_post(recipients_all, game.politics.doge, 14, nullptr, 0, 0);
         return;
     }
     int tally[5] = {0, 0, 0, 0, 0};
     for (int v = 0; v < 5; ++v) {
-        int c = politics.votes[v];
+        int c = game.politics.votes[v];
         if (c <= politics_nobody) tally[c] += seats_held(v);
     }
     int best = 0, leader = -1;
@@ -148,12 +150,12 @@ void doge_election() {
         }
     }
     if (leader < 0) {
-        politics.election_state = 2;
+        game.politics.election_state = 2;
         return;
     }
-    politics.doge = std::uint8_t(leader);
-    politics.election_state = 0;
-    politics.since_election = 0;
+    game.politics.doge = std::uint8_t(leader);
+    game.politics.election_state = 0;
+    game.politics.since_election = 0;
     msg_post(recipients_all, leader, 15, nullptr, 0, 0);
     if (leader == politics_nobody) senate_self_appoint();
 }
@@ -176,23 +178,23 @@ bool politics_block_valid(const PoliticsBlock& b) {
 }
 
 void politics_init() {
-    politics = PoliticsBlock{};
-    politics.budgets[0] = politics.budgets[1] = politics.budgets[2] = 1;
-    politics.doge = politics_nobody;
-    politics.tax = 3;
-    for (auto& o : politics.offices) o = politics_nobody;
+    game.politics = PoliticsBlock{};
+    game.politics.budgets[0] = game.politics.budgets[1] = game.politics.budgets[2] = 1;
+    game.politics.doge = politics_nobody;
+    game.politics.tax = 3;
+    for (auto& o : game.politics.offices) o = politics_nobody;
     for (int i = 0; i < senate_seat_count; ++i) {
-        SenateSeat& s = politics.seats[i];
+        SenateSeat& s = game.politics.seats[i];
         s.holder = politics_nobody;
         s.loyalty = std::uint8_t(10 + rnd() % 40);
         s.faction = std::uint8_t(i);
     }
-    for (auto& v : politics.votes) v = politics_nobody;
+    for (auto& v : game.politics.votes) v = politics_nobody;
 }
 
 void senate_faction_draw(int seat) {
     auto mark = [] {
-        for (const SenateSeat& s : politics.seats)
+        for (const SenateSeat& s : game.politics.seats)
             if (s.faction < faction_count) faction_used[s.faction] = true;
     };
     mark();
@@ -207,17 +209,17 @@ void senate_faction_draw(int seat) {
     for (int f = 0; f < faction_count; ++f) {
         if (faction_used[f]) continue;
         if (n-- == 0) {
-            politics.seats[seat].faction = std::uint8_t(f);
+            game.politics.seats[seat].faction = std::uint8_t(f);
             return;
         }
     }
 }
 
 void senate_seat_assassinate(int seat) {
-    int accuser = politics.offices[office_council_head] & 15;
-    politics.accusation = 1;
+    int accuser = game.politics.offices[office_council_head] & 15;
+    game.politics.accusation = 1;
     palace_accusation_mode_end();
-    SenateSeat& s = politics.seats[seat];
+    SenateSeat& s = game.politics.seats[seat];
     bool human = accuser < politics_nobody && game.families[accuser].type == player_human;
     if (rnd() % 100 < 100 - s.loyalty) {
         std::uint8_t text[4];
@@ -236,7 +238,7 @@ void senate_seat_assassinate(int seat) {
 void senate_loyalty_drift() {
     int p = game.current_player;
     if (p < 0 || p > 3) return;
-    for (SenateSeat& s : politics.seats) {
+    for (SenateSeat& s : game.politics.seats) {
         if (s.holder != p) continue;
         int d = game.families[p].popularity - s.loyalty;
         int r = rnd() % 10;
@@ -248,35 +250,35 @@ void senate_loyalty_drift() {
 }
 
 void politics_turn_update() {
-    politics.accusation = 0;
+    game.politics.accusation = 0;
 
-    if (politics.offices[office_council_head] == politics_nobody && politics.doge < politics_nobody) {
+    if (game.politics.offices[office_council_head] == politics_nobody && game.politics.doge < politics_nobody) {
         int s = rnd() % senate_seat_count;
-        int holder = politics.seats[s].holder;
+        int holder = game.politics.seats[s].holder;
         if (holder < politics_nobody && (game.families[holder].type < 4 || rnd() < 16385))
             senate_seat_assassinate(s);
     }
 
-    if (politics.tax >> 4) politics.tax = std::uint8_t(politics.tax >> 4);
-    politics.treasury = std::uint16_t(politics.treasury + politics_tax_rate());
+    if (game.politics.tax >> 4) game.politics.tax = std::uint8_t(game.politics.tax >> 4);
+    game.politics.treasury = std::uint16_t(game.politics.treasury + politics_tax_rate());
 
     offices_update();
 
-    if (politics.doge < politics_nobody) {
+    if (game.politics.doge < politics_nobody) {
         int d = 5 - politics_tax_rate();
-        player_popularity_change(politics.doge, 2 * d * std::abs(d));
+        player_popularity_change(game.politics.doge, 2 * d * std::abs(d));
     }
 
-    for (SenateSeat& s : politics.seats)
+    for (SenateSeat& s : game.politics.seats)
         if (s.holder == politics_nobody) s.loyalty = clamp_loyalty(s.loyalty + rnd() % 7 - 3);
 
     doge_election();
 
-    for (auto& v : politics.votes) v = politics_nobody;
+    for (auto& v : game.politics.votes) v = politics_nobody;
 
     for (int i = 0; i < senate_seat_count; ++i) {
         if (rnd() % 70) continue;
-        int holder = politics.seats[i].holder;
+        int holder = game.politics.seats[i].holder;
         if (holder < politics_nobody) msg_post(1 << holder, politics_nobody, 27, nullptr, 0, 0);
         seat_vacate(i);
     }

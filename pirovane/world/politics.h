@@ -55,12 +55,10 @@ constexpr std::size_t politics_block_size = 84;
 const pc::RecordCodec<SenateSeat>& senate_seat_codec();
 const pc::RecordCodec<PoliticsBlock>& politics_codec();
 
-extern PoliticsBlock politics;
-
 // The values in force and pending, decoded.
-inline int politics_tax_rate() { return politics.tax & 15; }
-inline int politics_office_holder(int office) { return politics.offices[office] & 15; }
-inline int politics_budget_level(int k) { return politics.budgets[k] & 15; }
+int politics_tax_rate();
+int politics_office_holder(int office);
+int politics_budget_level(int k);
 
 // Whether a block read from outside can be played: holders, loyalties,
 // factions, offices, rates, levels, election state and votes all in range.

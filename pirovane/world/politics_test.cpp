@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -15,13 +16,13 @@ struct Posted {
 
 std::vector<Posted> posted() {
     std::vector<Posted> out;
-    for (EventMessage* m = msg_queue; m; m = m->next) out.push_back({m->type, m->subject, m->bits & 15});
+    for (EventMessage* m = game.msg_queue; m; m = m->next) out.push_back({m->type, m->subject, m->bits & 15});
     return out;
 }
 
 int count_of_type(int type) {
     int n = 0;
-    for (EventMessage* m = msg_queue; m; m = m->next) n += m->type == type;
+    for (EventMessage* m = game.msg_queue; m; m = m->next) n += m->type == type;
     return n;
 }
 
@@ -36,14 +37,14 @@ struct PoliticsTest : testing::WorldFixture {
         politics_init();
     }
     void TearDown() override {
-        politics = PoliticsBlock{};
+        game.politics = PoliticsBlock{};
         WorldFixture::TearDown();
     }
     // Seats 0.. given to the holders in order, the rest neutral.
     static void seats(std::initializer_list<int> holders) {
         int i = 0;
-        for (auto& s : politics.seats) s.holder = politics_nobody;
-        for (int h : holders) politics.seats[i++].holder = std::uint8_t(h);
+        for (auto& s : game.politics.seats) s.holder = politics_nobody;
+        for (int h : holders) game.politics.seats[i++].holder = std::uint8_t(h);
     }
 };
 
@@ -79,28 +80,28 @@ TEST(PoliticsBlockCodec, ReadsAndWritesTheStoredLayout) {
 }
 
 TEST_F(PoliticsTest, ANewGameHasNoDogeNoOfficesAndANeutralSenate) {
-    EXPECT_EQ(politics.doge, politics_nobody);
-    EXPECT_EQ(politics.tax, 3);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(politics.offices[k], politics_nobody);
+    EXPECT_EQ(game.politics.doge, politics_nobody);
+    EXPECT_EQ(game.politics.tax, 3);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(game.politics.offices[k], politics_nobody);
     for (int i = 0; i < senate_seat_count; ++i) {
-        EXPECT_EQ(politics.seats[i].holder, politics_nobody);
-        EXPECT_GE(politics.seats[i].loyalty, 10);
-        EXPECT_LT(politics.seats[i].loyalty, 50);
-        EXPECT_EQ(politics.seats[i].faction, i);
+        EXPECT_EQ(game.politics.seats[i].holder, politics_nobody);
+        EXPECT_GE(game.politics.seats[i].loyalty, 10);
+        EXPECT_LT(game.politics.seats[i].loyalty, 50);
+        EXPECT_EQ(game.politics.seats[i].faction, i);
     }
-    EXPECT_TRUE(politics_block_valid(politics));
+    EXPECT_TRUE(politics_block_valid(game.politics));
 }
 
 TEST_F(PoliticsTest, TheFirstElectionIsAnnouncedAtTheEighthUpdateDueAtTheNinthDecidedAtTheTenth) {
     for (int update = 1; update <= 10; ++update) {
         politics_turn_update();
         EXPECT_EQ(count_of_type(14), update >= 8 ? 1 : 0) << "update " << update;
-        EXPECT_EQ(politics.election_state, update == 9 ? 1 : 0) << "update " << update;
+        EXPECT_EQ(game.politics.election_state, update == 9 ? 1 : 0) << "update " << update;
         EXPECT_EQ(count_of_type(15), update == 10 ? 1 : 0) << "update " << update;
         // Nobody is Doge, so nobody accuses anyone.
-        EXPECT_EQ(politics.accusation, 0);
+        EXPECT_EQ(game.politics.accusation, 0);
     }
-    EXPECT_EQ(politics.since_election, 0);
+    EXPECT_EQ(game.politics.since_election, 0);
 }
 
 TEST_F(PoliticsTest, ElectionsCountEachVotersSeatsForHisCandidate) {
@@ -119,17 +120,17 @@ TEST_F(PoliticsTest, ElectionsCountEachVotersSeatsForHisCandidate) {
     for (const Case& c : cases) {
         politics_init();
         msg_free_all();
-        politics.doge = 2;
-        politics.offices[office_council_head] = 1;  // no accusation by a vacant office
+        game.politics.doge = 2;
+        game.politics.offices[office_council_head] = 1;  // no accusation by a vacant office
         seats({});
-        for (std::size_t i = 0; i < c.holders.size(); ++i) politics.seats[i].holder = std::uint8_t(c.holders[i]);
-        politics.election_state = 1;
-        for (int v = 0; v < 4; ++v) politics.votes[v] = std::uint8_t(c.votes[v]);
+        for (std::size_t i = 0; i < c.holders.size(); ++i) game.politics.seats[i].holder = std::uint8_t(c.holders[i]);
+        game.politics.election_state = 1;
+        for (int v = 0; v < 4; ++v) game.politics.votes[v] = std::uint8_t(c.votes[v]);
         politics_turn_update();
-        EXPECT_EQ(politics.election_state, c.state) << c.what;
-        EXPECT_EQ(politics.doge, c.doge) << c.what;
+        EXPECT_EQ(game.politics.election_state, c.state) << c.what;
+        EXPECT_EQ(game.politics.doge, c.doge) << c.what;
         EXPECT_EQ(count_of_type(15), c.state == 0 ? 1 : 0) << c.what;
-        for (int v = 0; v < 5; ++v) EXPECT_EQ(politics.votes[v], politics_nobody) << c.what;
+        for (int v = 0; v < 5; ++v) EXPECT_EQ(game.politics.votes[v], politics_nobody) << c.what;
     }
 }
 
@@ -138,20 +139,20 @@ TEST_F(PoliticsTest, WithoutADogeTheSenateGivesEverySeatHoldingFamilyOneOffice) 
         pc::crt::srand(seed);
         politics_init();
         msg_free_all();
-        politics.tax = 6;
-        politics.budgets[0] = 9;
+        game.politics.tax = 6;
+        game.politics.budgets[0] = 9;
         seats({3, 3, 1});
-        politics.election_state = 1;
-        politics.votes[3] = 3;
-        politics.votes[1] = 1;
+        game.politics.election_state = 1;
+        game.politics.votes[3] = 3;
+        game.politics.votes[1] = 1;
         politics_turn_update();
-        ASSERT_EQ(politics.doge, politics_nobody);
+        ASSERT_EQ(game.politics.doge, politics_nobody);
         politics_turn_update();
         EXPECT_EQ(politics_tax_rate(), 3);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(politics.budgets[k], 1);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(game.politics.budgets[k], 1);
         int held[5] = {0, 0, 0, 0, 0};
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(politics.offices[k] >> 4, 0) << "nothing left pending";
+            EXPECT_EQ(game.politics.offices[k] >> 4, 0) << "nothing left pending";
             ++held[politics_office_holder(k)];
         }
         EXPECT_EQ(held[1], 1) << "seed " << seed;
@@ -168,22 +169,22 @@ TEST_F(PoliticsTest, WithoutADogeTheSenateGivesEverySeatHoldingFamilyOneOffice) 
 }
 
 TEST_F(PoliticsTest, PendingValuesComeIntoForceAndTheTreasuryStopsAtNothing) {
-    politics.treasury = 2;
-    politics.tax = 0x43;                  // 4 next turn
-    politics.budgets[0] = 0x25;           // 2 next turn, 5 now
-    politics.budgets[1] = 5;
-    politics.budgets[2] = 0x35;
-    politics.offices[office_council_head] = 0x10;  // 0 appointed again: nothing posted
-    politics.offices[office_road_builder] = 0x24;  // family 1 takes the roads
-    politics.doge = 2;
+    game.politics.treasury = 2;
+    game.politics.tax = 0x43;                  // 4 next turn
+    game.politics.budgets[0] = 0x25;           // 2 next turn, 5 now
+    game.politics.budgets[1] = 5;
+    game.politics.budgets[2] = 0x35;
+    game.politics.offices[office_council_head] = 0x10;  // 0 appointed again: nothing posted
+    game.politics.offices[office_road_builder] = 0x24;  // family 1 takes the roads
+    game.politics.doge = 2;
     politics_turn_update();
-    EXPECT_EQ(politics.tax, 4);
-    EXPECT_EQ(politics.budgets[0], 2);
-    EXPECT_EQ(politics.budgets[2], 3);
+    EXPECT_EQ(game.politics.tax, 4);
+    EXPECT_EQ(game.politics.budgets[0], 2);
+    EXPECT_EQ(game.politics.budgets[2], 3);
     // 2 + 4 - 2 - 5 - 3 would wrap round the unsigned count.
-    EXPECT_EQ(politics.treasury, 0);
-    EXPECT_EQ(politics.offices[office_council_head], 0);
-    EXPECT_EQ(politics.offices[office_road_builder], 1);
+    EXPECT_EQ(game.politics.treasury, 0);
+    EXPECT_EQ(game.politics.offices[office_council_head], 0);
+    EXPECT_EQ(game.politics.offices[office_road_builder], 1);
     const std::vector<Posted> road = {{22, 2, 1 << 1}};
     std::vector<Posted> appointments;
     for (const Posted& m : posted())
@@ -197,26 +198,26 @@ TEST_F(PoliticsTest, TheHomeArmyAndFleetGoWithTheirOffices) {
     MercCompany army_company{}, fleet_company{};
     army_company.group = army;
     fleet_company.group = fleet;
-    merc_home_army = &army_company;
-    merc_home_fleet = &fleet_company;
-    politics.offices[office_general] = 0x30;  // family 2
-    politics.offices[office_admiral] = 0x20;  // family 1
+    game.merc_home_army = &army_company;
+    game.merc_home_fleet = &fleet_company;
+    game.politics.offices[office_general] = 0x30;  // family 2
+    game.politics.offices[office_admiral] = 0x20;  // family 1
     politics_turn_update();
     EXPECT_EQ(army->owner, 2);
     EXPECT_EQ(fleet->owner, 1);
-    politics.offices[office_general] = 0x52;  // back to nobody
+    game.politics.offices[office_general] = 0x52;  // back to nobody
     politics_turn_update();
     EXPECT_EQ(army->owner, owner_neutral);
     EXPECT_EQ(fleet->owner, 1);
-    merc_home_army = merc_home_fleet = nullptr;
+    game.merc_home_army = game.merc_home_fleet = nullptr;
 }
 
 TEST_F(PoliticsTest, LoyaltyStaysWithinItsBounds) {
     seats({0, 0, 1, 1, 2, 3, 3});
     game.families[0].popularity = 95;
     game.families[1].popularity = 5;
-    politics.seats[0].pay = 65535;
-    politics.seats[2].pay = 65535;
+    game.politics.seats[0].pay = 65535;
+    game.politics.seats[2].pay = 65535;
     for (int turn = 0; turn < 300; ++turn) {
         for (int p = 0; p < 4; ++p) {
             game.current_player = std::int16_t(p);
@@ -224,9 +225,9 @@ TEST_F(PoliticsTest, LoyaltyStaysWithinItsBounds) {
             senate_loyalty_drift();
             EXPECT_EQ(game.families[p].bribes, 0);
         }
-        politics.offices[office_council_head] = 1;
+        game.politics.offices[office_council_head] = 1;
         politics_turn_update();
-        for (const SenateSeat& s : politics.seats) {
+        for (const SenateSeat& s : game.politics.seats) {
             ASSERT_GE(s.loyalty, 10);
             ASSERT_LE(s.loyalty, 90);
         }
@@ -239,25 +240,25 @@ TEST_F(PoliticsTest, ADrawnFactionIsNeverHeldByAnotherSeat) {
         senate_faction_draw(seat);
         for (int i = 0; i < senate_seat_count; ++i)
             if (i != seat) {
-                ASSERT_NE(politics.seats[i].faction, politics.seats[seat].faction) << "draw " << draw;
+                ASSERT_NE(game.politics.seats[i].faction, game.politics.seats[seat].faction) << "draw " << draw;
             }
-        ASSERT_LT(politics.seats[seat].faction, faction_count);
+        ASSERT_LT(game.politics.seats[seat].faction, faction_count);
     }
 }
 
 TEST_F(PoliticsTest, AnAccusationByAVacantOfficeIsMadeByNobodyAndShowsNoBox) {
     seats({2, 2, 2});
     game.families[2].type = player_human;
-    politics.seats[1].loyalty = 10;
-    for (int attempt = 0; attempt < 40 && politics.seats[1].holder == 2; ++attempt) {
+    game.politics.seats[1].loyalty = 10;
+    for (int attempt = 0; attempt < 40 && game.politics.seats[1].holder == 2; ++attempt) {
         senate_seat_assassinate(1);
-        EXPECT_EQ(politics.accusation, 1);
+        EXPECT_EQ(game.politics.accusation, 1);
     }
-    ASSERT_EQ(politics.seats[1].holder, politics_nobody);
-    EXPECT_EQ(politics.seats[1].pay, 0);
+    ASSERT_EQ(game.politics.seats[1].holder, politics_nobody);
+    EXPECT_EQ(game.politics.seats[1].pay, 0);
     EXPECT_TRUE(msgbox_shown.empty());
     ASSERT_EQ(count_of_type(31), 1);
-    EventMessage* m = msg_queue;
+    EventMessage* m = game.msg_queue;
     while (m->type != 31) m = m->next;
     EXPECT_EQ(m->subject, 4);
     EXPECT_EQ(m->bits & 15, 15);
@@ -267,17 +268,17 @@ TEST_F(PoliticsTest, AnAccusationByAVacantOfficeIsMadeByNobodyAndShowsNoBox) {
 
 TEST_F(PoliticsTest, AHumanCouncilHeadIsToldHowHisAccusationWent) {
     game.families[1].type = player_human;
-    politics.offices[office_council_head] = 1;
+    game.politics.offices[office_council_head] = 1;
     seats({0});
-    politics.seats[0].loyalty = 90;
+    game.politics.seats[0].loyalty = 90;
     int successes = 0, failures = 0;
     for (int attempt = 0; attempt < 200; ++attempt) {
-        politics.seats[0].holder = 0;
-        politics.seats[0].loyalty = 90;
+        game.politics.seats[0].holder = 0;
+        game.politics.seats[0].loyalty = 90;
         std::size_t before = msgbox_shown.size();
         senate_seat_assassinate(0);
         ASSERT_EQ(msgbox_shown.size(), before + 1);
-        if (politics.seats[0].holder == politics_nobody) {
+        if (game.politics.seats[0].holder == politics_nobody) {
             ++successes;
             EXPECT_EQ(msgbox_shown.back(), "Success!");
         } else {

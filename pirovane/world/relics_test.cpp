@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -91,15 +92,15 @@ TEST_F(RelicsTest, FindingARelicPaysItsWorthInTheCity) {
     EXPECT_EQ(msgbox_shown,
               std::vector<std::string>{"You have found\nCrown of Thorns\nhere! They are sent back to\nVenice for a "
                                        "profit of 75."});
-    ASSERT_NE(msg_queue, nullptr);
-    EXPECT_EQ(msg_queue->type, 32);
-    EXPECT_EQ(msg_queue->subject, 1);
-    EXPECT_EQ(msg_queue->bits, 0x0F & ~2);
-    ASSERT_EQ(msg_queue->text_length, 83);
-    EXPECT_STREQ(msg_queue->text, "Crown of Thorns");
-    EXPECT_STREQ(msg_queue->text + 41, "75");
-    EXPECT_STREQ(msg_queue->text + 50, "Tunis");
-    EXPECT_STREQ(msg_queue->text + 70, "CROWN.PCX");
+    ASSERT_NE(game.msg_queue, nullptr);
+    EXPECT_EQ(game.msg_queue->type, 32);
+    EXPECT_EQ(game.msg_queue->subject, 1);
+    EXPECT_EQ(game.msg_queue->bits, 0x0F & ~2);
+    ASSERT_EQ(game.msg_queue->text_length, 83);
+    EXPECT_STREQ(game.msg_queue->text, "Crown of Thorns");
+    EXPECT_STREQ(game.msg_queue->text + 41, "75");
+    EXPECT_STREQ(game.msg_queue->text + 50, "Tunis");
+    EXPECT_STREQ(game.msg_queue->text + 70, "CROWN.PCX");
     // Found once only; quietly, a singular relic worth thousands.
     relic_find(&city, 1, 0);
     EXPECT_EQ(game.families[1].money, 1075);
@@ -111,7 +112,7 @@ TEST_F(RelicsTest, FindingARelicPaysItsWorthInTheCity) {
     relic_find(&city, 1, 1);
     EXPECT_EQ(game.families[1].money, 1075 + 60000 * 200 / 256);
     EXPECT_TRUE(msgbox_shown.empty());
-    EXPECT_STREQ(msg_queue->next->text + 41, "46,875");
+    EXPECT_STREQ(game.msg_queue->next->text + 41, "46,875");
 }
 
 }  // namespace

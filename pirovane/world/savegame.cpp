@@ -31,9 +31,7 @@
 
 namespace pirovane {
 
-SavedGame saved_game_running() {
-    return {game, world, politics, church, threat_map, merc_list, merc_home_army, merc_home_fleet, war_list, msg_queue};
-}
+SavedGame saved_game_running() { return {game, world}; }
 
 namespace {
 
@@ -166,18 +164,18 @@ int explored_get(SavedGame s, File* f) {
 
 int politics_put(const SavedGame& s, File* f) {
     std::uint8_t block[politics_block_size];
-    pc::record_write(politics_codec(), s.politics, block);
+    pc::record_write(politics_codec(), s.game.politics, block);
     return bin_write_block84(block, f);
 }
 int politics_get(SavedGame s, File* f) {
     std::uint8_t block[politics_block_size];
     if (int failures = bin_read_block84(block, f)) return failures;
-    pc::record_read(politics_codec(), s.politics, block);
-    return politics_block_valid(s.politics) ? 0 : 1;
+    pc::record_read(politics_codec(), s.game.politics, block);
+    return politics_block_valid(s.game.politics) ? 0 : 1;
 }
 
-int threats_put(const SavedGame& s, File* f) { return bin_write_bytes(s.threat_map, sizeof s.threat_map, f); }
-int threats_get(SavedGame s, File* f) { return bin_read_bytes(s.threat_map, sizeof s.threat_map, f); }
+int threats_put(const SavedGame& s, File* f) { return bin_write_bytes(s.game.threat_map, sizeof s.game.threat_map, f); }
+int threats_get(SavedGame s, File* f) { return bin_read_bytes(s.game.threat_map, sizeof s.game.threat_map, f); }
 
 int settings_put(const SavedGame& s, File* f) {
     const GameSettingsRecord& r = s.game.settings;
@@ -196,8 +194,8 @@ int settings_get(SavedGame s, File* f) {
     return failures;
 }
 
-int messages_put(const SavedGame& s, File* f) { return msg_write_file(s.msg_queue, f); }
-int messages_get(SavedGame s, File* f) { return msg_read_file(s.msg_queue, f); }
+int messages_put(const SavedGame& s, File* f) { return msg_write_file(s.game.msg_queue, f); }
+int messages_get(SavedGame s, File* f) { return msg_read_file(s.game.msg_queue, f); }
 
 // The computer players keep no data yet: a matrix of no cities and eight
 // absent records.
@@ -273,32 +271,26 @@ int game_file_write(const SavedGame& saved, const char* path, void* parent) {
 
 // A game read from a file before it is taken. Where the file holds
 // nothing (the player's switches, the pictures, the pause), it has the
-// running game's own values; its lists, world and blocks are its own.
+// running game's own values; its lists and world are its own.
 struct StagedGame {
     GameState game;
     WorldGrid world{};
-    PoliticsBlock politics{};
-    ChurchBlock church{};
-    std::uint8_t threat_map[threat_map_size]{};
-    MercCompany* merc_list = nullptr;
-    MercCompany* merc_home_army = nullptr;
-    MercCompany* merc_home_fleet = nullptr;
-    WarRecord* war_list = nullptr;
-    EventMessage* msg_queue = nullptr;
 
     StagedGame() : game(pirovane::game) {
         game.city_list = nullptr;
         game.group_list = nullptr;
         game.selected_group = nullptr;
+        game.merc_list = game.merc_home_army = game.merc_home_fleet = nullptr;
+        game.war_list = nullptr;
+        game.msg_queue = nullptr;
+        game.calamity_group = nullptr;
         game.security = SecurityBlock{};
     }
     ~StagedGame() { free_all(); }
     StagedGame(const StagedGame&) = delete;
     StagedGame& operator=(const StagedGame&) = delete;
 
-    SavedGame view() {
-        return {game, world, politics, church, threat_map, merc_list, merc_home_army, merc_home_fleet, war_list, msg_queue};
-    }
+    SavedGame view() { return {game, world}; }
 
     template <class T>
     static void records_free(T*& list) {
@@ -313,10 +305,10 @@ struct StagedGame {
         citylist_delete(game.city_list);
         game.city_list = nullptr;
         groups_list_free(game.group_list);
-        records_free(merc_list);
-        merc_home_army = merc_home_fleet = nullptr;
-        records_free(war_list);
-        msg_list_free(msg_queue);
+        records_free(game.merc_list);
+        game.merc_home_army = game.merc_home_fleet = nullptr;
+        records_free(game.war_list);
+        msg_list_free(game.msg_queue);
         WorldStandIn in_place(world);
         map_grids_free();
     }
@@ -332,19 +324,11 @@ struct StagedGame {
         map_grids_free();
         pirovane::game = game;
         pirovane::world = world;
-        pirovane::politics = politics;
-        pirovane::church = church;
-        std::memcpy(pirovane::threat_map, threat_map, sizeof threat_map);
-        pirovane::merc_list = merc_list;
-        pirovane::merc_home_army = merc_home_army;
-        pirovane::merc_home_fleet = merc_home_fleet;
-        pirovane::war_list = war_list;
-        pirovane::msg_queue = msg_queue;
         game.city_list = nullptr;
         game.group_list = nullptr;
-        merc_list = merc_home_army = merc_home_fleet = nullptr;
-        war_list = nullptr;
-        msg_queue = nullptr;
+        game.merc_list = game.merc_home_army = game.merc_home_fleet = nullptr;
+        game.war_list = nullptr;
+        game.msg_queue = nullptr;
         world = WorldGrid{};
     }
 };
@@ -461,9 +445,9 @@ int checksum_of(const SavedGame& saved, std::uint16_t* word, int mode) {
         }
     }
     std::uint8_t block[church_block_size];
-    pc::record_write(politics_codec(), saved.politics, block);
+    pc::record_write(politics_codec(), saved.game.politics, block);
     feed(block, politics_block_size);
-    pc::record_write(church_codec(), saved.church, block);
+    pc::record_write(church_codec(), saved.game.church, block);
     feed(block, church_block_size);
 
     if (mode == 1) {

@@ -12,6 +12,7 @@
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/mapfile.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/sample_game.h"
 
@@ -44,15 +45,15 @@ struct SaveGameTest : testing::WorldFixture {
         game.families[1].money = 12345;
         game.families[3].popularity = 77;
         msg_post(0x05, 1, 7, "a message kept in the game", -1, 99);
-        politics.seats[3].holder = 1;
-        politics.seats[3].pay = 300;
-        church.votes[1] = 6;
+        game.politics.seats[3].holder = 1;
+        game.politics.seats[3].pay = 300;
+        game.church.votes[1] = 6;
         std::snprintf(game.game_file_name, sizeof game.game_file_name, "C:\\GAME.GAM");
     }
     void TearDown() override {
         pc::dos::clear_critical_errors();
-        politics = PoliticsBlock{};
-        church = ChurchBlock{};
+        game.politics = PoliticsBlock{};
+        game.church = ChurchBlock{};
         WorldFixture::TearDown();
     }
 
@@ -81,7 +82,7 @@ struct SaveGameTest : testing::WorldFixture {
                      size_of([](File* f) { map_explored_write(f); });
         o.settings = o.politics + 84 + size_of([](File* f) { mercs_write(saved_game_running(), f); }) +
                      size_of([](File* f) { wars_write(saved_game_running(), f); }) + 690;
-        const std::size_t messages = size_of([](File* f) { msg_write_file(msg_queue, f); });
+        const std::size_t messages = size_of([](File* f) { msg_write_file(game.msg_queue, f); });
         o.venice = o.settings + 8 + messages + 108 + 18;
         return o;
     }
@@ -103,10 +104,10 @@ TEST_F(SaveGameTest, SaveLoadAndSaveAgainGiveTheSameBytes) {
     EXPECT_TRUE(msgbox_shown.empty());
     EXPECT_EQ(game.current_player, 2);
     EXPECT_EQ(game.families[1].money, 12345);
-    EXPECT_EQ(politics.seats[3].pay, 300);
-    EXPECT_EQ(church.votes[1], 6);
-    ASSERT_NE(msg_queue, nullptr);
-    EXPECT_STREQ(msg_queue->text, "a message kept in the game");
+    EXPECT_EQ(game.politics.seats[3].pay, 300);
+    EXPECT_EQ(game.church.votes[1], 6);
+    ASSERT_NE(game.msg_queue, nullptr);
+    EXPECT_STREQ(game.msg_queue->text, "a message kept in the game");
     EXPECT_EQ(saved(), first);
 }
 
@@ -287,7 +288,7 @@ TEST_F(SaveGameTest, EachBlockCutShortOrDamagedIsRefusedAndTheRunningGameStays) 
         RunningGame r;
         r.saved = saved("C:\\RUNNING.GAM");
         pc::crt::remove("C:\\RUNNING.GAM");
-        const void* lists[7] = {game.city_list, game.group_list, merc_list, war_list, msg_queue, world.terrain.block,
+        const void* lists[7] = {game.city_list, game.group_list, game.merc_list, game.war_list, game.msg_queue, world.terrain.block,
                                 world.chart.block};
         std::copy(std::begin(lists), std::end(lists), r.lists);
         r.file_name = game.game_file_name;

@@ -13,7 +13,6 @@
 
 namespace pirovane {
 
-std::uint8_t threat_map[threat_map_size];
 
 namespace {
 
@@ -23,7 +22,7 @@ std::uint8_t* zone_byte(int x, int y, bool sea) {
     if (x < 0 || y < 0) return nullptr;
     int zx = x / 4, zy = y / 4;
     if (zx >= threat_zone_columns || zy >= threat_zone_rows) return nullptr;
-    return &threat_map[zx * threat_zone_rows * 2 + zy * 2 + (sea ? 1 : 0)];
+    return &game.threat_map[zx * threat_zone_rows * 2 + zy * 2 + (sea ? 1 : 0)];
 }
 
 }  // namespace
@@ -33,8 +32,8 @@ bool terrain_is_sea(int kind) { return kind == kind_sea || kind == kind_large_ri
 void threat_map_init() {
     int q = std::clamp<int>(game.settings.pirates, 0, 2) + 1;
     for (int i = 0; i < threat_map_size; i += 2) {
-        threat_map[i] = std::uint8_t(3 * q * q);
-        threat_map[i + 1] = std::uint8_t(4 * q * q);
+        game.threat_map[i] = std::uint8_t(3 * q * q);
+        game.threat_map[i + 1] = std::uint8_t(4 * q * q);
     }
 }
 

@@ -12,9 +12,6 @@ constexpr int threat_zone_columns = 23;
 constexpr int threat_zone_rows = 15;
 constexpr int threat_map_size = threat_zone_columns * threat_zone_rows * 2;
 
-// Zone column by zone column, land byte then sea byte.
-extern std::uint8_t threat_map[threat_map_size];
-
 // True for the kinds where pirates rather than brigands are met.
 bool terrain_is_sea(int kind);
 

@@ -35,14 +35,13 @@
 
 namespace pirovane {
 
-TurnLoopState turn_state;
 
 namespace {
 
 int run_movement() {
     int r = movement_screen_run();
     // Screens opened from the movement screen return to it.
-    if (r != 0 && r != hub_back) turn_state.back_code = hub_movement_screen;
+    if (r != 0 && r != hub_back) game.turn_state.back_code = hub_movement_screen;
     return r;
 }
 
@@ -105,8 +104,8 @@ enum class HubExit { turn_over, restart, leave };
 // to the end-of-turn checks, and only when they pass does the budget screen run
 // and end the turn.
 HubExit hub_loop() {
-    std::int32_t& hub = turn_state.hub_code;
-    std::int32_t& back = turn_state.back_code;
+    std::int32_t& hub = game.turn_state.hub_code;
+    std::int32_t& back = game.turn_state.back_code;
     for (;;) {
         if (hub == hub_back) {
             hub = back;
@@ -132,7 +131,7 @@ bool turn_begin() {
     int cp = game.current_player;
     map_explored_view_set(cp);
     groups_begin_turn();
-    if (turn_state.hub_code == hub_mail_end && game_save(nullptr, 0)) {
+    if (game.turn_state.hub_code == hub_mail_end && game_save(nullptr, 0)) {
         if (msgbox_show(nullptr, 3, "Send game file\nnow via modem?") == 1) {
             char temp[144];
             savegame_temp_name(temp, 1);
@@ -147,7 +146,7 @@ bool turn_begin() {
         game_reset();
         return false;
     }
-    if (game.auto_save && turn_state.human_turn_ended) game_save(nullptr, 1);
+    if (game.auto_save && game.turn_state.human_turn_ended) game_save(nullptr, 1);
     return true;
 }
 
@@ -182,9 +181,9 @@ int end_of_turn_checks() {
             return hub_movement_screen;
     }
     int cp = game.current_player;
-    int doge = politics.doge;
-    int since_election = politics.since_election;
-    int tax_pending = politics.tax >> 4;
+    int doge = game.politics.doge;
+    int since_election = game.politics.since_election;
+    int tax_pending = game.politics.tax >> 4;
     if (doge != cp) return hub_end_turn;
     if (tax_pending == 0) {
         play_throat();
@@ -245,12 +244,12 @@ void turn_loop(TurnEntry entry) {
         snd_music_on = game.music_switch ? game.player_music_on[cp] : 0;
         snd_effects_on = game.digital_switch ? game.player_sound_on[cp] : 0;
         map_explored_view_set(cp);
-        turn_state.hub_code = hub_back;
+        game.turn_state.hub_code = hub_back;
         // A code begun by one player is not finished by the next.
         typed_code_buffer_clear();
         if (!player_is_human(cp)) {
             ai_turn_run();
-            turn_state.human_turn_ended = false;
+            game.turn_state.human_turn_ended = false;
         } else {
             mouse_hide();
             screen_clear();
@@ -258,8 +257,8 @@ void turn_loop(TurnEntry entry) {
             game.quit_position_level = 0;
             game.message_song_playing = 0;
             player_identity_run();
-            turn_state.back_code = hub_back;
-            turn_state.hub_code = hub_movement_screen;
+            game.turn_state.back_code = hub_back;
+            game.turn_state.hub_code = hub_movement_screen;
             msg_read_all(0);
             papal_election_run();
             doge_election_tie_check();
@@ -276,7 +275,7 @@ void turn_loop(TurnEntry entry) {
                 msg_post(0x0F, cp, 3, nullptr, 0, 0);
                 game.families[cp].type = std::int8_t(game.quit_position_level);
             }
-            turn_state.human_turn_ended = true;
+            game.turn_state.human_turn_ended = true;
         }
         player_turn_end();
         if (!next_player()) return;

@@ -14,8 +14,6 @@ struct TurnLoopState {
     bool human_turn_ended = false;
 };
 
-extern TurnLoopState turn_state;
-
 enum class TurnEntry { begin, start };
 
 // Runs turns until the game ends or a player leaves it.

@@ -11,6 +11,7 @@
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/world/gamestate.h"
 #include "sampledata/pirovane/historic_world.h"
 
 namespace pirovane {
@@ -74,7 +75,7 @@ TEST_F(TurnLoopTest, SeatsPlayInTurnAndThePhasesFollowInOrder) {
             EXPECT_NE(game.families[game.current_player].ratings[t - 2], 255) << "turn " << t;
         }
         int n = 0;
-        for (EventMessage* m = msg_queue; m; m = m->next) n += (m->bits & 0x11) != 0;
+        for (EventMessage* m = game.msg_queue; m; m = m->next) n += (m->bits & 0x11) != 0;
         if (t == 1 && game.current_player == 1) unread_of_player_1.push_back(n);
     };
     turn_loop(TurnEntry::begin);
@@ -177,18 +178,18 @@ TEST_F(TurnLoopTest, EndOfTurnWithGroupsStillToMove) {
 TEST_F(TurnLoopTest, EndOfTurnChecksForTheDoge) {
     new_game(15);
     game.current_player = 2;
-    politics.doge = 2;    // player 2 is the Doge
-    politics.tax = 3;   // no tax rate pending
-    politics.since_election = 4;
+    game.politics.doge = 2;    // player 2 is the Doge
+    game.politics.tax = 3;   // no tax rate pending
+    game.politics.since_election = 4;
     EXPECT_EQ(end_of_turn_checks(), hub_doge_palace);
     EXPECT_EQ(msgbox_shown.back(), "You skipped the Budget!");
-    politics.since_election = 0;
+    game.politics.since_election = 0;
     EXPECT_EQ(end_of_turn_checks(), hub_doge_palace);
     EXPECT_EQ(msgbox_shown.back(), "You skipped setting\nnew political positions!");
-    politics.tax = 0x53;
+    game.politics.tax = 0x53;
     EXPECT_EQ(end_of_turn_checks(), hub_end_turn);
-    politics.doge = 1;
-    politics.tax = 3;
+    game.politics.doge = 1;
+    game.politics.tax = 3;
     EXPECT_EQ(end_of_turn_checks(), hub_end_turn);
 }
 

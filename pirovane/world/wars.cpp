@@ -29,7 +29,6 @@ namespace pirovane {
 
 using pc::field;
 
-WarRecord* war_list = nullptr;
 
 const pc::RecordCodec<StoredWar>& war_codec() {
     using W = StoredWar;
@@ -107,7 +106,7 @@ void append_to(WarRecord*& list, WarRecord* w) {
     w->next = nullptr;
 }
 
-void append(WarRecord* w) { append_to(war_list, w); }
+void append(WarRecord* w) { append_to(game.war_list, w); }
 
 WarRecord* war_new() {
     auto* w = static_cast<WarRecord*>(heap_alloc_retry(sizeof(WarRecord)));
@@ -217,31 +216,31 @@ int wars_load() {
         } while (pc::crt::_dos_findnext(&found) == 0);
         pc::crt::_dos_findclose(&found);
     }
-    return war_list != nullptr;
+    return game.war_list != nullptr;
 }
 
 void wars_free_all() {
-    while (war_list) {
-        WarRecord* next = war_list->next;
-        mem_delete(war_list);
-        war_list = next;
+    while (game.war_list) {
+        WarRecord* next = game.war_list->next;
+        mem_delete(game.war_list);
+        game.war_list = next;
     }
 }
 
 int war_of_group(GroupRecord* group) {
     if (!group) return 0;
-    for (WarRecord* w = war_list; w; w = w->next)
+    for (WarRecord* w = game.war_list; w; w = w->next)
         if (w->army == group) return 1;
     return 0;
 }
 
 void war_group_forget(GroupRecord* group) {
-    for (WarRecord* w = war_list; w; w = w->next)
+    for (WarRecord* w = game.war_list; w; w = w->next)
         if (w->army == group) w->army = nullptr;
 }
 
 void wars_protestants_start(int city_index) {
-    for (WarRecord* w = war_list; w; w = w->next) {
+    for (WarRecord* w = game.war_list; w; w = w->next) {
         if (!prefix_ignoring_case(w->name, "PROTESTANTS", 11)) continue;
         w->start_turn = 0;
         w->origin = std::int16_t(city_index);
@@ -362,7 +361,7 @@ void wars_turn_step() {
     const int saved = game.current_player;
     game.current_player = owner_pirates;
     groups_begin_turn();
-    for (WarRecord* w = war_list; w; w = w->next) {
+    for (WarRecord* w = game.war_list; w; w = w->next) {
         if (w->army) {
             CityRecord* target = city_of(w->target);
             if (!target) continue;
@@ -417,12 +416,12 @@ void war_city_sack(CityRecord* city) {
             if (f.money > 0) f.money -= f.money / 3;
             if (f.villa_level >= 4) f.villa_level = std::uint8_t(std::min(f.villa_level - 3, 3));
         }
-        const int leaders[] = {politics.doge, politics_office_holder(office_general), politics_office_holder(office_admiral)};
+        const int leaders[] = {game.politics.doge, politics_office_holder(office_general), politics_office_holder(office_admiral)};
         for (int holder : leaders)
             if (holder >= 0 && holder <= 3) player_popularity_change(holder, -25);
         for (int s = 0; s < senate_seat_count; ++s) {
             if (rnd() % 4 == 0) continue;
-            SenateSeat& seat = politics.seats[s];
+            SenateSeat& seat = game.politics.seats[s];
             seat.holder = politics_nobody;
             seat.loyalty = std::uint8_t(10 + rnd() % 40);
             seat.pay = 0;
@@ -430,16 +429,16 @@ void war_city_sack(CityRecord* city) {
         }
         city->holder = owner_allies;
         for (auto& open : city->open_to) open = 1;
-        politics.since_election = 100;
-        politics.treasury = 0;
+        game.politics.since_election = 100;
+        game.politics.treasury = 0;
         msg_post(0x0F, owner_pirates, msg_venice_sacked, nullptr, 0, 0);
         return;
     }
     if (!prefix_ignoring_case(city->name, "ROME", 4)) return;
     std::int32_t kills = 0;
     int i = 0;
-    while (i < church.house_size && i < church_seats_max) {
-        ChurchSeat& seat = church.seats[i];
+    while (i < game.church.house_size && i < church_seats_max) {
+        ChurchSeat& seat = game.church.seats[i];
         if (rnd() % 4 == 0) {
             ++i;
             continue;
@@ -449,25 +448,25 @@ void war_city_sack(CityRecord* city) {
         if (h < church_power_first) {
             if (h >= 0 && h <= 3) {
                 if (game.families[h].cardinals) --game.families[h].cardinals;
-                ++church.deaths[h];
+                ++game.church.deaths[h];
             }
         } else if (h < church_power_first + church_power_count) {
-            if (church.powers[h - church_power_first]) --church.powers[h - church_power_first];
-        } else if (h == church_vacant && church.vacant) {
-            --church.vacant;
+            if (game.church.powers[h - church_power_first]) --game.church.powers[h - church_power_first];
+        } else if (h == church_vacant && game.church.vacant) {
+            --game.church.vacant;
         }
-        if (church.house_size > church_seats_min) {
+        if (game.church.house_size > church_seats_min) {
             // The last seat moves here and is looked at in its turn.
-            seat = church.seats[church.house_size - 1];
-            --church.house_size;
+            seat = game.church.seats[game.church.house_size - 1];
+            --game.church.house_size;
             continue;
         }
         seat = ChurchSeat{0, std::uint8_t(church_vacant)};
-        ++church.vacant;
+        ++game.church.vacant;
         ++i;
     }
-    church.marked_pope = church.pope;
-    church.pope = church_vacant;
+    game.church.marked_pope = game.church.pope;
+    game.church.pope = church_vacant;
     char text[4];
     for (int b = 0; b < 4; ++b) text[b] = char(kills >> (8 * b));
     msg_post(0x0F, owner_pirates, msg_rome_sacked, text, 4, 0);
@@ -477,7 +476,7 @@ int wars_write(const SavedGame& saved, File* f) {
     long at = pc::crt::ftell(f);
     int failures = bin_write_u16(0, f);
     int n = 0;
-    for (WarRecord* w = saved.war_list; w; w = w->next) {
+    for (WarRecord* w = saved.game.war_list; w; w = w->next) {
         StoredWar s{};
         s.start_turn = w->start_turn;
         s.origin = w->origin;
@@ -534,7 +533,7 @@ int wars_read(SavedGame saved, File* f) {
         w->flags = s.flags;
         w->unit_count = s.unit_count;
         std::memcpy(w->units, s.units, sizeof w->units);
-        append_to(saved.war_list, w);
+        append_to(saved.game.war_list, w);
         if (s.army) {
             void* memory = group_alloc();
             if (!memory) return 1;

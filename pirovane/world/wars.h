@@ -31,8 +31,6 @@ struct WarRecord {
     WarRecord* next;
 };
 
-extern WarRecord* war_list;
-
 // A war as a saved game holds it: 44 bytes, the army and the next war as
 // words of which only "not zero" means anything.
 struct StoredWar {

@@ -7,6 +7,7 @@
 #include "pirovane/world/politics.h"
 #include "pirovane/testing/world_fixture.h"
 #include "pirovane/world/saved_game.h"
+#include "pirovane/world/gamestate.h"
 
 namespace pirovane {
 namespace {
@@ -34,8 +35,8 @@ struct WarsTest : testing::GroupsFixture {
     }
     void TearDown() override {
         wars_free_all();
-        politics = PoliticsBlock{};
-        church = ChurchBlock{};
+        game.politics = PoliticsBlock{};
+        game.church = ChurchBlock{};
         GroupsFixture::TearDown();
     }
     static CityRecord& city(int i) { return game.city_list->cities[i]; }
@@ -47,11 +48,11 @@ struct WarsTest : testing::GroupsFixture {
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (WarRecord* w = war_list; w; w = w->next) out.push_back(w->name);
+        for (WarRecord* w = game.war_list; w; w = w->next) out.push_back(w->name);
         return out;
     }
     static WarRecord* war(const char* name) {
-        for (WarRecord* w = war_list; w; w = w->next)
+        for (WarRecord* w = game.war_list; w; w = w->next)
             if (std::strcmp(w->name, name) == 0) return w;
         return nullptr;
     }
@@ -104,10 +105,10 @@ TEST_F(WarsTest, ArmiesFormOnTheirTurnAndAreNoticed) {
     EXPECT_EQ(e->army->unit_count, 2);
     EXPECT_EQ(war_of_group(e->army), 1);
     EXPECT_EQ(game.current_player, 2);
-    ASSERT_NE(msg_queue, nullptr);
-    EXPECT_EQ(msg_queue->type, 35);
-    EXPECT_EQ(msg_queue->bits, 0x0F);
-    EXPECT_STREQ(msg_queue->text, "Genoa");
+    ASSERT_NE(game.msg_queue, nullptr);
+    EXPECT_EQ(game.msg_queue->type, 35);
+    EXPECT_EQ(game.msg_queue->bits, 0x0F);
+    EXPECT_STREQ(game.msg_queue->text, "Genoa");
     // The pirates' step leaves a war's army alone; losing it clears the war.
     GroupRecord* army = e->army;
     group_remove(army);
@@ -166,7 +167,7 @@ TEST_F(WarsTest, OnArrivalAnArmyAttacksOrDisbands) {
     msg_free_all();
     wars_turn_step();
     EXPECT_EQ(city(3).holder, 2);  // the walls were not stormed
-    EXPECT_NE(msg_queue, nullptr);  // the battle's report
+    EXPECT_NE(game.msg_queue, nullptr);  // the battle's report
     (void)trader;
     // Allies' cities are defended by any player's soldiers; pirates' never.
     city(3).holder = owner_allies;
@@ -196,11 +197,11 @@ TEST_F(WarsTest, SackingVenice) {
         game.families[p].villa_level = std::uint8_t(cases[p].villa);
         game.families[p].popularity = 50;
     }
-    politics.doge = 1;
-    politics.offices[office_general] = 2;
-    politics.offices[office_admiral] = politics_nobody;
-    politics.treasury = 900;
-    for (auto& s : politics.seats) {
+    game.politics.doge = 1;
+    game.politics.offices[office_general] = 2;
+    game.politics.offices[office_admiral] = politics_nobody;
+    game.politics.treasury = 900;
+    for (auto& s : game.politics.seats) {
         s.holder = 3;
         s.loyalty = 90;
         s.pay = 50;
@@ -217,7 +218,7 @@ TEST_F(WarsTest, SackingVenice) {
     EXPECT_LT(game.families[2].popularity, 50);
     EXPECT_EQ(game.families[3].popularity, 50);
     int neutral = 0;
-    for (const auto& s : politics.seats) {
+    for (const auto& s : game.politics.seats) {
         if (s.holder != politics_nobody) continue;
         ++neutral;
         EXPECT_EQ(s.pay, 0);
@@ -227,10 +228,10 @@ TEST_F(WarsTest, SackingVenice) {
     EXPECT_GT(neutral, 3);
     EXPECT_EQ(city(0).holder, owner_allies);
     for (auto o : city(0).open_to) EXPECT_EQ(o, 1);
-    EXPECT_EQ(politics.since_election, 100);
-    EXPECT_EQ(politics.treasury, 0);
-    ASSERT_NE(msg_queue, nullptr);
-    EXPECT_EQ(msg_queue->type, 34);
+    EXPECT_EQ(game.politics.since_election, 100);
+    EXPECT_EQ(game.politics.treasury, 0);
+    ASSERT_NE(game.msg_queue, nullptr);
+    EXPECT_EQ(game.msg_queue->type, 34);
 }
 
 TEST_F(WarsTest, SackingRomeKillsCardinalsAndShrinksTheHouse) {
@@ -238,38 +239,38 @@ TEST_F(WarsTest, SackingRomeKillsCardinalsAndShrinksTheHouse) {
     for (unsigned seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE(seed);
         msg_free_all();
-        church = ChurchBlock{};
-        church.house_size = 30;
-        church.pope = 1;
-        church.marked_pope = 255;
+        game.church = ChurchBlock{};
+        game.church.house_size = 30;
+        game.church.pope = 1;
+        game.church.marked_pope = 255;
         for (auto& f : game.families) f.cardinals = 0;
         // Families 0 and 1 hold 5 seats each, the five powers 3 each, 5
         // seats are vacant.
         for (int i = 0; i < 30; ++i) {
             int h = i < 10 ? i / 5 : i < 25 ? church_power_first + (i - 10) / 3 : church_vacant;
-            church.seats[i] = ChurchSeat{std::uint8_t(i), std::uint8_t(h)};
+            game.church.seats[i] = ChurchSeat{std::uint8_t(i), std::uint8_t(h)};
         }
         game.families[0].cardinals = game.families[1].cardinals = 5;
-        for (auto& p : church.powers) p = 3;
-        church.vacant = 5;
+        for (auto& p : game.church.powers) p = 3;
+        game.church.vacant = 5;
         pc::crt::srand(seed);
         war_city_sack(&city(2));
-        EXPECT_EQ(church.house_size, 24);
-        EXPECT_EQ(church.pope, church_vacant);
-        EXPECT_EQ(church.marked_pope, 1);
+        EXPECT_EQ(game.church.house_size, 24);
+        EXPECT_EQ(game.church.pope, church_vacant);
+        EXPECT_EQ(game.church.marked_pope, 1);
         // The counts still match the seats.
         int held[22] = {};
-        for (int i = 0; i < church.house_size; ++i) ++held[church.seats[i].holder];
+        for (int i = 0; i < game.church.house_size; ++i) ++held[game.church.seats[i].holder];
         EXPECT_EQ(held[0], game.families[0].cardinals);
         EXPECT_EQ(held[1], game.families[1].cardinals);
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(held[church_power_first + k], church.powers[k]);
-        EXPECT_EQ(held[church_vacant], church.vacant);
-        EXPECT_EQ(church.deaths[0] + game.families[0].cardinals, 5);
-        ASSERT_NE(msg_queue, nullptr);
-        EXPECT_EQ(msg_queue->type, 33);
-        ASSERT_EQ(msg_queue->text_length, 4);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(held[church_power_first + k], game.church.powers[k]);
+        EXPECT_EQ(held[church_vacant], game.church.vacant);
+        EXPECT_EQ(game.church.deaths[0] + game.families[0].cardinals, 5);
+        ASSERT_NE(game.msg_queue, nullptr);
+        EXPECT_EQ(game.msg_queue->type, 33);
+        ASSERT_EQ(game.msg_queue->text_length, 4);
         std::int32_t kills = 0;
-        std::memcpy(&kills, msg_queue->text, 4);
+        std::memcpy(&kills, game.msg_queue->text, 4);
         EXPECT_GE(kills, 15);  // about three quarters of 30
         EXPECT_LE(kills, 30);
     }
