@@ -4,6 +4,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/screens/access_codes.h"
+#include "pirovane/screens/screen_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
@@ -14,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pirovane::path_init(argv);
     pirovane::access_codes_load();
     pirovane::typed_code_buffer_clear();
-    for (const auto& word : pirovane::access_codes.words)
+    for (const auto& word : pirovane::screens.access_codes.words)
         for (const char* c = word; *c; ++c) pirovane::access_code_feed(*c);
-    pirovane::access_codes = pirovane::AccessCodes{};
+    pirovane::screens.access_codes = pirovane::AccessCodes{};
     pirovane::typed_code_buffer_clear();
     return 0;
 }

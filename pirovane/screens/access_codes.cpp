@@ -5,11 +5,10 @@
 
 #include "pc/program.h"
 #include "pirovane/platform/files.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
-AccessCodes access_codes;
-TypedCodeBuffer typed_code_buffer;
 
 namespace {
 
@@ -45,19 +44,19 @@ AccessCodes access_codes_parse(const std::uint8_t* bytes, std::size_t size) {
 }
 
 void access_codes_load() {
-    access_codes = AccessCodes{};
+    screens.access_codes = AccessCodes{};
     File* f = file_fopen_either("HUBCODES.TXT", "rb");
     if (!f) return;
     static std::uint8_t text[setting_max];
     std::size_t n = pc::crt::fread(text, 1, sizeof text, f);
     pc::crt::fclose(f);
-    access_codes = access_codes_parse(text, n);
+    screens.access_codes = access_codes_parse(text, n);
 }
 
-void typed_code_buffer_clear() { typed_code_buffer = TypedCodeBuffer{}; }
+void typed_code_buffer_clear() { screens.typed_code_buffer = TypedCodeBuffer{}; }
 
 int access_code_feed(int character) {
-    TypedCodeBuffer& b = typed_code_buffer;
+    TypedCodeBuffer& b = screens.typed_code_buffer;
     if (b.count >= access_code_max) {
         std::memmove(b.text, b.text + 1, access_code_max - 1);
         b.count = access_code_max - 1;
@@ -67,7 +66,7 @@ int access_code_feed(int character) {
     int found = 0;
     for (int i = 0; i < b.count - 3; ++i)
         for (int n = 0; n < access_code_count; ++n) {
-            const char* word = access_codes.words[n];
+            const char* word = screens.access_codes.words[n];
             if (word[0] && std::strncmp(b.text + i, word, std::strlen(word)) == 0) found = n + 1;
         }
     if (found) typed_code_buffer_clear();

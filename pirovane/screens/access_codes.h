@@ -17,8 +17,6 @@ struct AccessCodes {
     char words[access_code_count][access_code_max + 1] = {};
 };
 
-extern AccessCodes access_codes;
-
 // The setting's text: one code a line in order (CR LF or LF), lines
 // beginning with '#' and blank lines skipped, the sixth code line on
 // ignored. A code is 4 to 20 letters, taken upper-cased; a line that is
@@ -32,7 +30,6 @@ struct TypedCodeBuffer {
     char text[access_code_max + 1] = {};
     std::int32_t count = 0;
 };
-extern TypedCodeBuffer typed_code_buffer;
 
 // Forgets what was typed; each player's turn starts with it empty.
 void typed_code_buffer_clear();

@@ -13,6 +13,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/movement.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
@@ -34,7 +35,7 @@ bool empty_place(std::uint8_t code, int) { return (code & 63) == 0; }
 bool load_of(std::uint8_t code, int good) { return !(code & 0x80) && (code & 63) == good + 1; }
 
 // Only the shown unit's holds are on the screen.
-bool shown(const UnitRecord* unit) { return unit == market.unit; }
+bool shown(const UnitRecord* unit) { return unit == screens.market.unit; }
 
 // Restores the player's type however the trade ends.
 struct TypeAside {
@@ -76,11 +77,11 @@ int hold_unload(UnitRecord* unit, int hold, int keep, int fast) {
     }
     if (s < 0) s = first_slot(c, p, empty_place, g);
     while (s < 0) {
-        if (c->warehouse_slots[p] >= 32 || f.money < 250 || market.no_buyers) return 0;
+        if (c->warehouse_slots[p] >= 32 || f.money < 250 || screens.market.no_buyers) return 0;
         if (msgbox_show(nullptr, msgbox_yes_no,
                         "No buyers available for goods.  Expand warehouse to hold goods until buyers become "
                         "available?") != 1) {
-            market.no_buyers = true;
+            screens.market.no_buyers = true;
             return 0;
         }
         snd_wave_play("S\\VILLA.WAV", 0x800, 0, 64);
@@ -150,8 +151,8 @@ void market_auto_trade(DIALOG* dialog) {
         timer_wait_ticks(15);
         int index = 1;
         for (UnitRecord* u = g->units; u; u = u->next, ++index) {
-            market.unit = u;
-            market.unit_index = index;
+            screens.market.unit = u;
+            screens.market.unit_index = index;
             market_unit_draw();
             const bool keep = u->stop_flags[k] & 1, wait = (u->stop_flags[k] & 2) != 0;
             for (int j = 0; j < unit_hold_count(u); ++j) {

@@ -18,10 +18,10 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/threat.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
-BudgetTotals budget;
 
 namespace {
 
@@ -94,7 +94,7 @@ bool has_cuttable_line(LISTBOX* list) {
 // covered. Groups without guards were never in the guards' hands.
 int unpaid_guards_turn_pirate(std::int32_t deficit) {
     int p = game.current_player;
-    std::int32_t owed = deficit < budget.guards ? deficit : budget.guards;
+    std::int32_t owed = deficit < screens.budget.guards ? deficit : screens.budget.guards;
     int turned = 0;
     GroupRecord* g = game.group_list;
     while (g && owed > 0) {
@@ -115,7 +115,7 @@ int unpaid_guards_turn_pirate(std::int32_t deficit) {
 int pay_and_end(DIALOG* d, int code) {
     FamilyRecord& f = game.families[game.current_player];
     LISTBOX* list = the_list(d);
-    if (f.money < budget.total) {
+    if (f.money < screens.budget.total) {
         if (list && has_cuttable_line(list)) {
             msgbox_show(d, msgbox_ok, owe_text);
             return 1;
@@ -126,15 +126,15 @@ int pay_and_end(DIALOG* d, int code) {
             dialog_end(d, 0);
             return 1;
         }
-        int turned = unpaid_guards_turn_pirate(budget.total - f.money);
+        int turned = unpaid_guards_turn_pirate(screens.budget.total - f.money);
         char text[48];
         std::snprintf(text, sizeof text, "%d Group(s) turned pirate!", turned);
         msgbox_show(d, msgbox_ok, text);
         dialog_end(d, code);
         return 1;
     }
-    if (budget.office_pay > 0 && budget.office != 0) {
-        std::int32_t shortfall = budget.office_pay - 2 * budget.spent;
+    if (screens.budget.office_pay > 0 && screens.budget.office != 0) {
+        std::int32_t shortfall = screens.budget.office_pay - 2 * screens.budget.spent;
         if (shortfall > 0 && shortfall / 200 >= 1) {
             if (msgbox_show(d, msgbox_ok_cancel, "You may lose popularity for under spending your budget.") != 1) {
                 dialog_end(d, 0);
@@ -144,12 +144,12 @@ int pay_and_end(DIALOG* d, int code) {
             if (change != 0) {
                 char text[96];
                 std::snprintf(text, sizeof text, "%d Popularity lost\nfor not spending the\n%s budget!", -change,
-                              budget.office == office_road_builder ? "road improvement" : "military");
+                              screens.budget.office == office_road_builder ? "road improvement" : "military");
                 msgbox_show(d, msgbox_ok, text);
             }
         }
     }
-    f.money -= budget.total;
+    f.money -= screens.budget.total;
     dialog_end(d, code);
     return 1;
 }
@@ -210,31 +210,31 @@ void budget_list_fill(LISTBOX* list) {
     const FamilyRecord& f = game.families[p];
     bool had_lines = gui_send(list, msg_list_count, 0, 0) > 0;
     gui_send(list, msg_list_clear, 0, 0);
-    budget = BudgetTotals{};
+    screens.budget = BudgetTotals{};
 
     static const std::int32_t estate[3] = {200, 150, 100};
     std::int32_t income = f.start_option >= 0 && f.start_option <= 2 ? estate[f.start_option] : 0;
     if (income != 0) {
         addf(list, "Per turn Estate Income   %6d", int(income));
-        budget.total -= income;
+        screens.budget.total -= income;
     }
     if (f.cardinals > 0 && game.church.house_size > 0) {
         std::int32_t indulgences = std::int32_t(f.cardinals) * game.church.price * 24 / game.church.house_size;
         if (crusade_running()) indulgences = indulgences * 3 / 4;
         addf(list, "Cardinal Indulgences     %6d", int(indulgences));
-        budget.total -= indulgences;
+        screens.budget.total -= indulgences;
     }
     if (game.church.pope == p && game.church.takings != 0) {
         std::int32_t takings = game.church.takings;
         if (crusade_running()) takings = takings * 3 / 4;
         addf(list, "Sale of Cardinalships    %6d", int(takings));
-        budget.total -= takings;
+        screens.budget.total -= takings;
     }
     for (int s = 0; s < senate_seat_count; ++s) {
         const SenateSeat& seat = game.politics.seats[s];
         if (seat.holder != p || seat.pay == 0) continue;
         addf(list, "Senatorial pay (%2d),      %5d", s + 1, -int(seat.pay));
-        budget.total += seat.pay;
+        screens.budget.total += seat.pay;
     }
     static const char* const office_lines[3] = {"General of the Army Pay, %6d", "Fleet Admiral Pay,       %6d",
                                                  "Road Pay, (Spent %6ld) %6d"};
@@ -243,9 +243,9 @@ void budget_list_fill(LISTBOX* list) {
         std::int32_t pay = politics_budget_level(office - 1) * 1000;
         if (office == office_road_builder) addf(list, office_lines[2], long(f.road_money), int(pay));
         else addf(list, office_lines[office - 1], int(pay));
-        budget.total -= pay;
-        budget.office = office;
-        budget.office_pay = pay;
+        screens.budget.total -= pay;
+        screens.budget.office = office;
+        screens.budget.office_pay = pay;
     }
     for (MercCompany* c = game.merc_list; c; c = c->next) {
         if (!c->group || c->group->owner != p) continue;
@@ -253,23 +253,23 @@ void budget_list_fill(LISTBOX* list) {
         if (c == game.merc_home_army) addf(list, "The Venice Home Army,     %5d", -int(upkeep));
         else if (c == game.merc_home_fleet) addf(list, "The Venice Home Fleet,    %5d", -int(upkeep));
         else addf(list, "Mercenary - %12.12s, %5d", c->name, -int(upkeep));
-        budget.total += upkeep;
-        budget.spent += upkeep;
+        screens.budget.total += upkeep;
+        screens.budget.spent += upkeep;
     }
-    if (budget.office == office_road_builder) budget.spent = f.road_money;
+    if (screens.budget.office == office_road_builder) screens.budget.spent = f.road_money;
     int heavy = 0, light = 0;
     for (const GroupRecord* g = game.group_list; g; g = g->next)
-        if (g->owner == p) budget.guards += group_guard_pay(g, &heavy, &light);
+        if (g->owner == p) screens.budget.guards += group_guard_pay(g, &heavy, &light);
     if (heavy > 0) addf(list, "Hvy Caravan Grds (%3d),   %5d", heavy, -heavy * heavy_guard_pay);
     if (light > 0) addf(list, "Lgt Caravan Grds (%3d),   %5d", light, -light * light_guard_pay);
-    budget.total += budget.guards;
+    screens.budget.total += screens.budget.guards;
 
     add(list, dashes);
-    addf(list, "Sub Total:              %7ld", long(-budget.total));
+    addf(list, "Sub Total:              %7ld", long(-screens.budget.total));
     add(list, dashes);
     addf(list, "Previous Wealth:         %6ld", long(f.money));
     add(list, dashes);
-    addf(list, "Next Turn:               %6ld", long(f.money) - long(budget.total));
+    addf(list, "Next Turn:               %6ld", long(f.money) - long(screens.budget.total));
     if (had_lines) gui_send(list, msg_paint, 0, 0);
 }
 

@@ -23,7 +23,6 @@ struct BudgetTotals {
     // guards turn pirate for.
     std::int32_t guards = 0;
 };
-extern BudgetTotals budget;
 
 // The dialog's ids.
 enum BudgetId : int {

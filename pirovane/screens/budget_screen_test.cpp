@@ -13,6 +13,7 @@
 #include "pirovane/testing/screen_fixture.h"
 #include "pirovane/world/threat.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(BudgetTest, LinesOfEachIncomeAndExpense) {
                            "Sub Total:                  150", "-------------------------------",
                            "Previous Wealth:           1000", "-------------------------------",
                            "Next Turn:                 1150"}));
-    EXPECT_EQ(budget.total, -150);
+    EXPECT_EQ(screens.budget.total, -150);
 
     struct Case {
         const char* what;
@@ -185,8 +186,8 @@ TEST_F(BudgetTest, CompaniesAndGuardsAreCharged) {
     std::snprintf(hired_line, sizeof hired_line, "Mercenary -  Condottieri, %5d", -hired_upkeep);
     EXPECT_EQ(got, (std::vector<std::string>{"Per turn Estate Income      150", army_line, hired_line,
                                              "Hvy Caravan Grds (  2),     -30", "Lgt Caravan Grds (  2),     -20"}));
-    EXPECT_EQ(budget.spent, army_upkeep + hired_upkeep);
-    EXPECT_EQ(budget.total, army_upkeep + hired_upkeep + 50 - 150);
+    EXPECT_EQ(screens.budget.spent, army_upkeep + hired_upkeep);
+    EXPECT_EQ(screens.budget.total, army_upkeep + hired_upkeep + 50 - 150);
 }
 
 TEST_F(BudgetTest, PayingChargesOnceAndUnderSpendingCostsPopularity) {
@@ -198,8 +199,8 @@ TEST_F(BudgetTest, PayingChargesOnceAndUnderSpendingCostsPopularity) {
     for (int type : {7, 7, 7, 7, 8}) group_unit_add(g, unit_init(unit_alloc(), type, 0));
     company("Condottieri", g);  // five knights and a siege train: 1000
     budget_list_fill(list);
-    ASSERT_EQ(budget.spent, 1000);
-    ASSERT_EQ(budget.total, 1000 - 3000 - 150);
+    ASSERT_EQ(screens.budget.spent, 1000);
+    ASSERT_EQ(screens.budget.total, 1000 - 3000 - 150);
     // Cancelling the question charges nothing and goes back.
     msgbox_answers = {0};
     EXPECT_EQ(command(budget_ok), 0 + 1);
@@ -226,7 +227,7 @@ TEST_F(BudgetTest, PayingChargesOnceAndUnderSpendingCostsPopularity) {
     std::int32_t before = f.money;
     EXPECT_EQ(command(budget_ok), budget_ok + 1);
     EXPECT_EQ(msgbox_shown, std::vector<std::string>{});
-    EXPECT_EQ(f.money, before - budget.total);
+    EXPECT_EQ(f.money, before - screens.budget.total);
     EXPECT_EQ(command(budget_cancel), 0 + 1);
 }
 
@@ -276,7 +277,7 @@ TEST_F(BudgetTest, UnpaidGuardsTurnPirateWithTheirCaravansOnly) {
     (void)first;
     (void)second;
     budget_list_fill(list);
-    ASSERT_EQ(budget.total, 125 - 100);
+    ASSERT_EQ(screens.budget.total, 125 - 100);
     std::uint8_t sea_before = *threat_zone_adjust(2, 1, 0, 1);
     // The deficit of 25 is covered by the first guarded group alone.
     msgbox_answers = {1, 1};

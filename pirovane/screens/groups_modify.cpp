@@ -15,10 +15,10 @@
 #include "pirovane/screens/map_view.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
-GroupsModifyState groups_modify;
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int id_done = 2001, id_next_left = 2002, id_next_right = 2003, id_name
 constexpr int colour_text = 145, colour_hotkey = 134, colour_face = 130, colour_grid_back = 252;
 const char* const new_group = "New Group!";
 
-GroupsModifyState& S = groups_modify;
+GroupsModifyState& S = screens.groups_modify;
 
 GroupRecord* side_group(int side) { return side == 0 ? S.left : S.right; }
 

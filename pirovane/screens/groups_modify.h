@@ -21,7 +21,6 @@ struct GroupsModifyState {
     char names[2][13] = {};            // the two name fields (left, right)
     DIALOG* dialog = nullptr;
 };
-extern GroupsModifyState groups_modify;
 
 void groups_modify_screen_run(int x, int y);
 std::int32_t groups_modify_proc(DIALOG* dialog, int message, GuiArg a, GuiArg b);

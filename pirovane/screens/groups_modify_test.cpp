@@ -5,6 +5,7 @@
 
 #include "pirovane/world/movement.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 namespace {
@@ -68,8 +69,8 @@ TEST_F(GroupsModifyTest, OnlyCaravansAndFleetsOfOneKindExchangeUnits) {
         while (right->unit_count < c.right_size)
             group_unit_add(right, unit_init(unit_alloc(), right->units->type, 0));
         ASSERT_EQ(groups_modify_begin(1, 1), 1);
-        ASSERT_EQ(groups_modify.left, left);
-        ASSERT_EQ(groups_modify.right, right);
+        ASSERT_EQ(screens.groups_modify.left, left);
+        ASSERT_EQ(screens.groups_modify.right, right);
         const int before = left->unit_count;
         UnitRecord* moving = group_last_unit(left);
         EXPECT_EQ(groups_modify_unit_move(moving, 0), c.refusal ? 0 : 1);
@@ -87,19 +88,19 @@ TEST_F(GroupsModifyTest, OnlyCaravansAndFleetsOfOneKindExchangeUnits) {
 TEST_F(GroupsModifyTest, AUnitDraggedToNoGroupStartsANewOne) {
     GroupRecord* left = make({camel, camel, donkey}, "Silk Road");
     ASSERT_EQ(groups_modify_begin(1, 1), 1);
-    EXPECT_EQ(groups_modify.right, nullptr);
-    EXPECT_STREQ(groups_modify.names[1], "New Group!");
+    EXPECT_EQ(screens.groups_modify.right, nullptr);
+    EXPECT_STREQ(screens.groups_modify.names[1], "New Group!");
     EXPECT_EQ(game.selected_group, left);
     UnitRecord* camel_unit = left->units;
     EXPECT_EQ(groups_modify_unit_move(camel_unit, 0), 1);
-    GroupRecord* fresh = groups_modify.right;
+    GroupRecord* fresh = screens.groups_modify.right;
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->units, camel_unit);
     EXPECT_EQ(fresh->x, 1);
     EXPECT_EQ(fresh->y, 1);
     EXPECT_EQ(fresh->seen_by & 0x80, 0);
     EXPECT_EQ(std::string(fresh->name).rfind("Group ", 0), 0u);  // named as every new group is
-    EXPECT_STREQ(groups_modify.names[1], fresh->name);
+    EXPECT_STREQ(screens.groups_modify.names[1], fresh->name);
     EXPECT_EQ(left->unit_count, 2);
 }
 
@@ -115,22 +116,22 @@ TEST_F(GroupsModifyTest, WithoutMemoryForTheNewGroupTheUnitStays) {
     EXPECT_EQ(left->unit_count, 2);
     EXPECT_EQ(left->units, unit);
     EXPECT_EQ(group_count(), groups);
-    EXPECT_EQ(groups_modify.right, nullptr);
+    EXPECT_EQ(screens.groups_modify.right, nullptr);
 }
 
 TEST_F(GroupsModifyTest, TheLastUnitLeavingEndsItsGroupAndTheOtherMovesLeft) {
     GroupRecord* left = make({camel}, "Lonely");
     GroupRecord* right = make({camel, camel}, "Many");
     ASSERT_EQ(groups_modify_begin(1, 1), 1);
-    std::snprintf(groups_modify.names[1], sizeof groups_modify.names[1], "Renamed");
+    std::snprintf(screens.groups_modify.names[1], sizeof screens.groups_modify.names[1], "Renamed");
     EXPECT_EQ(groups_modify_unit_move(left->units, 0), 1);
     EXPECT_FALSE(listed(left));
-    EXPECT_EQ(groups_modify.left, right);
-    EXPECT_EQ(groups_modify.right, nullptr);
+    EXPECT_EQ(screens.groups_modify.left, right);
+    EXPECT_EQ(screens.groups_modify.right, nullptr);
     EXPECT_EQ(game.selected_group, right);
     EXPECT_STREQ(right->name, "Renamed");
-    EXPECT_STREQ(groups_modify.names[0], "Renamed");
-    EXPECT_STREQ(groups_modify.names[1], "New Group!");
+    EXPECT_STREQ(screens.groups_modify.names[0], "Renamed");
+    EXPECT_STREQ(screens.groups_modify.names[1], "New Group!");
     EXPECT_EQ(right->unit_count, 3);
 }
 
@@ -172,23 +173,23 @@ TEST_F(GroupsModifyTest, NextGroupGoesRoundOnTheLeftAndRunsOutOnTheRight) {
     GroupRecord* c = make({large_cog}, "C");
     make({camel}, "Theirs", 1);  // another family's: never shown
     ASSERT_EQ(groups_modify_begin(1, 1), 1);
-    EXPECT_EQ(groups_modify.left, a);
-    EXPECT_EQ(groups_modify.right, b);
+    EXPECT_EQ(screens.groups_modify.left, a);
+    EXPECT_EQ(screens.groups_modify.right, b);
     groups_modify_next(1);
-    EXPECT_EQ(groups_modify.right, c);
+    EXPECT_EQ(screens.groups_modify.right, c);
     groups_modify_next(1);
-    EXPECT_EQ(groups_modify.right, nullptr);
-    EXPECT_STREQ(groups_modify.names[1], "New Group!");
+    EXPECT_EQ(screens.groups_modify.right, nullptr);
+    EXPECT_STREQ(screens.groups_modify.names[1], "New Group!");
     groups_modify_next(1);
-    EXPECT_EQ(groups_modify.right, b);
+    EXPECT_EQ(screens.groups_modify.right, b);
     groups_modify_next(0);  // skips the right group
-    EXPECT_EQ(groups_modify.left, c);
+    EXPECT_EQ(screens.groups_modify.left, c);
     EXPECT_EQ(game.selected_group, c);
     groups_modify_next(0);
-    EXPECT_EQ(groups_modify.left, a);
+    EXPECT_EQ(screens.groups_modify.left, a);
     // The names typed are kept for caravans and fleets.
-    std::snprintf(groups_modify.names[0], sizeof groups_modify.names[0], "Alpha");
-    std::snprintf(groups_modify.names[1], sizeof groups_modify.names[1], "Beta");
+    std::snprintf(screens.groups_modify.names[0], sizeof screens.groups_modify.names[0], "Alpha");
+    std::snprintf(screens.groups_modify.names[1], sizeof screens.groups_modify.names[1], "Beta");
     groups_modify_names_store();
     EXPECT_STREQ(a->name, "Alpha");
     EXPECT_STREQ(b->name, "Beta");

@@ -22,6 +22,7 @@
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
@@ -373,7 +374,7 @@ void map_cell_compose(MapView* view, int x, int y, int side, std::uint8_t* buffe
         if (picture) lay_image(buffer, set, chart_city_base + picture, side, q_all);
     }
     if (v & cell_highlight)
-        for (std::size_t i = 0; i < area; ++i) buffer[i] = map_highlight_table[buffer[i]];
+        for (std::size_t i = 0; i < area; ++i) buffer[i] = screens.map_highlight_table[buffer[i]];
     city_names(buffer, side, x, y);
     if (v & cell_marker) path_marker(view, buffer, set, side, v);
 }

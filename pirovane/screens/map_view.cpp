@@ -14,12 +14,10 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
-MapView* map_views[map_view_max] = {};
-std::int32_t map_view_count = 0;
-std::uint8_t map_highlight_table[256] = {};
 
 namespace {
 
@@ -57,10 +55,10 @@ std::uint8_t* flag_of(MapView* v, int column, int row) {
 }
 
 void registry_remove(MapView* v) {
-    for (int i = 0; i < map_view_count; ++i) {
-        if (map_views[i] != v) continue;
-        map_views[i] = map_views[map_view_count - 1];
-        map_views[--map_view_count] = nullptr;
+    for (int i = 0; i < screens.map_view_count; ++i) {
+        if (screens.map_views[i] != v) continue;
+        screens.map_views[i] = screens.map_views[screens.map_view_count - 1];
+        screens.map_views[--screens.map_view_count] = nullptr;
         return;
     }
 }
@@ -149,11 +147,11 @@ MapView::MapView(NORMAL* parent, int id, int x, int y, int width, int height, st
         cursor_x = cursor_y = 0;
     }
     if (linked) flags |= state_disabled;
-    if (map_view_count == 0) {
-        palette_shade_table(game_palette, map_highlight_table, 250);
+    if (screens.map_view_count == 0) {
+        palette_shade_table(game_palette, screens.map_highlight_table, 250);
     }
     map_view_cell_mode_set(this, mode);
-    if (map_view_count < map_view_max) map_views[map_view_count++] = this;
+    if (screens.map_view_count < map_view_max) screens.map_views[screens.map_view_count++] = this;
 }
 
 MapView::~MapView() {
@@ -161,7 +159,7 @@ MapView::~MapView() {
     if (gui_captured(this)) gui_capture_pop(this);
     flag_grid_free(this);
     registry_remove(this);
-    if (map_view_count == 0) map_cell_buffer_free();
+    if (screens.map_view_count == 0) map_cell_buffer_free();
     mem_delete(scratch);
     scratch = nullptr;
 }
@@ -185,7 +183,7 @@ MapView* map_view_create(void* object, NORMAL* parent, int id, int x, int y, int
                          std::uint32_t style, int cell_mode, MapView* linked) {
     // The registry is a fixed table: a view past it would never be redrawn
     // by a cell change, so it is not made at all.
-    if (map_view_count >= map_view_max) {
+    if (screens.map_view_count >= map_view_max) {
         return nullptr;
     }
     void* memory = object ? object : mem_new(sizeof(MapView));
@@ -244,7 +242,7 @@ void map_view_cell_refresh(MapView* view, int x, int y, int now) {
 }
 
 void map_views_cell_refresh(int x, int y, int now) {
-    for (int i = 0; i < map_view_count; ++i) map_view_cell_refresh(map_views[i], x, y, now);
+    for (int i = 0; i < screens.map_view_count; ++i) map_view_cell_refresh(screens.map_views[i], x, y, now);
 }
 
 void map_view_flush(MapView* view) {
@@ -255,7 +253,7 @@ void map_view_flush(MapView* view) {
 
 void map_views_flush_dirty() {
     mouse_hide();
-    for (int i = 0; i < map_view_count; ++i) flush_view(map_views[i]);
+    for (int i = 0; i < screens.map_view_count; ++i) flush_view(screens.map_views[i]);
     mouse_show();
 }
 
@@ -264,7 +262,7 @@ void map_view_repaint(MapView* view) {
 }
 
 void map_views_repaint_all() {
-    for (int i = 0; i < map_view_count; ++i) map_view_repaint(map_views[i]);
+    for (int i = 0; i < screens.map_view_count; ++i) map_view_repaint(screens.map_views[i]);
 }
 
 void map_views_redraw_marked(int now) {
@@ -384,8 +382,8 @@ void map_view_scroll_to(MapView* view, int dx, int dy) {
     view->top = fold(view->top + dy, world.height);
     if (!shown(view)) return;
     draw_all_cells(view);
-    for (int i = 0; i < map_view_count; ++i)
-        if (map_views[i]->linked == view) map_view_select(map_views[i], 0, 0);
+    for (int i = 0; i < screens.map_view_count; ++i)
+        if (screens.map_views[i]->linked == view) map_view_select(screens.map_views[i], 0, 0);
 }
 
 void map_view_select(MapView* view, int, int) {
@@ -608,7 +606,7 @@ std::int32_t MapView::handle(NORMAL* sender, int message, GuiArg a, GuiArg b) {
                 return 0;
             }
             if (c == 'g' || c == 'G') {
-                grid_table = grid_table ? nullptr : map_highlight_table;
+                grid_table = grid_table ? nullptr : screens.map_highlight_table;
                 if (shown(this)) draw_all_cells(this);
                 return 0;
             }

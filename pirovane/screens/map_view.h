@@ -73,8 +73,6 @@ struct MapView : NORMAL {
 };
 
 // ---- the registry ----
-extern MapView* map_views[map_view_max];
-extern std::int32_t map_view_count;
 
 // Builds a view in the given memory (or in new memory when null) and
 // registers it. Null when the registry is full: the memory given is left
@@ -117,9 +115,6 @@ void tile_sample_down(const std::uint8_t* tile, int mode, std::uint8_t* out);
 void tile_transform(const std::uint8_t* source, std::uint8_t* destination, int side, int transform);
 // The buffer tiles are composed in goes with the last view.
 void map_cell_buffer_free();
-// The highlight table (colours about twice as bright), built with the
-// first view.
-extern std::uint8_t map_highlight_table[256];
 
 // ---- refreshing, markers ----
 void map_view_cell_refresh(MapView* view, int x, int y, int now);

@@ -14,6 +14,7 @@
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 namespace {
@@ -235,7 +236,7 @@ TEST_F(MapViewTest, AnUnexploredCellShowsTheChartUnderItsTransformAndItsTown) {
 
 TEST_F(MapViewTest, AHighlightedCellIsDrawnThroughTheBrighteningTable) {
     view(32, 4, 4);
-    for (int i = 0; i < 256; ++i) map_highlight_table[i] = std::uint8_t(255 - i);
+    for (int i = 0; i < 256; ++i) screens.map_highlight_table[i] = std::uint8_t(255 - i);
     set(2, 2, seen | cell_highlight);
     Image want = picture(0);
     for (auto& p : want) p = std::uint8_t(255 - p);
@@ -484,10 +485,10 @@ TEST_F(MapViewTest, ADragInAnAreaViewOutlinesTheRectangleFromItsAnchor) {
 TEST_F(MapViewTest, TheRegistryRefusesAnEleventhView) {
     for (int i = 0; i < map_view_max; ++i) ASSERT_TRUE(view(2, 4, 4)) << i;
     EXPECT_EQ(view(2, 4, 4), nullptr);
-    EXPECT_EQ(map_view_count, map_view_max);
+    EXPECT_EQ(screens.map_view_count, map_view_max);
     map_view_destroy(views.front(), 2);
     views.erase(views.begin());
-    EXPECT_EQ(map_view_count, map_view_max - 1);
+    EXPECT_EQ(screens.map_view_count, map_view_max - 1);
     EXPECT_TRUE(view(2, 4, 4));
 }
 
@@ -511,11 +512,11 @@ TEST_F(MapViewTest, KeysScrollToggleTheGridAndReportTheCursorCell) {
     EXPECT_EQ(v->handle(nullptr, 513, 0, 0), (v->left + 1) | (v->top + 2) << 8);
     // G draws a dotted line on the top and left of every explored cell.
     v->handle(nullptr, msg_key_down, 0x22, 'g');
-    ASSERT_EQ(v->grid_table, map_highlight_table);
+    ASSERT_EQ(v->grid_table, screens.map_highlight_table);
     Image cell = screen(0, 0, 32), plain = picture(0);
-    EXPECT_EQ(cell[2], map_highlight_table[plain[2]]);
+    EXPECT_EQ(cell[2], screens.map_highlight_table[plain[2]]);
     EXPECT_EQ(cell[3], plain[3]);
-    EXPECT_EQ(cell[4 * 32], map_highlight_table[plain[4 * 32]]);
+    EXPECT_EQ(cell[4 * 32], screens.map_highlight_table[plain[4 * 32]]);
     v->handle(nullptr, msg_key_down, 0x22, 'G');
     EXPECT_EQ(v->grid_table, nullptr);
 }

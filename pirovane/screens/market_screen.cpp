@@ -27,10 +27,10 @@
 #include "pirovane/world/movement.h"
 #include "pirovane/world/plague.h"
 #include "pirovane/world/relics.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
-MarketState market;
 
 namespace {
 
@@ -75,11 +75,11 @@ void market_lines_draw() {
 }
 
 void cursor_update() {
-    if (market.held.kind == market_none) {
+    if (screens.market.held.kind == market_none) {
         mouse_cursor_default();
         return;
     }
-    const std::uint8_t* p = goods_picture(picture_of(market.held));
+    const std::uint8_t* p = goods_picture(picture_of(screens.market.held));
     if (!p) return;
     mouse_set_cursor(p, 32, 32);
     mouse_set_hotspot(16, 16);
@@ -117,13 +117,13 @@ bool take_from_market(int good, int index) {
     int g = good;
     int r = city_item_buy(city(), &g, &family().money);
     if (r > 0) {
-        market.held = {market_good, index, g + 1, r - 1};
+        screens.market.held = {market_good, index, g + 1, r - 1};
         market_line_draw(g, -1, -1, 220, city());
         market_money_draw();
         return true;
     }
     if (good < 18) {
-        market.held = {market_good, index, token_base + good, 0};
+        screens.market.held = {market_good, index, token_base + good, 0};
         return true;
     }
     return false;
@@ -133,7 +133,7 @@ bool take_from_slot(int s, bool was_selling) {
     std::uint8_t code = slot_code(s);
     int g = (code & 63) - 1;
     if (g < 0 || g >= goods_count || (code & 0x80)) return false;
-    market.held = {market_slot, s, g + 1, slot_quantity(s)};
+    screens.market.held = {market_slot, s, g + 1, slot_quantity(s)};
     // Without stock in the city the place keeps asking for the good.
     bool clears = city()->stock[g] >= 256 || is_guard(g) || was_selling;
     slot_code(s) = clears ? 0 : std::uint8_t(0x80 | (g + 1));
@@ -147,9 +147,9 @@ bool pick_up(const MarketItem& hit, bool was_selling) {
         case market_good:
             return take_from_market(good_of(hit.good), hit.index);
         case market_hold: {
-            UnitRecord* u = market.unit;
+            UnitRecord* u = screens.market.unit;
             if (!u || hit.index >= unit_hold_count(u) || u->holds[hit.index] == 0) return false;
-            market.held = {market_hold, hit.index, u->holds[hit.index], u->hold_prices[hit.index]};
+            screens.market.held = {market_hold, hit.index, u->holds[hit.index], u->hold_prices[hit.index]};
             u->holds[hit.index] = 0;
             u->hold_prices[hit.index] = 0;
             market_hold_draw(hit.index);
@@ -174,7 +174,7 @@ bool pick_up(const MarketItem& hit, bool was_selling) {
 // afterwards when the drop itself decides it (a load picked up in
 // exchange, a new load or token from the market).
 bool drop_on_slot(int s, MarketItem* next, bool* decided) {
-    const MarketItem carried = market.held;
+    const MarketItem carried = screens.market.held;
     if (s >= slot_count()) {
         warehouse_enlarge_offer(city());
         warehouse_draw(-1, city());
@@ -197,8 +197,8 @@ bool drop_on_slot(int s, MarketItem* next, bool* decided) {
 }
 
 bool drop_on_hold(int h, MarketItem* next, bool* decided) {
-    const MarketItem carried = market.held;
-    UnitRecord* u = market.unit;
+    const MarketItem carried = screens.market.held;
+    UnitRecord* u = screens.market.unit;
     if (!u || is_token(carried.good)) return false;
     int n = unit_hold_count(u);
     if (h >= n) {
@@ -219,14 +219,14 @@ bool drop_on_hold(int h, MarketItem* next, bool* decided) {
 }
 
 bool drop_on_market(bool trash, MarketItem* next, bool* decided) {
-    const MarketItem carried = market.held;
+    const MarketItem carried = screens.market.held;
     int g = good_of(carried.good);
     *decided = true;
     if (is_token(carried.good)) {
         // The trash asks the market again; the market takes the token back.
         if (trash) {
-            market.held = {};
-            if (take_from_market(g, carried.index)) *next = market.held;
+            screens.market.held = {};
+            if (take_from_market(g, carried.index)) *next = screens.market.held;
         }
         return true;
     }
@@ -253,7 +253,7 @@ bool drop_on_market(bool trash, MarketItem* next, bool* decided) {
 // The next load of the same good from where the last one came.
 MarketItem refill(const MarketItem& source) {
     int g = good_of(source.good);
-    market.held = {};
+    screens.market.held = {};
     if (source.kind == market_good) {
         if (is_token(source.good)) return {market_good, source.index, source.good, 0};
         int got = g;
@@ -275,11 +275,11 @@ MarketItem refill(const MarketItem& source) {
     bool selling = (slot_code(found) & 0x40) != 0;
     slot_code(found) = std::uint8_t(slot_code(found) & ~0x40);
     take_from_slot(found, selling);
-    return market.held;
+    return screens.market.held;
 }
 
 void drop(const MarketItem& target) {
-    const MarketItem source = market.held;
+    const MarketItem source = screens.market.held;
     MarketItem next{};
     bool decided = false, went = false;
     switch (target.kind) {
@@ -290,32 +290,32 @@ void drop(const MarketItem& target) {
         default: break;
     }
     if (!went) return;
-    if (decided) market.held = next;
+    if (decided) screens.market.held = next;
     else if ((source.kind == market_good && (target.kind == market_hold || target.kind == market_slot)) ||
              (source.kind == market_slot && target.kind == market_hold))
-        market.held = refill(source);
-    else market.held = {};
+        screens.market.held = refill(source);
+    else screens.market.held = {};
     cursor_update();
-    market_status_draw(market.held.kind ? market.held : target);
+    market_status_draw(screens.market.held.kind ? screens.market.held : target);
 }
 
 void drop_back() {
-    MarketItem home{market.held.kind, market.held.index, 0, 0};
+    MarketItem home{screens.market.held.kind, screens.market.held.index, 0, 0};
     drop(home);
 }
 
 // ---- the buttons ----
 
 void show_unit(UnitRecord* u, int index) {
-    market.unit = u;
-    market.unit_index = index;
+    screens.market.unit = u;
+    screens.market.unit_index = index;
     market_unit_draw();
 }
 
 void unit_step(int delta) {
     GroupRecord* g = game.selected_group;
     if (!g || !g->units) return;
-    int n = g->unit_count, i = market.unit_index - 1 + delta;
+    int n = g->unit_count, i = screens.market.unit_index - 1 + delta;
     i = ((i % n) + n) % n;
     UnitRecord* u = g->units;
     for (int k = 0; k < i && u->next; ++k) u = u->next;
@@ -323,8 +323,8 @@ void unit_step(int delta) {
 }
 
 void sell_all() {
-    if (game.selected_group && market.unit) {
-        UnitRecord* u = market.unit;
+    if (game.selected_group && screens.market.unit) {
+        UnitRecord* u = screens.market.unit;
         for (int h = 0; h < unit_hold_count(u); ++h)
             if (u->holds[h] != 0 && !is_guard(u->holds[h] - 1)) hold_unload(u, h, 0, 0);
         return;
@@ -350,8 +350,8 @@ void sell_all() {
 
 void match_cargo() {
     GroupRecord* g = game.selected_group;
-    UnitRecord* current = market.unit;
-    int current_index = market.unit_index;
+    UnitRecord* current = screens.market.unit;
+    int current_index = screens.market.unit_index;
     if (!g || !current) return;
     int index = 1;
     for (UnitRecord* u = g->units; u; u = u->next, ++index) {
@@ -369,7 +369,7 @@ void match_cargo() {
 
 void sell_unit(DIALOG* d) {
     GroupRecord* g = game.selected_group;
-    UnitRecord* u = market.unit;
+    UnitRecord* u = screens.market.unit;
     if (!g || !u || u->type >= unit_type_count) return;
     const UnitType& type = UnitTypeTable[u->type];
     char question[96];
@@ -385,7 +385,7 @@ void sell_unit(DIALOG* d) {
     mem_delete(u);
     market_money_draw();
     if (remaining == 0 || !g->units) {
-        market.unit = nullptr;
+        screens.market.unit = nullptr;
         group_remove(g);
         dialog_end(d, 1);
         return;
@@ -410,7 +410,7 @@ void city_picked(DIALOG* d, int selection) {
     CityRecord* c = citylist_find_by_name(game.city_list, name);
     if (!c) return;
     game.market_city = c;
-    market.status = {-1, -1, -1, -1};
+    screens.market.status = {-1, -1, -1, -1};
     market_status_draw({});
     market_lines_draw();
     city_name_draw();
@@ -425,8 +425,8 @@ void paint() {
     warehouse_draw(-1, city());
     goods_column_draw(176, 8, 398, 34);
     market_lines_draw();
-    market.status = {-1, -1, -1, -1};
-    market_status_draw(market.held);
+    screens.market.status = {-1, -1, -1, -1};
+    market_status_draw(screens.market.held);
     if (game.selected_group) market_unit_draw();
     else text_at(16, 120, "Cities:");
     mouse_show();
@@ -449,7 +449,7 @@ void market_money_draw() {
 }
 
 void market_hold_draw(int hold) {
-    UnitRecord* u = market.unit;
+    UnitRecord* u = screens.market.unit;
     if (!u) return;
     int first = hold < 0 ? 0 : hold, last = hold < 0 ? 7 : hold;
     mouse_hide();
@@ -475,9 +475,9 @@ void market_unit_draw() {
     GroupRecord* g = game.selected_group;
     mouse_hide();
     rect_fill(72, 68, 103, 99, 0);
-    if (market.unit) unit_icon_draw(market.unit, 72, 68, 0);
+    if (screens.market.unit) unit_icon_draw(screens.market.unit, 72, 68, 0);
     char label[16] = "";
-    if (g && g->unit_count > 1) std::snprintf(label, sizeof label, "%2d of %2d ", market.unit_index, int(g->unit_count));
+    if (g && g->unit_count > 1) std::snprintf(label, sizeof label, "%2d of %2d ", screens.market.unit_index, int(g->unit_count));
     rect_fill(56, 100, 119, 115, 0);
     text_at(88, 100, label, text_centre_x);
     market_hold_draw(-1);
@@ -485,8 +485,8 @@ void market_unit_draw() {
 }
 
 void market_status_draw(const MarketItem& item) {
-    if (item == market.status) return;
-    market.status = item;
+    if (item == screens.market.status) return;
+    screens.market.status = item;
     std::string text = market_status_text(item);
     mouse_hide();
     rect_fill(16, 456, 16 + 32 * 16 - 1, 471, 0);
@@ -506,9 +506,9 @@ MarketItem market_hit_test(int x, int y, bool take) {
         int g = city_guard_kind(c, good_heavy_guards);
         return {market_good, g, g + 1, 0};
     }
-    if (game.selected_group && market.unit && x >= 15 && x <= 150 && y >= 203 && y <= 290) {
+    if (game.selected_group && screens.market.unit && x >= 15 && x <= 150 && y >= 203 && y <= 290) {
         int h = (x - 15) / 34 * 2 + (y > 246 ? 1 : 0);
-        return {market_hold, h, market.unit->holds[h], market.unit->hold_prices[h]};
+        return {market_hold, h, screens.market.unit->holds[h], screens.market.unit->hold_prices[h]};
     }
     if (x >= 15 && x <= 558 && y >= 359 && y <= 446) {
         int s = (x - 15) / 34 + (y > 402 ? 16 : 0);
@@ -548,14 +548,14 @@ std::int32_t market_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
             return 0;
         case msg_mouse_position:
         case msg_mouse_move:
-            if (market.held.kind != market_none) market_status_draw(market.held);
+            if (screens.market.held.kind != market_none) market_status_draw(screens.market.held);
             else market_status_draw(market_hit_test(x, y, false));
             return 0;
         case msg_left_down:
         case msg_left_double: {
-            market.picked_this_press = false;
+            screens.market.picked_this_press = false;
             MarketItem seen = market_hit_test(x, y, false);
-            if (market.held.kind != market_none) {
+            if (screens.market.held.kind != market_none) {
                 // Put back, and the press goes on to a button there.
                 if (seen.kind == market_none) {
                     drop_back();
@@ -567,20 +567,20 @@ std::int32_t market_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
             bool was_selling = seen.kind == market_slot && seen.index < slot_count() && (slot_code(seen.index) & 0x40);
             MarketItem hit = market_hit_test(x, y, true);
             if (pick_up(hit, was_selling)) {
-                market.picked_this_press = true;
+                screens.market.picked_this_press = true;
                 cursor_update();
-                market_status_draw(market.held);
+                market_status_draw(screens.market.held);
             }
             return 1;
         }
         case msg_left_up: {
-            if (market.held.kind == market_none) return 0;
+            if (screens.market.held.kind == market_none) return 0;
             MarketItem hit = market_hit_test(x, y, false);
-            bool first_release = market.picked_this_press;
-            market.picked_this_press = false;
+            bool first_release = screens.market.picked_this_press;
+            screens.market.picked_this_press = false;
             // The release of the press that picked it up over its own place
             // keeps it: a click picks up, a second click drops.
-            if (first_release && hit.kind == market.held.kind && hit.index == market.held.index) return 1;
+            if (first_release && hit.kind == screens.market.held.kind && hit.index == screens.market.held.index) return 1;
             if (hit.kind == market_none) drop_back();
             else drop(hit);
             return 1;
@@ -627,10 +627,10 @@ int market_screen_run() {
         return answer;
     }
     GroupRecord* g = game.selected_group;
-    market = MarketState{};
+    screens.market = MarketState{};
     if (g) {
-        market.unit = g->units;
-        market.unit_index = 1;
+        screens.market.unit = g->units;
+        screens.market.unit_index = 1;
         game.market_city = city_at(g->x, g->y);
     }
     CityRecord* c = game.market_city;
@@ -641,7 +641,7 @@ int market_screen_run() {
         return 0;
     }
     family().money_warning = 0;
-    market.status = {-1, -1, -1, -1};
+    screens.market.status = {-1, -1, -1, -1};
     relic_find(c, p, 0);
     resource_block_load();
 
@@ -672,8 +672,8 @@ int market_screen_run() {
     int result = dialog_run(&d, market_proc);
     // A load still in hand when the screen closes goes back where it came
     // from, so nothing bought is lost.
-    if (market.held.kind != market_none) drop_back();
-    market.held = {};
+    if (screens.market.held.kind != market_none) drop_back();
+    screens.market.held = {};
     mouse_cursor_default();
     resource_block_release();
     if (game.market_city && game.market_city->plague < 3 && game.selected_group)

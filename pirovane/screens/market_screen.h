@@ -45,7 +45,6 @@ struct MarketState {
     bool no_buyers = false;      // the player refused to enlarge for unsold goods
     bool picked_this_press = false;
 };
-extern MarketState market;
 
 // The dialog's ids.
 enum MarketId : int {

@@ -12,6 +12,7 @@
 #include "pirovane/screens/market_draw.h"
 #include "pirovane/testing/screen_fixture.h"
 #include "pirovane/world/economy.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 namespace {
@@ -44,16 +45,16 @@ struct MarketTest : testing::ScreenFixture {
         group = make_group({0});
         game.selected_group = group;
         game.market_city = city;
-        market = MarketState{};
-        market.unit = group->units;
-        market.unit_index = 1;
+        screens.market = MarketState{};
+        screens.market.unit = group->units;
+        screens.market.unit_index = 1;
         resource_block_load();
         dialog = new DIALOG(nullptr, 1, 0, 0, 640, 480, 0, 15, 204);
     }
     void TearDown() override {
         delete dialog;
         resource_block_release();
-        market = MarketState{};
+        screens.market = MarketState{};
         ScreenFixture::TearDown();
     }
 
@@ -118,11 +119,11 @@ TEST_F(MarketTest, ALoadDroppedBackOnTheMarketRestoresMoneyAndStock) {
     const int stock = units(silk);
     // A click takes a load, a second click on its line gives it back.
     click(at_good(silk));
-    EXPECT_EQ(market.held, (MarketItem{market_good, silk, silk + 1, price(silk)}));
+    EXPECT_EQ(screens.market.held, (MarketItem{market_good, silk, silk + 1, price(silk)}));
     EXPECT_EQ(money(), before - price(silk));
     EXPECT_EQ(units(silk), stock - 1);
     click(at_good(silk));
-    EXPECT_EQ(market.held, MarketItem{});
+    EXPECT_EQ(screens.market.held, MarketItem{});
     EXPECT_EQ(money(), before);
     EXPECT_EQ(units(silk), stock);
     // Dragged onto another line, or let go over nothing, it is sold back
@@ -131,7 +132,7 @@ TEST_F(MarketTest, ALoadDroppedBackOnTheMarketRestoresMoneyAndStock) {
     drag(at_good(silk), nowhere);
     EXPECT_EQ(money(), before);
     EXPECT_EQ(units(silk), stock);
-    EXPECT_EQ(market.held, MarketItem{});
+    EXPECT_EQ(screens.market.held, MarketItem{});
 }
 
 TEST_F(MarketTest, FourHoldsFilledInARowUntilMoneyRunsOut) {
@@ -144,7 +145,7 @@ TEST_F(MarketTest, FourHoldsFilledInARowUntilMoneyRunsOut) {
         EXPECT_EQ(u->holds[h], silk + 1) << h;
         EXPECT_EQ(u->hold_prices[h], price(silk)) << h;
     }
-    EXPECT_EQ(market.held.good, silk + 1);  // the fifth, in hand
+    EXPECT_EQ(screens.market.held.good, silk + 1);  // the fifth, in hand
     EXPECT_EQ(money(), 1000 - 5 * price(silk));
     EXPECT_EQ(units(silk), 5);
     click(at_good(silk));  // given back
@@ -155,36 +156,36 @@ TEST_F(MarketTest, FourHoldsFilledInARowUntilMoneyRunsOut) {
     click(at_hold(5));
     EXPECT_EQ(u->holds[4], wool + 1);
     EXPECT_EQ(u->holds[5], wool + 1);
-    EXPECT_EQ(market.held, MarketItem{});
+    EXPECT_EQ(screens.market.held, MarketItem{});
     EXPECT_EQ(msgbox_shown, std::vector<std::string>{"Not enough money for next item!"});
     // A hold taken and dropped on another hold swaps the two loads.
     drag(at_hold(0), at_hold(4));
     EXPECT_EQ(u->holds[4], silk + 1);
-    EXPECT_EQ(market.held.good, wool + 1);
+    EXPECT_EQ(screens.market.held.good, wool + 1);
     click(at_hold(0));
     EXPECT_EQ(u->holds[0], wool + 1);
-    EXPECT_EQ(market.held, MarketItem{});
+    EXPECT_EQ(screens.market.held, MarketItem{});
 }
 
 TEST_F(MarketTest, OrderTokensBecomeBuyOrders) {
     city->stock[gems] = 0;
     click(at_good(gems));
-    EXPECT_EQ(market.held, (MarketItem{market_good, gems, token_base + gems, 0}));
+    EXPECT_EQ(screens.market.held, (MarketItem{market_good, gems, token_base + gems, 0}));
     // Not into a hold.
     click(at_hold(0));
     EXPECT_EQ(group->units->holds[0], 0);
-    EXPECT_EQ(market.held.good, token_base + gems);
+    EXPECT_EQ(screens.market.held.good, token_base + gems);
     // Into the warehouse: a buy order, and the market gives another token.
     click(at_slot(2));
     EXPECT_EQ(slot(2), 0x80 | (gems + 1));
     EXPECT_EQ(city->warehouse_quantity[0][2], 0);
-    EXPECT_EQ(market.held.good, token_base + gems);
+    EXPECT_EQ(screens.market.held.good, token_base + gems);
     // The trash asks the market again: still none, so a token again.
     click(trash);
-    EXPECT_EQ(market.held.good, token_base + gems);
+    EXPECT_EQ(screens.market.held.good, token_base + gems);
     // The market takes it back.
     click(at_good(silk));
-    EXPECT_EQ(market.held, MarketItem{});
+    EXPECT_EQ(screens.market.held, MarketItem{});
     EXPECT_EQ(money(), 1000);
     EXPECT_EQ(text_at(at_slot(2)), "Buy Gems");
     const std::uint8_t* order_picture = goods_picture(picture_buy_order + gems);
@@ -213,12 +214,12 @@ TEST_F(MarketTest, TakingStoredLoadsFromTheWarehouse) {
         int g = (c.code & 63) - 1;
         city->stock[g] = std::uint16_t(c.stock);
         press(at_slot(5));
-        EXPECT_EQ(market.held, (MarketItem{market_slot, 5, g + 1, 77}));
+        EXPECT_EQ(screens.market.held, (MarketItem{market_slot, 5, g + 1, 77}));
         EXPECT_EQ(slot(5), c.left);
         EXPECT_EQ(city->warehouse_quantity[0][5], 0);
         release(at_hold(7));
         EXPECT_EQ(group->units->holds[7], g + 1);
-        EXPECT_EQ(market.held, MarketItem{});
+        EXPECT_EQ(screens.market.held, MarketItem{});
         group->units->holds[7] = 0;
         slot(5) = 0;
     }
@@ -235,7 +236,7 @@ TEST_F(MarketTest, TakingStoredLoadsFromTheWarehouse) {
     click(at_slot(0));
     click(trash);
     EXPECT_EQ(slot(0), 0);
-    EXPECT_EQ(market.held, MarketItem{});
+    EXPECT_EQ(screens.market.held, MarketItem{});
     EXPECT_EQ(money(), 1000);
 }
 
@@ -253,7 +254,7 @@ TEST_F(MarketTest, TheStatusLineDescribesWhatThePointerIsOver) {
     EXPECT_EQ(text_at(nowhere), "");
     city->stock[gems] = 0;
     click(at_good(gems));
-    EXPECT_EQ(market_status_text(market.held), "Gems - 0 Avail");
+    EXPECT_EQ(market_status_text(screens.market.held), "Gems - 0 Avail");
 }
 
 TEST_F(MarketTest, SellAllKeepsTheGuardsAboard) {
@@ -286,14 +287,14 @@ TEST_F(MarketTest, SellAllKeepsTheGuardsAboard) {
 TEST_F(MarketTest, SellingTheLastUnitClosesTheScreen) {
     GroupRecord* two = make_group({0, 1});
     game.selected_group = two;
-    market.unit = two->units;
-    market.unit_index = 1;
+    screens.market.unit = two->units;
+    screens.market.unit_index = 1;
     two->units->holds[0] = silk + 1;
     msgbox_answers = {1};
     EXPECT_EQ(command(market_id_sell_unit), 0);
     EXPECT_EQ(msgbox_shown.back(), "Are you sure you\nwish to sell your\nCamel for 250?");
     EXPECT_EQ(two->unit_count, 1);
-    EXPECT_EQ(market.unit, two->units);
+    EXPECT_EQ(screens.market.unit, two->units);
     EXPECT_EQ(money(), 1000 + price(silk) + 250);
     // The group's last unit: the group goes and the screen ends.
     msgbox_answers = {1};
@@ -302,7 +303,7 @@ TEST_F(MarketTest, SellingTheLastUnitClosesTheScreen) {
     for (GroupRecord* g = game.group_list; g; g = g->next) EXPECT_NE(g, two);
     // Answered No, nothing is sold.
     game.selected_group = group;
-    market.unit = group->units;
+    screens.market.unit = group->units;
     msgbox_answers = {0};
     EXPECT_EQ(command(market_id_sell_unit), 0);
     EXPECT_EQ(group->unit_count, 1);
@@ -314,8 +315,8 @@ TEST_F(MarketTest, MatchGivesEveryUnitTheShownUnitsCargo) {
     UnitRecord* first = three->units;
     UnitRecord* second = first->next;
     UnitRecord* galley = second->next;
-    market.unit = first;
-    market.unit_index = 1;
+    screens.market.unit = first;
+    screens.market.unit_index = 1;
     first->holds[0] = silk + 1;
     first->holds[5] = wool + 1;
     second->holds[0] = fish + 1;
@@ -324,7 +325,7 @@ TEST_F(MarketTest, MatchGivesEveryUnitTheShownUnitsCargo) {
     for (int h = 0; h < 8; ++h) EXPECT_EQ(second->holds[h], first->holds[h]) << h;
     EXPECT_EQ(galley->holds[0], silk + 1);
     EXPECT_EQ(galley->holds[3], 0);
-    EXPECT_EQ(market.unit, first);
+    EXPECT_EQ(screens.market.unit, first);
 }
 
 TEST_F(MarketTest, UnloadingAHoldFindsItsPlace) {
@@ -357,7 +358,7 @@ TEST_F(MarketTest, UnloadingAHoldFindsItsPlace) {
     EXPECT_EQ(msgbox_shown.size(), 1u);
     EXPECT_EQ(u->holds[3], fish + 1);
     // Yes: 250 Florins for eight places more.
-    market.no_buyers = false;
+    screens.market.no_buyers = false;
     msgbox_answers = {1};
     EXPECT_EQ(hold_unload(u, 3, 0, 1), 1);
     EXPECT_EQ(city->warehouse_slots[0], 16);

@@ -21,6 +21,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/hub_codes.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
@@ -31,12 +32,12 @@ namespace {
 // The cell the cursor takes when no group is left to select: 14 columns
 // right of and 11 rows below the main view's first cell.
 void cursor_to_view_middle() {
-    MapView* v = movement.main_view;
+    MapView* v = screens.movement.main_view;
     if (!v) return;
     int x = map_wrap_x(v->left, 14), y = map_wrap_y(v->top, 11);
-    movement.cursor_x = x >= 0 ? x : v->left;
-    movement.cursor_y = y >= 0 ? y : v->top;
-    movement_caret_update(movement.cursor_x, movement.cursor_y, 1);
+    screens.movement.cursor_x = x >= 0 ? x : v->left;
+    screens.movement.cursor_y = y >= 0 ? y : v->top;
+    movement_caret_update(screens.movement.cursor_x, screens.movement.cursor_y, 1);
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void movement_step_or_next(DIALOG* d, int dx, int dy, GroupRecord* given) {
         int old_x = old->x, old_y = old->y;
         int points = old->move_state & move_points_bits;
         int units = old->unit_count;
-        r = group_step_animated(old, dx, dy, movement.main_view, 4);
+        r = group_step_animated(old, dx, dy, screens.movement.main_view, 4);
         bool alive = group_alive(old);
         if (alive && old->unit_count != units) select_first_unit(old);
         if (alive && r >= 0 && (old->move_state & move_points_bits) != points) {
@@ -69,7 +70,7 @@ void movement_step_or_next(DIALOG* d, int dx, int dy, GroupRecord* given) {
     }
     if (r <= 0) {
         bool alive = group_alive(old);
-        if (r == 0 && alive) map_view_group_draw(old, movement.main_view, 1);
+        if (r == 0 && alive) map_view_group_draw(old, screens.movement.main_view, 1);
         if (asked) {
             timer_wait_ticks(9);
             while (event_drop()) {
@@ -77,41 +78,41 @@ void movement_step_or_next(DIALOG* d, int dx, int dy, GroupRecord* given) {
         }
         if (r != 0 || !old || !alive) {
             game.selected_group = nullptr;
-            movement.current_unit = nullptr;
-            movement.unit_number = 0;
+            screens.movement.current_unit = nullptr;
+            screens.movement.unit_number = 0;
         } else {
             highlight_set(old, false);
             cell_refresh(old);
         }
-        movement.last_group = nullptr;
+        screens.movement.last_group = nullptr;
         // A group that was ended by its step cannot be the place to go on
         // from: the search starts again at the head of the list.
         GroupRecord* after = alive ? old : nullptr;
-        GroupRecord* next = given ? given : group_next_of_player(movement.mode == movement_movable_only, after);
+        GroupRecord* next = given ? given : group_next_of_player(screens.movement.mode == movement_movable_only, after);
         if (!next) {
-            movement.current_unit = nullptr;
-            movement.unit_number = 0;
+            screens.movement.current_unit = nullptr;
+            screens.movement.unit_number = 0;
             game.selected_group = nullptr;
             movement_unit_panel_draw();
-            if (movement.mode == movement_movable_only) {
+            if (screens.movement.mode == movement_movable_only) {
                 if (int answer = end_turn_confirm_run()) {
                     if (d) dialog_end(d, answer);
                     return;
                 }
             }
-            if (movement.mode != movement_cursor) {
-                movement.mode = movement_any_group;
+            if (screens.movement.mode != movement_cursor) {
+                screens.movement.mode = movement_any_group;
                 next = group_next_of_player(0, after);
-                if (!next) movement.mode = movement_cursor;
+                if (!next) screens.movement.mode = movement_cursor;
             }
-            if (movement.mode == movement_cursor) cursor_to_view_middle();
+            if (screens.movement.mode == movement_cursor) cursor_to_view_middle();
             if (!next) {
                 movement_status_draw(d);
                 return;
             }
         }
         game.selected_group = next;
-        if (group_has_trade_orders_flag(next) && movement.mode == movement_movable_only) {
+        if (group_has_trade_orders_flag(next) && screens.movement.mode == movement_movable_only) {
             if (d) dialog_end(d, hub_group_market);
             return;
         }
@@ -121,7 +122,7 @@ void movement_step_or_next(DIALOG* d, int dx, int dy, GroupRecord* given) {
         mouse_show();
         highlight_set(next, true);
         movement_unit_panel_draw();
-        map_view_centre_on(movement.main_view, next->x, next->y);
+        map_view_centre_on(screens.movement.main_view, next->x, next->y);
         cell_refresh(next);
     }
     caret_on_selection(1);
@@ -129,7 +130,7 @@ void movement_step_or_next(DIALOG* d, int dx, int dy, GroupRecord* given) {
 }
 
 void movement_caret_update(int x, int y, int scroll) {
-    MapView* v = movement.main_view;
+    MapView* v = screens.movement.main_view;
     if (!v) return;
     int column = map_wrap_x(x, -v->left), row = map_wrap_y(y, -v->top);
     if ((column == -1 || row == -1) && scroll) {
@@ -149,30 +150,30 @@ void movement_caret_update(int x, int y, int scroll) {
         return;
     }
     GroupRecord* g = game.selected_group;
-    if (g) movement.caret_colour = group_has_trade_orders_flag(g) || group_is_done(g) ? 249 : 2;
-    else movement.caret_colour = movement.last_group ? 251 : 167;
-    caret_set_colour(movement.caret_colour);
+    if (g) screens.movement.caret_colour = group_has_trade_orders_flag(g) || group_is_done(g) ? 249 : 2;
+    else screens.movement.caret_colour = screens.movement.last_group ? 251 : 167;
+    caret_set_colour(screens.movement.caret_colour);
     caret_set_position(v->x + column * v->cell_mode, v->y + row * v->cell_mode);
-    if (g && movement.mode != movement_cursor && group_moving_on_orders(g)) return;
+    if (g && screens.movement.mode != movement_cursor && group_moving_on_orders(g)) return;
     caret_on();
 }
 
 void movement_caret_blink_hook(int visible) {
-    if (visible && game.selected_group && movement.main_view)
-        map_view_group_draw(game.selected_group, movement.main_view, 1);
+    if (visible && game.selected_group && screens.movement.main_view)
+        map_view_group_draw(game.selected_group, screens.movement.main_view, 1);
 }
 
-void movement_scroll_reset() { movement.scroll_counter = -1; }
+void movement_scroll_reset() { screens.movement.scroll_counter = -1; }
 
 void movement_scroll_step(MapView* view, int px, int py, int update_caret) {
     if (!view) return;
     int dx = px < 4 ? -1 : px >= screen_width - 6 ? 1 : 0;
     int dy = py < 4 ? -1 : py >= screen_height - 6 ? 1 : 0;
     if (dx == 0 && dy == 0) {
-        movement.scroll_counter = 0;
+        screens.movement.scroll_counter = 0;
         return;
     }
-    int c = movement.scroll_counter;
+    int c = screens.movement.scroll_counter;
     if (c < 0) return;  // after a reset the pointer must leave the edges first
     if (c == 0 || c > 25) {
         int by = c == 0 ? 1 : (c - 25) / 16 + 1;
@@ -180,7 +181,7 @@ void movement_scroll_step(MapView* view, int px, int py, int update_caret) {
         map_view_scroll_to(view, dx * by, dy * by);
         if (update_caret) caret_on_selection(0);
     }
-    if (c < movement_scroll_counter_max) movement.scroll_counter = c + 1;
+    if (c < movement_scroll_counter_max) screens.movement.scroll_counter = c + 1;
 }
 
 const char* movement_buy_sell_caption(const GroupRecord* g) {
@@ -216,13 +217,13 @@ void movement_status_draw(DIALOG* d) {
 void movement_unit_panel_draw() {
     bool big = char_height == 16;
     GroupRecord* g = game.selected_group;
-    UnitRecord* u = g ? movement.current_unit : nullptr;
+    UnitRecord* u = g ? screens.movement.current_unit : nullptr;
     mouse_hide();
     if (big) rect_fill(64, 144, 127, 175, 252);
     else rect_fill(32, 72, 63, 87, 252);
     if (u) unit_icon_draw(u, big ? 80 : 40, big ? 144 : 72, unit_icon_in_grid);
     char count[24] = "";
-    if (g && g->unit_count > 1) std::snprintf(count, sizeof count, "%2d of %2d ", movement.unit_number, int(g->unit_count));
+    if (g && g->unit_count > 1) std::snprintf(count, sizeof count, "%2d of %2d ", screens.movement.unit_number, int(g->unit_count));
     text_draw_ex(10048, 10088, count, big ? 64 : 32, 145, 0, 134, gui_button_font, text_centre_x | text_box_width);
     if (big) rect_fill(16, 192, 175, 223, 0);
     else rect_fill(16, 192, 95, 223, 0);

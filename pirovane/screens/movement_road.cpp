@@ -21,6 +21,7 @@
 #include "pirovane/world/money_format.h"
 #include "pirovane/world/movement.h"
 #include "pirovane/world/route.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
@@ -91,12 +92,12 @@ void movement_road_tool(DIALOG* d) {
         if (!event_get(&window, &message, &a, &b)) continue;
         if (message == msg_right_down || message == msg_right_double || message == msg_key_down) break;
         if (message == msg_mouse_position) {
-            movement_scroll_step(movement.main_view, a, b, 0);
+            movement_scroll_step(screens.movement.main_view, a, b, 0);
             continue;
         }
         if (message != msg_left_down && message != msg_left_double) continue;
         int x = 0, y = 0;
-        if (!map_view_rect_to_cells(movement.main_view, a, b, &x, &y, 1)) {
+        if (!map_view_rect_to_cells(screens.movement.main_view, a, b, &x, &y, 1)) {
             bool twice = message == msg_left_double || (x == picked_x && y == picked_y);
             pick_clear(picked_x, picked_y);
             map_cell_highlight(x, y, 1);
@@ -106,10 +107,10 @@ void movement_road_tool(DIALOG* d) {
             road_status_show(cost);
             int p = game.current_player;
             if (twice && cost > 0 && p >= 0 && p < player_count && game.families[p].money >= cost) road_build(x, y, cost);
-        } else if (MapView* o = movement.overview;
+        } else if (MapView* o = screens.movement.overview;
                    o && a >= o->x && b >= o->y && a < o->x + o->width && b < o->y + o->height &&
                    !map_view_rect_to_cells(o, a, b, &x, &y, 1)) {
-            map_view_centre_on(movement.main_view, x, y);
+            map_view_centre_on(screens.movement.main_view, x, y);
         }
     }
     map_views_redraw_marked(1);

@@ -35,10 +35,10 @@
 #include "pirovane/world/movement.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/hub_codes.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
-MovementState movement;
 
 // ---- the small tests ----
 
@@ -90,21 +90,21 @@ void cell_refresh(const GroupRecord* g) {
 }
 
 void caret_off() {
-    if (!movement.caret_shown) return;
+    if (!screens.movement.caret_shown) return;
     caret_hide();
-    movement.caret_shown = 0;
+    screens.movement.caret_shown = 0;
 }
 
 void caret_on() {
-    if (movement.caret_shown) return;
+    if (screens.movement.caret_shown) return;
     caret_show();
-    movement.caret_shown = 1;
+    screens.movement.caret_shown = 1;
 }
 
 // The caret on the selected group, or on the cursor cell without one.
 void caret_on_selection(int scroll) {
     if (GroupRecord* g = game.selected_group) movement_caret_update(g->x, g->y, scroll);
-    else movement_caret_update(movement.cursor_x, movement.cursor_y, scroll);
+    else movement_caret_update(screens.movement.cursor_x, screens.movement.cursor_y, scroll);
 }
 
 void go_button(DIALOG* d, bool enable) {
@@ -118,8 +118,8 @@ void go_button(DIALOG* d, bool enable) {
 }
 
 void select_first_unit(GroupRecord* g) {
-    movement.current_unit = g ? g->units : nullptr;
-    movement.unit_number = g ? 1 : 0;
+    screens.movement.current_unit = g ? g->units : nullptr;
+    screens.movement.unit_number = g ? 1 : 0;
 }
 
 }  // namespace movement_detail
@@ -196,21 +196,21 @@ bool screen_build(Screen& s) {
         if (!s.buttons[i]) return false;
         dialog_add(s.dialog, s.buttons[i]);
     }
-    movement.main_view =
+    screens.movement.main_view =
         map_view_create(nullptr, s.dialog, movement_id_main_view, 10092, 20001, 20028, 20027, 0x1000u, 32, nullptr);
-    if (!movement.main_view) return false;
-    dialog_add(s.dialog, movement.main_view);
-    movement.overview = map_view_create(nullptr, s.dialog, movement_id_overview, 20001, 20001, 10080, 10060, 0x1002u, 2,
-                                        movement.main_view);
-    if (!movement.overview) return false;
-    dialog_add(s.dialog, movement.overview);
+    if (!screens.movement.main_view) return false;
+    dialog_add(s.dialog, screens.movement.main_view);
+    screens.movement.overview = map_view_create(nullptr, s.dialog, movement_id_overview, 20001, 20001, 10080, 10060, 0x1002u, 2,
+                                        screens.movement.main_view);
+    if (!screens.movement.overview) return false;
+    dialog_add(s.dialog, screens.movement.overview);
     return true;
 }
 
 void screen_destroy(Screen& s) {
-    if (movement.overview) map_view_destroy(movement.overview, 2);
-    if (movement.main_view) map_view_destroy(movement.main_view, 2);
-    movement.overview = movement.main_view = nullptr;
+    if (screens.movement.overview) map_view_destroy(screens.movement.overview, 2);
+    if (screens.movement.main_view) map_view_destroy(screens.movement.main_view, 2);
+    screens.movement.overview = screens.movement.main_view = nullptr;
     for (BUTTON*& b : s.buttons) {
         unmake(b);
         b = nullptr;
@@ -249,25 +249,25 @@ void selection_drop(bool keep_as_last) {
     caret_off();
     highlight_set(g, false);
     cell_refresh(g);
-    movement.cursor_x = g->x;
-    movement.cursor_y = g->y;
-    if (keep_as_last && movement.mode == movement_movable_only) movement.last_group = g;
-    movement.mode = movement_cursor;
+    screens.movement.cursor_x = g->x;
+    screens.movement.cursor_y = g->y;
+    if (keep_as_last && screens.movement.mode == movement_movable_only) screens.movement.last_group = g;
+    screens.movement.mode = movement_cursor;
     game.selected_group = nullptr;
-    movement.current_unit = nullptr;
-    movement_caret_update(movement.cursor_x, movement.cursor_y, 1);
+    screens.movement.current_unit = nullptr;
+    movement_caret_update(screens.movement.cursor_x, screens.movement.cursor_y, 1);
 }
 
 // Enter and Esc: the group put aside with T comes back.
 bool last_group_reselect() {
-    GroupRecord* g = movement.last_group;
+    GroupRecord* g = screens.movement.last_group;
     if (game.selected_group || !g) return false;
     if (!group_alive(g)) {
-        movement.last_group = nullptr;
+        screens.movement.last_group = nullptr;
         return false;
     }
     game.selected_group = g;
-    movement.mode = movement_movable_only;
+    screens.movement.mode = movement_movable_only;
     highlight_set(g, true);
     select_first_unit(g);
     return true;
@@ -278,7 +278,7 @@ std::int32_t key_down(DIALOG* d, GuiArg a, GuiArg b) {
     int c = std::toupper(int(b & 0xFF));
     GroupRecord* g = game.selected_group;
     if (modifiers & (key_left_ctrl | key_right_ctrl)) {
-        gui_send(movement.main_view, msg_key_down, a, b);
+        gui_send(screens.movement.main_view, msg_key_down, a, b);
         caret_on_selection(0);
         return 1;
     }
@@ -290,9 +290,9 @@ std::int32_t key_down(DIALOG* d, GuiArg a, GuiArg b) {
         case '\r':
             if (last_group_reselect()) {
                 g = game.selected_group;
-                if (points_left(g) && (g->x != movement.cursor_x || g->y != movement.cursor_y)) {
+                if (points_left(g) && (g->x != screens.movement.cursor_x || g->y != screens.movement.cursor_y)) {
                     orders_clear(g);
-                    group_waypoint_add(g, movement.cursor_x, movement.cursor_y, 0);
+                    group_waypoint_add(g, screens.movement.cursor_x, screens.movement.cursor_y, 0);
                     go_order_set(g, true);
                 }
                 movement_unit_panel_draw();
@@ -303,24 +303,24 @@ std::int32_t key_down(DIALOG* d, GuiArg a, GuiArg b) {
         case 27:
             if (!last_group_reselect()) return 0;
             g = game.selected_group;
-            movement.cursor_x = g->x;
-            movement.cursor_y = g->y;
+            screens.movement.cursor_x = g->x;
+            screens.movement.cursor_y = g->y;
             movement_unit_panel_draw();
             movement_status_draw(d);
             movement_caret_update(g->x, g->y, 1);
             return 1;
         case 'C':
-            if (g) map_view_centre_on(movement.main_view, g->x, g->y);
-            else map_view_centre_on(movement.main_view, movement.cursor_x, movement.cursor_y);
+            if (g) map_view_centre_on(screens.movement.main_view, g->x, g->y);
+            else map_view_centre_on(screens.movement.main_view, screens.movement.cursor_x, screens.movement.cursor_y);
             caret_on_selection(1);
             return 1;
         case 'I': {
             if (g) {
-                movement.cursor_x = g->x;
-                movement.cursor_y = g->y;
+                screens.movement.cursor_x = g->x;
+                screens.movement.cursor_y = g->y;
             }
-            MapView* v = movement.main_view;
-            int column = map_view_column_of(v, movement.cursor_x), row = map_view_row_of(v, movement.cursor_y);
+            MapView* v = screens.movement.main_view;
+            int column = map_view_column_of(v, screens.movement.cursor_x), row = map_view_row_of(v, screens.movement.cursor_y);
             if (column >= 0 && row >= 0 && column < v->columns && row < v->rows)
                 movement_screen_proc(d, msg_right_double, v->x + column * v->cell_mode, v->y + row * v->cell_mode);
             return 1;
@@ -343,11 +343,11 @@ std::int32_t key_down(DIALOG* d, GuiArg a, GuiArg b) {
         movement_step_or_next(d, dx, dy, nullptr);
         return 1;
     }
-    if (movement.mode == movement_cursor) {
-        int x = map_wrap_x(movement.cursor_x, dx), y = map_wrap_y(movement.cursor_y, dy);
-        if (x >= 0) movement.cursor_x = x;
-        if (y >= 0) movement.cursor_y = y;
-        movement_caret_update(movement.cursor_x, movement.cursor_y, 1);
+    if (screens.movement.mode == movement_cursor) {
+        int x = map_wrap_x(screens.movement.cursor_x, dx), y = map_wrap_y(screens.movement.cursor_y, dy);
+        if (x >= 0) screens.movement.cursor_x = x;
+        if (y >= 0) screens.movement.cursor_y = y;
+        movement_caret_update(screens.movement.cursor_x, screens.movement.cursor_y, 1);
     }
     return 0;
 }
@@ -379,7 +379,7 @@ std::int32_t popup_on_map(DIALOG* d, int x, int y) {
     caret_on();
     if (picked) {
         movement_step_or_next(d, 0, 0, picked);
-    } else if ((!sel && movement.mode != movement_cursor) || (sel && group_is_done(sel) && movement.mode == movement_movable_only)) {
+    } else if ((!sel && screens.movement.mode != movement_cursor) || (sel && group_is_done(sel) && screens.movement.mode == movement_movable_only)) {
         movement_step_or_next(d, 0, 0, nullptr);
     }
     return 1;
@@ -421,19 +421,19 @@ std::int32_t left_click(DIALOG* d, GuiArg sx, GuiArg sy) {
         return 1;
     }
     int x = 0, y = 0;
-    if (map_view_rect_to_cells(movement.main_view, int(sx), int(sy), &x, &y, 1)) {
-        MapView* o = movement.overview;
+    if (map_view_rect_to_cells(screens.movement.main_view, int(sx), int(sy), &x, &y, 1)) {
+        MapView* o = screens.movement.overview;
         if (o && sx >= o->x && sy >= o->y && sx < o->x + o->width && sy < o->y + o->height &&
             !map_view_rect_to_cells(o, int(sx), int(sy), &x, &y, 1)) {
-            map_view_centre_on(movement.main_view, x, y);
+            map_view_centre_on(screens.movement.main_view, x, y);
             caret_on_selection(0);
             return 1;
         }
         return 0;
     }
     if (!g) {
-        movement.cursor_x = x;
-        movement.cursor_y = y;
+        screens.movement.cursor_x = x;
+        screens.movement.cursor_y = y;
         movement_caret_update(x, y, 1);
     } else if (g->waypoint_count > 0 && g->waypoint_current < g->waypoint_count &&
                g->waypoint_x[g->waypoint_current] == x && g->waypoint_y[g->waypoint_current] == y) {
@@ -452,7 +452,7 @@ std::int32_t left_click(DIALOG* d, GuiArg sx, GuiArg sy) {
 
 void timer_walk() {
     GroupRecord* g = game.selected_group;
-    DIALOG* d = movement.dialog;
+    DIALOG* d = screens.movement.dialog;
     bool stepped = false;
     if (group_moving_on_orders(g)) {
         int dx = 0, dy = 0;
@@ -465,7 +465,7 @@ void timer_walk() {
         }
     }
     g = game.selected_group;
-    if (!stepped && g && !movement.caret_shown && !d->result) {
+    if (!stepped && g && !screens.movement.caret_shown && !d->result) {
         map_views_cell_refresh(g->x, g->y, 1);
         movement_caret_update(g->x, g->y, 1);
     }
@@ -500,11 +500,11 @@ void wait_or_stay(DIALOG* d, bool stay) {
     if (!g) {
         GroupRecord* first = group_next_of_player(1, nullptr);
         if (first) {
-            movement.mode = movement_movable_only;
+            screens.movement.mode = movement_movable_only;
         } else {
             first = group_next_of_player(0, nullptr);
             if (!first) return;
-            movement.mode = movement_any_group;
+            screens.movement.mode = movement_any_group;
         }
         movement_step_or_next(d, 0, 0, first);
         return;
@@ -518,13 +518,13 @@ void unit_cycle(int by) {
     if (!g || !g->units) return;
     int n = 0;
     for (UnitRecord* u = g->units; u; u = u->next) ++n;
-    int at = movement.unit_number + by;
+    int at = screens.movement.unit_number + by;
     if (at > n) at = 1;
     if (at < 1) at = n;
     UnitRecord* u = g->units;
     for (int i = 1; i < at && u->next; ++i) u = u->next;
-    movement.current_unit = u;
-    movement.unit_number = at;
+    screens.movement.current_unit = u;
+    screens.movement.unit_number = at;
     movement_unit_panel_draw();
 }
 
@@ -533,7 +533,7 @@ void modify_groups(DIALOG* d) {
     if (!g) return;
     caret_off();
     highlight_set(g, false);
-    movement.current_unit = nullptr;
+    screens.movement.current_unit = nullptr;
     cell_refresh(g);
     groups_modify_screen_run(g->x, g->y);
     g = game.selected_group;  // Modify Groups may have selected another
@@ -614,23 +614,23 @@ void paint(DIALOG* d) {
 }
 
 void initialise() {
-    MapView* v = movement.main_view;
+    MapView* v = screens.movement.main_view;
     v->cursor_x = v->cursor_y = -1;
     if (GroupRecord* g = game.selected_group) map_view_centre_on(v, g->x, g->y);
-    else map_view_centre_on(v, movement.cursor_x, movement.cursor_y);
+    else map_view_centre_on(v, screens.movement.cursor_x, screens.movement.cursor_y);
     // The dialog's run starts the caret hidden (shown count 0): one show
     // makes it blink.
     caret_set_size(2 * char_height, 2 * char_height);
-    caret_set_colour(movement.caret_colour);
+    caret_set_colour(screens.movement.caret_colour);
     caret_set_callback(movement_caret_blink_hook);
-    movement.caret_shown = 0;
+    screens.movement.caret_shown = 0;
     caret_on();
 }
 
 }  // namespace
 
 std::int32_t movement_screen_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
-    MapView* v = movement.main_view;
+    MapView* v = screens.movement.main_view;
     auto on_main = [&](int* x, int* y) { return v && !map_view_rect_to_cells(v, int(a), int(b), x, y, 1); };
     switch (message) {
         case msg_init:
@@ -679,43 +679,43 @@ std::int32_t movement_screen_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
 int movement_screen_run() {
     int answer = 0;
     if (answered_by_hook(answer_screen, "movement_screen_run", hub_end_turn, &answer)) return answer;
-    movement.scroll_counter = -1;
-    movement.last_group = nullptr;
+    screens.movement.scroll_counter = -1;
+    screens.movement.last_group = nullptr;
     GroupRecord* g = game.selected_group;
     if (g) {
         if (g->owner != game.current_player ||
-            (group_has_trade_orders_flag(g) && movement.mode == movement_movable_only)) {
+            (group_has_trade_orders_flag(g) && screens.movement.mode == movement_movable_only)) {
             g = game.selected_group = nullptr;
         } else if (group_is_done(g)) {
             if (GroupRecord* next = group_next_of_player(1, g)) {
                 g = game.selected_group = next;
-            } else if (movement.mode == movement_movable_only) {
-                movement.mode = movement_any_group;
+            } else if (screens.movement.mode == movement_movable_only) {
+                screens.movement.mode = movement_any_group;
                 if (int answer = end_turn_confirm_run()) return answer;
             }
         }
     }
     if (g) {
-        movement.mode = can_still_move(g) ? movement_movable_only : movement_any_group;
+        screens.movement.mode = can_still_move(g) ? movement_movable_only : movement_any_group;
     } else if ((g = group_next_of_player(1, nullptr))) {
-        movement.mode = movement_movable_only;
+        screens.movement.mode = movement_movable_only;
     } else if ((g = group_next_of_player(0, nullptr))) {
-        movement.mode = movement_any_group;
+        screens.movement.mode = movement_any_group;
     } else {
-        movement.mode = movement_cursor;
-        movement.cursor_x = game.venice_x;
-        movement.cursor_y = game.venice_y;
+        screens.movement.mode = movement_cursor;
+        screens.movement.cursor_x = game.venice_x;
+        screens.movement.cursor_y = game.venice_y;
     }
     game.selected_group = g;
     if (g) {
-        if (group_has_trade_orders_flag(g) && movement.mode == movement_movable_only) return hub_group_market;
+        if (group_has_trade_orders_flag(g) && screens.movement.mode == movement_movable_only) return hub_group_market;
         select_first_unit(g);
-        movement.caret_colour = group_is_done(g) || group_has_trade_orders_flag(g) ? 249 : 2;
+        screens.movement.caret_colour = group_is_done(g) || group_has_trade_orders_flag(g) ? 249 : 2;
         highlight_set(g, true);
     } else {
-        movement.current_unit = nullptr;
-        movement.unit_number = 0;
-        movement.caret_colour = 167;
+        screens.movement.current_unit = nullptr;
+        screens.movement.unit_number = 0;
+        screens.movement.caret_colour = 167;
     }
 
     resource_block_load();
@@ -723,9 +723,9 @@ int movement_screen_run() {
     MapView* before = game.current_map_view;
     int r = 0;
     if (screen_build(s)) {
-        game.current_map_view = movement.main_view;
-        movement.dialog = s.dialog;
-        movement.caret_shown = 0;
+        game.current_map_view = screens.movement.main_view;
+        screens.movement.dialog = s.dialog;
+        screens.movement.caret_shown = 0;
         gui_timer_add(s.dialog, 15);
         r = dialog_run(s.dialog, movement_screen_proc);
         gui_timer_remove(s.dialog);
@@ -734,8 +734,8 @@ int movement_screen_run() {
     }
     highlight_set(game.selected_group, false);
     map_views_redraw_marked(0);
-    movement.dialog = nullptr;
-    movement.caret_shown = 0;
+    screens.movement.dialog = nullptr;
+    screens.movement.caret_shown = 0;
     game.current_map_view = before;
     screen_destroy(s);
     resource_block_release();

@@ -65,7 +65,6 @@ struct MovementState {
     MapView* overview = nullptr;
     DIALOG* dialog = nullptr;  // while the screen runs
 };
-extern MovementState movement;
 
 // Returns the next hub code: what ended the screen, 1012 when the selected
 // group must visit the market first, 1100 when it was closed with nothing.

@@ -18,6 +18,7 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/hub_codes.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 namespace {
@@ -41,7 +42,7 @@ struct MovementScreenTest : testing::ToolkitFixture {
         open(12);
         ASSERT_EQ(screen_width, 640);
         game_state_reset();
-        movement = MovementState{};
+        screens.movement = MovementState{};
         for (auto& f : game.families) {
             f.type = 3;
             f.money = 1000;
@@ -58,7 +59,7 @@ struct MovementScreenTest : testing::ToolkitFixture {
         map_grids_free();
         world = WorldGrid{};
         game_state_reset();
-        movement = MovementState{};
+        screens.movement = MovementState{};
         caret_reset();
         tilesets_release();
         ToolkitFixture::TearDown();
@@ -180,7 +181,7 @@ TEST_F(MovementScreenTest, StepKeysDigitsAndGreyKeysAndTheOnesThatDoNothing) {
     game.selected_group = g;
     int left = -1;
     msgbox_driver = [&left](const char*) {
-        left = movement.main_view->left;
+        left = screens.movement.main_view->left;
         return 0;
     };
     EXPECT_EQ(run("down ctrl\nkey right\nkey right\nup ctrl\nwait 100\nmouse 96 344\nclick left\nwait 200\n"), hub_back);
@@ -228,11 +229,11 @@ TEST_F(MovementScreenTest, TheLastStepOfTheTurnAsksToEndIt) {
         b->x = 6;
         group_move_points_set(b, cost);
         game.selected_group = b;
-        movement.mode = movement_movable_only;
+        screens.movement.mode = movement_movable_only;
         EXPECT_EQ(run("key 6\nwait 600\nkey " + std::string(k.key) + "\nwait 300\n"), k.result);
         EXPECT_EQ(b->x, 7);
         if (k.result == hub_back) {
-            EXPECT_EQ(movement.mode, k.mode);
+            EXPECT_EQ(screens.movement.mode, k.mode);
             EXPECT_EQ(game.selected_group, k.selected);
         }
     }

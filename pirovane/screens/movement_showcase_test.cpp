@@ -36,6 +36,7 @@
 #include "pirovane/world/newgame.h"
 #include "pirovane/world/turnloop.h"
 #include "pirovane/world/wars.h"
+#include "pirovane/screens/screen_state.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"
@@ -125,7 +126,7 @@ TEST(MovementShowcase, AShipSailsAlongItsRouteAndTheShovelPicksACell) {
     game_state_reset();
     world = WorldGrid{};
     game.turn_state = TurnLoopState{};
-    movement = MovementState{};
+    screens.movement = MovementState{};
     EXPECT_EQ(run.status, 0);
     std::printf("%s", said.c_str());
     EXPECT_NE(said.find("movement: 1100\n"), std::string::npos);

@@ -22,10 +22,10 @@
 #include "pirovane/world/movement.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/hub_codes.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 
-TradeOrdersState trade_orders;
 
 namespace {
 
@@ -63,19 +63,19 @@ void picture_at(int index, int x, int y) {
 }
 
 MapView* view_of(int id) {
-    return trade_orders.dialog ? static_cast<MapView*>(dialog_find(trade_orders.dialog, id)) : nullptr;
+    return screens.trade_orders.dialog ? static_cast<MapView*>(dialog_find(screens.trade_orders.dialog, id)) : nullptr;
 }
 
 void stop_name_set(int s) {
-    GroupRecord* g = trade_orders.group;
+    GroupRecord* g = screens.trade_orders.group;
     const char* name = no_stop_name;
     if (stop_exists(g, s)) {
         int i = g->city_stops[s];
         if (const CityRecord* c = city_at(g->waypoint_x[i], g->waypoint_y[i])) name = c->name;
     }
     std::snprintf(stop_names[s], sizeof stop_names[s], "%.12s", name);
-    if (trade_orders.dialog)
-        if (NORMAL* b = dialog_find(trade_orders.dialog, id_stop_name + s))
+    if (screens.trade_orders.dialog)
+        if (NORMAL* b = dialog_find(screens.trade_orders.dialog, id_stop_name + s))
             gui_send(b, msg_enable, 0, gui_arg(stop_names[s]));
 }
 
@@ -83,11 +83,11 @@ void all_stops_redraw() {
     mouse_hide();
     for (int s = 0; s < 4; ++s) trade_orders_stop_draw(s);
     mouse_show();
-    trade_orders_stop_buttons_update(trade_orders.dialog);
+    trade_orders_stop_buttons_update(screens.trade_orders.dialog);
 }
 
 void route_changed() {
-    group_route_preview_full(trade_orders.group);
+    group_route_preview_full(screens.trade_orders.group);
     for (int s = 0; s < 4; ++s) stop_name_set(s);
     all_stops_redraw();
 }
@@ -112,7 +112,7 @@ void paint() {
         gui_draw_bevel(96, 48 + 112 * s, 224, 112 + 112 * s, 146, 149, 148, 1);
         trade_orders_stop_draw(s);
     }
-    GroupRecord* g = trade_orders.group;
+    GroupRecord* g = screens.trade_orders.group;
     text_draw(384, 250, g->name, int(std::strlen(g->name)), colour_text, -1, colour_hotkey);
     gui_draw_bevel(grid_x, grid_y, 464, 364, 146, 149, 148, 1);
     trade_orders_unit_grid_draw();
@@ -125,12 +125,12 @@ void cursor_default() {
 }
 
 void left_click(int x, int y) {
-    GroupRecord* g = trade_orders.group;
+    GroupRecord* g = screens.trade_orders.group;
     if (x >= 16 && x <= 83 && y >= 56 && y <= 429) {
         trade_orders_item_pick(x, y);
         return;
     }
-    if (trade_orders.current && x >= 96 && x <= 223) {
+    if (screens.trade_orders.current && x >= 96 && x <= 223) {
         for (int s = 0; s < 4; ++s) {
             int top = 48 + 112 * s;
             if (y >= top && y < top + 64) {
@@ -157,7 +157,7 @@ void left_click(int x, int y) {
     }
     if (x >= grid_x && x < 464 && y >= grid_y && y < 364 && own_group(g)) {
         if (UnitRecord* u = group_unit_at(g, x - grid_x, y - grid_y)) {
-            trade_orders.current = u;
+            screens.trade_orders.current = u;
             mouse_hide();
             trade_orders_unit_grid_draw();
             mouse_show();
@@ -167,9 +167,9 @@ void left_click(int x, int y) {
 }
 
 void next_unit() {
-    GroupRecord* g = trade_orders.group;
-    UnitRecord* u = trade_orders.current;
-    trade_orders.current = u && u->next ? u->next : g->units;
+    GroupRecord* g = screens.trade_orders.group;
+    UnitRecord* u = screens.trade_orders.current;
+    screens.trade_orders.current = u && u->next ? u->next : g->units;
     mouse_hide();
     trade_orders_unit_grid_draw();
     mouse_show();
@@ -180,17 +180,17 @@ void next_unit() {
 
 int trade_orders_begin() {
     GroupRecord* g = game.selected_group;
-    trade_orders = TradeOrdersState{};
+    screens.trade_orders = TradeOrdersState{};
     if (!g || !g->units) return 0;
-    trade_orders.group = g;
-    trade_orders.current = g->units;
+    screens.trade_orders.group = g;
+    screens.trade_orders.current = g->units;
     if (g->waypoint_count == 1) route_drop(g);
     return 1;
 }
 
 void trade_orders_stop_draw(int s) {
-    GroupRecord* g = trade_orders.group;
-    const UnitRecord* u = trade_orders.current;
+    GroupRecord* g = screens.trade_orders.group;
+    const UnitRecord* u = screens.trade_orders.current;
     if (!own_group(g)) return;
     const int holds = holds_of(u);
     for (int h = 0; h < 8; ++h) {
@@ -205,7 +205,7 @@ void trade_orders_stop_draw(int s) {
 }
 
 void trade_orders_stop_buttons_update(DIALOG* d) {
-    const UnitRecord* u = trade_orders.current;
+    const UnitRecord* u = screens.trade_orders.current;
     if (!d || !u) return;
     for (int s = 0; s < 4; ++s) {
         if (NORMAL* b = dialog_find(d, id_store + s)) gui_send(b, msg_set_value, (u->stop_flags[s] & stop_flag_store) ? 1 : 0, 0);
@@ -214,17 +214,17 @@ void trade_orders_stop_buttons_update(DIALOG* d) {
 }
 
 void trade_orders_unit_grid_draw() {
-    GroupRecord* g = trade_orders.group;
+    GroupRecord* g = screens.trade_orders.group;
     if (!own_group(g)) return;
     rect_fill(grid_x, grid_y, 463, 363, 0);
-    group_units_grid_draw(g, grid_x, grid_y, trade_orders.current, nullptr);
+    group_units_grid_draw(g, grid_x, grid_y, screens.trade_orders.current, nullptr);
 }
 
 void trade_orders_item_pick(int x, int y) {
     if (x < 16 || x > 83 || y < 56 || y > 429) return;
     int r = (y - 56) / 34;
     int item = r > 9 ? picture_blank : r + (x < 50 ? 0 : 10);
-    trade_orders.picked = item + 1;
+    screens.trade_orders.picked = item + 1;
     if (const std::uint8_t* p = goods_picture(item)) {
         mouse_set_cursor(p, 32, 32);
         mouse_set_hotspot(16, 16);
@@ -232,14 +232,14 @@ void trade_orders_item_pick(int x, int y) {
 }
 
 void trade_orders_slot_set(int x, int y) {
-    UnitRecord* u = trade_orders.current;
+    UnitRecord* u = screens.trade_orders.current;
     if (!u || x < 96 || x > 223) return;
     for (int s = 0; s < 4; ++s) {
         int top = 48 + 112 * s;
         if (y < top || y >= top + 64) continue;
         int h = (x - 96) / 32 + (y >= top + 32 ? 4 : 0);
         if (h >= holds_of(u)) return;
-        int picked = trade_orders.picked;
+        int picked = screens.trade_orders.picked;
         u->trade_orders[s][h] = std::uint8_t(picked >= 1 && picked <= 20 ? picked : 0);
         mouse_hide();
         trade_orders_stop_draw(s);
@@ -289,12 +289,12 @@ void trade_route_destination_add(int x, int y, GroupRecord* g) {
         return;
     }
     g->waypoint_current = before.waypoint_current < g->waypoint_count ? before.waypoint_current : 0;
-    if (trade_orders.dialog) route_changed();
+    if (screens.trade_orders.dialog) route_changed();
 }
 
 void trade_orders_copy_all() {
-    GroupRecord* g = trade_orders.group;
-    const UnitRecord* from = trade_orders.current;
+    GroupRecord* g = screens.trade_orders.group;
+    const UnitRecord* from = screens.trade_orders.current;
     if (!g || !from) return;
     for (UnitRecord* u = g->units; u; u = u->next) {
         if (u == from) continue;
@@ -305,7 +305,7 @@ void trade_orders_copy_all() {
 }
 
 int trade_orders_complete_check() {
-    GroupRecord* g = trade_orders.group;
+    GroupRecord* g = screens.trade_orders.group;
     for (const UnitRecord* u = g->units; u; u = u->next)
         for (int s = 0; s < 4; ++s) {
             if (!stop_exists(g, s)) continue;
@@ -320,7 +320,7 @@ int trade_orders_complete_check() {
 }
 
 int trade_orders_done() {
-    GroupRecord* g = trade_orders.group;
+    GroupRecord* g = screens.trade_orders.group;
     if (g->waypoint_count > 1) {
         int first = -1;
         for (int i = 0; i < g->waypoint_count && first < 0; ++i)
@@ -339,7 +339,7 @@ int trade_orders_done() {
 }
 
 std::int32_t trade_orders_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
-    GroupRecord* g = trade_orders.group;
+    GroupRecord* g = screens.trade_orders.group;
     switch (message) {
         case msg_init:
             if (MapView* map = view_of(id_map)) map_view_centre_on(map, g->x, g->y);
@@ -391,7 +391,7 @@ std::int32_t trade_orders_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
                 return 1;
             }
             if ((id >= id_store && id < id_store + 4) || (id >= id_wait && id < id_wait + 4)) {
-                UnitRecord* u = trade_orders.current;
+                UnitRecord* u = screens.trade_orders.current;
                 if (!u) return 1;
                 const bool store = id < id_wait;
                 const int s = id - (store ? id_store : id_wait), bit = store ? stop_flag_store : stop_flag_wait;
@@ -423,12 +423,12 @@ std::int32_t trade_orders_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
 
 int trade_orders_screen_run() {
     if (!trade_orders_begin()) return hub_back;
-    GroupRecord* g = trade_orders.group;
+    GroupRecord* g = screens.trade_orders.group;
     movement_scroll_reset();
     resource_block_load();
 
     DIALOG d(nullptr, 1, 0, 0, 640, 480, 0, colour_text, 204);
-    trade_orders.dialog = &d;
+    screens.trade_orders.dialog = &d;
     BUTTON next(&d, id_next_unit, 304, 384, 160, 24, 0, colour_text, colour_face, "~Next Unit");
     // Wide enough for its caption in the screen's font.
     BUTTON copy(&d, id_copy_all, 472, 384, 136, 24, 0, colour_text, colour_face, "Copy ~All");
@@ -450,7 +450,7 @@ int trade_orders_screen_run() {
     if (!all) {
         for (void* m : memory) mem_delete(m);
         resource_block_release();
-        trade_orders = TradeOrdersState{};
+        screens.trade_orders = TradeOrdersState{};
         memory_error_notice();
         return hub_back;
     }
@@ -490,7 +490,7 @@ int trade_orders_screen_run() {
     for (void* m : memory) mem_delete(m);
     resource_block_release();
     map_views_redraw_marked(0);
-    trade_orders.dialog = nullptr;
+    screens.trade_orders.dialog = nullptr;
     if (result == hub_market && g->waypoint_count > 1 && !city_approach_plague_confirm()) result = hub_back;
     if (result == 0) result = hub_back;
     return result;

@@ -20,7 +20,6 @@ struct TradeOrdersState {
     int picked = 0;                 // 0 none, 1 to 20 a good + 1, 21 the blank order
     DIALOG* dialog = nullptr;
 };
-extern TradeOrdersState trade_orders;
 
 // The screen for the selected group; the next hub code.
 int trade_orders_screen_run();

@@ -5,6 +5,7 @@
 
 #include "pirovane/world/movement.h"
 #include "pirovane/testing/world_fixture.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 namespace {
@@ -53,7 +54,7 @@ TEST_F(TradeOrdersTest, OpeningDropsAOnePointRoute) {
         g->move_state |= move_stop_order | move_out_of_points;
         EXPECT_EQ(trade_orders_begin(), c.begun);
         EXPECT_EQ(g->waypoint_count, c.left);
-        EXPECT_EQ(trade_orders.current, g->units);
+        EXPECT_EQ(screens.trade_orders.current, g->units);
         if (c.points == 1) {
             EXPECT_EQ(g->move_state & (move_stop_order | move_out_of_points), 0);
         }
@@ -175,7 +176,7 @@ TEST_F(TradeOrdersTest, CopyAllFromALargeCogFillsEightHoldsOfASmallCog) {
         for (int h = 0; h < 8; ++h) large->trade_orders[s][h] = std::uint8_t(1 + s * 8 + h % 20);
     std::uint8_t flags[4] = {1, 2, 3, 0};
     std::memcpy(large->stop_flags, flags, 4);
-    trade_orders.current = large;
+    screens.trade_orders.current = large;
     trade_orders_copy_all();
     for (UnitRecord* u = large->next; u; u = u->next) {
         EXPECT_EQ(0, std::memcmp(u->trade_orders, large->trade_orders, sizeof u->trade_orders));
@@ -184,7 +185,7 @@ TEST_F(TradeOrdersTest, CopyAllFromALargeCogFillsEightHoldsOfASmallCog) {
     // From a small cog, two of the large cog's holds keep their orders.
     UnitRecord* small = large->next;
     std::memset(small->trade_orders, 9, sizeof small->trade_orders);
-    trade_orders.current = small;
+    screens.trade_orders.current = small;
     trade_orders_copy_all();
     EXPECT_EQ(large->trade_orders[0][7], 9);  // eight bytes: the larger of the two counts
 }
@@ -198,7 +199,7 @@ TEST_F(TradeOrdersTest, PaletteAndOrderBoxesByPosition) {
     } picks[] = {{16, 56, 1}, {49, 56 + 34 * 9, 10}, {50, 56, 11}, {83, 56 + 34 * 9 + 33, 20}, {20, 400, 21}};
     for (const auto& p : picks) {
         trade_orders_item_pick(p.x, p.y);
-        EXPECT_EQ(trade_orders.picked, p.picked) << p.x << "," << p.y;
+        EXPECT_EQ(screens.trade_orders.picked, p.picked) << p.x << "," << p.y;
     }
     const struct {
         int picked, x, y, stop, hold, value;
@@ -210,14 +211,14 @@ TEST_F(TradeOrdersTest, PaletteAndOrderBoxesByPosition) {
         {21, 96, 48, 0, 0, 0},            // the blank order clears
     };
     for (const auto& s : sets) {
-        trade_orders.picked = s.picked;
+        screens.trade_orders.picked = s.picked;
         trade_orders_slot_set(s.x, s.y);
         EXPECT_EQ(u->trade_orders[s.stop][s.hold], s.value) << s.x << "," << s.y;
     }
     // A camel's holds end at 8 too, a small cog's at 6: beyond them nothing
     // is set.
     GroupRecord* cog = caravan({small_cog});
-    trade_orders.picked = 4;
+    screens.trade_orders.picked = 4;
     trade_orders_slot_set(96 + 32 * 3, 48 + 40);  // hold 7
     EXPECT_EQ(cog->units->trade_orders[0][7], 0);
 }

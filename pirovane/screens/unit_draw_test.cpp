@@ -11,6 +11,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/screens/screen_state.h"
 
 namespace pirovane {
 namespace {
@@ -37,7 +38,7 @@ struct UnitDrawTest : testing::ToolkitFixture {
     void TearDown() override {
         groups_free_all();
         for (std::uint8_t* b : {game.unit_pictures, game.flag_pictures, game.guard_pictures}) mem_delete(b);
-        while (map_view_count) map_view_destroy(map_views[map_view_count - 1], 2);
+        while (screens.map_view_count) map_view_destroy(screens.map_views[screens.map_view_count - 1], 2);
         tilesets_release();
         mem_delete(resource_block);
         resource_block = nullptr;

@@ -16,6 +16,7 @@
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/screens/screen_state.h"
 #include "sampledata/pirovane/hub_art.h"
 
 namespace pirovane {
@@ -74,17 +75,17 @@ TEST(AccessCodesMatcher, FindsACodeAnywhereInWhatWasTyped) {
     cases[6].found.push_back(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        access_codes = codes_of(usual_codes);
+        screens.access_codes = codes_of(usual_codes);
         typed_code_buffer_clear();
         std::vector<int> found;
         for (char ch : c.typed) found.push_back(access_code_feed(ch));
         EXPECT_EQ(found, c.found);
     }
     // Without the setting no word does anything.
-    access_codes = AccessCodes{};
+    screens.access_codes = AccessCodes{};
     typed_code_buffer_clear();
     for (char ch : std::string("QORVENT")) EXPECT_EQ(access_code_feed(ch), 0);
-    access_codes = AccessCodes{};
+    screens.access_codes = AccessCodes{};
 }
 
 struct HubTest : testing::FrameScreenFixture {
@@ -97,7 +98,7 @@ struct HubTest : testing::FrameScreenFixture {
         typed_code_buffer_clear();
     }
     void TearDown() override {
-        access_codes = AccessCodes{};
+        screens.access_codes = AccessCodes{};
         typed_code_buffer_clear();
         msg_free_all();
         FrameScreenFixture::TearDown();
@@ -164,7 +165,7 @@ TEST_F(HubTest, HotSpotsAnswerWhereTheirOutlineIsLit) {
 }
 
 TEST_F(HubTest, LabelsAndFocusFollowThePointer) {
-    access_codes = codes_of(usual_codes);
+    screens.access_codes = codes_of(usual_codes);
     auto galley = point(1006, true), guildhall = point(1003, true);
     struct Seen {
         std::vector<std::uint8_t> labels, galley;
@@ -215,7 +216,7 @@ TEST_F(HubTest, VillasOfTheFamilies) {
     game.families[1].villa_level = 0;
     game.families[3].villa_level = 1;
     std::vector<std::vector<std::uint8_t>> plots;
-    access_codes = codes_of(usual_codes);
+    screens.access_codes = codes_of(usual_codes);
     msgbox_driver = [&](const char*) {
         for (int x : {178, 246, 349, 417}) plots.push_back(region(x, 178, 60, 20));
         return 1;
@@ -236,7 +237,7 @@ TEST_F(HubTest, VillasOfTheFamilies) {
 }
 
 TEST_F(HubTest, WhatEachCodeDoes) {
-    access_codes = codes_of(usual_codes);
+    screens.access_codes = codes_of(usual_codes);
     map_grids_create(40, 30, 1, 0);  // a map smaller than the largest
     MercCompany company{};
     company.available_turn = 9;

@@ -17,6 +17,7 @@
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/newgame.h"
+#include "pirovane/screens/screen_state.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"
@@ -171,7 +172,7 @@ TEST_F(WorldParamsTest, EachRowShowsItsTerrainTile) {
                              tiles[std::size_t(r.tile) * 1024 + std::size_t(y * 32 + x)];
         EXPECT_EQ(differing, 0) << "tile " << r.tile;
     }
-    EXPECT_EQ(map_view_count, 0);
+    EXPECT_EQ(screens.map_view_count, 0);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "pirovane/screens/screen_state.h"
+
+namespace pirovane {
+
+ScreenState screens;
+
+}  // namespace pirovane
