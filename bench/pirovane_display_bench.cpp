@@ -20,6 +20,8 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/pcx.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/picture_writer.h"
 
@@ -80,17 +82,17 @@ struct Display {
         char* argv[] = {program_path, nullptr};
         path_init(argv);
         video_init(vesa_640x480, "CHAR1616");
-        open = screen_width == width && screen_height == height;
+        open = platform.screen_width == width && platform.screen_height == height;
     }
     ~Display() {
         // The game never gives its driver and fonts back; a bench does.
-        if (gui_button_font != current_font) mem_delete(const_cast<BitmapFont*>(gui_button_font));
-        mem_delete(const_cast<BitmapFont*>(current_font));
-        mem_delete(video.driver);
-        gui_button_font = nullptr;
-        current_font = nullptr;
-        video = VideoState{};
-        clip_state = ClipState{0, 0, 0, 0, 0};
+        if (toolkit.gui_button_font != platform.current_font) mem_delete(const_cast<BitmapFont*>(toolkit.gui_button_font));
+        mem_delete(const_cast<BitmapFont*>(platform.current_font));
+        mem_delete(platform.video.driver);
+        toolkit.gui_button_font = nullptr;
+        platform.current_font = nullptr;
+        platform.video = VideoState{};
+        platform.clip_state = ClipState{0, 0, 0, 0, 0};
         pc::shutdown();
         std::filesystem::remove_all(dir);
     }

@@ -27,6 +27,8 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/newgame.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"
@@ -87,15 +89,15 @@ struct Screen {
         map_grids_free();
         world = WorldGrid{};
         game_state_reset();
-        mem_delete(caret.save);
-        caret = Caret{};
-        if (gui_button_font != current_font) mem_delete(const_cast<BitmapFont*>(gui_button_font));
-        mem_delete(const_cast<BitmapFont*>(current_font));
-        mem_delete(video.driver);
-        gui_button_font = nullptr;
-        current_font = nullptr;
-        video = VideoState{};
-        clip_state = ClipState{0, 0, 0, 0, 0};
+        mem_delete(toolkit.caret.save);
+        toolkit.caret = Caret{};
+        if (toolkit.gui_button_font != platform.current_font) mem_delete(const_cast<BitmapFont*>(toolkit.gui_button_font));
+        mem_delete(const_cast<BitmapFont*>(platform.current_font));
+        mem_delete(platform.video.driver);
+        toolkit.gui_button_font = nullptr;
+        platform.current_font = nullptr;
+        platform.video = VideoState{};
+        platform.clip_state = ClipState{0, 0, 0, 0, 0};
         pc::shutdown();
         std::filesystem::remove_all(dir);
     }

@@ -4,6 +4,7 @@
 #include "pc/crt/runtime.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/mouse.h"
+#include "pirovane/platform/platform_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
@@ -19,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pirovane::mouse_shutdown();
     }
     pc::crt::runtime().exit_list.resize(exits);  // the shutdown registered above has run
-    pirovane::mouse = pirovane::Mouse{};
+    pirovane::platform.mouse = pirovane::Mouse{};
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "pirovane/platform/events.h"
 #include "pirovane/platform/flc_player.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/platform_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A stream left open by an input that ended early is forgotten; the
     // calibrated reading rate and the poll hook stay, as in the game.
-    pirovane::streams.open = nullptr;
+    pirovane::platform.streams.open = nullptr;
     fuzz_pv::display_reset();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/resource_block.h"
+#include "pirovane/platform/platform_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::machine();
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pirovane::resource_block_load();
     // Every byte past the file's end is 0.
     for (std::size_t i = size; i < pirovane::resource_block_size; ++i)
-        if (pirovane::resource_block[i] != 0) __builtin_trap();
+        if (pirovane::platform.resource_block[i] != 0) __builtin_trap();
     pirovane::resource_block_release();
     return 0;
 }

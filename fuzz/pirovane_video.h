@@ -13,6 +13,7 @@
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/platform/platform_state.h"
 #include "sampledata/pirovane/font_writer.h"
 
 namespace fuzz_pv {
@@ -46,18 +47,18 @@ inline void free_selector(std::uint16_t selector) {
 // Everything video_init took, given back.
 inline void video_release() {
     using namespace pirovane;
-    free_selector(video.code_selector);
-    free_selector(video.alias_selector);
-    free_selector(video.spare_selector);
-    mem_delete(video.driver);
-    mem_delete(const_cast<BitmapFont*>(current_font));
-    video = VideoState{};
-    current_font = nullptr;
-    screen_width = 640;
-    screen_height = 480;
-    char_width = 0;
-    char_height = 16;
-    clip_state = ClipState{0, 0, 0, 0, 0};
+    free_selector(platform.video.code_selector);
+    free_selector(platform.video.alias_selector);
+    free_selector(platform.video.spare_selector);
+    mem_delete(platform.video.driver);
+    mem_delete(const_cast<BitmapFont*>(platform.current_font));
+    platform.video = VideoState{};
+    platform.current_font = nullptr;
+    platform.screen_width = 640;
+    platform.screen_height = 480;
+    platform.char_width = 0;
+    platform.char_height = 16;
+    platform.clip_state = ClipState{0, 0, 0, 0, 0};
 }
 
 // The display as the game opens it (the VS640480 driver, the 16-point
@@ -82,10 +83,10 @@ inline Display& display_open() {
     fuzz::put_file("C:\\CHAR1616.FNT", font);
     program_start();
     video_init(12, "CHAR1616");
-    d = new Display{video,
-                    current_font,
-                    char_width,
-                    char_height,
+    d = new Display{platform.video,
+                    platform.current_font,
+                    platform.char_width,
+                    platform.char_height,
                     video_driver_word(vdriver::screen_selector_offset),
                     video_driver_word(vdriver::banked_offset),
                     video_driver_word(vdriver::bytes_per_line_offset),
@@ -100,17 +101,17 @@ inline Display& display_open() {
 inline void display_reset() {
     using namespace pirovane;
     const Display& d = display_open();
-    video = d.video;
+    platform.video = d.video;
     video_driver_word_set(vdriver::screen_selector_offset, d.screen_selector);
     video_driver_word_set(vdriver::banked_offset, d.banked);
     video_driver_word_set(vdriver::bytes_per_line_offset, d.bytes_per_line);
     if (video_driver_bank() != d.bank) video_driver_bank_restore(d.bank);
-    current_font = d.font;
-    char_width = d.char_width;
-    char_height = d.char_height;
-    screen_width = 640;
-    screen_height = 480;
-    clip_state = ClipState{0, 0, 0, 0, 0};
+    platform.current_font = d.font;
+    platform.char_width = d.char_width;
+    platform.char_height = d.char_height;
+    platform.screen_width = 640;
+    platform.screen_height = 480;
+    platform.clip_state = ClipState{0, 0, 0, 0, 0};
 }
 
 }  // namespace fuzz_pv

@@ -10,6 +10,8 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -84,15 +86,15 @@ std::int32_t paint_face_shown(BUTTON& b) {
         if (greyed) screen_rect_shade(b.x, b.y, b.width, b.height, pixels);
         else image_put(pixels, b.x, b.y, b.width, b.height);
     } else {
-        const BitmapFont* font = current_font;
-        if (gui_button_font && ((style & button_use_font) || font_height(current_font) > b.height))
-            font = gui_button_font;
-        int text = b.colour1, face = b.colour2, hot = gui_hotkey_colour;
+        const BitmapFont* font = platform.current_font;
+        if (toolkit.gui_button_font && ((style & button_use_font) || font_height(platform.current_font) > b.height))
+            font = toolkit.gui_button_font;
+        int text = b.colour1, face = b.colour2, hot = toolkit.gui_hotkey_colour;
         if ((style & button_cycle) && b.current()) std::swap(text, face);
         if (greyed) {
-            text = grey_remap_table[text & 0xFF];
-            face = grey_remap_table[face & 0xFF];
-            hot = grey_remap_table[hot & 0xFF];
+            text = platform.grey_remap_table[text & 0xFF];
+            face = platform.grey_remap_table[face & 0xFF];
+            hot = platform.grey_remap_table[hot & 0xFF];
         }
         rect_fill(b.x, b.y, b.x + b.width - 1, b.y + b.height - 1, face);
         const char* shown = static_cast<const char*>(b.caption);
@@ -117,7 +119,7 @@ std::int32_t BUTTON::handle(NORMAL* sender, int message, GuiArg a, GuiArg b) {
             gui_send(this, msg_paint, 0, 0);
             if (parent) gui_send(parent, msg_changed, id, current());
         } else {
-            press_tick = timer_ticks;
+            press_tick = platform.timer_ticks;
         }
         value |= button_pressed;
         gui_send(this, msg_frame, 0, 0);
@@ -137,7 +139,7 @@ std::int32_t BUTTON::handle(NORMAL* sender, int message, GuiArg a, GuiArg b) {
             return 1;
         case msg_mouse_position:
         case msg_mouse_move:
-            if (gui_captured(this) && !(style() & button_stepping) && timer_ticks - press_tick > button_repeat_ticks) {
+            if (gui_captured(this) && !(style() & button_stepping) && platform.timer_ticks - press_tick > button_repeat_ticks) {
                 if (parent) gui_send(parent, msg_changed, id, current());
                 return 1;
             }

@@ -7,6 +7,8 @@
 #include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/palette.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 namespace {
@@ -109,7 +111,7 @@ TEST_F(ButtonTest, EachStyleReportsItsPressesAndPlaysItsClicks) {
             sounds.push_back("s\\click2.snd");
         }
         EXPECT_EQ(sounds_cached_played, sounds);
-        EXPECT_EQ(gui_capture_head, &gui_desktop);
+        EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
         pc::test::run_for(2 * pc::ns_per_s);
     }
 }
@@ -125,7 +127,7 @@ TEST_F(ButtonTest, APlainButtonHeldDownRepeatsAtEveryEventAfterSevenTicks) {
     std::uint32_t pressed_at = 0;
     struct Watch {
         static std::int32_t proc(DIALOG*, int message, GuiArg, GuiArg) {
-            if (message == msg_changed) ticks.push_back(timer_ticks);
+            if (message == msg_changed) ticks.push_back(platform.timer_ticks);
             if (message == msg_command) ticks.push_back(0);
             return 0;
         }
@@ -168,7 +170,7 @@ TEST_F(ButtonTest, ValuesStatesAndHotKeys) {
 }
 
 TEST_F(ButtonTest, PaintingSwapsCycleColoursGreysAndPutsPictures) {
-    for (int i = 0; i < 256; ++i) grey_remap_table[i] = std::uint8_t(i ^ 0x80);
+    for (int i = 0; i < 256; ++i) platform.grey_remap_table[i] = std::uint8_t(i ^ 0x80);
     NORMAL parent(nullptr, 9, 0, 0, 640, 480, 0, 0, 0);
     BUTTON cycle(&parent, 1, 10, 10, 80, 30, button_cycle, 40, 50, "A", "B");
     gui_send(&cycle, msg_setting, 3, 0);
@@ -192,9 +194,9 @@ TEST_F(ButtonTest, PaintingSwapsCycleColoursGreysAndPutsPictures) {
     gui_send(&picture, msg_disable, 0, 0);  // repaints at once, shaded
     EXPECT_EQ(at(100, 100), 1 ^ 0x80);
     // The bevel: raised, sunken while pressed; a focused button doubles it.
-    gui_bevel_light = 146;
-    gui_bevel_dark = 149;
-    gui_bevel_corner = 148;
+    toolkit.gui_bevel_light = 146;
+    toolkit.gui_bevel_dark = 149;
+    toolkit.gui_bevel_corner = 148;
     cycle.flags = button_cycle;
     gui_send(&cycle, msg_frame, 0, 0);
     EXPECT_EQ(at(9, 20), 146);

@@ -33,7 +33,6 @@ struct Caret {
     bool drawn = false;
     CaretCallback callback = nullptr;  // after every toggle, with the drawn flag
 };
-extern Caret caret;
 
 // Toggles the caret when it is shown and its period has passed since the
 // last toggle; event_get calls it.

@@ -13,11 +13,11 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/pcx.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
-DIALOG* gui_running_dialog = nullptr;
-std::int32_t gui_faded = 0;
 
 namespace {
 
@@ -83,7 +83,7 @@ int letter_index(GuiArg character) {
     return -1;
 }
 
-const std::uint8_t* fade_out_source(const DIALOG* d) { return d->parent ? game_palette : d->fade_palette; }
+const std::uint8_t* fade_out_source(const DIALOG* d) { return d->parent ? platform.game_palette : d->fade_palette; }
 
 bool is_dialog(const NORMAL* c) { return c && std::strcmp(c->class_name(), "DIALOG") == 0; }
 
@@ -158,9 +158,9 @@ std::int32_t key_down(DIALOG* d, NORMAL* sender, GuiArg a, GuiArg b) {
 
 void paint_background(DIALOG* d, GuiArg a, GuiArg b) {
     if (d->procedure && d->procedure(d, msg_paint_background, a, b)) return;
-    if (gui_picture_prefix) {
+    if (toolkit.gui_picture_prefix) {
         char name[80];
-        std::snprintf(name, sizeof name, "%s%d.pcx", gui_picture_prefix, int(d->depth % 2));
+        std::snprintf(name, sizeof name, "%s%d.pcx", toolkit.gui_picture_prefix, int(d->depth % 2));
         pcx_draw(name, d->x, d->y, d->x + d->width - 1, d->y + d->height - 1, 0, 0, 1, 0);
     } else {
         rect_fill(d->x, d->y, d->x + d->width - 1, d->y + d->height - 1, d->colour2);
@@ -191,9 +191,9 @@ void paint_children(DIALOG* d, GuiArg count, const Rect* r) {
 std::int32_t paint(DIALOG* d, NORMAL* sender, GuiArg a, GuiArg b) {
     mouse_hide();
     if (d->paint_count == 2) {
-        if (a == 0 && d->fade_palette && !gui_faded) {
+        if (a == 0 && d->fade_palette && !toolkit.gui_faded) {
             palette_fade_out(fade_out_source(d), 5);
-            gui_faded = 1;
+            toolkit.gui_faded = 1;
             poll_callbacks_pump();
         }
     } else {
@@ -206,10 +206,10 @@ std::int32_t paint(DIALOG* d, NORMAL* sender, GuiArg a, GuiArg b) {
         const Rect* rects = gui_ptr<const Rect>(b);
         for (GuiArg i = 0; i < a; ++i) paint_children(d, a, rects + i);
     }
-    if (d->fade_palette && gui_faded &&
-        (sender == gui_running_dialog || !gui_running_dialog || !gui_running_dialog->fade_palette)) {
+    if (d->fade_palette && toolkit.gui_faded &&
+        (sender == toolkit.gui_running_dialog || !toolkit.gui_running_dialog || !toolkit.gui_running_dialog->fade_palette)) {
         palette_fade_in(d->fade_palette, 5);
-        gui_faded = 0;
+        toolkit.gui_faded = 0;
         poll_callbacks_pump();
     }
     mouse_show();
@@ -324,17 +324,17 @@ void dialog_end(DIALOG* dialog, int code) { dialog->result = code + 1; }
 int dialog_run(DIALOG* d, DialogProc procedure) {
     if (!d->fade_palette) snd_cache_play("s\\start1.snd", 0, 0, 64);
     else poll_callbacks_pump();
-    if (!d->has(state_no_frame) && gui_open_hook) gui_open_hook(&d->x, &d->y, &d->width, &d->height);
-    DIALOG* previous = gui_running_dialog;
-    gui_running_dialog = d;
+    if (!d->has(state_no_frame) && toolkit.gui_open_hook) toolkit.gui_open_hook(&d->x, &d->y, &d->width, &d->height);
+    DIALOG* previous = toolkit.gui_running_dialog;
+    toolkit.gui_running_dialog = d;
     d->focus = d->current = nullptr;
     d->result = 0;
     int n = child_count(d);
     if (n == 0) {
-        gui_running_dialog = previous;
+        toolkit.gui_running_dialog = previous;
         return 0;
     }
-    gui_send(gui_top, msg_focus_lose, 0, gui_arg(d));
+    gui_send(toolkit.gui_top, msg_focus_lose, 0, gui_arg(d));
     CaretState caret;
     caret_save(&caret);
     caret_reset();
@@ -345,7 +345,7 @@ int dialog_run(DIALOG* d, DialogProc procedure) {
     d->paint_count = 1;
     if (d->fade_palette && !(d->style() & dialog_no_fade_out)) {
         palette_fade_out(fade_out_source(d), 5);
-        gui_faded = 1;
+        toolkit.gui_faded = 1;
         poll_callbacks_pump();
     }
     int old_mask = mouse_set_move_mask(0xFFFF);
@@ -394,7 +394,7 @@ int dialog_run(DIALOG* d, DialogProc procedure) {
     d->hide();
     mouse_state_restore(&cursor);
     caret_restore(&caret);
-    gui_running_dialog = previous;
+    toolkit.gui_running_dialog = previous;
     if (!(d->style() & dialog_keep_screen)) {
         caret_hide();
         Rect r{d->x, d->y, d->width, d->height};
@@ -457,12 +457,12 @@ int gui_stack_plain_palette() {
     auto own_palette = [](const NORMAL* w) {
         if (!is_dialog(w)) return false;
         const auto* d = static_cast<const DIALOG*>(w);
-        return d->fade_palette && std::memcmp(d->fade_palette, game_palette, sizeof game_palette) != 0;
+        return d->fade_palette && std::memcmp(d->fade_palette, platform.game_palette, sizeof platform.game_palette) != 0;
     };
-    if (own_palette(gui_top)) return 0;
-    int n = gui_modal_stack ? list_count(gui_modal_stack) : 0;
+    if (own_palette(toolkit.gui_top)) return 0;
+    int n = toolkit.gui_modal_stack ? list_count(toolkit.gui_modal_stack) : 0;
     for (int i = 0; i < n; ++i)
-        if (own_palette(static_cast<NORMAL*>(list_nth(gui_modal_stack, i)))) return 0;
+        if (own_palette(static_cast<NORMAL*>(list_nth(toolkit.gui_modal_stack, i)))) return 0;
     return 1;
 }
 

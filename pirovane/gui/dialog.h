@@ -42,9 +42,6 @@ struct DIALOG : NORMAL {
     const char* class_name() const override;
 };
 
-// The dialog whose loop runs, and whether the palette is faded to black.
-extern DIALOG* gui_running_dialog;
-extern std::int32_t gui_faded;
 
 // Appends a child (borrowed); the order is the tab and hit-test order.
 void dialog_add(DIALOG* dialog, NORMAL* control);

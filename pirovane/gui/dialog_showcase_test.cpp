@@ -33,6 +33,7 @@
 #include "pirovane/platform/text.h"
 #include "pirovane/testing/test_support.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/picture_writer.h"
@@ -78,7 +79,7 @@ std::vector<std::uint8_t> shield_mask() {
 }
 
 void say(int x, int y, const char* text) {
-    text_draw_ex(x, y, text, int(std::strlen(text)), gui_text_colour, -1, gui_hotkey_colour, nullptr, text_centre_x);
+    text_draw_ex(x, y, text, int(std::strlen(text)), toolkit.gui_text_colour, -1, toolkit.gui_hotkey_colour, nullptr, text_centre_x);
 }
 
 std::vector<std::uint8_t> shield_pixels, shield_dark;
@@ -108,8 +109,8 @@ std::int32_t showcase_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
             const auto* p = gui_ptr<const ButtonPaint>(b);
             rect_fill(p->x, p->y, p->x + p->width - 1, p->y + p->height - 1, swatch_colours[p->value % 3]);
             rect_fill(p->x + 4, p->y + 4, p->x + p->width - 5, p->y + p->height - 5, 0);
-            text_draw_ex(p->x + p->width / 2, p->y + p->height / 2, "Colour", p->width, gui_text_colour, -1,
-                         gui_hotkey_colour, gui_button_font, 0x13);
+            text_draw_ex(p->x + p->width / 2, p->y + p->height / 2, "Colour", p->width, toolkit.gui_text_colour, -1,
+                         toolkit.gui_hotkey_colour, toolkit.gui_button_font, 0x13);
             return 1;
         }
         case msg_changed:
@@ -176,7 +177,7 @@ int dialog_showcase_main(int, char** argv) {
                                                     &done_button})
         dialog_add(&d, c);
     pc::crt::printf("dialog ended %d\n", dialog_run(&d, showcase_proc));
-    gui_timer_remove(music_window);
+    gui_timer_remove(toolkit.music_window);
     // What the game keeps to its end, given back by this program.
     msgbox_driver = nullptr;
     testing::game_look_end();

@@ -14,6 +14,8 @@
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 namespace {
@@ -107,8 +109,8 @@ TEST_F(DialogTest, EndingWhileInitialisingReturnsAfterOneFullPaint) {
         };
         EXPECT_EQ(without_noise(log), want);
         EXPECT_EQ(sounds_cached_played, std::vector<std::string>{"s\\start1.snd"});
-        EXPECT_EQ(gui_top, &gui_desktop);
-        EXPECT_EQ(gui_running_dialog, nullptr);
+        EXPECT_EQ(toolkit.gui_top, &toolkit.gui_desktop);
+        EXPECT_EQ(toolkit.gui_running_dialog, nullptr);
         EXPECT_EQ(s.dialog.visible, 0);
         EXPECT_EQ(s.dialog.paint_count, 0);
     }
@@ -128,7 +130,7 @@ TEST_F(DialogTest, ACaretShownWhileInitialisingKeepsThePaintedPixelsWhenItMoves)
         if (message == msg_init) {
             caret_set_size(16, 16);
             caret_set_position(120, 110);
-            caret.last_tick = timer_ticks - 100;  // blinks on at once
+            toolkit.caret.last_tick = platform.timer_ticks - 100;  // blinks on at once
             caret_show();
         }
         if (message == msg_focus_gain && !under_after_move) {
@@ -322,7 +324,7 @@ TEST_F(DialogTest, ClosingRepaintsUnderTheDialogUnlessItKeepsTheScreen) {
         std::uint8_t p = 0;
         video_driver_get_image(101, 101, &p, 1, 1);
         EXPECT_EQ(p, 9);
-        EXPECT_EQ(gui_top, &below);
+        EXPECT_EQ(toolkit.gui_top, &below);
         gui_modal_pop(&below);
     }
 }
@@ -340,11 +342,11 @@ std::array<std::uint8_t, 3> dac(int index) {
 TEST_F(DialogTest, ANestedFadeDialogFadesWhenTheRunningDialogAllows) {
     static std::uint8_t outer_palette[768], inner_palette[768];
     for (int i = 0; i < 768; ++i) {
-        game_palette[i] = 20;
+        platform.game_palette[i] = 20;
         outer_palette[i] = 40;
         inner_palette[i] = 60;
     }
-    palette_set(game_palette);
+    palette_set(platform.game_palette);
     struct Case {
         bool inner_fades;
         std::vector<int> want;  // red of colour 5: outer open, inner open, after the outer's repaint, after the inner's
@@ -380,10 +382,10 @@ TEST_F(DialogTest, ANestedFadeDialogFadesWhenTheRunningDialogAllows) {
                 faded->push_back(gui_stack_plain_palette());
                 gui_send(&outer_screen->dialog, msg_paint, 0, 0);
                 seen->push_back(dac(5)[0]);
-                faded->push_back(gui_faded);
+                faded->push_back(toolkit.gui_faded);
                 gui_send(d, msg_paint, 0, 0);
                 seen->push_back(dac(5)[0]);
-                faded->push_back(gui_faded);
+                faded->push_back(toolkit.gui_faded);
                 dialog_end(d, 0);
             }
             return 0;
@@ -403,7 +405,7 @@ void widen(std::int32_t* x, std::int32_t* y, std::int32_t* width, std::int32_t* 
 }
 
 TEST_F(DialogTest, TheOpenHookMayMoveADialogUnlessItHasNoFrameStep) {
-    gui_open_hook = widen;
+    toolkit.gui_open_hook = widen;
     for (std::uint32_t state : {0u, std::uint32_t(state_no_frame)}) {
         Screen s(&log, 1);
         s.dialog.flags |= state;

@@ -9,10 +9,11 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
-int edit_insert_mode = 1;
 
 namespace {
 
@@ -58,11 +59,11 @@ void scroll_to_cursor(EDIT* e) {
 }
 
 void place_caret(EDIT* e) {
-    caret_set_position(e->x + (e->cursor - e->first) * char_width, e->y + char_height - caret_height());
+    caret_set_position(e->x + (e->cursor - e->first) * platform.char_width, e->y + platform.char_height - caret_height());
 }
 
 std::int32_t mouse_message(EDIT* e, int message, GuiArg a) {
-    int col = int((a - e->x) / (char_width ? char_width : 1));
+    int col = int((a - e->x) / (platform.char_width ? platform.char_width : 1));
     bool press = message == msg_left_down || message == msg_left_double;
     if (press) {
         if (col < 0 || col > e->columns()) return 0;
@@ -122,8 +123,8 @@ std::int32_t extended_key(EDIT* e, GuiArg a) {
             }
             break;
         case scan_ins:
-            edit_insert_mode = !edit_insert_mode;
-            caret_shape_set(!edit_insert_mode);
+            toolkit.edit_insert_mode = !toolkit.edit_insert_mode;
+            caret_shape_set(!toolkit.edit_insert_mode);
             break;
         case scan_del:
             if (e->anchor >= 0)
@@ -163,7 +164,7 @@ std::int32_t typed(EDIT* e, GuiArg a, int c) {
         e->text[n] = char(c);
         e->text[n + 1] = '\0';
         ++e->cursor;
-    } else if (edit_insert_mode && e->cursor < e->maximum - 1) {
+    } else if (toolkit.edit_insert_mode && e->cursor < e->maximum - 1) {
         // A full field loses its last character.
         int keep = std::min(n, e->maximum - 1);
         std::memmove(e->text + e->cursor + 1, e->text + e->cursor, std::size_t(keep - e->cursor));
@@ -179,8 +180,8 @@ std::int32_t typed(EDIT* e, GuiArg a, int c) {
 void paint(EDIT* e) {
     int text_colour = e->colour1, back = e->colour2;
     if (e->has(state_greyed)) {
-        text_colour = grey_remap_table[text_colour & 0xFF];
-        back = grey_remap_table[back & 0xFF];
+        text_colour = platform.grey_remap_table[text_colour & 0xFF];
+        back = platform.grey_remap_table[back & 0xFF];
     }
     mouse_hide();
     caret_hide();
@@ -203,7 +204,7 @@ void paint(EDIT* e) {
         int lo = std::min(e->anchor, e->cursor), hi = std::min(std::max(e->anchor, e->cursor), n);
         int from = std::max(lo, e->first), to = std::min(hi, e->first + columns);
         if (from < to)
-            text_draw(e->x + (from - e->first) * char_width, e->y, visible + (from - e->first), to - from, back,
+            text_draw(e->x + (from - e->first) * platform.char_width, e->y, visible + (from - e->first), to - from, back,
                       text_colour, back);
     }
     mem_delete(stars);
@@ -220,7 +221,7 @@ void paint(EDIT* e) {
 EDIT::EDIT(NORMAL* parent_, int id_, int x_, int y_, int width_, int height_, std::uint32_t style, int colour1_,
            int colour2_, int maximum_)
     : NORMAL(parent_, id_, x_, y_, width_, height_, style, colour1_, colour2_) {
-    maximum = maximum_ >= 0 ? maximum_ : width / (char_width ? char_width : 1) - 1;
+    maximum = maximum_ >= 0 ? maximum_ : width / (platform.char_width ? platform.char_width : 1) - 1;
     if (maximum < 0) maximum = 0;
     text = static_cast<char*>(mem_new(std::size_t(maximum) + 1));
     if (text) text[0] = '\0';
@@ -230,7 +231,7 @@ EDIT::~EDIT() { mem_delete(text); }
 
 const char* EDIT::class_name() const { return gui_class_names[5]; }
 
-int EDIT::columns() const { return width / (char_width ? char_width : 1); }
+int EDIT::columns() const { return width / (platform.char_width ? platform.char_width : 1); }
 int EDIT::length() const { return text ? int(std::strlen(text)) : 0; }
 
 void EDIT::draw() {
@@ -284,7 +285,7 @@ std::int32_t EDIT::handle(NORMAL* sender, int message, GuiArg a, GuiArg b) {
             anchor = 0;
             first = 0;
             scroll_to_cursor(this);
-            caret_shape_set(!edit_insert_mode);
+            caret_shape_set(!toolkit.edit_insert_mode);
             place_caret(this);
             caret_set_colour(colour1);
             if (!was_focused) caret_show();

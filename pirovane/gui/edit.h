@@ -18,8 +18,6 @@ enum EditStyle : std::uint32_t {
     edit_chained = 0x20,
 };
 
-// Insert (1) or overwrite (0), one mode for every field; Ins toggles it.
-extern int edit_insert_mode;
 
 struct EDIT : NORMAL {
     char* text = nullptr;  // maximum + 1 bytes, always terminated

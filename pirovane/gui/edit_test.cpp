@@ -11,6 +11,8 @@
 #include "pirovane/gui/dialog.h"
 #include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/text.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 namespace {
@@ -26,7 +28,7 @@ struct EditTest : testing::ToolkitFixture {
     void SetUp() override {
         ToolkitFixture::SetUp();
         open(12);
-        edit_insert_mode = 1;
+        toolkit.edit_insert_mode = 1;
     }
     static void key(NORMAL* to, int scan, int character = 0) {
         gui_send(to, msg_key_down, scan, character);
@@ -106,12 +108,12 @@ TEST_F(EditTest, KeysMoveTheCursorAndEditTheText) {
         gui_send(&e, msg_set_value, 0, gui_arg(c.start));
         e.cursor = c.cursor;
         e.anchor = -1;
-        edit_insert_mode = c.insert;
+        toolkit.edit_insert_mode = c.insert;
         for (auto [a, ch] : c.keys) EXPECT_EQ(gui_send(&e, msg_key_down, a, ch), 1);
         EXPECT_EQ(text_of(e), c.text);
         EXPECT_EQ(e.cursor, c.cursor_after);
         EXPECT_EQ(e.anchor, c.anchor_after);
-        edit_insert_mode = 1;
+        toolkit.edit_insert_mode = 1;
     }
 }
 
@@ -226,52 +228,52 @@ TEST_F(EditTest, ChainedFieldsMoveTheLastWordInFrontOfTheNextFieldsText) {
 
 TEST_F(EditTest, TheCaretBlinksEveryTwentyTicksOnlyWhileShownOnce) {
     screen_clear();
-    timer_ticks = 1000;
+    platform.timer_ticks = 1000;
     caret_reset();
     caret_set_size(4, 8);
     caret_set_position(50, 60);
     caret_set_colour(9);
-    EXPECT_FALSE(caret.drawn);
+    EXPECT_FALSE(toolkit.caret.drawn);
     caret_show();  // hidden long enough: drawn at once
-    EXPECT_TRUE(caret.drawn);
+    EXPECT_TRUE(toolkit.caret.drawn);
     EXPECT_EQ(grab(50, 60, 8, 4), std::vector<std::uint8_t>(32, 9));
-    std::uint32_t t = timer_ticks;
+    std::uint32_t t = platform.timer_ticks;
     caret_blink();
-    EXPECT_TRUE(caret.drawn);  // not yet
-    timer_ticks = t + 20;
+    EXPECT_TRUE(toolkit.caret.drawn);  // not yet
+    platform.timer_ticks = t + 20;
     caret_blink();
-    EXPECT_FALSE(caret.drawn);
+    EXPECT_FALSE(toolkit.caret.drawn);
     EXPECT_EQ(grab(50, 60, 8, 4), std::vector<std::uint8_t>(32, 0));  // what was under it
-    timer_ticks = t + 40;
+    platform.timer_ticks = t + 40;
     caret_show();  // shown twice: it stays as it is
-    timer_ticks = t + 80;
+    platform.timer_ticks = t + 80;
     caret_blink();
-    EXPECT_FALSE(caret.drawn);
+    EXPECT_FALSE(toolkit.caret.drawn);
     caret_hide();
     caret_blink();
-    EXPECT_TRUE(caret.drawn);
+    EXPECT_TRUE(toolkit.caret.drawn);
 
     // A saved caret comes back whole; a reset one is erased and hidden.
     CaretState saved;
     caret_save(&saved);
     caret_reset();
-    EXPECT_FALSE(caret.drawn);
+    EXPECT_FALSE(toolkit.caret.drawn);
     EXPECT_EQ(grab(50, 60, 8, 4), std::vector<std::uint8_t>(32, 0));
-    EXPECT_EQ(caret.show_count, 0);
+    EXPECT_EQ(toolkit.caret.show_count, 0);
     caret_restore(&saved);
-    EXPECT_EQ(caret.x, 50);
-    EXPECT_EQ(caret.colour, 9);
-    EXPECT_EQ(caret.show_count, 1);
+    EXPECT_EQ(toolkit.caret.x, 50);
+    EXPECT_EQ(toolkit.caret.colour, 9);
+    EXPECT_EQ(toolkit.caret.show_count, 1);
     EXPECT_EQ(caret_height(), 4);
 
     // The shape keeps the bottom edge: an underline a quarter of the
     // character high, a block all of it.
     caret_shape_set(1);
-    EXPECT_EQ(caret.height, 16);
-    EXPECT_EQ(caret.y, 64 - 16);
+    EXPECT_EQ(toolkit.caret.height, 16);
+    EXPECT_EQ(toolkit.caret.y, 64 - 16);
     caret_shape_set(0);
-    EXPECT_EQ(caret.height, 4);
-    EXPECT_EQ(caret.y, 60);
+    EXPECT_EQ(toolkit.caret.height, 4);
+    EXPECT_EQ(toolkit.caret.y, 60);
     caret_hide();
 }
 

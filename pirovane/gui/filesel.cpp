@@ -19,12 +19,13 @@
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/answer_hook.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
 namespace crt = pc::crt;
 
-FileSelector filesel_state;
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr int id_name = 101, id_files = 102, id_dirs = 103, id_ok = 21, id_cance
 constexpr unsigned files_attrib = 0x21, dir_attrib = 0x10;
 constexpr std::size_t name_size = 144;
 
-FileSelector& sel = filesel_state;
+FileSelector& sel = toolkit.filesel_state;
 
 bool has_wildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
 
@@ -122,7 +123,7 @@ void set_name(const char* text) { gui_send(sel.name, msg_set_value, 0, gui_arg(t
 void repaint_directory_line(DIALOG* d) {
     if (!d->visible) return;
     mouse_hide();
-    text_draw(sel.left + char_width, 7 * char_height, sel.directory, 34, gui_text_colour, sel.back, gui_hotkey_colour);
+    text_draw(sel.left + platform.char_width, 7 * platform.char_height, sel.directory, 34, toolkit.gui_text_colour, sel.back, toolkit.gui_hotkey_colour);
     mouse_show();
 }
 
@@ -198,11 +199,11 @@ void picked_directory(DIALOG* d) {
 }
 
 void draw_label(int x, int y, const char* text) {
-    text_draw_ex(x, y, text, int(std::strlen(text)), gui_label_colours[0], -1, gui_hotkey_colour, nullptr, 0);
+    text_draw_ex(x, y, text, int(std::strlen(text)), toolkit.gui_label_colours[0], -1, toolkit.gui_hotkey_colour, nullptr, 0);
 }
 
 std::int32_t procedure(DIALOG* d, int message, GuiArg a, GuiArg b) {
-    int cw = char_width, ch = char_height;
+    int cw = platform.char_width, ch = platform.char_height;
     switch (message) {
         case msg_init:
             set_name(sel.pattern);
@@ -284,28 +285,28 @@ int filesel_run(void* parent_pointer, const char* pattern, char* out, int save) 
         return answer;
     }
     auto* parent = static_cast<NORMAL*>(parent_pointer);
-    int cw = char_width, ch = char_height;
+    int cw = platform.char_width, ch = platform.char_height;
     sel = FileSelector{};
-    sel.back = gui_back_colour == -1 ? 34 : gui_back_colour;
+    sel.back = toolkit.gui_back_colour == -1 ? 34 : toolkit.gui_back_colour;
     std::snprintf(sel.pattern, sizeof sel.pattern, "%s", pattern ? pattern : "*.*");
     sel.save = save;
-    sel.left = (screen_width - 36 * cw) / 2;
+    sel.left = (platform.screen_width - 36 * cw) / 2;
     int x = sel.left;
 
-    auto* d = make<DIALOG>(parent, 1, x, 3 * ch, 36 * cw, 18 * ch, 0u, gui_text_colour, sel.back);
+    auto* d = make<DIALOG>(parent, 1, x, 3 * ch, 36 * cw, 18 * ch, 0u, toolkit.gui_text_colour, sel.back);
     sel.name = make<EDIT>(static_cast<NORMAL*>(d), id_name, x + cw, 5 * ch, 34 * cw, ch, std::uint32_t(edit_file_name),
-                          gui_text_colour, sel.back, 128);
+                          toolkit.gui_text_colour, sel.back, 128);
     control_set_hotkey(sel.name, 'F');
-    sel.files = make<LISTBOX>(static_cast<NORMAL*>(d), id_files, x + cw, 10 * ch, 16 * cw, 7 * ch, 0u, gui_text_colour,
+    sel.files = make<LISTBOX>(static_cast<NORMAL*>(d), id_files, x + cw, 10 * ch, 16 * cw, 7 * ch, 0u, toolkit.gui_text_colour,
                               sel.back, static_cast<PtrList*>(nullptr));
     control_set_hotkey(sel.files, 'L');
     sel.dirs = make<LISTBOX>(static_cast<NORMAL*>(d), id_dirs, x + 18 * cw, 10 * ch, 16 * cw, 7 * ch, 0u,
-                             gui_text_colour, sel.back, static_cast<PtrList*>(nullptr));
+                             toolkit.gui_text_colour, sel.back, static_cast<PtrList*>(nullptr));
     control_set_hotkey(sel.dirs, 'D');
-    auto* ok = make<BUTTON>(static_cast<NORMAL*>(d), id_ok, x + 7 * cw, 19 * ch, 6 * cw, ch, 0u, gui_text_colour,
+    auto* ok = make<BUTTON>(static_cast<NORMAL*>(d), id_ok, x + 7 * cw, 19 * ch, 6 * cw, ch, 0u, toolkit.gui_text_colour,
                             sel.back, "~O.K.", static_cast<const char*>(nullptr));
     auto* cancel = make<BUTTON>(static_cast<NORMAL*>(d), id_cancel, x + 21 * cw, 19 * ch, 8 * cw, ch, 0u,
-                                gui_text_colour, sel.back, "~Cancel", static_cast<const char*>(nullptr));
+                                toolkit.gui_text_colour, sel.back, "~Cancel", static_cast<const char*>(nullptr));
     for (NORMAL* c : {static_cast<NORMAL*>(sel.name), static_cast<NORMAL*>(sel.files), static_cast<NORMAL*>(sel.dirs),
                       static_cast<NORMAL*>(ok), static_cast<NORMAL*>(cancel)})
         dialog_add(d, c);

@@ -26,7 +26,6 @@ struct FileSelector {
     LISTBOX* files;
     LISTBOX* dirs;
 };
-extern FileSelector filesel_state;
 
 // 1 when a file was accepted (its name, at most 143 characters, is in out,
 // a buffer of 144 bytes), 0 when cancelled or when the overwrite question

@@ -11,6 +11,7 @@
 
 #include "pirovane/testing/gui_fixture.h"
 #include "pirovane/gui/scroll.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/toolkit_art.h"
 
 namespace pirovane {
@@ -38,7 +39,7 @@ struct FileselTest : testing::ToolkitFixture {
         put_file("GAME/A.GAM", std::vector<std::uint8_t>{3});
         std::filesystem::create_directory(dir / "GAME" / "SAVES");
         dialogs_opened = 0;
-        gui_open_hook = count_open;
+        toolkit.gui_open_hook = count_open;
     }
     void TearDown() override {
         forget_pictures();
@@ -46,8 +47,8 @@ struct FileselTest : testing::ToolkitFixture {
     }
     static void forget_pictures() {
         if (pc::machine_booted())
-            for (std::uint8_t* p : {scroll_pictures.up, scroll_pictures.down, scroll_pictures.thumb}) mem_delete(p);
-        scroll_pictures = ScrollPictures{};
+            for (std::uint8_t* p : {toolkit.scroll_pictures.up, toolkit.scroll_pictures.down, toolkit.scroll_pictures.thumb}) mem_delete(p);
+        toolkit.scroll_pictures = ScrollPictures{};
     }
     std::set<std::string> host_files() const {
         std::set<std::string> names;
@@ -68,7 +69,7 @@ TEST_F(FileselTest, ANewPatternRefillsTheListWithoutClosing) {
     // (in the first list it would have been A.GAM) and Enter takes it.
     EXPECT_EQ(run("*.gam", 0, "type *.map\nkey enter\nwait 100\nkey tab\nkey down\nkey enter\n"), 1);
     EXPECT_STREQ(out, "ONE.MAP");
-    EXPECT_STREQ(filesel_state.pattern, "*.map");
+    EXPECT_STREQ(toolkit.filesel_state.pattern, "*.map");
     EXPECT_EQ(dialogs_opened, 1);
 }
 
@@ -77,7 +78,7 @@ TEST_F(FileselTest, TypedNamesAreFoundWithThePatternsExtension) {
     EXPECT_STREQ(out, "two.map");
     // A default name opens the selector with a pattern of its extension.
     EXPECT_EQ(run("GAME1.GAM", 0, "key enter\nwait 300\nkey enter\nwait 100\nkey esc\n"), 0);
-    EXPECT_STREQ(filesel_state.pattern, "*.GAM");
+    EXPECT_STREQ(toolkit.filesel_state.pattern, "*.GAM");
 }
 
 TEST_F(FileselTest, AMissingFileIsReportedInLoadMode) {
@@ -102,8 +103,8 @@ TEST_F(FileselTest, SavingOverAFileAsksFirstAndCancelSavesNothing) {
 TEST_F(FileselTest, DotDotStopsAtTheRootOfTheDrive) {
     const auto before = host_files();
     EXPECT_EQ(run("*.map", 0, "type ..\\..\\..\\*.*\nkey enter\nwait 100\nkey esc\n"), 0);
-    EXPECT_STREQ(filesel_state.directory, "C:\\");
-    EXPECT_STREQ(filesel_state.pattern, "*.*");
+    EXPECT_STREQ(toolkit.filesel_state.directory, "C:\\");
+    EXPECT_STREQ(toolkit.filesel_state.pattern, "*.*");
     EXPECT_EQ(host_files(), before);
 }
 
@@ -137,7 +138,7 @@ TEST_F(FileselTest, ASingleDisketteDriveHidesDriveB) {
         start();
         pc::mem_write16(0x410, std::uint16_t((pc::mem_read16(0x410) & ~0xC1) | c.equipment));
         EXPECT_EQ(run("*.map", 0, "key esc\n"), 0);
-        EXPECT_EQ(filesel_state.drives, c.drives);
+        EXPECT_EQ(toolkit.filesel_state.drives, c.drives);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -22,14 +23,14 @@ constexpr int scan_home = 0x47, scan_up = 0x48, scan_pgup = 0x49, scan_end = 0x4
               scan_pgdn = 0x51;
 constexpr GuiArg ctrl_bits = 0x1000 | 0x200;
 
-int cell_height() { return char_height ? char_height : 1; }
-int cell_width() { return char_width ? char_width : 1; }
+int cell_height() { return platform.char_height ? platform.char_height : 1; }
+int cell_width() { return platform.char_width ? platform.char_width : 1; }
 
 struct Colours {
     int text, back;
 };
 Colours colours_of(const LISTBOX* l) {
-    if (l->has(state_greyed)) return {grey_remap_table[l->colour1 & 0xFF], grey_remap_table[l->colour2 & 0xFF]};
+    if (l->has(state_greyed)) return {platform.grey_remap_table[l->colour1 & 0xFF], platform.grey_remap_table[l->colour2 & 0xFF]};
     return {l->colour1, l->colour2};
 }
 
@@ -39,13 +40,13 @@ void draw_row(const LISTBOX* l, int index, Colours c) {
     const char* text = l->item(index);
     bool selected = index == l->selection;
     int fore = selected ? c.back : c.text, back = selected ? c.text : c.back;
-    text_draw(l->x, l->y + row * char_height, text ? text : "", l->columns, fore, back, fore);
+    text_draw(l->x, l->y + row * platform.char_height, text ? text : "", l->columns, fore, back, fore);
 }
 
 void paint(LISTBOX* l) {
     Colours c = colours_of(l);
     mouse_hide();
-    int strip = l->x + l->columns * char_width;
+    int strip = l->x + l->columns * platform.char_width;
     rect_fill(strip, l->y, strip + 2, l->y + l->height - 1, c.back);
     gui_send(l->bar, msg_frame, 0, 0);
     gui_send(l->bar, msg_paint, 0, 0);

@@ -15,10 +15,11 @@
 #include "pirovane/platform/text.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/answer_hook.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
-MsgboxIcon msgbox_icon;
 
 
 namespace {
@@ -45,10 +46,10 @@ void draw_icon(DIALOG* d, const MsgboxData& data, int icon_w, int icon_h) {
     // A missing icon or no memory for it just leaves it out.
     if (!pixels) return;
     if (file_read_exact(data.icon, pixels, bytes)) {
-        int ix = d->x + 14 + (char_height == 16 ? 14 : 0);
-        int iy = d->y + (d->height - 2 * char_height - icon_h) / 2;
+        int ix = d->x + 14 + (platform.char_height == 16 ? 14 : 0);
+        int iy = d->y + (d->height - 2 * platform.char_height - icon_h) / 2;
         mouse_hide();
-        gui_draw_bevel(ix, iy, ix + icon_w, iy + icon_h, gui_bevel_light, gui_bevel_dark, gui_bevel_corner, 1);
+        gui_draw_bevel(ix, iy, ix + icon_w, iy + icon_h, toolkit.gui_bevel_light, toolkit.gui_bevel_dark, toolkit.gui_bevel_corner, 1);
         image_put(pixels, ix, iy, icon_w, icon_h);
         mouse_show();
     }
@@ -72,16 +73,16 @@ std::int32_t procedure(DIALOG* d, int message, GuiArg a, GuiArg b) {
             }
             return 1;
         case msg_paint: {
-            int cx = screen_width / 2;
-            int row = d->y + (d->height - (data->count + 2) * char_height) / 2;
+            int cx = platform.screen_width / 2;
+            int row = d->y + (d->height - (data->count + 2) * platform.char_height) / 2;
             if (data->icon[0]) {
-                cx += (msgbox_icon.width + char_width) / 2;
-                draw_icon(d, *data, msgbox_icon.width, msgbox_icon.height);
+                cx += (toolkit.msgbox_icon.width + platform.char_width) / 2;
+                draw_icon(d, *data, toolkit.msgbox_icon.width, toolkit.msgbox_icon.height);
             }
             mouse_hide();
             for (int i = 0; i < data->count; ++i)
-                text_draw_ex(cx, row + i * char_height, data->lines[i], int(std::strlen(data->lines[i])), gui_label_colours[d->depth % 2 != 0], -1,
-                             gui_hotkey_colour, nullptr, text_centre_x);
+                text_draw_ex(cx, row + i * platform.char_height, data->lines[i], int(std::strlen(data->lines[i])), toolkit.gui_label_colours[d->depth % 2 != 0], -1,
+                             toolkit.gui_hotkey_colour, nullptr, text_centre_x);
             mouse_show();
             return 0;
         }
@@ -93,7 +94,7 @@ std::int32_t procedure(DIALOG* d, int message, GuiArg a, GuiArg b) {
 BUTTON* button(DIALOG* d, int id, int x, int y, int characters, const char* caption) {
     void* block = mem_new(sizeof(BUTTON));
     if (!block) return nullptr;
-    return new (block) BUTTON(d, id, x, y, characters * char_width, char_height, 0, d->colour1, d->colour2, caption,
+    return new (block) BUTTON(d, id, x, y, characters * platform.char_width, platform.char_height, 0, d->colour1, d->colour2, caption,
                               nullptr);
 }
 
@@ -106,10 +107,10 @@ void button_free(BUTTON* b) {
 }  // namespace
 
 void msgbox_set_icon_size(int width, int height) {
-    msgbox_icon.pick_form = width < 0 || height < 0;
-    auto size = [](int v) { return v < 0 ? (char_height == 16 ? -2 * v : -v) : v; };
-    msgbox_icon.width = size(width);
-    msgbox_icon.height = size(height);
+    toolkit.msgbox_icon.pick_form = width < 0 || height < 0;
+    auto size = [](int v) { return v < 0 ? (platform.char_height == 16 ? -2 * v : -v) : v; };
+    toolkit.msgbox_icon.width = size(width);
+    toolkit.msgbox_icon.height = size(height);
 }
 
 int msgbox_show(void* parent, int type, const char* text) { return msgbox_show_icon(parent, type, text, nullptr); }
@@ -129,12 +130,12 @@ int msgbox_show_icon(void* parent_pointer, int type, const char* text, const cha
     int icon_w = 0, icon_h = 0;
     if (icon) {
         std::strncpy(data.icon, icon, sizeof data.icon - 1);
-        if (msgbox_icon.pick_form) data.icon[0] = screen_width > 500 ? 'S' : 'V';
-        icon_w = msgbox_icon.width;
-        icon_h = msgbox_icon.height;
+        if (toolkit.msgbox_icon.pick_form) data.icon[0] = platform.screen_width > 500 ? 'S' : 'V';
+        icon_w = toolkit.msgbox_icon.width;
+        icon_h = toolkit.msgbox_icon.height;
     }
-    int cw = char_width ? char_width : 1, ch = char_height ? char_height : 1;
-    int wrap = screen_width * 85 / 100 / cw;
+    int cw = platform.char_width ? platform.char_width : 1, ch = platform.char_height ? platform.char_height : 1;
+    int wrap = platform.screen_width * 85 / 100 / cw;
     if (icon) wrap -= icon_w / cw + 1;
     int longest = 0;
     data.count = text_wrap(text ? text : "", data.lines, std::max(wrap, 1), max_lines, &longest);
@@ -145,18 +146,18 @@ int msgbox_show_icon(void* parent_pointer, int type, const char* text, const cha
     int rows = data.count;
     if (icon && rows < 3) rows = icon_h / ch + 1;
     int width = (longest + 4) * cw;
-    int x = (screen_width - width) / 2;
-    int y = screen_height / 2 - ch * (rows / 2 + 3);
+    int x = (platform.screen_width - width) / 2;
+    int y = platform.screen_height / 2 - ch * (rows / 2 + 3);
     int height = ch * (rows + 4);
 
     void* block = mem_new(sizeof(DIALOG));
     if (!block) fatal_exit("%s", "");
-    auto* d = new (block) DIALOG(parent, 1, x, y, width, height, 0, gui_text_colour, gui_back_colour);
+    auto* d = new (block) DIALOG(parent, 1, x, y, width, height, 0, toolkit.gui_text_colour, toolkit.gui_back_colour);
     auto* user = static_cast<MsgboxData*>(control_alloc_user_data(d, sizeof(MsgboxData)));
     if (!user) fatal_exit("%s", "");
     *user = data;
 
-    int W = screen_width, by = y + height - 2 * ch;
+    int W = platform.screen_width, by = y + height - 2 * ch;
     BUTTON* made[3] = {};
     switch (buttons) {
         case msgbox_ok_cancel: {

@@ -36,6 +36,5 @@ struct MsgboxIcon {
     std::int32_t width = 0, height = 0;
     bool pick_form = false;  // the first letter by the screen width
 };
-extern MsgboxIcon msgbox_icon;
 
 }  // namespace pirovane

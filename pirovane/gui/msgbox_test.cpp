@@ -7,6 +7,7 @@
 
 #include "pirovane/testing/gui_fixture.h"
 #include "pirovane/gui/scroll.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/toolkit_art.h"
 
 namespace pirovane {
@@ -26,10 +27,10 @@ struct MsgboxTest : testing::ToolkitFixture {
         testing::toolkit_colours_set();
         msgbox_set_icon_size(64, 64);
         opened.clear();
-        gui_open_hook = note_open;
+        toolkit.gui_open_hook = note_open;
     }
     void TearDown() override {
-        msgbox_icon = MsgboxIcon{};
+        toolkit.msgbox_icon = MsgboxIcon{};
         ToolkitFixture::TearDown();
     }
     static std::vector<std::uint8_t> screen() {

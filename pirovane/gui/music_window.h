@@ -10,7 +10,6 @@ namespace pirovane {
 constexpr int music_window_id = 101;
 constexpr int music_window_period = 300;
 
-extern NORMAL* music_window;
 
 void music_window_open();
 

@@ -7,43 +7,29 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/palette.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
 const char* const gui_class_names[8] = {"NORMAL", "DIALOG", "BUTTON", "SCROLL",
                                         "LISTBOX", "EDIT", "POLYBUTTON", "MENUBAR"};
 
-NORMAL gui_desktop{NORMAL::DesktopTag{}};
-NORMAL* gui_top = &gui_desktop;
-PtrList* gui_modal_stack = nullptr;
-NORMAL* gui_capture_head = &gui_desktop;
-
-const BitmapFont* gui_button_font = nullptr;
-const char* gui_picture_prefix = nullptr;
-int gui_hotkey_colour = 0;
-int gui_text_colour = 0;
-int gui_label_colours[2] = {0, 0};
-int gui_back_colour = 0;
-int gui_bevel_light = 0;
-int gui_bevel_corner = 0;
-int gui_bevel_dark = 0;
-void (*gui_open_hook)(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) = nullptr;
-void (*gui_frame_painter)(int, int, int, int) = nullptr;
 
 int gui_x_to_pixels(int value) {
-    if (value > 15000) value = (value - 20000) * char_width;
+    if (value > 15000) value = (value - 20000) * platform.char_width;
     if (value > 5000) {
         value -= 10000;
-        if (screen_width == 640) value *= 2;
+        if (platform.screen_width == 640) value *= 2;
     }
     return value;
 }
 
 int gui_y_to_pixels(int value) {
-    if (value > 15000) value = (value - 20000) * char_height;
+    if (value > 15000) value = (value - 20000) * platform.char_height;
     if (value > 5000) {
         value -= 10000;
-        if (screen_height >= 400) value *= 2;
+        if (platform.screen_height >= 400) value *= 2;
     }
     return value;
 }
@@ -62,15 +48,15 @@ NORMAL::NORMAL(NORMAL* parent_, int id_, int x_, int y_, int width_, int height_
       colour1(colour1_),
       colour2(colour2_),
       id(id_) {
-    parent = parent_ ? parent_ : gui_top;
-    if (gui_modal_stack) {
+    parent = parent_ ? parent_ : toolkit.gui_top;
+    if (toolkit.gui_modal_stack) {
         int n = 0;
-        for (void* p = list_first(gui_modal_stack); p; p = list_next(gui_modal_stack))
-            if (p != &gui_desktop) ++n;
-        if (gui_top == parent && gui_top != &gui_desktop) ++n;
+        for (void* p = list_first(toolkit.gui_modal_stack); p; p = list_next(toolkit.gui_modal_stack))
+            if (p != &toolkit.gui_desktop) ++n;
+        if (toolkit.gui_top == parent && toolkit.gui_top != &toolkit.gui_desktop) ++n;
         depth = n;
     } else {
-        depth = gui_top && gui_top != this && gui_top != &gui_desktop ? 1 : 0;
+        depth = toolkit.gui_top && toolkit.gui_top != this && toolkit.gui_top != &toolkit.gui_desktop ? 1 : 0;
     }
 }
 
@@ -78,10 +64,10 @@ NORMAL::~NORMAL() {
     // A control destroyed while it still holds the input must not leave the
     // chain pointing at freed memory.
     if (capture_link) {
-        if (gui_capture_head == this) {
-            gui_capture_head = capture_link;
+        if (toolkit.gui_capture_head == this) {
+            toolkit.gui_capture_head = capture_link;
         } else {
-            for (NORMAL* c = gui_capture_head; c && c != &gui_desktop; c = c->capture_link)
+            for (NORMAL* c = toolkit.gui_capture_head; c && c != &toolkit.gui_desktop; c = c->capture_link)
                 if (c->capture_link == this) {
                     c->capture_link = capture_link;
                     break;
@@ -168,8 +154,8 @@ std::int32_t control_handle(NORMAL* control, NORMAL*, int message, GuiArg a, Gui
             return 0;
         case msg_frame:
             if (control->has(state_no_frame) || !control->visible) return 0;
-            if (gui_frame_painter)
-                gui_frame_painter(control->x, control->y, control->x + control->width, control->y + control->height);
+            if (toolkit.gui_frame_painter)
+                toolkit.gui_frame_painter(control->x, control->y, control->x + control->width, control->y + control->height);
             else
                 control->draw();
             return 1;
@@ -249,7 +235,7 @@ GuiHandler control_set_handler(NORMAL* control, GuiHandler handler) {
 }
 
 std::int32_t gui_send(NORMAL* window, int message, GuiArg a, GuiArg b) {
-    if (!window) window = gui_capture_head != &gui_desktop ? gui_capture_head : gui_top;
+    if (!window) window = toolkit.gui_capture_head != &toolkit.gui_desktop ? toolkit.gui_capture_head : toolkit.gui_top;
     if (!window) return 0;
     if ((message == msg_frame || message == msg_paint) && (!window->visible || window->has(state_hidden))) return 0;
     if (window->handler) return window->handler(window, message, a, b);
@@ -261,37 +247,37 @@ std::int32_t gui_send_active(NORMAL* window, int message, GuiArg a, GuiArg b) {
 }
 
 NORMAL* gui_modal_push(NORMAL* window) {
-    NORMAL* old = gui_top;
+    NORMAL* old = toolkit.gui_top;
     if (old) {
-        if (!gui_modal_stack) gui_modal_stack = list_new();
-        list_add(gui_modal_stack, old);
+        if (!toolkit.gui_modal_stack) toolkit.gui_modal_stack = list_new();
+        list_add(toolkit.gui_modal_stack, old);
         gui_send(old, msg_focus_lose, 0, gui_arg(window));
     }
-    gui_top = window;
+    toolkit.gui_top = window;
     gui_send(window, msg_focus_gain, 0, gui_arg(window));
     return old;
 }
 
 void gui_modal_pop(NORMAL*) {
-    gui_send(gui_top, msg_focus_lose, 0, 0);
-    NORMAL* next = gui_modal_stack ? static_cast<NORMAL*>(list_last(gui_modal_stack)) : nullptr;
-    if (next) list_remove_nth(gui_modal_stack, list_count(gui_modal_stack) - 1);
-    gui_top = next ? next : &gui_desktop;
-    gui_send(gui_top, msg_focus_gain, 0, 0);
+    gui_send(toolkit.gui_top, msg_focus_lose, 0, 0);
+    NORMAL* next = toolkit.gui_modal_stack ? static_cast<NORMAL*>(list_last(toolkit.gui_modal_stack)) : nullptr;
+    if (next) list_remove_nth(toolkit.gui_modal_stack, list_count(toolkit.gui_modal_stack) - 1);
+    toolkit.gui_top = next ? next : &toolkit.gui_desktop;
+    gui_send(toolkit.gui_top, msg_focus_gain, 0, 0);
 }
 
-NORMAL* gui_top_window() { return gui_top; }
+NORMAL* gui_top_window() { return toolkit.gui_top; }
 
 void gui_capture_push(NORMAL* control) {
     // Twice on the chain would make it a loop.
     if (!control || control->capture_link) return;
-    control->capture_link = gui_capture_head;
-    gui_capture_head = control;
+    control->capture_link = toolkit.gui_capture_head;
+    toolkit.gui_capture_head = control;
 }
 
 void gui_capture_pop(NORMAL* control) {
-    if (!control || control != gui_capture_head) return;
-    gui_capture_head = control->capture_link;
+    if (!control || control != toolkit.gui_capture_head) return;
+    toolkit.gui_capture_head = control->capture_link;
     control->capture_link = nullptr;
 }
 
@@ -305,7 +291,7 @@ bool covers_anything(const NORMAL* w) {
 
 // The stacked windows from the oldest, then the top window.
 NORMAL* stack_window(int index, int stacked) {
-    return index < stacked ? static_cast<NORMAL*>(list_nth(gui_modal_stack, index)) : gui_top;
+    return index < stacked ? static_cast<NORMAL*>(list_nth(toolkit.gui_modal_stack, index)) : toolkit.gui_top;
 }
 
 void paint_clipped(NORMAL* window, Rect part) {
@@ -339,12 +325,12 @@ void gui_redraw_area(const Rect* area) {
     mouse_hide();
     if (area) {
         Rect r = *area;
-        paint_clipped(gui_top, r);
+        paint_clipped(toolkit.gui_top, r);
     } else {
-        gui_send(gui_top, msg_paint, 0, 0);
-        gui_send(gui_top, msg_frame, 0, 0);
+        gui_send(toolkit.gui_top, msg_paint, 0, 0);
+        gui_send(toolkit.gui_top, msg_frame, 0, 0);
     }
-    int stacked = gui_modal_stack ? list_count(gui_modal_stack) : 0;
+    int stacked = toolkit.gui_modal_stack ? list_count(toolkit.gui_modal_stack) : 0;
     for (int i = stacked - 1; i >= 0; --i) {
         NORMAL* w = stack_window(i, stacked);
         if (!w || w->width <= 0 || w->height <= 0) continue;
@@ -359,7 +345,7 @@ void gui_redraw_area(const Rect* area) {
 int screen_rect_shade(int x, int y, int width, int height, const std::uint8_t* pixels) {
     if (!pixels) {
         // Only what the screen has can be read back.
-        int x2 = std::min(x + width, int(screen_width)), y2 = std::min(y + height, int(screen_height));
+        int x2 = std::min(x + width, int(platform.screen_width)), y2 = std::min(y + height, int(platform.screen_height));
         x = std::max(x, 0);
         y = std::max(y, 0);
         width = x2 - x;
@@ -370,10 +356,10 @@ int screen_rect_shade(int x, int y, int width, int height, const std::uint8_t* p
     auto* buffer = static_cast<std::uint8_t*>(mem_new(bytes));
     if (!buffer) return 0;
     mouse_hide();
-    if (pixels) bytes_remap_copy(pixels, buffer, bytes, grey_remap_table);
+    if (pixels) bytes_remap_copy(pixels, buffer, bytes, platform.grey_remap_table);
     else {
         video_driver_get_image(x, y, buffer, width, height);
-        bytes_remap(buffer, bytes, grey_remap_table);
+        bytes_remap(buffer, bytes, platform.grey_remap_table);
     }
     image_put(buffer, x, y, width, height);
     mouse_show();
@@ -408,11 +394,11 @@ void gui_draw_bevel(int x1, int y1, int x2, int y2, int light, int dark, int cor
 }
 
 void gui_bevel_raised(int x1, int y1, int x2, int y2, int inset) {
-    gui_draw_bevel(x1, y1, x2, y2, gui_bevel_light, gui_bevel_dark, gui_bevel_corner, inset);
+    gui_draw_bevel(x1, y1, x2, y2, toolkit.gui_bevel_light, toolkit.gui_bevel_dark, toolkit.gui_bevel_corner, inset);
 }
 
 void gui_bevel_sunken(int x1, int y1, int x2, int y2, int inset) {
-    gui_draw_bevel(x1, y1, x2, y2, gui_bevel_dark, gui_bevel_light, gui_bevel_corner, inset);
+    gui_draw_bevel(x1, y1, x2, y2, toolkit.gui_bevel_dark, toolkit.gui_bevel_light, toolkit.gui_bevel_corner, inset);
 }
 
 }  // namespace pirovane

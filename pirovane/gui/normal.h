@@ -151,11 +151,6 @@ int control_set_hotkey(NORMAL* control, int character);
 // The previous handler; a null control gives null.
 GuiHandler control_set_handler(NORMAL* control, GuiHandler handler);
 
-// The toolkit's windows.
-extern NORMAL gui_desktop;
-extern NORMAL* gui_top;
-extern PtrList* gui_modal_stack;  // the windows below the top, the most recent last
-extern NORMAL* gui_capture_head;  // gui_desktop while nothing has captured the input
 
 // Delivers a message: a null window is the capture head, or the top window
 // while nothing has captured the input. Paints to an invisible or hidden
@@ -198,20 +193,5 @@ void radio_group_set(DIALOG* dialog, int first, int last, int selected);
 // The first id of first..last whose value is non-zero, or 0.
 int radio_group_get(DIALOG* dialog, int first, int last);
 
-// The look, set once by the program's start-up.
-extern const BitmapFont* gui_button_font;
-extern const char* gui_picture_prefix;  // dialog backgrounds "%s%d.pcx"
-extern int gui_hotkey_colour;
-extern int gui_text_colour;
-extern int gui_label_colours[2];  // picked by depth parity
-extern int gui_back_colour;
-extern int gui_bevel_light;
-extern int gui_bevel_corner;
-extern int gui_bevel_dark;
-// When set, a dialog or progress window that opens may change its x, y,
-// width and height.
-extern void (*gui_open_hook)(std::int32_t* x, std::int32_t* y, std::int32_t* width, std::int32_t* height);
-// When set, it draws every base-class frame step: left, top, right, bottom.
-extern void (*gui_frame_painter)(int x1, int y1, int x2, int y2);
 
 }  // namespace pirovane

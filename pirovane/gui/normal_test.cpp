@@ -6,6 +6,8 @@
 #include "pirovane/testing/gui_fixture.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/palette.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 namespace {
@@ -37,10 +39,10 @@ TEST_F(NormalTest, GuiValuesBecomePixelsByScreenAndFont) {
         SCOPED_TRACE(s.index);
         boot("");
         open(s.index, s.font);
-        ASSERT_EQ(screen_width, s.width);
-        ASSERT_EQ(screen_height, s.height);
-        ASSERT_EQ(char_width, s.cell_w);
-        ASSERT_EQ(char_height, s.cell_h);
+        ASSERT_EQ(platform.screen_width, s.width);
+        ASSERT_EQ(platform.screen_height, s.height);
+        ASSERT_EQ(platform.char_width, s.cell_w);
+        ASSERT_EQ(platform.char_height, s.cell_h);
         int twice_x = s.width == 640 ? 2 : 1, twice_y = s.height >= 400 ? 2 : 1;
         struct Value {
             int gui, want_x, want_y;
@@ -118,12 +120,12 @@ TEST_F(NormalTest, TheModalStackAndTheCaptureChainRouteWhatNamesNoWindow) {
     open(12);
     std::vector<Call> desktop_log;
     handler_log = &desktop_log;
-    gui_desktop.handler = recording_handler;  // id 0: recorded as 1000
+    toolkit.gui_desktop.handler = recording_handler;  // id 0: recorded as 1000
 
     Recorder a(&log, nullptr, 1, 0, 0, 100, 100);
-    EXPECT_EQ(a.parent, &gui_desktop);
+    EXPECT_EQ(a.parent, &toolkit.gui_desktop);
     EXPECT_EQ(a.depth, 0);
-    EXPECT_EQ(gui_modal_push(&a), &gui_desktop);
+    EXPECT_EQ(gui_modal_push(&a), &toolkit.gui_desktop);
     Recorder b(&log, nullptr, 2, 0, 0, 100, 100);
     EXPECT_EQ(b.parent, &a) << "no parent: the top window";
     EXPECT_EQ(b.depth, 1) << "the desktop below does not count; the top as parent does";
@@ -154,16 +156,16 @@ TEST_F(NormalTest, TheModalStackAndTheCaptureChainRouteWhatNamesNoWindow) {
                                       {1, msg_mouse_move, 3, 3},
                                       {3, msg_mouse_move, 4, 4},
                                       {2, msg_mouse_move, 5, 5}}));
-    EXPECT_EQ(gui_capture_head, &gui_desktop);
+    EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
 
     // Popping goes back down to the desktop, and past it stays there.
     log.clear();
     desktop_log.clear();
     gui_modal_pop(nullptr);
     gui_modal_pop(nullptr);
-    EXPECT_EQ(gui_top_window(), &gui_desktop);
+    EXPECT_EQ(gui_top_window(), &toolkit.gui_desktop);
     gui_modal_pop(nullptr);
-    EXPECT_EQ(gui_top_window(), &gui_desktop);
+    EXPECT_EQ(gui_top_window(), &toolkit.gui_desktop);
     EXPECT_EQ(log, (std::vector<Call>{{2, msg_focus_lose, 0, 0},
                                       {1, msg_focus_gain, 0, 0},
                                       {1, msg_focus_lose, 0, 0}}));
@@ -182,9 +184,9 @@ TEST_F(NormalTest, ADestroyedControlLeavesTheCaptureChain) {
         gui_capture_push(&b);
         gui_capture_push(&b);  // once only
     }
-    EXPECT_EQ(gui_capture_head, &a);
+    EXPECT_EQ(toolkit.gui_capture_head, &a);
     gui_capture_pop(&a);
-    EXPECT_EQ(gui_capture_head, &gui_desktop);
+    EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
 }
 
 // Paints of stacked windows: each gets only what the windows above it
@@ -269,13 +271,13 @@ TEST_F(NormalTest, RedrawRepaintsOnlyTheUncoveredPiecesOfStackedWindows) {
         Rect area{0, 0, 200, 200};
         gui_redraw_area(k.whole_screen ? nullptr : &area);
         EXPECT_EQ(log, k.want);
-        EXPECT_EQ(clip_state.enabled, 0) << "the clipping ends with the repaint";
+        EXPECT_EQ(platform.clip_state.enabled, 0) << "the clipping ends with the repaint";
     }
 }
 
 TEST_F(NormalTest, ShadingGoesThroughTheGreyingTableAndStaysOnTheScreen) {
     open(12);
-    for (int i = 0; i < 256; ++i) grey_remap_table[i] = std::uint8_t(255 - i);
+    for (int i = 0; i < 256; ++i) platform.grey_remap_table[i] = std::uint8_t(255 - i);
     rect_fill(0, 0, 639, 479, 10);
     rect_fill(0, 0, 3, 3, 20);
     EXPECT_EQ(screen_rect_shade(-2, -2, 4, 4, nullptr), 1);
@@ -353,7 +355,7 @@ TEST_F(NormalTest, TheBaseClassHitsHidesMovesAndDisables) {
     log.clear();
     gui_send(&c, msg_move, 10050, 20002);
     EXPECT_EQ(c.x, 100);
-    EXPECT_EQ(c.y, 2 * char_height);
+    EXPECT_EQ(c.y, 2 * platform.char_height);
     EXPECT_EQ(c.visible, 1);
     EXPECT_EQ(log, (std::vector<Call>{{1, msg_paint, 1, 0, {8, 18, 34, 44}}}));
     gui_send(&c, msg_resize, 5, 6);

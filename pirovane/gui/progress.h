@@ -16,7 +16,6 @@ struct ProgressWindow {
     std::int32_t bar_row = 0;    // text rows
     std::int32_t bar_width = 0;  // characters
 };
-extern ProgressWindow progress_window;
 
 // Draws the window centred on the screen: the message wrapped at 35
 // characters (at most 10 lines) and, with a total, the bar at 0%.

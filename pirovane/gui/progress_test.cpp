@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pirovane/testing/gui_fixture.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 namespace {
@@ -25,7 +26,7 @@ struct ProgressTest : testing::ToolkitFixture {
 
 TEST_F(ProgressTest, TheBarFillsAndClearsBehindAFallingPercentage) {
     progress_open(nullptr, "Please wait while saving...", 10);
-    const ProgressWindow& p = progress_window;
+    const ProgressWindow& p = toolkit.progress_window;
     // 27 characters are the longest line: the box is 31 wide, five rows high
     // (a margin, the line, the bar, two more).
     EXPECT_EQ(p.right - p.left, 31 * 16);
@@ -59,7 +60,7 @@ TEST_F(ProgressTest, TheBarFillsAndClearsBehindAFallingPercentage) {
 
 TEST_F(ProgressTest, WithoutATotalOnlyTheTextIsShown) {
     progress_open(nullptr, "Please wait while\ngenerating a new world.", 0);
-    const ProgressWindow& p = progress_window;
+    const ProgressWindow& p = toolkit.progress_window;
     EXPECT_EQ(p.bottom - p.top, 4 * 16);  // two lines and the margins
     std::vector<std::uint8_t> before(640 * 480), after(640 * 480);
     video_driver_get_image(0, 0, before.data(), 640, 480);

@@ -14,10 +14,11 @@
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
-ScrollPictures scroll_pictures;
 
 namespace {
 
@@ -39,7 +40,7 @@ std::uint8_t* load_picture(const char* pattern, int size, const char* missing) {
 }
 
 void load_pictures(bool vertical, int size) {
-    ScrollPictures& p = scroll_pictures;
+    ScrollPictures& p = toolkit.scroll_pictures;
     p.size = size;
     if (vertical) {
         if (!p.up) p.up = load_picture("UpArw%d.bin", size, "Missing %s");
@@ -95,12 +96,12 @@ std::int32_t mouse_message(SCROLL* s, int message, GuiArg a, GuiArg b) {
     if (press) {
         if (start + s->size < c && c < start + s->thumb) {
             scroll_move(s, -s->page);
-            s->repeat_tick = std::int32_t(timer_ticks);
+            s->repeat_tick = std::int32_t(platform.timer_ticks);
             return 1;
         }
         if (start + s->thumb + s->size < c && c < start + len - s->size) {
             scroll_move(s, s->page);
-            s->repeat_tick = std::int32_t(timer_ticks);
+            s->repeat_tick = std::int32_t(platform.timer_ticks);
             return 1;
         }
         if (!held) {
@@ -118,7 +119,7 @@ std::int32_t mouse_message(SCROLL* s, int message, GuiArg a, GuiArg b) {
         return 1;
     }
     if (motion && s->repeat_tick != -1) {
-        if (timer_ticks - std::uint32_t(s->repeat_tick) <= 7) return 0;
+        if (platform.timer_ticks - std::uint32_t(s->repeat_tick) <= 7) return 0;
         page_towards(s, c);
         return 1;
     }
@@ -160,20 +161,20 @@ std::int32_t key_message(SCROLL* s, GuiArg a, GuiArg b) {
 SCROLL::SCROLL(NORMAL* parent_, int id_, int x_, int y_, int width_, int height_, std::uint32_t style, int colour1_,
                int colour2_, int range_, int page_)
     : NORMAL(parent_, id_, x_, y_, width_, height_, style, colour1_, colour2_) {
-    size = char_height;
+    size = platform.char_height;
     load_pictures(vertical(), size);
     range = range_ > 0 ? range_ : 1;
     page = page_;
     if (vertical()) {
         height = std::max(height, 4 * size);
         width = std::max(width, size);
-        first = arrow(this, arrow_first, x, y, scroll_pictures.up);
-        second = arrow(this, arrow_second, x, y + height - size, scroll_pictures.down);
+        first = arrow(this, arrow_first, x, y, toolkit.scroll_pictures.up);
+        second = arrow(this, arrow_second, x, y + height - size, toolkit.scroll_pictures.down);
     } else {
         width = std::max(width, 4 * size);
         height = std::max(height, size);
-        first = arrow(this, arrow_first, x, y, scroll_pictures.left);
-        second = arrow(this, arrow_second, x + width - size, y, scroll_pictures.right);
+        first = arrow(this, arrow_first, x, y, toolkit.scroll_pictures.left);
+        second = arrow(this, arrow_second, x + width - size, y, toolkit.scroll_pictures.right);
     }
     thumb = size + 2;
     repeat_tick = -1;
@@ -218,9 +219,9 @@ void scroll_move(SCROLL* bar, int delta) {
 
 void scroll_thumb_draw(SCROLL* s) {
     if (!s->visible) return;
-    const ScrollPictures& p = scroll_pictures;
+    const ScrollPictures& p = toolkit.scroll_pictures;
     bool greyed = s->has(state_greyed);
-    int fill = greyed ? grey_remap_table[s->colour2 & 0xFF] : s->colour2;
+    int fill = greyed ? platform.grey_remap_table[s->colour2 & 0xFF] : s->colour2;
     mouse_hide();
     int size = s->size, off = s->thumb;
     int tx, ty;

@@ -54,6 +54,5 @@ struct ScrollPictures {
     std::uint8_t* right = nullptr;
     std::uint8_t* thumb = nullptr;
 };
-extern ScrollPictures scroll_pictures;
 
 }  // namespace pirovane

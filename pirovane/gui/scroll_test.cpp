@@ -11,6 +11,8 @@
 
 #include "pirovane/testing/gui_fixture.h"
 #include "pirovane/gui/listbox.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/toolkit_art.h"
 
 namespace pirovane {
@@ -34,10 +36,10 @@ struct ScrollTest : testing::ToolkitFixture {
     }
     void TearDown() override {
         if (pc::machine_booted())
-            for (std::uint8_t* p : {scroll_pictures.up, scroll_pictures.down, scroll_pictures.left,
-                                    scroll_pictures.right, scroll_pictures.thumb})
+            for (std::uint8_t* p : {toolkit.scroll_pictures.up, toolkit.scroll_pictures.down, toolkit.scroll_pictures.left,
+                                    toolkit.scroll_pictures.right, toolkit.scroll_pictures.thumb})
                 mem_delete(p);
-        scroll_pictures = ScrollPictures{};
+        toolkit.scroll_pictures = ScrollPictures{};
         ToolkitFixture::TearDown();
     }
     void put_pictures() {
@@ -105,7 +107,7 @@ TEST_F(ScrollTest, ArrowsPagesAndTheThumbWorkByMouse) {
     gui_send(nullptr, msg_left_up, 605, 105);
     EXPECT_EQ(bar.position, 4);
     EXPECT_EQ(sounds_cached_played, (std::vector<std::string>{"s\\click1.snd", "s\\click2.snd"}));
-    EXPECT_EQ(gui_capture_head, &gui_desktop);
+    EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
 
     // A page click below the thumb, repeated by later events only after
     // more than 7 ticks.
@@ -114,7 +116,7 @@ TEST_F(ScrollTest, ArrowsPagesAndTheThumbWorkByMouse) {
     gui_send(&bar, msg_left_down, 605, below);
     EXPECT_EQ(bar.position, 7);
     EXPECT_EQ(gui_send(&bar, msg_mouse_position, 605, 280), 0);
-    timer_ticks += 8;
+    platform.timer_ticks += 8;
     EXPECT_EQ(gui_send(&bar, msg_mouse_position, 605, 280), 1);
     EXPECT_EQ(bar.position, 9);
     gui_send(&bar, msg_left_up, 605, 280);
@@ -126,14 +128,14 @@ TEST_F(ScrollTest, ArrowsPagesAndTheThumbWorkByMouse) {
     sounds_cached_played.clear();
     int on_thumb = 100 + bar.thumb + 8;
     gui_send(&bar, msg_left_down, 605, on_thumb);
-    EXPECT_EQ(gui_capture_head, &bar);
+    EXPECT_EQ(toolkit.gui_capture_head, &bar);
     gui_send(nullptr, msg_mouse_move, 605, 90);
     EXPECT_EQ(bar.position, 0);
     EXPECT_EQ(bar.thumb, 18);
     gui_send(nullptr, msg_mouse_move, 605, 400);
     EXPECT_EQ(bar.position, 9);
     gui_send(nullptr, msg_left_up, 605, 400);
-    EXPECT_EQ(gui_capture_head, &gui_desktop);
+    EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
     EXPECT_EQ(sounds_cached_played, (std::vector<std::string>{"s\\click1.snd", "s\\click2.snd"}));
     // The thumb's picture lies at the bottom of the track.
     EXPECT_EQ(bar.thumb, 200 - 2 * 16 - 2);
@@ -242,7 +244,7 @@ TEST_F(ListTest, ClicksDragsAndDoubleClicks) {
     auto row_y = [](int row) { return 100 + row * 16 + 4; };
     gui_send(&list, msg_left_down, 120, row_y(3));
     EXPECT_EQ(list.selection, 3);
-    EXPECT_EQ(gui_capture_head, &list);
+    EXPECT_EQ(toolkit.gui_capture_head, &list);
     // Dragging below the list scrolls one item an event.
     gui_send(nullptr, msg_mouse_move, 120, row_y(6));
     EXPECT_EQ(list.selection, 6);
@@ -252,7 +254,7 @@ TEST_F(ListTest, ClicksDragsAndDoubleClicks) {
     EXPECT_EQ(list.selection, 8);
     EXPECT_EQ(list.first, 2);
     gui_send(nullptr, msg_left_up, 120, 300);
-    EXPECT_EQ(gui_capture_head, &gui_desktop);
+    EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
 
     log.clear();
     // A double click on another item only selects it; on the selected one

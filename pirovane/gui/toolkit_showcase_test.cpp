@@ -43,6 +43,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapfile.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/historic_world.h"
@@ -232,10 +233,10 @@ int toolkit_showcase_main(int, char** argv) {
     list_delete(cities);
     mem_delete(game.corner_pictures);
     game.corner_pictures = nullptr;
-    for (std::uint8_t* p : {scroll_pictures.up, scroll_pictures.down, scroll_pictures.left, scroll_pictures.right,
-                            scroll_pictures.thumb})
+    for (std::uint8_t* p : {toolkit.scroll_pictures.up, toolkit.scroll_pictures.down, toolkit.scroll_pictures.left, toolkit.scroll_pictures.right,
+                            toolkit.scroll_pictures.thumb})
         mem_delete(p);
-    scroll_pictures = ScrollPictures{};
+    toolkit.scroll_pictures = ScrollPictures{};
     testing::game_look_end();
     pc::crt::exit(0);
 }

@@ -8,10 +8,10 @@
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
-StreamShared streams;
 
 namespace {
 
@@ -25,7 +25,7 @@ bool full(const DiskStream* s) { return s->ring_bytes >= s->ring_size; }
 
 // Reads n bytes of the file into the ring at `at`; the ticks it took.
 std::uint32_t read_into(DiskStream* s, std::int32_t at, std::int32_t n) {
-    std::uint32_t start = timer_ticks;
+    std::uint32_t start = platform.timer_ticks;
     int got = n > 0 ? pc::crt::read(s->handle, s->ring + at, unsigned(n)) : 0;
     if (got < n) {
         // The file is shorter than it was: what is missing reads as 0 and
@@ -35,7 +35,7 @@ std::uint32_t read_into(DiskStream* s, std::int32_t at, std::int32_t n) {
     }
     s->to_read -= n;
     s->ring_bytes += n;
-    return timer_ticks - start;
+    return platform.timer_ticks - start;
 }
 
 std::uint8_t* buffer_new(std::int32_t bytes, bool conventional) {
@@ -66,19 +66,19 @@ std::int32_t stream_calibrate(const char* name) {
     auto* scratch = static_cast<std::uint8_t*>(mem_new(step_bytes));
     std::int32_t rate = default_rate;
     if (scratch) {
-        std::uint32_t start = timer_ticks;
+        std::uint32_t start = platform.timer_ticks;
         bool ended = pc::crt::read(handle, scratch, 2719) < 2719;
-        while (!ended && timer_ticks - start < 100) ended = pc::crt::read(handle, scratch, step_bytes) < step_bytes;
+        while (!ended && platform.timer_ticks - start < 100) ended = pc::crt::read(handle, scratch, step_bytes) < step_bytes;
         std::int64_t count = 0;
-        std::uint32_t from = timer_ticks;
-        while (!ended && timer_ticks - start < 200) {
+        std::uint32_t from = platform.timer_ticks;
+        while (!ended && platform.timer_ticks - start < 200) {
             int got = pc::crt::read(handle, scratch, step_bytes);
             ended = got < step_bytes;
             count += std::max(got, 0);
         }
         // A file that ends first measures what it gave; one read at once is
         // as fast as the reckoning goes.
-        std::uint32_t spent = timer_ticks - from;
+        std::uint32_t spent = platform.timer_ticks - from;
         if (ended) count = spent ? count * 100 / spent : 9000 * 100;
         rate = std::clamp(std::int32_t((count + 75000) / 150000 * 1500), 1500, 9000);
         mem_delete(scratch);
@@ -88,7 +88,7 @@ std::int32_t stream_calibrate(const char* name) {
 }
 
 DiskStream* stream_open(const char* name, std::int32_t ring_size, std::int32_t extra, int flags) {
-    if (!streams.polled) streams.polled = poll_callback_add(stream_poll_all) != 0;
+    if (!platform.streams.polled) platform.streams.polled = poll_callback_add(stream_poll_all) != 0;
     int handle = file_open_either(name, pc::crt::O_RDONLY | pc::crt::O_BINARY, 0);
     if (handle < 0) return nullptr;
     auto* s = static_cast<DiskStream*>(heap_alloc_retry(sizeof(DiskStream)));
@@ -101,8 +101,8 @@ DiskStream* stream_open(const char* name, std::int32_t ring_size, std::int32_t e
     s->flags = std::uint8_t(flags);
     s->ring_size = std::max(ring_size, 1);
     s->file_length = std::int32_t(pc::crt::filelength(handle));
-    if (!streams.rate) streams.rate = stream_calibrate("INTRO.C13");
-    s->rate = std::min(streams.rate, s->file_length);
+    if (!platform.streams.rate) platform.streams.rate = stream_calibrate("INTRO.C13");
+    s->rate = std::min(platform.streams.rate, s->file_length);
     bool packed = flags & stream_packed, conventional = flags & stream_conventional;
     std::int32_t tail = packed ? packed_tail : std::max(extra, 0) + 512;
     s->peek_limit = packed ? std::max(extra, 0) : tail;
@@ -135,15 +135,15 @@ DiskStream* stream_open(const char* name, std::int32_t ring_size, std::int32_t e
     read_into(s, 0, s->rate);
     s->write_pos = s->rate % s->ring_size;
     s->read_pos = 0;
-    s->last_tick = timer_ticks;
-    s->next = streams.open;
-    streams.open = s;
+    s->last_tick = platform.timer_ticks;
+    s->next = platform.streams.open;
+    platform.streams.open = s;
     return s;
 }
 
 DiskStream* stream_close(DiskStream* s) {
     if (!s) return s;
-    for (DiskStream** p = &streams.open; *p; p = &(*p)->next) {
+    for (DiskStream** p = &platform.streams.open; *p; p = &(*p)->next) {
         if (*p == s) {
             *p = s->next;
             break;
@@ -158,15 +158,15 @@ DiskStream* stream_close(DiskStream* s) {
 }
 
 void stream_refill(DiskStream* s, bool force) {
-    while (!timer_state.pump_busy) {
-        if (s->last_tick == timer_ticks || s->to_read <= 0) break;
+    while (!platform.timer_state.pump_busy) {
+        if (s->last_tick == platform.timer_ticks || s->to_read <= 0) break;
         ++s->last_tick;
         s->credit += s->rate;
         std::int32_t n;
         if (s->credit >= step_bytes) {
             n = s->credit / step_bytes * step_bytes;
             s->credit -= n;
-        } else if (!force || s->last_tick != timer_ticks) {
+        } else if (!force || s->last_tick != platform.timer_ticks) {
             continue;
         } else {
             n = s->credit;
@@ -180,7 +180,7 @@ void stream_refill(DiskStream* s, bool force) {
                 // The free room ends at the read position.
                 if (!force) break;
                 std::uint32_t took = read_into(s, s->write_pos, free);
-                if (took >= 2 && n <= step_bytes) s->last_tick = timer_ticks;
+                if (took >= 2 && n <= step_bytes) s->last_tick = platform.timer_ticks;
                 s->write_pos = s->read_pos;
                 break;
             }
@@ -190,7 +190,7 @@ void stream_refill(DiskStream* s, bool force) {
             n -= first;
             free -= first;
             if (took >= 2 && n <= step_bytes) {
-                s->last_tick = timer_ticks;
+                s->last_tick = platform.timer_ticks;
                 break;
             }
             if (n == 0) continue;
@@ -199,14 +199,14 @@ void stream_refill(DiskStream* s, bool force) {
             // It would fill the ring: only a forced refill does.
             if (!force || free == 0) break;
             std::uint32_t took = read_into(s, s->write_pos, free);
-            if (took >= 2) s->last_tick = timer_ticks;
+            if (took >= 2) s->last_tick = platform.timer_ticks;
             s->write_pos = (s->write_pos + free) % s->ring_size;
             break;
         }
         std::uint32_t took = read_into(s, s->write_pos, n);
         s->write_pos = (s->write_pos + n) % s->ring_size;
         if (took >= 2) {
-            s->last_tick = timer_ticks;
+            s->last_tick = platform.timer_ticks;
             break;
         }
     }
@@ -338,7 +338,7 @@ void stream_add_credit(DiskStream* s, std::int32_t n) {
 }
 
 void stream_poll_all() {
-    for (DiskStream* s = streams.open; s; s = s->next)
+    for (DiskStream* s = platform.streams.open; s; s = s->next)
         if (!(s->flags & stream_no_poll)) stream_refill(s, false);
 }
 

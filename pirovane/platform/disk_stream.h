@@ -55,7 +55,6 @@ struct StreamShared {
     std::int32_t rate = 0;  // 0 until measured
     bool polled = false;
 };
-extern StreamShared streams;
 
 // The stream, or null when the file cannot be opened or memory is short.
 DiskStream* stream_open(const char* name, std::int32_t ring_size, std::int32_t extra, int flags);

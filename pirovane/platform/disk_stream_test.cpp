@@ -4,6 +4,7 @@
 
 #include "pirovane/platform/events.h"
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 #include "sampledata/pirovane/flc_writer.h"
 
 namespace pirovane {
@@ -18,10 +19,10 @@ struct DiskStreamTest : testing::PlatformFixture {
     }
     void start() {
         input_init(input_timer, 0);
-        streams = StreamShared{};
+        platform.streams = StreamShared{};
     }
     void TearDown() override {
-        while (streams.open) mem_delete(stream_close(streams.open));
+        while (platform.streams.open) mem_delete(stream_close(platform.streams.open));
         PlatformFixture::TearDown();
     }
     static Bytes counting(std::size_t n) {
@@ -107,8 +108,8 @@ TEST_F(DiskStreamTest, ReadingKeepsToTheCreditOfEachTick) {
     std::int32_t left = s->to_read;
     // 100 ticks earn 150,000 bytes, read in 8,192-byte steps: the ring's
     // 100,000 bytes fill after 67 ticks and the rest waits.
-    std::uint32_t start = timer_ticks;
-    while (timer_ticks - start < 30) {
+    std::uint32_t start = platform.timer_ticks;
+    while (platform.timer_ticks - start < 30) {
         NORMAL* w;
         int m, a, b;
         event_get(&w, &m, &a, &b);

@@ -28,6 +28,7 @@
 #include "pirovane/platform/pcx.h"
 #include "pirovane/testing/platform_fixture.h"
 #include "pirovane/platform/text.h"
+#include "pirovane/platform/platform_state.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/intro_art.h"
@@ -87,7 +88,7 @@ void fonts_and_palette() {
     say(420, y + 60, "on 204", 145, 204);
     rect_fill(420, y + 90, 619, y + 150, 204);
     say(430, y + 100, "~Dialog", 145, -1);
-    say(430, y + 124, "greyed:", grey_remap_table[145], -1);
+    say(430, y + 124, "greyed:", platform.grey_remap_table[145], -1);
     mouse_show();
 }
 
@@ -144,10 +145,10 @@ int display_showcase_main(int, char** argv) {
     int index = video_detect(0x101);
     video_init(index, "CHAR1616");
     input_init(input_keyboard | input_mouse | input_timer, 1024);
-    palette_load("Pirovane.Pal", game_palette);
-    palette_set(game_palette);
-    palette_shade_table(game_palette, grey_remap_table, 43);
-    pc::crt::printf("driver %s, %d by %d\n", video_driver_names[index], int(screen_width), int(screen_height));
+    palette_load("Pirovane.Pal", platform.game_palette);
+    palette_set(platform.game_palette);
+    palette_shade_table(platform.game_palette, platform.grey_remap_table, 43);
+    pc::crt::printf("driver %s, %d by %d\n", video_driver_names[index], int(platform.screen_width), int(platform.screen_height));
     mouse_show();
 
     fonts_and_palette();

@@ -2,6 +2,7 @@
 
 #include "kits/vdriver/vdriver.h"
 #include "pirovane/platform/dpmi.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -10,7 +11,7 @@ namespace {
 void spare_base_set(std::uint32_t base) {
     pc::Regs r;
     r.a.x(0x0007);
-    r.b.x(video.spare_selector);
+    r.b.x(platform.video.spare_selector);
     r.c.x(std::uint16_t(base >> 16));
     r.d.x(std::uint16_t(base));
     pc::int86(0x31, r);
@@ -19,7 +20,7 @@ void spare_base_set(std::uint32_t base) {
 }  // namespace
 
 void draw_target_push(OffscreenTarget* t) {
-    VideoState& v = video;
+    VideoState& v = platform.video;
     pc::Regs r;
     r.a.x(0x0006);
     r.b.x(v.spare_selector);
@@ -45,7 +46,7 @@ void draw_target_push(OffscreenTarget* t) {
 }
 
 void draw_target_pop(OffscreenTarget* t) {
-    VideoState& v = video;
+    VideoState& v = platform.video;
     clip_restore(&t->clip);
     video_driver_word_set(vdriver::screen_selector_offset, t->screen_selector);
     video_driver_word_set(vdriver::banked_offset, t->banked);

@@ -1,22 +1,22 @@
 #include "pirovane/platform/drawing.h"
+#include "pirovane/platform/platform_state.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace pirovane {
 
-ClipState clip_state{0, 0, 0, 0, 0};
 
 void clip_set(int x1, int y1, int x2, int y2) {
-    clip_state = ClipState{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1};
+    platform.clip_state = ClipState{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 1};
 }
 
-void clip_off() { clip_state.enabled = 0; }
-void clip_save(ClipState* state) { *state = clip_state; }
-void clip_restore(const ClipState* state) { clip_state = *state; }
+void clip_off() { platform.clip_state.enabled = 0; }
+void clip_save(ClipState* state) { *state = platform.clip_state; }
+void clip_restore(const ClipState* state) { platform.clip_state = *state; }
 
 void rect_fill(int x1, int y1, int x2, int y2, int colour) {
-    const ClipState& c = clip_state;
+    const ClipState& c = platform.clip_state;
     if (c.enabled) {
         if (x1 > x2) std::swap(x1, x2);
         if (y1 > y2) std::swap(y1, y2);
@@ -29,10 +29,10 @@ void rect_fill(int x1, int y1, int x2, int y2, int colour) {
     video_driver_filled_rect(x1, y1, x2, y2, colour);
 }
 
-void screen_clear() { rect_fill(0, 0, screen_width - 1, screen_height - 1, 0); }
+void screen_clear() { rect_fill(0, 0, platform.screen_width - 1, platform.screen_height - 1, 0); }
 
 void pixel_draw(int x, int y, int colour) {
-    const ClipState& c = clip_state;
+    const ClipState& c = platform.clip_state;
     if (c.enabled && (x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2)) return;
     video_driver_pixel(x, y, colour);
 }
@@ -44,7 +44,7 @@ struct End {
 };
 
 int outcode(const End& p) {
-    const ClipState& c = clip_state;
+    const ClipState& c = platform.clip_state;
     return (p.x < c.x1 ? 0x1000 : 0) | (p.x > c.x2 ? 0x100 : 0) | (p.y < c.y1 ? 0x10 : 0) | (p.y > c.y2 ? 0x1 : 0);
 }
 
@@ -59,7 +59,7 @@ std::int64_t follow(std::int64_t span, std::int64_t dist, std::int64_t run) {
 // Moves p towards q onto the clip rectangle: left or right edge first, then
 // top or bottom. False when the line turns out to lie beyond one edge.
 bool clip_end(End& p, const End& q) {
-    const ClipState& c = clip_state;
+    const ClipState& c = platform.clip_state;
     if (p.x < c.x1 || p.x > c.x2) {
         std::int64_t edge = p.x < c.x1 ? c.x1 : c.x2;
         p.y += follow(q.y - p.y, std::llabs(edge - p.x), std::llabs(q.x - p.x));
@@ -90,7 +90,7 @@ int phase_wrap(std::int64_t phase, int period) {
 }  // namespace
 
 void line_draw(int x1, int y1, int x2, int y2, int colour) {
-    if (!clip_state.enabled) {
+    if (!platform.clip_state.enabled) {
         video_driver_line(x1, y1, x2, y2, colour);
         return;
     }
@@ -101,7 +101,7 @@ void line_draw(int x1, int y1, int x2, int y2, int colour) {
 
 int line_draw_pattern(int x1, int y1, int x2, int y2, const std::uint8_t* pattern, int phase, int period) {
     if (period < 1) return phase;
-    if (!clip_state.enabled) return phase_wrap(video_driver_pattern_line(x1, y1, x2, y2, pattern, phase, period), period);
+    if (!platform.clip_state.enabled) return phase_wrap(video_driver_pattern_line(x1, y1, x2, y2, pattern, phase, period), period);
     End a{x1, y1}, b{x2, y2};
     bool x_major = std::llabs(b.x - a.x) >= std::llabs(b.y - a.y);
     std::int64_t length = x_major ? std::llabs(b.x - a.x) : std::llabs(b.y - a.y);
@@ -144,7 +144,7 @@ namespace {
 
 void image_put_clipped(const std::uint8_t* pixels, int x, int y, int width, int height, bool masked) {
     std::int64_t skip = 0, w = width, h = height, left = x, top = y;
-    const ClipState& c = clip_state;
+    const ClipState& c = platform.clip_state;
     if (c.enabled) {
         if (left + w <= c.x1 || top + h <= c.y1 || left > c.x2 || top > c.y2) return;
         if (top + h - 1 > c.y2) h = c.y2 - top + 1;

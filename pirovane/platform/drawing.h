@@ -17,7 +17,6 @@ struct ClipState {
     std::int32_t x1, y1, x2, y2;
     std::int32_t enabled;
 };
-extern ClipState clip_state;
 
 void clip_set(int x1, int y1, int x2, int y2);
 void clip_off();

@@ -8,6 +8,7 @@
 #include "pirovane/testing/platform_fixture.h"
 #include "pirovane/platform/rect.h"
 #include "pirovane/platform/text.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -27,7 +28,7 @@ struct DrawingTest : testing::PlatformFixture {
     static std::uint8_t at(int x, int y) { return grab(x, y, 1, 1)[0]; }
     static void blank() {
         clip_off();
-        rect_fill(0, 0, screen_width - 1, screen_height - 1, 0);
+        rect_fill(0, 0, platform.screen_width - 1, platform.screen_height - 1, 0);
     }
 };
 
@@ -206,12 +207,12 @@ TEST_F(DrawingTest, GlyphsAreCutByTheClipRectangle) {
     // 'W' drawn whole, then through a small window over its middle.
     blank();
     clip_off();
-    EXPECT_EQ(char_draw('W', 100, 100, 15, current_font), 16);
+    EXPECT_EQ(char_draw('W', 100, 100, 15, platform.current_font), 16);
     Pixels whole = grab(100, 100, 16, 16);
     EXPECT_GT(std::count(whole.begin(), whole.end(), 15), 20);
     blank();
     clip_set(104, 103, 110, 109);
-    EXPECT_EQ(char_draw('W', 100, 100, 15, current_font), 16);
+    EXPECT_EQ(char_draw('W', 100, 100, 15, platform.current_font), 16);
     Pixels s = grab(96, 96, 24, 24);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {
@@ -221,12 +222,12 @@ TEST_F(DrawingTest, GlyphsAreCutByTheClipRectangle) {
             ASSERT_EQ(s[std::size_t(y * 24 + x)], want) << sx << "," << sy;
         }
     // Beyond the right or bottom edge nothing is drawn; the advance is given.
-    EXPECT_EQ(char_draw('W', 111, 100, 15, current_font), 16);
-    EXPECT_EQ(char_draw('\x01', 100, 100, 15, current_font), 0) << "a code the font lacks";
+    EXPECT_EQ(char_draw('W', 111, 100, 15, platform.current_font), 16);
+    EXPECT_EQ(char_draw('\x01', 100, 100, 15, platform.current_font), 0) << "a code the font lacks";
 }
 
 TEST_F(DrawingTest, TextWidthSkipsMarksAndPadsPastTheEnd) {
-    const BitmapFont* f = current_font;  // 16 a character
+    const BitmapFont* f = platform.current_font;  // 16 a character
     struct Case {
         const char* text;
         int length, width;
@@ -305,8 +306,8 @@ TEST_F(DrawingTest, NestedMemoryTargetsTakeTheDrawingInTurn) {
     EXPECT_EQ(inner, Pixels(16 * 4, 2));
     EXPECT_EQ(at(20, 20), 6) << "after the outer pop, the screen";
     EXPECT_EQ(at(0, 0), 0);
-    EXPECT_EQ(clip_state.x1, 10) << "the clip rectangle is back";
-    EXPECT_EQ(video.target_depth, 0);
+    EXPECT_EQ(platform.clip_state.x1, 10) << "the clip rectangle is back";
+    EXPECT_EQ(platform.video.target_depth, 0);
 }
 
 TEST(Rect, SubtractIntersectAndContain) {

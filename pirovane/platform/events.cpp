@@ -10,10 +10,10 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
-InputQueue input_queue;
 
 namespace {
 
@@ -36,7 +36,7 @@ const char* const critical_error_texts[13] = {
 };
 
 void queue_build() {
-    InputQueue& q = input_queue;
+    InputQueue& q = platform.input_queue;
     for (int i = 1; i <= event_queue_capacity; ++i) q.records[i].next = i < event_queue_capacity ? i + 1 : 0;
     q.free_head = 1;
     q.free_tail = event_queue_capacity;
@@ -48,7 +48,7 @@ bool ctrl_alt_delete(int message, int a) {
 }
 
 void ctrl_alt_delete_question() {
-    InputQueue& q = input_queue;
+    InputQueue& q = platform.input_queue;
     q.question_open = true;
     if (msgbox_show(nullptr, 98, "It's not nice to use those keys\non such a fine game.\nDo you really want to exit?")) {
         mouse_hide();
@@ -67,7 +67,7 @@ void page_lock_failure_exit() {
 }
 
 int input_init(std::uint32_t devices, std::size_t mouse_bytes) {
-    InputQueue& q = input_queue;
+    InputQueue& q = platform.input_queue;
     if (!(q.started & input_queue_built)) {
         queue_build();
         critical_error_install();
@@ -97,7 +97,7 @@ void event_queue_init() {
 }
 
 int event_alloc() {
-    InputQueue& q = input_queue;
+    InputQueue& q = platform.input_queue;
     int i = q.free_head;
     if (!i) return 0;
     q.free_head = q.records[i].next;
@@ -117,7 +117,7 @@ int event_post(NORMAL* window, int message, int a, int b) {
         event_drop();
         i = event_alloc();
     }
-    InputEvent& e = input_queue.records[i];
+    InputEvent& e = platform.input_queue.records[i];
     e.window = window;
     e.message = message;
     e.a = a;
@@ -127,7 +127,7 @@ int event_post(NORMAL* window, int message, int a, int b) {
 }
 
 int event_drop() {
-    InputQueue& q = input_queue;
+    InputQueue& q = platform.input_queue;
     bool flags = pc::save_flags();
     pc::cli();
     int i = q.head;
@@ -144,9 +144,9 @@ int event_drop() {
 }
 
 int event_get(NORMAL** window, int* message, int* a, int* b) {
-    InputQueue& q = input_queue;
+    InputQueue& q = platform.input_queue;
     caret_blink();
-    if (timer_state.callback_count) poll_callbacks_run();
+    if (platform.timer_state.callback_count) poll_callbacks_run();
     *window = nullptr;
     while (int i = q.head) {
         InputEvent& e = q.records[i];
@@ -164,7 +164,7 @@ int event_get(NORMAL** window, int* message, int* a, int* b) {
         *a = e.a;
         *b = e.b;
         event_drop();
-        q.last_event_tick = timer_ticks;
+        q.last_event_tick = platform.timer_ticks;
         if (ctrl_alt_delete(*message, *a) && !q.question_open) ctrl_alt_delete_question();
         return 1;
     }
@@ -175,11 +175,11 @@ int event_get(NORMAL** window, int* message, int* a, int* b) {
         *message = msg_timer;
         *a = 0;
         *b = period;
-        q.last_event_tick = timer_ticks;
+        q.last_event_tick = platform.timer_ticks;
         return 1;
     }
-    if ((q.started & input_mouse) && mouse.present && ((timer_ticks - q.last_event_tick) & 0x7FFFFFFFu) > 1) {
-        q.last_event_tick = timer_ticks;
+    if ((q.started & input_mouse) && platform.mouse.present && ((platform.timer_ticks - q.last_event_tick) & 0x7FFFFFFFu) > 1) {
+        q.last_event_tick = platform.timer_ticks;
         *message = msg_mouse_position;
         mouse_get_position(a, b);
         return 1;
@@ -197,7 +197,7 @@ void critical_error_install() {
 
 int critical_error_handler(unsigned error_word, unsigned code) {
     if (int i = event_alloc()) {
-        InputEvent& e = input_queue.records[i];
+        InputEvent& e = platform.input_queue.records[i];
         e.window = nullptr;
         e.message = msg_critical_error;
         e.a = int(error_word);
@@ -207,7 +207,7 @@ int critical_error_handler(unsigned error_word, unsigned code) {
 }
 
 void critical_error_report(unsigned, unsigned code) {
-    InputQueue& q = input_queue;
+    InputQueue& q = platform.input_queue;
     if (q.report_open) return;
     q.report_open = true;
     unsigned k = code & 0x0F;

@@ -37,7 +37,6 @@ struct InputQueue {
     bool question_open = false;  // the Ctrl+Alt+Del question
     bool report_open = false;    // a critical-error report
 };
-extern InputQueue input_queue;
 
 // Starts the queue on the first call, then each requested device not
 // started yet: keyboard, mouse (with a cursor buffer of mouse_bytes), timer.

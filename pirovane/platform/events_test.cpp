@@ -5,6 +5,7 @@
 #include "pirovane/testing/test_support.h"
 #include "pirovane/platform/gui_message.h"
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -157,9 +158,9 @@ TEST_F(EventsTest, ASecondChordWhileTheQuestionIsOpenIsAPlainKey) {
 }
 
 TEST_F(EventsTest, DeliversDueToolkitTimersToTheirWindowsOnceTheTimerRuns) {
-    timer_ticks = 10;
+    platform.timer_ticks = 10;
     gui_timer_add(window(7), 5);
-    timer_ticks = 20;
+    platform.timer_ticks = 20;
     input_init(0, 0);
     EXPECT_TRUE(drain().empty()) << "the timer device is not started";
     input_init(input_timer, 0);

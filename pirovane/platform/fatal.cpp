@@ -8,20 +8,20 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
-FatalCleanups fatal_cleanups;
 
 int fatal_register_cleanup(CleanupRoutine routine) {
-    FatalCleanups& c = fatal_cleanups;
+    FatalCleanups& c = platform.fatal_cleanups;
     if (c.count >= fatal_cleanup_capacity) return 0;
     c.routines[c.count++] = routine;
     return 1;
 }
 
 void fatal_exit(const char* format, ...) {
-    for (int i = 0; i < fatal_cleanups.count; ++i) fatal_cleanups.routines[i]();
+    for (int i = 0; i < platform.fatal_cleanups.count; ++i) platform.fatal_cleanups.routines[i]();
     timer_tick_stop();
     char message[128];
     if (!format) {

@@ -12,7 +12,6 @@ struct FatalCleanups {
     CleanupRoutine routines[fatal_cleanup_capacity] = {};
     int count = 0;
 };
-extern FatalCleanups fatal_cleanups;
 
 // 1 when registered, 0 when ten are registered already.
 int fatal_register_cleanup(CleanupRoutine routine);

@@ -4,6 +4,7 @@
 
 #include "pc/bios_timer.h"
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -40,9 +41,9 @@ TEST_F(FatalTest, RunsTheCleanUpsRemovesTheTimerAndPrintsItsMessage) {
 
         // INT 8 is the BIOS's again and counter 0 runs at its full count.
         EXPECT_EQ(pc::machine().pit.ch[0].reload, 0xFFFFu);
-        std::uint32_t ticks = timer_ticks, bios = pc::bios_tick_count();
+        std::uint32_t ticks = platform.timer_ticks, bios = pc::bios_tick_count();
         run_for(pc::ns_per_s);
-        EXPECT_EQ(timer_ticks, ticks);
+        EXPECT_EQ(platform.timer_ticks, ticks);
         EXPECT_NEAR(double(pc::bios_tick_count() - bios), 18.2, 1.0);
     }
 }

@@ -1,4 +1,5 @@
 #include "pirovane/platform/files.h"
+#include "pirovane/platform/platform_state.h"
 
 #include <cctype>
 #include <cstring>
@@ -6,7 +7,6 @@
 
 namespace pirovane {
 
-DirectoryState directories;
 
 namespace {
 
@@ -14,7 +14,7 @@ bool taken_as_is(const char* name) { return name[0] == '\\' || (name[0] && name[
 
 const char* join(const char* dir, std::size_t len, const char* name) {
     if (taken_as_is(name)) return name;
-    char* out = directories.joined;
+    char* out = platform.directories.joined;
     bool slash = len > 0 && dir[len - 1] == '\\';
     std::size_t need = len + (slash ? 0 : 1) + std::strlen(name);
     if (need >= path_buffer_size) {
@@ -52,18 +52,18 @@ void path_init(char** argv) {
     } else {
         startup_failure("\a\aERROR: Could not parse out executable directory,\n%s\n", path);
     }
-    directories.exe_dir = path;
-    directories.exe_len = std::strlen(path);
-    if (!pc::crt::getcwd(directories.start_buffer, int(path_buffer_size)))
+    platform.directories.exe_dir = path;
+    platform.directories.exe_len = std::strlen(path);
+    if (!pc::crt::getcwd(platform.directories.start_buffer, int(path_buffer_size)))
         startup_failure("%s", "\a\aERROR: Could not retrieve starting directory.\n");
     path_reset_start_dir();
     path_chdir_exe();
 }
 
-const char* path_in_exe_dir(const char* name) { return join(directories.exe_dir, directories.exe_len, name); }
+const char* path_in_exe_dir(const char* name) { return join(platform.directories.exe_dir, platform.directories.exe_len, name); }
 
 const char* path_in_start_dir(const char* name) {
-    return join(directories.start_dir, directories.start_len, name);
+    return join(platform.directories.start_dir, platform.directories.start_len, name);
 }
 
 void path_chdir(const char* path) {
@@ -72,8 +72,8 @@ void path_chdir(const char* path) {
     pc::crt::chdir(path);
 }
 
-void path_chdir_exe() { path_chdir(directories.exe_dir); }
-void path_chdir_start() { path_chdir(directories.start_dir); }
+void path_chdir_exe() { path_chdir(platform.directories.exe_dir); }
+void path_chdir_start() { path_chdir(platform.directories.start_dir); }
 
 File* file_fopen_either(const char* name, const char* mode) {
     if (File* f = pc::crt::fopen(path_in_exe_dir(name), mode)) return f;
@@ -108,13 +108,13 @@ bool file_read_exact_start_at(const char* name, void* buffer, std::size_t count,
 }
 
 void path_reset_start_dir() {
-    directories.start_dir = directories.start_buffer;
-    directories.start_len = std::strlen(directories.start_buffer);
+    platform.directories.start_dir = platform.directories.start_buffer;
+    platform.directories.start_len = std::strlen(platform.directories.start_buffer);
 }
 
 void path_swap_dirs() {
-    std::swap(directories.exe_dir, directories.start_dir);
-    std::swap(directories.exe_len, directories.start_len);
+    std::swap(platform.directories.exe_dir, platform.directories.start_dir);
+    std::swap(platform.directories.exe_len, platform.directories.start_len);
     path_chdir_exe();
 }
 

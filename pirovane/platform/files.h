@@ -24,7 +24,6 @@ struct DirectoryState {
     // Both path builders write here; each call overwrites the last result.
     char joined[path_buffer_size] = {};
 };
-extern DirectoryState directories;
 
 // Sets both directories from the program path in argv[0] and changes to the
 // executable directory; a path it cannot parse, or a current directory it

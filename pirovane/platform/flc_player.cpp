@@ -11,6 +11,7 @@
 #include "pirovane/platform/memory.h"
 #include "pirovane/platform/palette.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -213,8 +214,8 @@ int flc_open(FlcPlayer* p, const char* name, std::int32_t ring_size, std::int32_
 }
 
 void flc_center(FlcPlayer* p) {
-    p->x = (screen_width - flc_width(p)) / 2;
-    p->y = (screen_height - flc_height(p)) / 2;
+    p->x = (platform.screen_width - flc_width(p)) / 2;
+    p->y = (platform.screen_height - flc_height(p)) / 2;
 }
 
 void flc_close(FlcPlayer* p) {
@@ -241,8 +242,8 @@ int flc_frame_decode(FlcPlayer* p, const std::uint8_t* frame, const std::uint8_t
     } else {
         // The frame's own coordinates are outside bytes: nothing is drawn
         // beyond the animation's place on the screen.
-        clip_set(std::max(x, 0), std::max(y, 0), std::min(x + w - 1, screen_width - 1),
-                 std::min(y + h - 1, screen_height - 1));
+        clip_set(std::max(x, 0), std::max(y, 0), std::min(x + w - 1, platform.screen_width - 1),
+                 std::min(y + h - 1, platform.screen_height - 1));
     }
     bool ok = w > 0 && h > 0;
     std::int32_t at = std::int32_t(chunks - frame);
@@ -325,7 +326,7 @@ int flc_frame_read(FlcPlayer* p) {
 }
 
 int flc_wait(std::uint32_t deadline) {
-    while (std::int32_t(timer_ticks - deadline) < 0) {
+    while (std::int32_t(platform.timer_ticks - deadline) < 0) {
         NORMAL* window;
         int message, a, b;
         if (event_get(&window, &message, &a, &b) && is_stop_event(message)) return flc_stopped;
@@ -354,7 +355,7 @@ int flc_play(FlcPlayer* p, FlcCallback callback, int ticks, int loop) {
             }
             i = 1;
         }
-        std::uint32_t deadline = timer_ticks + std::uint32_t(ticks);
+        std::uint32_t deadline = platform.timer_ticks + std::uint32_t(ticks);
         p->frame = i;
         if (p->callback) p->callback(p, i, 0);
         std::int32_t size = 0;

@@ -9,6 +9,7 @@
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/events.h"
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 #include "sampledata/pirovane/flc_writer.h"
 #include "sampledata/pirovane/intro_art.h"
 
@@ -76,7 +77,7 @@ struct FlcPlayerTest : testing::PlatformFixture {
         stop_after = -1;
     }
     void TearDown() override {
-        while (streams.open) mem_delete(stream_close(streams.open));
+        while (platform.streams.open) mem_delete(stream_close(platform.streams.open));
         PlatformFixture::TearDown();
     }
     // The palette each frame shows, as the DAC holds it (6-bit).
@@ -161,10 +162,10 @@ TEST_F(FlcPlayerTest, FramesTakeTheirTimeAndAClickStops) {
         put_file("GAME/ANIM.FLC", pvdata::animation_file(a));
         FlcPlayer p;
         ASSERT_EQ(flc_open(&p, "ANIM.FLC", 250000, 500000, 0, 0), 0);
-        std::uint32_t start = timer_ticks;
+        std::uint32_t start = platform.timer_ticks;
         EXPECT_EQ(flc_play(&p, nullptr, c.ticks, 0), 0);
         // Six frames, the empty last one included.
-        EXPECT_EQ(timer_ticks - start, std::uint32_t(6 * c.want)) << c.fli << " " << c.ticks;
+        EXPECT_EQ(platform.timer_ticks - start, std::uint32_t(6 * c.want)) << c.fli << " " << c.ticks;
         flc_close(&p);
     }
 

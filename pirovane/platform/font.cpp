@@ -6,6 +6,8 @@
 #include "pirovane/gui/normal.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -41,13 +43,13 @@ int font_char_width(int character, const BitmapFont* font) {
 int font_height(const BitmapFont* font) { return font ? font[3] : 0; }
 
 void gui_button_font_load(int width, int height) {
-    if (font_height(current_font) == 16) {
+    if (font_height(platform.current_font) == 16) {
         width *= 2;
         height *= 2;
     }
     char name[32];
     std::snprintf(name, sizeof name, "CHAR%d%d", width, height);
-    gui_button_font = font_load(name);
+    toolkit.gui_button_font = font_load(name);
 }
 
 }  // namespace pirovane

@@ -4,10 +4,10 @@
 
 #include "pirovane/platform/dpmi.h"
 #include "pirovane/platform/gui_message.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
-KeyboardState keyboard;
 
 namespace {
 
@@ -59,13 +59,13 @@ void lights_send(bool caps, bool num) {
 }
 
 void lights_from_modifiers() {
-    lights_send(keyboard.modifiers & key_caps_lock, keyboard.modifiers & key_num_lock);
+    lights_send(platform.keyboard.modifiers & key_caps_lock, platform.keyboard.modifiers & key_num_lock);
 }
 
 // A modifier's press: false when it is a repeat of one already held (or a
 // prefixed shift the keyboard makes up), which is dropped.
 bool modifier_press(std::uint8_t key) {
-    KeyboardState& k = keyboard;
+    KeyboardState& k = platform.keyboard;
     auto take = [&k](std::uint8_t bit) {
         if (k.modifiers & bit) {
             k.extended = false;
@@ -89,7 +89,7 @@ bool modifier_press(std::uint8_t key) {
 }
 
 void modifier_release(std::uint8_t raw) {
-    KeyboardState& k = keyboard;
+    KeyboardState& k = platform.keyboard;
     switch (raw) {
         case 0xAA:
             if (!k.extended) k.modifiers &= ~key_left_shift;
@@ -106,7 +106,7 @@ void modifier_release(std::uint8_t raw) {
 }  // namespace
 
 void keyboard_isr(pc::Regs&) {
-    KeyboardState& k = keyboard;
+    KeyboardState& k = platform.keyboard;
     std::uint8_t byte = pc::inp(0x60);
     if (byte == 0x3A) {
         k.modifiers ^= key_caps_lock;
@@ -115,7 +115,7 @@ void keyboard_isr(pc::Regs&) {
         k.modifiers ^= key_num_lock;
         lights_from_modifiers();
     } else if (int i = event_alloc()) {
-        InputEvent& e = input_queue.records[i];
+        InputEvent& e = platform.input_queue.records[i];
         e.window = nullptr;
         e.message = msg_key_byte;
         e.a = byte;
@@ -149,7 +149,7 @@ int keyboard_send(std::uint8_t byte) {
 }
 
 void keyboard_init() {
-    KeyboardState& k = keyboard;
+    KeyboardState& k = platform.keyboard;
     if (!dpmi_lock(dpmi_linear(reinterpret_cast<const void*>(&keyboard_isr)), handler_code_bytes) ||
         !dpmi_lock(dpmi_linear(&k.modifiers), sizeof k.modifiers))
         page_lock_failure_exit();
@@ -164,7 +164,7 @@ void keyboard_init() {
 }
 
 void keyboard_shutdown() {
-    KeyboardState& k = keyboard;
+    KeyboardState& k = platform.keyboard;
     if (!k.installed) return;
     dpmi_vector_set(k.saved_selector, k.saved_offset);
     k.installed = false;
@@ -173,7 +173,7 @@ void keyboard_shutdown() {
 }
 
 int keyboard_translate(InputEvent& record) {
-    KeyboardState& k = keyboard;
+    KeyboardState& k = platform.keyboard;
     std::uint8_t raw = std::uint8_t(record.a);
     if (raw >= 0xE0) {
         k.extended = true;

@@ -28,7 +28,6 @@ struct KeyboardState {
     std::uint16_t saved_selector = 0;
     std::uint32_t saved_offset = 0;
 };
-extern KeyboardState keyboard;
 
 // One budget of status reads covers every wait of one keyboard_send.
 constexpr int keyboard_send_budget = 32767;

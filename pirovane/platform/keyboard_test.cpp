@@ -3,6 +3,7 @@
 #include "pc/input/keyboard.h"
 #include "pirovane/platform/gui_message.h"
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -80,11 +81,11 @@ TEST_F(KeyboardTest, TranslatesScanSequences) {
 TEST_F(KeyboardTest, CapsAndNumLockToggleTheirLightsAndNeverReachTheQueueWhenPressed) {
     boot("numlock=1");
     EXPECT_EQ(type({{0x3A, true}}), std::vector<Key>{});
-    EXPECT_EQ(keyboard.modifiers & (key_caps_lock | key_num_lock), key_caps_lock | key_num_lock);
+    EXPECT_EQ(platform.keyboard.modifiers & (key_caps_lock | key_num_lock), key_caps_lock | key_num_lock);
     EXPECT_EQ(kbc().leds, 0x06);
     EXPECT_EQ(type({{0x3A, false}, {0x45, true}}), (std::vector<Key>{{up, 0x3A | caps, 0}}));
     EXPECT_EQ(kbc().leds, 0x04);
-    EXPECT_EQ(keyboard.modifiers & key_num_lock, 0);
+    EXPECT_EQ(platform.keyboard.modifiers & key_num_lock, 0);
 }
 
 TEST_F(KeyboardTest, LeavesTheBiosAloneAndPutsItsHandlerAndLightsBack) {
@@ -106,7 +107,7 @@ TEST_F(KeyboardTest, AFullQueueLosesTheKeyButNotTheLights) {
     pc::key_event(0x1E, true);
     run_for(20 * pc::ns_per_ms);
     EXPECT_EQ(kbc().leds, 0x02) << "sent again";
-    EXPECT_EQ(input_queue.records[input_queue.tail].message, 1000);
+    EXPECT_EQ(platform.input_queue.records[platform.input_queue.tail].message, 1000);
 }
 
 TEST_F(KeyboardTest, AKeyboardThatNeverAcknowledgesCostsOneBudgetOfStatusReads) {

@@ -11,10 +11,10 @@
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/gui_message.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
-Mouse mouse;
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr std::uint32_t double_click_ticks = 8;
 
 void int33(pc::Regs& r) { pc::int86(0x33, r); }
 
-void clip_whole_screen() { clip_set(0, 0, screen_width - 1, screen_height - 1); }
+void clip_whole_screen() { clip_set(0, 0, platform.screen_width - 1, platform.screen_height - 1); }
 
 bool overlaps(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
     return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
@@ -33,21 +33,21 @@ bool overlaps(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
 
 // The cursor's rectangle with its hotspot at (px, py).
 bool cursor_overlaps_exclusion(int px, int py) {
-    const Mouse& m = mouse;
+    const Mouse& m = platform.mouse;
     return overlaps(px - m.hotspot_x, py - m.hotspot_y, m.width, m.height, m.exclude_x, m.exclude_y, m.exclude_w,
                     m.exclude_h);
 }
 
 // Puts the saved pixels back where they came from.
 void save_under_put() {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     if (m.saved_w > 0 && m.saved_h > 0)
         video_driver_put_image(m.save_under, m.saved_x, m.saved_y, m.saved_w, m.saved_h, 0);
 }
 
 void cursor_undraw() {
-    if (!mouse.drawn) return;
-    mouse.drawn = false;
+    if (!platform.mouse.drawn) return;
+    platform.mouse.drawn = false;
     save_under_put();
 }
 
@@ -59,7 +59,7 @@ std::uint32_t distance(std::uint32_t a, std::uint32_t b) {
 // A press, or its double-click form when it lands within 3 pixels and 8
 // BIOS ticks of that button's last press.
 int press_message(int button_bit, int index, int x, int y) {
-    MousePress& p = mouse.presses[index];
+    MousePress& p = platform.mouse.presses[index];
     std::uint32_t now = pc::bios_tick_count();
     if (p.armed && std::abs(x - p.x) <= double_click_pixels && std::abs(y - p.y) <= double_click_pixels &&
         distance(now, p.tick) <= double_click_ticks) {
@@ -75,7 +75,7 @@ int press_message(int button_bit, int index, int x, int y) {
 }
 
 void queue_events(unsigned conditions, unsigned buttons, int x, int y) {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     for (unsigned bit = 1; conditions; bit <<= 1) {
         if (!(conditions & bit)) continue;
         conditions &= ~bit;
@@ -86,7 +86,7 @@ void queue_events(unsigned conditions, unsigned buttons, int x, int y) {
         if (bit >= 0x800) break;
         int i = event_alloc();
         if (!i) break;
-        InputEvent& e = input_queue.records[i];
+        InputEvent& e = platform.input_queue.records[i];
         e.window = nullptr;
         switch (bit) {
             case msg_left_down: e.message = press_message(int(bit), 0, x, y); break;
@@ -103,7 +103,7 @@ void queue_events(unsigned conditions, unsigned buttons, int x, int y) {
 // Draws the cursor image rows that fall within rows [top, bottom) of the
 // screen, with transparency, at the cursor's noted place.
 void cursor_rows_redraw(int top, int bottom) {
-    const Mouse& m = mouse;
+    const Mouse& m = platform.mouse;
     int cx = m.noted_x - m.hotspot_x, cy = m.noted_y - m.hotspot_y;
     int first = std::max(top, cy), last = std::min(bottom, cy + m.height);
     if (first < last) image_put_masked(m.image + std::size_t(first - cy) * std::size_t(m.width), cx, first, m.width, last - first);
@@ -112,7 +112,7 @@ void cursor_rows_redraw(int top, int bottom) {
 // The exclusion rectangle was drawn over while the cursor stood on it: the
 // pixels under the cursor are now the rectangle's new ones.
 void save_under_refresh(const std::uint8_t* picture) {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     int x0 = std::max(m.saved_x, m.exclude_x), x1 = std::min(m.saved_x + m.saved_w, m.exclude_x + m.exclude_w);
     int y0 = std::max(m.saved_y, m.exclude_y), y1 = std::min(m.saved_y + m.saved_h, m.exclude_y + m.exclude_h);
     if (x0 >= x1 || y0 >= y1) return;
@@ -152,7 +152,7 @@ void mouse_builtin_arrow(std::uint8_t* pixels, int side) {
 }
 
 int mouse_init(std::size_t buffer_bytes) {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     pc::Regs r;
     r.a.x(0x0000);
     int33(r);
@@ -174,12 +174,12 @@ int mouse_init(std::size_t buffer_bytes) {
     m.present = true;
     pc::crt::atexit(mouse_shutdown);
 
-    int side = 2 * char_height;
+    int side = 2 * platform.char_height;
     // A font too tall for the buffer would make the cursor overrun it.
     while (side > 0 && std::size_t(side) * std::size_t(side) > buffer_bytes) --side;
     m.file_side = side;
     char name[16];
-    std::snprintf(name, sizeof name, "%cMOUSE.MSK", screen_height <= mouse_short_screen_lines ? 'V' : 'S');
+    std::snprintf(name, sizeof name, "%cMOUSE.MSK", platform.screen_height <= mouse_short_screen_lines ? 'V' : 'S');
     std::size_t bytes = std::size_t(side) * std::size_t(side);
     if (!file_read_exact(name, m.file_image, bytes)) mouse_builtin_arrow(m.file_image, side);
     mouse_cursor_default();
@@ -187,17 +187,17 @@ int mouse_init(std::size_t buffer_bytes) {
     r = pc::Regs{};
     r.a.x(0x0007);
     r.c.x(0);
-    r.d.x(std::uint16_t(screen_width - 2));
+    r.d.x(std::uint16_t(platform.screen_width - 2));
     int33(r);
     r = pc::Regs{};
     r.a.x(0x0008);
     r.c.x(0);
-    r.d.x(std::uint16_t(screen_height - 2));
+    r.d.x(std::uint16_t(platform.screen_height - 2));
     int33(r);
     r = pc::Regs{};
     r.a.x(0x0004);
-    r.c.x(std::uint16_t(screen_width / 2));
-    r.d.x(std::uint16_t(screen_height / 2));
+    r.c.x(std::uint16_t(platform.screen_width / 2));
+    r.d.x(std::uint16_t(platform.screen_height / 2));
     int33(r);
 
     if (!dpmi_lock(dpmi_linear(reinterpret_cast<const void*>(&mouse_isr)), handler_code_bytes))
@@ -220,7 +220,7 @@ int mouse_init(std::size_t buffer_bytes) {
 }
 
 void mouse_shutdown() {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     if (!m.present) return;
     pc::Regs r;
     r.a.x(0x0000);
@@ -234,7 +234,7 @@ void mouse_shutdown() {
 }
 
 void mouse_isr(pc::Regs& regs) {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     unsigned conditions = regs.a.x(), buttons = regs.b.x();
     int x = std::int16_t(regs.c.x()), y = std::int16_t(regs.d.x());
     bool flags = pc::save_flags();
@@ -243,7 +243,7 @@ void mouse_isr(pc::Regs& regs) {
     std::uint8_t bank = 0;
     // While a memory target is pushed the driver draws into it: the cursor
     // is left where it is until a report comes after the pop.
-    bool screen = video.target_depth == 0;
+    bool screen = platform.video.target_depth == 0;
     if (m.busy == 1) {
         if (m.exclusion == exclusion_active) {
             bank = video_driver_bank();
@@ -273,7 +273,7 @@ void mouse_isr(pc::Regs& regs) {
 }
 
 void mouse_cursor_draw() {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     if (m.visible != 1) {
         --m.busy;
         return;
@@ -285,7 +285,7 @@ void mouse_cursor_draw() {
         int left = px - m.hotspot_x, top = py - m.hotspot_y;
         // Only the part on the screen is saved.
         int x0 = std::max(left, 0), y0 = std::max(top, 0);
-        int x1 = std::min(left + m.width, int(screen_width)), y1 = std::min(top + m.height, int(screen_height));
+        int x1 = std::min(left + m.width, int(platform.screen_width)), y1 = std::min(top + m.height, int(platform.screen_height));
         m.saved_x = x0;
         m.saved_y = y0;
         m.saved_w = std::max(x1 - x0, 0);
@@ -301,7 +301,7 @@ void mouse_cursor_draw() {
 }
 
 void mouse_show() {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     if (!m.present || m.exclusion != exclusion_none) return;
     bool flags = pc::save_flags();
     pc::cli();
@@ -316,7 +316,7 @@ void mouse_show() {
 }
 
 void mouse_hide() {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     if (!m.present || m.exclusion != exclusion_none) return;
     bool flags = pc::save_flags();
     pc::cli();
@@ -328,23 +328,23 @@ void mouse_hide() {
 }
 
 void mouse_get_position(int* x, int* y) {
-    *x = mouse.x;
-    *y = mouse.y;
+    *x = platform.mouse.x;
+    *y = platform.mouse.y;
 }
 
 void mouse_get_state(int* x, int* y, std::int32_t values[4]) {
     mouse_get_position(x, y);
-    for (int i = 0; i < 4; ++i) values[i] = mouse.extended_values[i];
+    for (int i = 0; i < 4; ++i) values[i] = platform.mouse.extended_values[i];
 }
 
 int mouse_set_move_mask(int mask) {
-    int previous = mouse.move_mask;
-    mouse.move_mask = std::uint16_t(mask);
+    int previous = platform.mouse.move_mask;
+    platform.mouse.move_mask = std::uint16_t(mask);
     return previous;
 }
 
 void mouse_set_cursor(const std::uint8_t* pixels, int width, int height) {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     if (width < 0 || height < 0 || std::size_t(width) * std::size_t(height) > m.buffer_bytes) return;
     m.image = pixels;
     m.width = width;
@@ -352,24 +352,24 @@ void mouse_set_cursor(const std::uint8_t* pixels, int width, int height) {
 }
 
 void mouse_cursor_default() {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     m.image = m.file_image;
     m.width = m.height = m.file_side;
     m.hotspot_x = m.hotspot_y = 0;
 }
 
 void mouse_set_hotspot(int x, int y) {
-    mouse.hotspot_x = x;
-    mouse.hotspot_y = y;
+    platform.mouse.hotspot_x = x;
+    platform.mouse.hotspot_y = y;
 }
 
 void mouse_state_save(MouseState* state) {
-    const Mouse& m = mouse;
+    const Mouse& m = platform.mouse;
     *state = MouseState{m.width, m.height, m.hotspot_x, m.hotspot_y, m.image};
 }
 
 void mouse_state_restore(const MouseState* state) {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     m.width = state->width;
     m.height = state->height;
     m.hotspot_x = state->hotspot_x;
@@ -378,7 +378,7 @@ void mouse_state_restore(const MouseState* state) {
 }
 
 void mouse_exclude_begin(int x, int y, int width, int height, int erase) {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     if (!m.present || m.visible <= 0) return;
     m.exclude_x = x;
     m.exclude_y = y;
@@ -398,7 +398,7 @@ void mouse_exclude_begin(int x, int y, int width, int height, int erase) {
 }
 
 void mouse_exclude_end(const std::uint8_t* picture) {
-    Mouse& m = mouse;
+    Mouse& m = platform.mouse;
     if (!m.present || m.visible <= 0) return;
     bool flags = pc::save_flags();
     pc::cli();
@@ -424,7 +424,7 @@ void mouse_exclude_end(const std::uint8_t* picture) {
 }
 
 void mouse_ext_command(int a, int b, int c) {
-    if (!mouse.extension) return;
+    if (!platform.mouse.extension) return;
     pc::dpmi::RealModeCall r;
     r.eax = 0x5330;
     r.ebx = std::uint32_t(b * 256 + (c & 0xFF)) & 0xFFFF;

@@ -63,7 +63,6 @@ struct Mouse {
     // The handler as the driver is given it.
     pc::Vector handler;
 };
-extern Mouse mouse;
 
 // The built-in arrow's colours: the look's light and dark bevel colours,
 // so it reads on every palette the game sets.

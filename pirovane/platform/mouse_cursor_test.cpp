@@ -5,6 +5,7 @@
 #include "pirovane/platform/draw_target.h"
 #include "pirovane/platform/mouse.h"
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -19,10 +20,10 @@ struct MouseCursorTest : testing::PlatformFixture {
         PlatformFixture::SetUp();
         video_open(12);
         // A picture with no two neighbours alike, and no 0.
-        picture.resize(std::size_t(screen_width) * std::size_t(screen_height));
-        for (int y = 0; y < screen_height; ++y)
-            for (int x = 0; x < screen_width; ++x) picture[std::size_t(y * screen_width + x)] = std::uint8_t(1 + (x * 7 + y * 13) % 250);
-        image_put(picture.data(), 0, 0, screen_width, screen_height);
+        picture.resize(std::size_t(platform.screen_width) * std::size_t(platform.screen_height));
+        for (int y = 0; y < platform.screen_height; ++y)
+            for (int x = 0; x < platform.screen_width; ++x) picture[std::size_t(y * platform.screen_width + x)] = std::uint8_t(1 + (x * 7 + y * 13) % 250);
+        image_put(picture.data(), 0, 0, platform.screen_width, platform.screen_height);
         // An arrow whose every pixel is drawn but for a transparent corner.
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) arrow[std::size_t(y * 32 + x)] = x + y < 40 ? std::uint8_t(200 + x % 3) : 0;
@@ -31,21 +32,21 @@ struct MouseCursorTest : testing::PlatformFixture {
     }
 
     static Pixels screen() {
-        Pixels out(std::size_t(screen_width) * std::size_t(screen_height));
-        video_driver_get_image(0, 0, out.data(), screen_width, screen_height);
+        Pixels out(std::size_t(platform.screen_width) * std::size_t(platform.screen_height));
+        video_driver_get_image(0, 0, out.data(), platform.screen_width, platform.screen_height);
         return out;
     }
-    static std::uint8_t at(const Pixels& s, int x, int y) { return s[std::size_t(y * screen_width + x)]; }
+    static std::uint8_t at(const Pixels& s, int x, int y) { return s[std::size_t(y * platform.screen_width + x)]; }
 
     // What the screen should show: the picture with the cursor at (x, y).
     Pixels with_cursor(int x, int y, const Pixels& under) const {
         Pixels want = under;
-        for (int r = 0; r < mouse.height; ++r)
-            for (int c = 0; c < mouse.width; ++c) {
-                int sx = x - mouse.hotspot_x + c, sy = y - mouse.hotspot_y + r;
-                std::uint8_t v = mouse.image[std::size_t(r * mouse.width + c)];
-                if (v && sx >= 0 && sy >= 0 && sx < screen_width && sy < screen_height)
-                    want[std::size_t(sy * screen_width + sx)] = v;
+        for (int r = 0; r < platform.mouse.height; ++r)
+            for (int c = 0; c < platform.mouse.width; ++c) {
+                int sx = x - platform.mouse.hotspot_x + c, sy = y - platform.mouse.hotspot_y + r;
+                std::uint8_t v = platform.mouse.image[std::size_t(r * platform.mouse.width + c)];
+                if (v && sx >= 0 && sy >= 0 && sx < platform.screen_width && sy < platform.screen_height)
+                    want[std::size_t(sy * platform.screen_width + sx)] = v;
             }
         return want;
     }
@@ -128,7 +129,7 @@ TEST_F(MouseCursorTest, TheExclusionKeepsCursorAndCaretFromSpoilingEachOther) {
     };
     Pixels caret_on = picture;
     for (int r = 0; r < ch; ++r)
-        for (int c = 0; c < cw; ++c) caret_on[std::size_t((cy + r) * screen_width + cx + c)] = 77;
+        for (int c = 0; c < cw; ++c) caret_on[std::size_t((cy + r) * platform.screen_width + cx + c)] = 77;
 
     mouse_show();
     struct Case {
@@ -171,13 +172,13 @@ TEST_F(MouseCursorTest, ARectangleDrawnOverTheCursorBecomesWhatLiesUnderIt) {
     for (std::size_t i = 0; i < bar.size(); ++i) bar[i] = std::uint8_t(60 + i % 5);
     Pixels caret_on = picture;
     for (int r = 0; r < ch; ++r)
-        for (int c = 0; c < cw; ++c) caret_on[std::size_t((cy + r) * screen_width + cx + c)] = bar[std::size_t(r * cw + c)];
+        for (int c = 0; c < cw; ++c) caret_on[std::size_t((cy + r) * platform.screen_width + cx + c)] = bar[std::size_t(r * cw + c)];
     for (bool given : {true, false}) {
-        image_put(picture.data(), 0, 0, screen_width, screen_height);
+        image_put(picture.data(), 0, 0, platform.screen_width, platform.screen_height);
         mouse_show();
         move(295, 190);
         mouse_exclude_begin(cx, cy, cw, ch, 0);
-        EXPECT_TRUE(mouse.drawn);
+        EXPECT_TRUE(platform.mouse.drawn);
         image_put(bar.data(), cx, cy, cw, ch);
         mouse_exclude_end(given ? bar.data() : nullptr);  // without one, read back from the screen
         EXPECT_EQ(screen(), with_cursor(295, 190, caret_on)) << given;
@@ -191,7 +192,7 @@ TEST_F(MouseCursorTest, ShowAndHideDoNothingWhileAnExclusionIsActive) {
     move(10, 10);
     mouse_exclude_begin(400, 400, 8, 8, 0);
     mouse_hide();
-    EXPECT_EQ(mouse.visible, 1);
+    EXPECT_EQ(platform.mouse.visible, 1);
     EXPECT_EQ(screen(), with_cursor(10, 10, picture));
     mouse_exclude_end(nullptr);
     mouse_hide();
@@ -230,7 +231,7 @@ TEST_F(MouseCursorTest, TheExitTakesTheCursorOffTheScreen) {
     move(50, 50);
     EXPECT_EQ(exit_status([] { pc::crt::exit(0); }), 0);
     EXPECT_EQ(screen(), picture);
-    EXPECT_FALSE(mouse.present);
+    EXPECT_FALSE(platform.mouse.present);
 }
 
 }  // namespace

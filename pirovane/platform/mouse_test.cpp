@@ -3,6 +3,7 @@
 #include "pc/input/mouse.h"
 #include "pirovane/platform/gui_message.h"
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -35,7 +36,7 @@ struct MouseTest : testing::PlatformFixture {
     // The queued events, without the position reports of an idle queue.
     static std::vector<Event> queued() {
         std::vector<Event> out;
-        while (input_queue.head) {
+        while (platform.input_queue.head) {
             NORMAL* w;
             Event e{};
             if (!event_get(&w, &e.message, &e.a, &e.b)) break;
@@ -47,26 +48,26 @@ struct MouseTest : testing::PlatformFixture {
 
 TEST_F(MouseTest, StartsTheDriverOnTheWholeScreenWithTheCursorHidden) {
     EXPECT_EQ(mouse_init(1024), 1);
-    EXPECT_TRUE(mouse.present);
-    EXPECT_FALSE(mouse.extension);
-    EXPECT_EQ(driver().max_x, screen_width - 2);
-    EXPECT_EQ(driver().max_y, screen_height - 2);
+    EXPECT_TRUE(platform.mouse.present);
+    EXPECT_FALSE(platform.mouse.extension);
+    EXPECT_EQ(driver().max_x, platform.screen_width - 2);
+    EXPECT_EQ(driver().max_y, platform.screen_height - 2);
     EXPECT_EQ(driver().handler_mask, 0xF87Fu);
-    EXPECT_EQ(mouse.x, screen_width / 2);
-    EXPECT_EQ(mouse.y, screen_height / 2);
-    EXPECT_EQ(mouse.visible, 0);
-    EXPECT_FALSE(mouse.drawn);
-    EXPECT_EQ(mouse.width, 32);
-    EXPECT_EQ(mouse.height, 32);
+    EXPECT_EQ(platform.mouse.x, platform.screen_width / 2);
+    EXPECT_EQ(platform.mouse.y, platform.screen_height / 2);
+    EXPECT_EQ(platform.mouse.visible, 0);
+    EXPECT_FALSE(platform.mouse.drawn);
+    EXPECT_EQ(platform.mouse.width, 32);
+    EXPECT_EQ(platform.mouse.height, 32);
 }
 
 TEST_F(MouseTest, WithoutADriverNothingStartsAndNothingIsReported) {
     boot("mouse=0");
     EXPECT_EQ(mouse_init(1024), 0);
     input_init(input_mouse | input_timer, 1024);
-    EXPECT_EQ(input_queue.started & input_mouse, input_mouse);
+    EXPECT_EQ(platform.input_queue.started & input_mouse, input_mouse);
     mouse_show();
-    EXPECT_EQ(mouse.visible, 0);
+    EXPECT_EQ(platform.mouse.visible, 0);
     NORMAL* w;
     int m, a, b;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(event_get(&w, &m, &a, &b), 0);
@@ -78,13 +79,13 @@ TEST_F(MouseTest, ReadsTheCursorFileForTheScreenOrDrawsItsOwnArrow) {
     put_file("GAME/SMOUSE.MSK", picture);
     put_file("GAME/VMOUSE.MSK", std::vector<std::uint8_t>(1024, 7));
     mouse_init(1024);
-    EXPECT_EQ(std::vector<std::uint8_t>(mouse.image, mouse.image + 1024), picture) << "S for a 480-line screen";
+    EXPECT_EQ(std::vector<std::uint8_t>(platform.mouse.image, platform.mouse.image + 1024), picture) << "S for a 480-line screen";
 
     boot("");
     std::vector<std::uint8_t> arrow(1024);
     mouse_builtin_arrow(arrow.data(), 32);
     mouse_init(1024);
-    EXPECT_EQ(std::vector<std::uint8_t>(mouse.image, mouse.image + 1024), arrow);
+    EXPECT_EQ(std::vector<std::uint8_t>(platform.mouse.image, platform.mouse.image + 1024), arrow);
     EXPECT_NE(arrow[0], 0) << "its tip at the hotspot";
     EXPECT_EQ(arrow[31], 0);
 }
@@ -146,7 +147,7 @@ TEST_F(MouseTest, ReportsThePositionAtMostEverySecondTickWhenNothingIsQueued) {
         EXPECT_EQ(m, msg_mouse_position);
         EXPECT_EQ(a, 50);
         EXPECT_EQ(b, 60);
-        report_ticks.push_back(timer_ticks);
+        report_ticks.push_back(platform.timer_ticks);
     }
     ASSERT_GE(report_ticks.size(), 10u);
     for (std::size_t i = 1; i < report_ticks.size(); ++i) EXPECT_EQ(report_ticks[i] - report_ticks[i - 1], 2u);
@@ -158,10 +159,10 @@ TEST_F(MouseTest, AFullQueueLosesTheMouseEvent) {
     for (int i = 0; i < event_queue_capacity; ++i) event_post(nullptr, 1000, 0, 0);
     click(1, 10);
     move(20, 20);
-    EXPECT_EQ(mouse.x, 20) << "the position is kept all the same";
+    EXPECT_EQ(platform.mouse.x, 20) << "the position is kept all the same";
     int n = 0;
-    for (int i = input_queue.head; i; i = input_queue.records[i].next) {
-        EXPECT_EQ(input_queue.records[i].message, 1000);
+    for (int i = platform.input_queue.head; i; i = platform.input_queue.records[i].next) {
+        EXPECT_EQ(platform.input_queue.records[i].message, 1000);
         ++n;
     }
     EXPECT_EQ(n, event_queue_capacity);
@@ -169,25 +170,25 @@ TEST_F(MouseTest, AFullQueueLosesTheMouseEvent) {
 
 TEST_F(MouseTest, KeepsAndBringsBackTheCursorsImageAndHotspot) {
     mouse_init(1024);
-    const std::uint8_t* file_image = mouse.image;
+    const std::uint8_t* file_image = platform.mouse.image;
     std::vector<std::uint8_t> shovel(32 * 32, 5), big(33 * 32, 6);
     MouseState saved;
     mouse_state_save(&saved);
     mouse_set_cursor(shovel.data(), 32, 32);
     mouse_set_hotspot(16, 31);
-    EXPECT_EQ(mouse.image, shovel.data());
+    EXPECT_EQ(platform.mouse.image, shovel.data());
     mouse_set_cursor(big.data(), 33, 32);  // larger than the buffer
-    EXPECT_EQ(mouse.image, shovel.data());
-    EXPECT_EQ(mouse.width, 32);
+    EXPECT_EQ(platform.mouse.image, shovel.data());
+    EXPECT_EQ(platform.mouse.width, 32);
     mouse_state_restore(&saved);
-    EXPECT_EQ(mouse.image, file_image);
-    EXPECT_EQ(mouse.hotspot_x, 0);
+    EXPECT_EQ(platform.mouse.image, file_image);
+    EXPECT_EQ(platform.mouse.hotspot_x, 0);
     mouse_set_cursor(shovel.data(), 16, 16);
     mouse_set_hotspot(3, 4);
     mouse_cursor_default();
-    EXPECT_EQ(mouse.image, file_image);
-    EXPECT_EQ(mouse.width, 32);
-    EXPECT_EQ(mouse.hotspot_y, 0);
+    EXPECT_EQ(platform.mouse.image, file_image);
+    EXPECT_EQ(platform.mouse.width, 32);
+    EXPECT_EQ(platform.mouse.hotspot_y, 0);
 }
 
 }  // namespace

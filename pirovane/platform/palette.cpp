@@ -6,13 +6,12 @@
 #include "pc/program.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
-std::uint8_t game_palette[768];
-std::uint8_t grey_remap_table[256];
 
-const std::uint8_t* grey_remap_table_get() { return grey_remap_table; }
+const std::uint8_t* grey_remap_table_get() { return platform.grey_remap_table; }
 
 void palette_load(const char* name, std::uint8_t* palette) {
     File* f = file_fopen_either(name, "rb");

@@ -7,9 +7,6 @@
 
 namespace pirovane {
 
-// The game's palette ("Pirovane.Pal") and its greying table, built at start.
-extern std::uint8_t game_palette[768];
-extern std::uint8_t grey_remap_table[256];
 const std::uint8_t* grey_remap_table_get();
 
 // 768 bytes of the file into the buffer; a missing or short file leaves the

@@ -7,6 +7,7 @@
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -135,7 +136,7 @@ int pcx_draw(const char* name, int x1, int y1, int x2, int y2, int sx, int sy, i
         if (usable && line) {
             result = 0;
             window.at = header_bytes;
-            if (x2 > screen_width - 1) x2 = screen_width - 1;
+            if (x2 > platform.screen_width - 1) x2 = platform.screen_width - 1;
             if (x1 < 0) {
                 sx -= x1;
                 x1 = 0;
@@ -154,7 +155,7 @@ int pcx_draw(const char* name, int x1, int y1, int x2, int y2, int sx, int sy, i
                 window.at += unpack(window.bytes + window.at, line, per_line, &run_count, &run_value,
                                     window.filled - window.at, &dry);
                 bool gathered = false;
-                for (int t = y1 - sy + i; t <= y2 && t <= screen_height - 1; t += h) {
+                for (int t = y1 - sy + i; t <= y2 && t <= platform.screen_height - 1; t += h) {
                     if (t >= y1) {
                         if (!gathered) {
                             row.used = 0;

@@ -8,8 +8,6 @@ namespace pirovane {
 
 constexpr std::size_t resource_block_size = 0xB000;
 
-extern std::uint8_t* resource_block;
-extern std::int32_t resource_block_refs;
 
 // Takes one reference, reading the file on the first. A missing or short
 // file leaves zeros where its bytes would be.

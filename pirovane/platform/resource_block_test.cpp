@@ -1,6 +1,7 @@
 #include "pirovane/platform/resource_block.h"
 
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -16,20 +17,20 @@ std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
 TEST_F(ResourceBlockTest, IsSharedUntilTheLastReleaseAndReadAgainAfterIt) {
     put_file("GAME/RESOURCE.BIN", pattern(resource_block_size, 1));
     resource_block_load();
-    const std::uint8_t* first = resource_block;
+    const std::uint8_t* first = platform.resource_block;
     resource_block_load();
-    EXPECT_EQ(resource_block, first);
-    EXPECT_EQ(resource_block[100], pattern(resource_block_size, 1)[100]);
+    EXPECT_EQ(platform.resource_block, first);
+    EXPECT_EQ(platform.resource_block[100], pattern(resource_block_size, 1)[100]);
     resource_block_release();
-    ASSERT_NE(resource_block, nullptr);
-    EXPECT_EQ(resource_block[resource_block_size - 1], pattern(resource_block_size, 1).back());
+    ASSERT_NE(platform.resource_block, nullptr);
+    EXPECT_EQ(platform.resource_block[resource_block_size - 1], pattern(resource_block_size, 1).back());
     resource_block_release();
-    EXPECT_EQ(resource_block, nullptr);
+    EXPECT_EQ(platform.resource_block, nullptr);
 
     // The file changed meanwhile: the next first load reads it.
     put_file("GAME/RESOURCE.BIN", pattern(resource_block_size, 2));
     resource_block_load();
-    EXPECT_EQ(std::vector<std::uint8_t>(resource_block, resource_block + resource_block_size),
+    EXPECT_EQ(std::vector<std::uint8_t>(platform.resource_block, platform.resource_block + resource_block_size),
               pattern(resource_block_size, 2));
     resource_block_release();
 }
@@ -48,7 +49,7 @@ TEST_F(ResourceBlockTest, AMissingOrShortFileLeavesZerosWhereItsBytesWouldBe) {
         resource_block_load();
         std::vector<std::uint8_t> want(resource_block_size, 0);
         if (c.file_bytes) std::copy_n(pattern(c.file_bytes, 3).begin(), c.file_bytes, want.begin());
-        EXPECT_EQ(std::vector<std::uint8_t>(resource_block, resource_block + resource_block_size), want)
+        EXPECT_EQ(std::vector<std::uint8_t>(platform.resource_block, platform.resource_block + resource_block_size), want)
             << c.file_bytes;
         resource_block_release();
     }

@@ -2,13 +2,14 @@
 
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/mouse.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
 int char_draw(int character, int x, int y, int colour, const BitmapFont* font) {
-    const ClipState& c = clip_state;
+    const ClipState& c = platform.clip_state;
     if (c.enabled && (x > c.x2 || y > c.y2)) return font_char_width(character, font);
-    int left_cut = 0, right_limit = screen_width - 1, top_cut = 0, bottom_limit = screen_height - 1;
+    int left_cut = 0, right_limit = platform.screen_width - 1, top_cut = 0, bottom_limit = platform.screen_height - 1;
     if (c.enabled) {
         left_cut = x < c.x1 ? c.x1 - x : 0;
         right_limit = c.x2 - x;
@@ -52,13 +53,13 @@ void text_draw_ex(int x, int y, const char* text, int length, int colour, int ba
                   const BitmapFont* font, int flags) {
     if (x > 5000) {
         x -= 10000;
-        if (screen_width > 320) x *= 2;
+        if (platform.screen_width > 320) x *= 2;
     }
     if (y > 5000) {
         y -= 10000;
-        if (screen_height > 200) y *= 2;
+        if (platform.screen_height > 200) y *= 2;
     }
-    if (!font) font = current_font;
+    if (!font) font = platform.current_font;
     int width = 0, height = 0;
     if (background != -1 || (flags & 0x0F)) {
         width = text_width(text, font, (flags & text_box_width) ? -10000 : length);

@@ -5,11 +5,10 @@
 #include "pirovane/platform/fatal.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/sound/pit_tick.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
-std::uint32_t timer_ticks = 0;
-TimerState timer_state;
 
 namespace {
 // What the handler's code spans when it is locked.
@@ -17,7 +16,7 @@ constexpr std::uint32_t handler_code_bytes = 0x400;
 }  // namespace
 
 void timer_tick_start() {
-    TimerState& t = timer_state;
+    TimerState& t = platform.timer_state;
     if (t.installed) return;
     t.installed = true;
     if (!dpmi_lock(dpmi_linear(reinterpret_cast<const void*>(&pit_tick_isr)), handler_code_bytes))
@@ -27,20 +26,20 @@ void timer_tick_start() {
 }
 
 void timer_tick_stop() {
-    if (!timer_state.installed) return;
+    if (!platform.timer_state.installed) return;
     pit_tick_isr_remove();
-    timer_state.installed = false;
+    platform.timer_state.installed = false;
 }
 
 int poll_callback_add(PollCallback routine) {
-    TimerState& t = timer_state;
+    TimerState& t = platform.timer_state;
     if (t.callback_count >= poll_callback_capacity) return 0;
     t.callbacks[t.callback_count++] = routine;
     return 1;
 }
 
 void poll_callback_remove(PollCallback routine) {
-    TimerState& t = timer_state;
+    TimerState& t = platform.timer_state;
     for (int i = 0; i < t.callback_count; ++i) {
         if (t.callbacks[i] != routine) continue;
         for (int k = i + 1; k < t.callback_count; ++k) t.callbacks[k - 1] = t.callbacks[k];
@@ -50,8 +49,8 @@ void poll_callback_remove(PollCallback routine) {
 }
 
 void poll_callbacks_run() {
-    TimerState& t = timer_state;
-    t.last_run = timer_ticks;
+    TimerState& t = platform.timer_state;
+    t.last_run = platform.timer_ticks;
     // The count is read again after each call, and a routine that removed
     // itself pulled the next one into its place.
     for (int i = 0; i < t.callback_count; ++i) {
@@ -62,8 +61,8 @@ void poll_callbacks_run() {
 }
 
 void poll_callbacks_pump() {
-    TimerState& t = timer_state;
-    if (timer_ticks - t.last_run <= poll_pump_interval) return;
+    TimerState& t = platform.timer_state;
+    if (platform.timer_ticks - t.last_run <= poll_pump_interval) return;
     t.pump_busy = true;
     poll_callbacks_run();
     t.pump_busy = false;
@@ -72,15 +71,15 @@ void poll_callbacks_pump() {
 int gui_timer_add(NORMAL* window, std::int32_t period) {
     auto* node = static_cast<GuiTimer*>(heap_alloc_retry(sizeof(GuiTimer)));
     if (!node) return 0;
-    *node = GuiTimer{nullptr, period, timer_ticks, window};
-    GuiTimer** at = &timer_state.gui_timers;
+    *node = GuiTimer{nullptr, period, platform.timer_ticks, window};
+    GuiTimer** at = &platform.timer_state.gui_timers;
     while (*at) at = &(*at)->next;
     *at = node;
     return 1;
 }
 
 void gui_timer_remove(NORMAL* window) {
-    GuiTimer** at = &timer_state.gui_timers;
+    GuiTimer** at = &platform.timer_state.gui_timers;
     while (*at) {
         GuiTimer* node = *at;
         if (node->window == window) {
@@ -93,8 +92,8 @@ void gui_timer_remove(NORMAL* window) {
 }
 
 int gui_timer_poll(NORMAL** window, std::int32_t* elapsed, std::int32_t* period) {
-    std::uint32_t now = timer_ticks;
-    for (GuiTimer* node = timer_state.gui_timers; node; node = node->next) {
+    std::uint32_t now = platform.timer_ticks;
+    for (GuiTimer* node = platform.timer_state.gui_timers; node; node = node->next) {
         std::int32_t e = std::int32_t(now - node->start);
         // A start in the future (the count wrapped, or a start set ahead)
         // counts as due rather than as a very long wait.
@@ -109,9 +108,9 @@ int gui_timer_poll(NORMAL** window, std::int32_t* elapsed, std::int32_t* period)
 }
 
 void timer_wait_ticks(std::uint32_t n) {
-    std::uint32_t start = timer_ticks;
+    std::uint32_t start = platform.timer_ticks;
     for (;;) {
-        std::int32_t d = std::int32_t(timer_ticks - start);
+        std::int32_t d = std::int32_t(platform.timer_ticks - start);
         std::uint32_t distance = d < 0 ? 0u - std::uint32_t(d) : std::uint32_t(d);
         if (distance >= n) return;
         pc::halt();

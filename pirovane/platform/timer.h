@@ -9,8 +9,6 @@ namespace pirovane {
 
 struct NORMAL;
 
-// Written only by the tick handler.
-extern std::uint32_t timer_ticks;
 
 using PollCallback = void (*)();
 constexpr int poll_callback_capacity = 8;
@@ -33,7 +31,6 @@ struct TimerState {
     bool pump_busy = false;
     GuiTimer* gui_timers = nullptr;
 };
-extern TimerState timer_state;
 
 // Installs the tick handler once (a page-lock failure is fatal) and has the
 // exit list remove it; stop removes it when installed.

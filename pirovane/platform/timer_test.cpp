@@ -3,6 +3,7 @@
 #include "pc/bios_timer.h"
 #include "pc/dpmi/dpmi.h"
 #include "pirovane/testing/platform_fixture.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -50,14 +51,14 @@ TEST_F(TimerTest, ARoutineRemovingItselfNeitherSkipsNorRepeatsTheNext) {
 TEST_F(TimerTest, ThePumpRunsTheCallbacksOnlyAfterMoreThan35Ticks) {
     calls.clear();
     poll_callback_add(first);
-    timer_ticks = 1000;
+    platform.timer_ticks = 1000;
     poll_callbacks_run();
     struct Step {
         std::uint32_t tick;
         bool runs;
     } steps[] = {{1000, false}, {1035, false}, {1036, true}, {1071, false}, {1072, true}};
     for (const Step& s : steps) {
-        timer_ticks = s.tick;
+        platform.timer_ticks = s.tick;
         calls.clear();
         poll_callbacks_pump();
         EXPECT_EQ(!calls.empty(), s.runs) << s.tick;
@@ -65,14 +66,14 @@ TEST_F(TimerTest, ThePumpRunsTheCallbacksOnlyAfterMoreThan35Ticks) {
 }
 
 bool busy_seen = false;
-void notes_busy() { busy_seen = timer_state.pump_busy; }
+void notes_busy() { busy_seen = platform.timer_state.pump_busy; }
 
 TEST_F(TimerTest, ThePumpIsBusyOnlyWhileItsCallbacksRun) {
     poll_callback_add(notes_busy);
-    timer_ticks = 100;
+    platform.timer_ticks = 100;
     poll_callbacks_pump();
     EXPECT_TRUE(busy_seen);
-    EXPECT_FALSE(timer_state.pump_busy);
+    EXPECT_FALSE(platform.timer_state.pump_busy);
     poll_callbacks_run();
     EXPECT_FALSE(busy_seen);
 }
@@ -80,13 +81,13 @@ TEST_F(TimerTest, ThePumpIsBusyOnlyWhileItsCallbacksRun) {
 TEST_F(TimerTest, ReportsTheEarliestCreatedDueTimerOnePerPoll) {
     NORMAL* w = nullptr;
     std::int32_t elapsed = 0, period = 0;
-    timer_ticks = 500;
+    platform.timer_ticks = 500;
     ASSERT_EQ(gui_timer_add(window(1), 30), 1);
     ASSERT_EQ(gui_timer_add(window(2), 10), 1);
     ASSERT_EQ(gui_timer_add(window(1), 300), 1);
     EXPECT_EQ(gui_timer_poll(&w, &elapsed, &period), 0);
 
-    timer_ticks = 540;  // both of the first two are due
+    platform.timer_ticks = 540;  // both of the first two are due
     ASSERT_EQ(gui_timer_poll(&w, &elapsed, &period), 1);
     EXPECT_EQ(w, window(1));
     EXPECT_EQ(elapsed, 40);
@@ -98,7 +99,7 @@ TEST_F(TimerTest, ReportsTheEarliestCreatedDueTimerOnePerPoll) {
 
     // Removing a window's timers takes all of them.
     gui_timer_remove(window(1));
-    timer_ticks = 2000;
+    platform.timer_ticks = 2000;
     ASSERT_EQ(gui_timer_poll(&w, &elapsed, &period), 1);
     EXPECT_EQ(w, window(2));
     EXPECT_EQ(gui_timer_poll(&w, &elapsed, &period), 0);
@@ -107,9 +108,9 @@ TEST_F(TimerTest, ReportsTheEarliestCreatedDueTimerOnePerPoll) {
 TEST_F(TimerTest, AStartInTheFutureAndAPeriodOfZeroAreDueAtOnce) {
     NORMAL* w = nullptr;
     std::int32_t elapsed = 0, period = 0;
-    timer_ticks = 700;
+    platform.timer_ticks = 700;
     gui_timer_add(window(3), 50);
-    timer_ticks = 650;  // the count is behind the timer's start
+    platform.timer_ticks = 650;  // the count is behind the timer's start
     ASSERT_EQ(gui_timer_poll(&w, &elapsed, &period), 1);
     EXPECT_EQ(elapsed, -50);
     gui_timer_remove(window(3));
@@ -121,7 +122,7 @@ TEST_F(TimerTest, AStartInTheFutureAndAPeriodOfZeroAreDueAtOnce) {
 TEST_F(TimerTest, AToolkitTimerWithoutMemoryIsRefused) {
     pc::crt::fail_next_allocations(3);
     EXPECT_EQ(gui_timer_add(window(1), 10), 0);
-    EXPECT_EQ(timer_state.gui_timers, nullptr);
+    EXPECT_EQ(platform.timer_state.gui_timers, nullptr);
 }
 
 TEST_F(TimerTest, TicksAtAHundredAMachineSecondWhileTheBiosClockKeeps18Point2) {
@@ -131,15 +132,15 @@ TEST_F(TimerTest, TicksAtAHundredAMachineSecondWhileTheBiosClockKeeps18Point2) {
     EXPECT_EQ(pc::machine().pit.ch[0].reload, 11932u);
     EXPECT_EQ(pc::machine().pit.ch[0].mode, 3);
     run_for(10 * pc::ns_per_s);
-    EXPECT_NEAR(double(timer_ticks), 1000.0, 1.0);
+    EXPECT_NEAR(double(platform.timer_ticks), 1000.0, 1.0);
     EXPECT_NEAR(double(pc::bios_tick_count() - bios), 182.0, 1.0);
 
     timer_tick_stop();
     timer_tick_stop();  // harmless
-    std::uint32_t ticks = timer_ticks;
+    std::uint32_t ticks = platform.timer_ticks;
     bios = pc::bios_tick_count();
     run_for(10 * pc::ns_per_s);
-    EXPECT_EQ(timer_ticks, ticks);
+    EXPECT_EQ(platform.timer_ticks, ticks);
     EXPECT_NEAR(double(pc::bios_tick_count() - bios), 182.0, 1.0);
     EXPECT_EQ(pc::machine().pit.ch[0].reload, 0xFFFFu);
 }
@@ -147,9 +148,9 @@ TEST_F(TimerTest, TicksAtAHundredAMachineSecondWhileTheBiosClockKeeps18Point2) {
 TEST_F(TimerTest, TheExitListRemovesTheTickHandler) {
     timer_tick_start();
     EXPECT_EQ(exit_status([] { pc::crt::exit(0); }), 0);
-    std::uint32_t ticks = timer_ticks;
+    std::uint32_t ticks = platform.timer_ticks;
     run_for(pc::ns_per_s);
-    EXPECT_EQ(timer_ticks, ticks);
+    EXPECT_EQ(platform.timer_ticks, ticks);
 }
 
 TimerCallbackSlot* seen_slot = nullptr;
@@ -161,14 +162,14 @@ TimerCallbackSlot* counts_ticks(TimerCallbackSlot* slot) {
 }
 
 TEST_F(TimerTest, TheTickHandlerRunsItsOwnCallbacksEveryTick) {
-    pit_tick.callbacks[0].routine = counts_ticks;
-    pit_tick.callbacks[1].routine = counts_ticks;
-    pit_tick.callback_count = 2;
+    platform.pit_tick.callbacks[0].routine = counts_ticks;
+    platform.pit_tick.callbacks[1].routine = counts_ticks;
+    platform.pit_tick.callback_count = 2;
     timer_callback_runs = 0;
     timer_tick_start();
     run_for(pc::ns_per_s);
-    EXPECT_NEAR(double(timer_callback_runs), 2.0 * timer_ticks, 2.0);
-    EXPECT_EQ(seen_slot, &pit_tick.callbacks[1]);
+    EXPECT_NEAR(double(timer_callback_runs), 2.0 * platform.timer_ticks, 2.0);
+    EXPECT_EQ(seen_slot, &platform.pit_tick.callbacks[1]);
 }
 
 TEST_F(TimerTest, APageLockFailureEndsTheProgram) {
@@ -182,9 +183,9 @@ TEST_F(TimerTest, WaitsAsManyTicksAsAskedAndNoneForZero) {
     pc::Time t0 = pc::now();
     timer_wait_ticks(0);
     EXPECT_EQ(pc::now(), t0);
-    std::uint32_t start = timer_ticks;
+    std::uint32_t start = platform.timer_ticks;
     timer_wait_ticks(25);
-    EXPECT_EQ(timer_ticks - start, 25u);
+    EXPECT_EQ(platform.timer_ticks - start, 25u);
     EXPECT_NEAR(double(pc::now() - t0) / pc::ns_per_ms, 250.0, 10.0);
 }
 

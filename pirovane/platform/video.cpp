@@ -7,6 +7,7 @@
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/font.h"
 #include "pirovane/platform/memory.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -16,12 +17,6 @@ const char* const video_driver_names[video_driver_count] = {
     "TS640480", "T4640480", "HD640480", "CX640480", "C0640480", "S3640480", "CUSTOM",
 };
 
-VideoState video;
-std::int32_t screen_width = 640;
-std::int32_t screen_height = 480;
-const BitmapFont* current_font = nullptr;
-std::int32_t char_width = 0;
-std::int32_t char_height = 16;
 
 namespace {
 
@@ -242,7 +237,7 @@ void descriptor_rights(std::uint16_t selector, std::uint8_t rights, std::uint8_t
 
 // The loaded bytes as a 32-bit code segment with a data alias.
 void driver_link(std::uint8_t* image, std::uint32_t length) {
-    VideoState& v = video;
+    VideoState& v = platform.video;
     v.code_selector = descriptor_new();
     // The limit is a 16-bit value, as the file is below 64 KB.
     descriptor_limit(v.code_selector, length & 0xFFFF);
@@ -271,15 +266,15 @@ void driver_link(std::uint8_t* image, std::uint32_t length) {
 
 vdriver::Call driver_call() {
     vdriver::Call c;
-    c.memory_selector = video.spare_selector;
-    c.memory = video.spare_memory;
-    c.memory_limit = video.spare_limit;
+    c.memory_selector = platform.video.spare_selector;
+    c.memory = platform.video.spare_memory;
+    c.memory_limit = platform.video.spare_limit;
     return c;
 }
 
 std::uint32_t call_entry(int entry, vdriver::Call& c) {
-    if (!video.driver) return 0;
-    vdriver::far_call(video.driver, video.driver_bytes, video.entries[entry].offset, c);
+    if (!platform.video.driver) return 0;
+    vdriver::far_call(platform.video.driver, platform.video.driver_bytes, platform.video.entries[entry].offset, c);
     return c.regs.a.e;
 }
 
@@ -325,7 +320,7 @@ int video_detect(int mode) {
 }
 
 int video_init(int index, const char* font_name) {
-    VideoState& v = video;
+    VideoState& v = platform.video;
     // Past the table (a negative index too) is the MCGA driver.
     if (unsigned(index) >= unsigned(video_driver_count)) index = 0;
     char file[16];
@@ -355,20 +350,20 @@ int video_init(int index, const char* font_name) {
     v.saved_bios_mode = pc::mem_read8(bios_mode_byte);
 
     if (font_name) {
-        current_font = font_load(font_name);
-        char_width = font_char_width('W', current_font);
-        char_height = font_height(current_font);
+        platform.current_font = font_load(font_name);
+        platform.char_width = font_char_width('W', platform.current_font);
+        platform.char_height = font_height(platform.current_font);
     } else if (index == 0) {
-        current_font = font_load("CHAR68");
-        char_width = 6, char_height = 8;
+        platform.current_font = font_load("CHAR68");
+        platform.char_width = 6, platform.char_height = 8;
     } else {
-        current_font = font_load("CHAR1216");
-        char_width = 12, char_height = 16;
+        platform.current_font = font_load("CHAR1216");
+        platform.char_width = 12, platform.char_height = 16;
     }
 
-    if (index == 0) screen_width = 320, screen_height = 200;
-    else if (index <= 11) screen_width = 640, screen_height = 400;
-    else screen_width = 640, screen_height = 480;
+    if (index == 0) platform.screen_width = 320, platform.screen_height = 200;
+    else if (index <= 11) platform.screen_width = 640, platform.screen_height = 400;
+    else platform.screen_width = 640, platform.screen_height = 480;
     pc::mem_write8(bios_mode_byte, 6);
 
     v.target_depth = 0;
@@ -379,21 +374,21 @@ int video_init(int index, const char* font_name) {
 }
 
 void video_text_mode() {
-    pc::mem_write8(bios_mode_byte, video.saved_bios_mode);
+    pc::mem_write8(bios_mode_byte, platform.video.saved_bios_mode);
     pc::Regs r;
     r.a.x(0x0003);
     pc::int86(0x10, r);
 }
 
 std::uint16_t video_driver_word(std::uint32_t offset) {
-    if (!video.driver) return 0;
-    return std::uint16_t(video.driver[offset] | (video.driver[offset + 1] << 8));
+    if (!platform.video.driver) return 0;
+    return std::uint16_t(platform.video.driver[offset] | (platform.video.driver[offset + 1] << 8));
 }
 
 void video_driver_word_set(std::uint32_t offset, std::uint16_t value) {
-    if (!video.driver) return;
-    video.driver[offset] = std::uint8_t(value);
-    video.driver[offset + 1] = std::uint8_t(value >> 8);
+    if (!platform.video.driver) return;
+    platform.video.driver[offset] = std::uint8_t(value);
+    platform.video.driver[offset + 1] = std::uint8_t(value >> 8);
 }
 
 std::uint32_t video_driver_set_mode() {
@@ -446,7 +441,7 @@ int video_driver_pattern_line(int x1, int y1, int x2, int y2, const std::uint8_t
                           word(period)));
 }
 
-std::uint8_t video_driver_bank() { return video.driver ? video.driver[vdriver::bank_offset] : vdriver::no_bank; }
+std::uint8_t video_driver_bank() { return platform.video.driver ? platform.video.driver[vdriver::bank_offset] : vdriver::no_bank; }
 
 void video_driver_bank_restore(std::uint8_t bank) {
     vdriver::Call c = driver_call();

@@ -36,14 +36,6 @@ struct VideoState {
     std::uint8_t* spare_memory = nullptr;
     std::uint32_t spare_limit = 0;
 };
-extern VideoState video;
-
-// The screen the game draws on and its default font, fixed by video_init.
-extern std::int32_t screen_width;
-extern std::int32_t screen_height;
-extern const BitmapFont* current_font;
-extern std::int32_t char_width;
-extern std::int32_t char_height;
 
 // The driver index for VESA mode 100h or 101h, 0 when no chip answered.
 int video_detect(int mode);

@@ -6,6 +6,7 @@
 #include "pirovane/platform/video.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/startup.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -41,11 +42,11 @@ TEST_F(VideoTest, TheModeIndexPicksDriverScreenAndFont) {
         put_fonts();
         pc::mem_write8(0x449, 3);
         EXPECT_EQ(exit_status([&] { video_init(c.index, c.font); }), -1) << console;
-        EXPECT_EQ(screen_width, c.width);
-        EXPECT_EQ(screen_height, c.height);
-        EXPECT_EQ(char_width, c.cell_width);
-        EXPECT_EQ(char_height, c.cell_height);
-        EXPECT_EQ(font_height(current_font), c.cell_height);
+        EXPECT_EQ(platform.screen_width, c.width);
+        EXPECT_EQ(platform.screen_height, c.height);
+        EXPECT_EQ(platform.char_width, c.cell_width);
+        EXPECT_EQ(platform.char_height, c.cell_height);
+        EXPECT_EQ(font_height(platform.current_font), c.cell_height);
         EXPECT_EQ(pc::mem_read8(0x449), 6) << "the BIOS mode byte while the game runs";
         video_text_mode();
         EXPECT_TRUE(pc::vga()->text_mode());

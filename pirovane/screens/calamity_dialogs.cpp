@@ -17,6 +17,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/plague.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -45,7 +46,7 @@ void text_at(int x, int y, const char* text, int flags = 0) {
 void group_panel_draw(GroupRecord* group, int x, int y) {
     mouse_hide();
     rect_fill(x, y, x + grid_width - 1, y + grid_height - 1, colour_grid_back);
-    gui_draw_bevel(x, y, x + grid_width, y + grid_height, gui_bevel_dark, gui_bevel_light, gui_bevel_corner, 1);
+    gui_draw_bevel(x, y, x + grid_width, y + grid_height, toolkit.gui_bevel_dark, toolkit.gui_bevel_light, toolkit.gui_bevel_corner, 1);
     if (group) {
         text_at(x + grid_width / 2, y - 20, group->name, text_centre_x);
         group_units_grid_draw(group, x, y, nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "pirovane/platform/mouse.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -24,7 +25,7 @@ constexpr std::uint8_t chequer_colours[10][2] = {
 // Three by three character cells, the first colour where i + j is even.
 void chequer_draw(int x, int y, int kind) {
     const std::uint8_t* colours = chequer_colours[kind - 6];
-    const int w = char_width > 0 ? char_width : crest_size / 3, h = char_height;
+    const int w = platform.char_width > 0 ? platform.char_width : crest_size / 3, h = platform.char_height;
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
             rect_fill(x + i * w, y + j * h, x + i * w + w - 1, y + j * h + h - 1, colours[(i + j) % 2]);

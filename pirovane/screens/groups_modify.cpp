@@ -16,6 +16,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -30,8 +31,8 @@ GroupsModifyState& S = screens.groups_modify;
 
 GroupRecord* side_group(int side) { return side == 0 ? S.left : S.right; }
 
-int grid_x(int side) { return (side == 0 ? 6 : 24) * char_width; }
-int grid_y() { return 9 * char_height; }
+int grid_x(int side) { return (side == 0 ? 6 : 24) * platform.char_width; }
+int grid_y() { return 9 * platform.char_height; }
 
 bool caravan_or_fleet(const GroupRecord* g) { return g && group_class(g) <= 2; }
 
@@ -87,7 +88,7 @@ int unit_under(int px, int py, UnitRecord** unit) {
 
 // Whether the release point lies over the grid of the other side.
 bool over_side(int side, int px, int py) {
-    const int cw = char_width, ch = char_height;
+    const int cw = platform.char_width, ch = platform.char_height;
     const int left = (side == 0 ? 4 : 22) * cw;
     return px > left && px < left + 14 * cw && py > 9 * ch && py < 15 * ch;
 }
@@ -286,7 +287,7 @@ std::int32_t groups_modify_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
 
 void groups_modify_screen_run(int x, int y) {
     if (!groups_modify_begin(x, y)) return;
-    const int cw = char_width, ch = char_height;
+    const int cw = platform.char_width, ch = platform.char_height;
     DIALOG d(nullptr, 1, 20004, 20003, 20032, 20022, 0, colour_text, 204);
     S.dialog = &d;
     // Twelve characters each, one character out from their grids, so the

@@ -9,6 +9,7 @@
 #include "pirovane/platform/pcx.h"
 #include "pirovane/platform/timer.h"
 #include "pirovane/platform/video.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -31,7 +32,7 @@ bool title_picture(std::uint8_t* palette) {
 bool animation(std::uint8_t* palette) {
     palette_fade_out(palette, fade_steps);
     palette_black();
-    rect_fill(0, 0, screen_width - 1, screen_height - 1, 255);
+    rect_fill(0, 0, platform.screen_width - 1, platform.screen_height - 1, 255);
     palette_load("VUQ-117.PAL", palette);
     FlcPlayer player{};
     if (flc_open(&player, "vuq-117.flc", 250000, 500000, 0, 0) == flc_done) {
@@ -59,8 +60,8 @@ bool letter(std::uint8_t* palette) {
 }  // namespace
 
 int wait_ticks_or_input(std::uint32_t n) {
-    std::uint32_t start = timer_ticks;
-    while (timer_ticks - start < n) {
+    std::uint32_t start = platform.timer_ticks;
+    while (platform.timer_ticks - start < n) {
         NORMAL* window = nullptr;
         int message = 0, a = 0, b = 0;
         if (event_get(&window, &message, &a, &b) &&
@@ -75,7 +76,7 @@ void intro_run() {
     if (title_picture(palette) && animation(palette)) letter(palette);
     palette_fade_out(palette, fade_steps);
     screen_clear();
-    palette_set(game_palette);
+    palette_set(platform.game_palette);
     snd_song_stop();
 }
 

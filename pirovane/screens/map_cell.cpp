@@ -23,6 +23,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -199,8 +200,8 @@ void roads(std::uint8_t* buffer, const TileSet* set, int side, int x, int y, std
 void city_names(std::uint8_t* buffer, int side, int x, int y) {
     if (!game.city_list) return;
     // The names are in the buttons' font, which the start-up loads.
-    if (!gui_button_font) gui_button_font = font_load("char610");
-    const BitmapFont* name_font = gui_button_font;
+    if (!toolkit.gui_button_font) toolkit.gui_button_font = font_load("char610");
+    const BitmapFont* name_font = toolkit.gui_button_font;
     const int order[3] = {0, 1, -1};  // below, below-right, below-left
     for (int dx : order) {
         int cx = map_wrap_x(x, dx), cy = map_wrap_y(y, 1);

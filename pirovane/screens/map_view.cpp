@@ -15,6 +15,8 @@
 #include "pirovane/platform/timer.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -148,7 +150,7 @@ MapView::MapView(NORMAL* parent, int id, int x, int y, int width, int height, st
     }
     if (linked) flags |= state_disabled;
     if (screens.map_view_count == 0) {
-        palette_shade_table(game_palette, screens.map_highlight_table, 250);
+        palette_shade_table(platform.game_palette, screens.map_highlight_table, 250);
     }
     map_view_cell_mode_set(this, mode);
     if (screens.map_view_count < map_view_max) screens.map_views[screens.map_view_count++] = this;
@@ -172,10 +174,10 @@ void MapView::hide() {
 const char* MapView::class_name() const { return "NORMAL"; }
 
 void MapView::draw() {
-    int light = gui_bevel_light, dark = gui_bevel_dark;
+    int light = toolkit.gui_bevel_light, dark = toolkit.gui_bevel_dark;
     if (has(state_focused)) std::swap(light, dark);
     mouse_hide();
-    gui_draw_bevel(x, y, x + width, y + height, light, dark, gui_bevel_corner, 1);
+    gui_draw_bevel(x, y, x + width, y + height, light, dark, toolkit.gui_bevel_corner, 1);
     mouse_show();
 }
 

@@ -18,6 +18,8 @@
 #include "pirovane/world/economy.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -42,7 +44,7 @@ void put_picture(int picture, int x, int y, bool masked) {
 void small_number(int x_centre, int y, int value) {
     char text[8];
     std::snprintf(text, sizeof text, "%3d", value);
-    text_draw_ex(x_centre, y, text, int(std::strlen(text)), gui_text_colour, 0, gui_hotkey_colour, gui_button_font,
+    text_draw_ex(x_centre, y, text, int(std::strlen(text)), toolkit.gui_text_colour, 0, toolkit.gui_hotkey_colour, toolkit.gui_button_font,
                  text_centre_x);
 }
 
@@ -59,8 +61,8 @@ Point market_hold_place(int hold) { return {16 + 34 * (hold / 2), 204 + 44 * (ho
 Point market_slot_place(int slot) { return {16 + 34 * (slot % 16), slot < 16 ? 360 : 404}; }
 
 const std::uint8_t* goods_picture(int picture) {
-    if (!resource_block || picture < 0 || std::size_t(picture + 1) * picture_bytes > resource_block_size) return nullptr;
-    return resource_block + std::size_t(picture) * picture_bytes;
+    if (!platform.resource_block || picture < 0 || std::size_t(picture + 1) * picture_bytes > resource_block_size) return nullptr;
+    return platform.resource_block + std::size_t(picture) * picture_bytes;
 }
 
 void market_line_draw(int good, int x, int y, int width, const CityRecord* city) {
@@ -77,7 +79,7 @@ void market_line_draw(int good, int x, int y, int width, const CityRecord* city)
     if (guards) {
         rect_fill(x, y, x + 39, y + 32, 0);
         put_picture(good, x, y, true);
-        text_draw(x + 32, y + 10, ":", 1, gui_text_colour, -1, gui_hotkey_colour);
+        text_draw(x + 32, y + 10, ":", 1, toolkit.gui_text_colour, -1, toolkit.gui_hotkey_colour);
     }
     if (!guards && !(city->good_flags[good] & 1)) {
         mouse_show();
@@ -86,8 +88,8 @@ void market_line_draw(int good, int x, int y, int width, const CityRecord* city)
     char price[8];
     std::snprintf(price, sizeof price, "%3d", load_price(city->price[good]));
     // The small font keeps the price clear of the row of icons.
-    text_draw_ex(x + w, y + 12, price, int(std::strlen(price)), gui_text_colour, -1, gui_hotkey_colour,
-                 gui_button_font, text_right);
+    text_draw_ex(x + w, y + 12, price, int(std::strlen(price)), toolkit.gui_text_colour, -1, toolkit.gui_hotkey_colour,
+                 toolkit.gui_button_font, text_right);
     int units = city->stock[good] >> 8;
     int demanded = guards ? 0 : std::max(0, int(city->max_stock[good]) - units);
     // Overlapping icons within the row, the remainder of the spacing
@@ -145,14 +147,14 @@ void goods_column_draw(int x1, int y, int x2, int row_height) {
         int x = g < 9 ? x1 : x2, yy = y + row_height * (g % 9);
         rect_fill(x, yy, x + 39, yy + 31, 0);
         put_picture(g, x, yy, true);
-        text_draw(x + 32, yy + 10, ":", 1, gui_text_colour, -1, gui_hotkey_colour);
+        text_draw(x + 32, yy + 10, ":", 1, toolkit.gui_text_colour, -1, toolkit.gui_hotkey_colour);
     }
     mouse_show();
 }
 
 int coin_pictures_load() {
     if (coins) return 1;
-    int size = char_width == 16 ? 16 : 8;
+    int size = platform.char_width == 16 ? 16 : 8;
     std::size_t bytes = std::size_t(2 * size * size);
     coins = static_cast<std::uint8_t*>(mem_new(bytes));
     if (!coins) return 0;
@@ -171,7 +173,7 @@ void coin_row_draw(int x, int y, int width, int count, int clear) {
     int span = std::abs(width);
     int left = width < 0 ? x - span : x;
     mouse_hide();
-    if (clear >= 0) rect_fill(left, y, left + span - 1, y + char_height - 1, 0);
+    if (clear >= 0) rect_fill(left, y, left + span - 1, y + platform.char_height - 1, 0);
     int large = std::max(count, 0) / 10, small = std::max(count, 0) % 10, total = large + small;
     int step = coin_size, extra = 0, acc = 0;
     if (total > 1 && total * coin_size > span) {

@@ -28,6 +28,8 @@
 #include "pirovane/world/plague.h"
 #include "pirovane/world/relics.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -58,7 +60,7 @@ int first_free_slot() {
 }
 
 void text_at(int x, int y, const char* text, int flags = 0) {
-    text_draw_ex(x, y, text, int(std::strlen(text)), gui_text_colour, 0, gui_hotkey_colour, nullptr, flags);
+    text_draw_ex(x, y, text, int(std::strlen(text)), toolkit.gui_text_colour, 0, toolkit.gui_hotkey_colour, nullptr, flags);
 }
 
 void city_name_draw() {
@@ -443,7 +445,7 @@ void market_money_draw() {
     char text[16];
     std::snprintf(text, sizeof text, "Fl%7ld", long(family().money));
     mouse_hide();
-    if (char_width == 8) text_at(8, 20, text);
+    if (platform.char_width == 8) text_at(8, 20, text);
     else text_at(16, 40, text);
     mouse_show();
 }
@@ -464,8 +466,8 @@ void market_hold_draw(int hold) {
         if (h < unit_hold_count(u) && u->holds[h] != 0) {
             char price[8];
             std::snprintf(price, sizeof price, "%3d", int(u->hold_prices[h]));
-            text_draw_ex(at.x + 16, at.y + 32, price, int(std::strlen(price)), gui_text_colour, 0, gui_hotkey_colour,
-                         gui_button_font, text_centre_x);
+            text_draw_ex(at.x + 16, at.y + 32, price, int(std::strlen(price)), toolkit.gui_text_colour, 0, toolkit.gui_hotkey_colour,
+                         toolkit.gui_button_font, text_centre_x);
         }
     }
     mouse_show();
@@ -490,7 +492,7 @@ void market_status_draw(const MarketItem& item) {
     std::string text = market_status_text(item);
     mouse_hide();
     rect_fill(16, 456, 16 + 32 * 16 - 1, 471, 0);
-    text_draw_ex(272, 456, text.c_str(), int(text.size()), gui_text_colour, -1, gui_hotkey_colour, nullptr,
+    text_draw_ex(272, 456, text.c_str(), int(text.size()), toolkit.gui_text_colour, -1, toolkit.gui_hotkey_colour, nullptr,
                  text_centre_x);
     mouse_show();
 }
@@ -646,7 +648,7 @@ int market_screen_run() {
     resource_block_load();
 
     const bool several = g && g->unit_count >= 2;
-    const bool narrow = char_width == 8;
+    const bool narrow = platform.char_width == 8;
     DIALOG d(nullptr, 1, 0, 0, 640, 480, 0, 15, 204);
     BUTTON previous(&d, market_id_previous, narrow ? 12 : 24, narrow ? 38 : 76, 20001, 20001, 0, 145, 0, "<");
     BUTTON next(&d, market_id_next, narrow ? 68 : 136, narrow ? 38 : 76, 20001, 20001, 0, 145, 0, ">");

@@ -23,6 +23,8 @@
 #include "pirovane/world/mercs.h"
 #include "pirovane/world/money_format.h"
 #include "pirovane/world/hub_codes.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -45,13 +47,13 @@ struct MercScreenState {
 MercScreenState screen;
 
 void small_text(int x, int y, const char* text, int flags) {
-    text_draw_ex(x, y, text, int(std::strlen(text)), colour_text, -1, colour_hotkey, gui_button_font, flags);
+    text_draw_ex(x, y, text, int(std::strlen(text)), colour_text, -1, colour_hotkey, toolkit.gui_button_font, flags);
 }
 
 // A line of the card: centred in a box 160 pixels wide (80 with the small
 // characters), colour 145 on 0.
 void card_line(int x, int y, const char* text, const BitmapFont* font) {
-    const int box = char_height == 16 ? 160 : 80;
+    const int box = platform.char_height == 16 ? 160 : 80;
     text_draw_ex(x + box / 2, y, text, box, colour_text, 0, colour_hotkey, font, text_box_width | text_centre_x);
 }
 
@@ -78,13 +80,13 @@ int own_companies_fill(LISTBOX* list) {
 }
 
 void card_area_clear(int x, int y) {
-    rect_fill(x, y, x + 10 * char_width - 1, y + 6 * char_height - 1, 0);
+    rect_fill(x, y, x + 10 * platform.char_width - 1, y + 6 * platform.char_height - 1, 0);
 }
 
 void card_bevels() {
-    const int x = portrait_x + 12 * char_width, box = char_height == 16 ? 160 : 80;
+    const int x = portrait_x + 12 * platform.char_width, box = platform.char_height == 16 ? 160 : 80;
     const int lines[][2] = {{0, 16}, {24, 52}, {62, 72}, {86, 96}};
-    const int scale = char_height == 16 ? 1 : 2;
+    const int scale = platform.char_height == 16 ? 1 : 2;
     for (const auto& l : lines)
         gui_draw_bevel(x, portrait_y + l[0] / scale, x + box, portrait_y + l[1] / scale, 146, 149, 148, 2);
 }
@@ -235,7 +237,7 @@ MercCompany* merc_card_draw(const char* name, int x, int y, int card_x, int card
         if (name && name[0] && std::strncmp(m->name, name, std::strlen(name)) == 0) c = m;
     if (!c) return nullptr;
     char file[16];
-    std::snprintf(file, sizeof file, "MERC%.2d%s.PCX", int(c->portrait), screen_width > 500 ? "S" : "");
+    std::snprintf(file, sizeof file, "MERC%.2d%s.PCX", int(c->portrait), platform.screen_width > 500 ? "S" : "");
     pcx_draw_at(file, x, y);
     card_area_clear(card_x, card_y);
 
@@ -262,7 +264,7 @@ MercCompany* merc_card_draw(const char* name, int x, int y, int card_x, int card
             u.owner = std::uint8_t(owner_neutral);
             // As the company's group shows them once hired: each type's own
             // picture.
-            unit_icon_draw(&u, card_x + (i % 5) * 2 * char_width, card_y + (i / 5) * 2 * char_height,
+            unit_icon_draw(&u, card_x + (i % 5) * 2 * platform.char_width, card_y + (i / 5) * 2 * platform.char_height,
                            unit_icon_in_grid);
             attack += unit_attack_value(&u);
             defence += unit_defense_value(&u);
@@ -272,18 +274,18 @@ MercCompany* merc_card_draw(const char* name, int x, int y, int card_x, int card
     }
     if (speed == 255) speed = 0;
 
-    const bool big = char_height == 16;
-    const int tx = x + 12 * char_width;
+    const bool big = platform.char_height == 16;
+    const int tx = x + 12 * platform.char_width;
     char line[40];
     card_line(tx, y, c->name, nullptr);
-    card_line(tx, y + (big ? 24 : 12), "Atk.    Def.    Mov.", gui_button_font);
+    card_line(tx, y + (big ? 24 : 12), "Atk.    Def.    Mov.", toolkit.gui_button_font);
     std::snprintf(line, sizeof line, "%d     %d     %2d", attack, defence, speed);
-    card_line(tx, y + (big ? 38 : 19), line, gui_button_font);
+    card_line(tx, y + (big ? 38 : 19), line, toolkit.gui_button_font);
     std::snprintf(line, sizeof line, "Cost per turn: %4d", merc_upkeep(c));
-    card_line(tx, y + (big ? 62 : 31), line, gui_button_font);
+    card_line(tx, y + (big ? 62 : 31), line, toolkit.gui_button_font);
     card_line(tx, y + (big ? 86 : 43),
               kind == unit_horse_archer ? "Land Only!" : kind == unit_marine ? "Water Only!" : "Moves anywhere.",
-              gui_button_font);
+              toolkit.gui_button_font);
     return c;
 }
 
@@ -369,10 +371,10 @@ int merc_screen_run(int mode) {
     // No memory for a view leaves it out. The map starts where the card's
     // text boxes end (x + 12 character widths + their width), so neither
     // paints over the other.
-    const int map_x = portrait_x + 12 * char_width + (char_height == 16 ? 160 : 80);
-    const int map_width = std::min(18 * char_width, screen_width - 16 - map_x);
+    const int map_x = portrait_x + 12 * platform.char_width + (platform.char_height == 16 ? 160 : 80);
+    const int map_width = std::min(18 * platform.char_width, platform.screen_width - 16 - map_x);
     screen.map = map_view_create(nullptr, &d, id_map, map_x, 16, map_width, 20018,
-                                 hireable > 0 ? 0x1008u : 0x1000u, char_height == 16 ? 32 : 16, nullptr);
+                                 hireable > 0 ? 0x1008u : 0x1000u, platform.char_height == 16 ? 32 : 16, nullptr);
     screen.overview =
         screen.map ? map_view_create(nullptr, &d, id_overview, 464, 328, 10080, 10060, 0x1002u, 2, screen.map) : nullptr;
     if (screen.map) dialog_add(&d, screen.map);

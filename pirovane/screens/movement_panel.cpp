@@ -22,6 +22,8 @@
 #include "pirovane/world/movement.h"
 #include "pirovane/world/hub_codes.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -118,7 +120,7 @@ void movement_step_or_next(DIALOG* d, int dx, int dy, GroupRecord* given) {
         }
         select_first_unit(next);
         mouse_hide();
-        group_mode_box_draw(next, 9 * char_width, 19 * char_height);
+        group_mode_box_draw(next, 9 * platform.char_width, 19 * platform.char_height);
         mouse_show();
         highlight_set(next, true);
         movement_unit_panel_draw();
@@ -167,8 +169,8 @@ void movement_scroll_reset() { screens.movement.scroll_counter = -1; }
 
 void movement_scroll_step(MapView* view, int px, int py, int update_caret) {
     if (!view) return;
-    int dx = px < 4 ? -1 : px >= screen_width - 6 ? 1 : 0;
-    int dy = py < 4 ? -1 : py >= screen_height - 6 ? 1 : 0;
+    int dx = px < 4 ? -1 : px >= platform.screen_width - 6 ? 1 : 0;
+    int dy = py < 4 ? -1 : py >= platform.screen_height - 6 ? 1 : 0;
     if (dx == 0 && dy == 0) {
         screens.movement.scroll_counter = 0;
         return;
@@ -215,7 +217,7 @@ void movement_status_draw(DIALOG* d) {
 }
 
 void movement_unit_panel_draw() {
-    bool big = char_height == 16;
+    bool big = platform.char_height == 16;
     GroupRecord* g = game.selected_group;
     UnitRecord* u = g ? screens.movement.current_unit : nullptr;
     mouse_hide();
@@ -224,7 +226,7 @@ void movement_unit_panel_draw() {
     if (u) unit_icon_draw(u, big ? 80 : 40, big ? 144 : 72, unit_icon_in_grid);
     char count[24] = "";
     if (g && g->unit_count > 1) std::snprintf(count, sizeof count, "%2d of %2d ", screens.movement.unit_number, int(g->unit_count));
-    text_draw_ex(10048, 10088, count, big ? 64 : 32, 145, 0, 134, gui_button_font, text_centre_x | text_box_width);
+    text_draw_ex(10048, 10088, count, big ? 64 : 32, 145, 0, 134, toolkit.gui_button_font, text_centre_x | text_box_width);
     if (big) rect_fill(16, 192, 175, 223, 0);
     else rect_fill(16, 192, 95, 223, 0);
     if (u) unit_cargo_draw(u, 16, 192, 160);

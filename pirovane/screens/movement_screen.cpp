@@ -36,6 +36,8 @@
 #include "pirovane/world/route.h"
 #include "pirovane/world/hub_codes.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -185,7 +187,7 @@ struct Screen {
 bool screen_build(Screen& s) {
     s.dialog = make<DIALOG>(static_cast<NORMAL*>(nullptr), 1, 20000, 20000, 20040, 20030, 0u, 15, 204);
     if (!s.dialog) return false;
-    s.dialog->fade_palette = game_palette;
+    s.dialog->fade_palette = platform.game_palette;
     for (int i = 0; i < button_count; ++i) {
         const ButtonSpec& b = buttons[i];
         s.buttons[i] = b.picture ? make<BUTTON>(static_cast<NORMAL*>(s.dialog), b.id, b.x, b.y, b.width, b.height,
@@ -572,7 +574,7 @@ std::int32_t command(DIALOG* d, int id) {
             return 1;
         case movement_id_mode:
             if (g) {
-                group_mode_cycle(g, 9 * char_width, 19 * char_height);
+                group_mode_cycle(g, 9 * platform.char_width, 19 * platform.char_height);
                 caret_off();
                 group_route_preview(g);
                 caret_on_selection(0);
@@ -600,7 +602,7 @@ void paint(DIALOG* d) {
     mouse_hide();
     if (GroupRecord* g = game.selected_group) {
         movement_status_draw(d);
-        group_mode_box_draw(g, 9 * char_width, 19 * char_height);
+        group_mode_box_draw(g, 9 * platform.char_width, 19 * platform.char_height);
     } else {
         text_draw_ex(208, 456, "", 24, 145, 0, 134, nullptr, 0);
         rect_fill(144, 304, 175, 319, 167);
@@ -620,7 +622,7 @@ void initialise() {
     else map_view_centre_on(v, screens.movement.cursor_x, screens.movement.cursor_y);
     // The dialog's run starts the caret hidden (shown count 0): one show
     // makes it blink.
-    caret_set_size(2 * char_height, 2 * char_height);
+    caret_set_size(2 * platform.char_height, 2 * platform.char_height);
     caret_set_colour(screens.movement.caret_colour);
     caret_set_callback(movement_caret_blink_hook);
     screens.movement.caret_shown = 0;
@@ -652,7 +654,7 @@ std::int32_t movement_screen_proc(DIALOG* d, int message, GuiArg a, GuiArg b) {
             movement_scroll_step(v, int(a), int(b), 1);
             return 0;
         case msg_timer:
-            if (gui_top == d && game.selected_group) timer_walk();
+            if (toolkit.gui_top == d && game.selected_group) timer_walk();
             return 1;
         case msg_key_down:
             return key_down(d, a, b);

@@ -19,6 +19,7 @@
 #include "pirovane/world/route.h"
 #include "pirovane/world/hub_codes.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -40,7 +41,7 @@ struct MovementScreenTest : testing::ToolkitFixture {
         ToolkitFixture::SetUp();
         screens_answered_by_tests = false;
         open(12);
-        ASSERT_EQ(screen_width, 640);
+        ASSERT_EQ(platform.screen_width, 640);
         game_state_reset();
         screens.movement = MovementState{};
         for (auto& f : game.families) {

@@ -24,6 +24,8 @@
 #include "pirovane/world/history.h"
 #include "pirovane/world/hub_codes.h"
 #include "pirovane/world/newgame.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -72,7 +74,7 @@ void text_on_black(int x, int y, const char* text) {
 // Centred on x in a box of the given width filled with the background, in
 // the small font that fits the boxes ten pixels high under the portraits.
 void text_centred(int x, int y, const char* text, int width) {
-    text_draw_ex(x, y, text, width, text_colour, 0, hotkey_colour, gui_button_font, text_centre_x | text_box_width);
+    text_draw_ex(x, y, text, width, text_colour, 0, hotkey_colour, toolkit.gui_button_font, text_centre_x | text_box_width);
 }
 
 const std::uint8_t* portrait_of(int type) {
@@ -92,7 +94,7 @@ void option_panel_draw(int k) {
     int option = game.families[k].start_option;
     if (option < 0 || option > 2) option = 0;
     const StartOption& row = StartOptionTable[option];
-    int w = char_width;
+    int w = platform.char_width;
     mouse_hide();
     text_centred(144, 96 + 100 * k, row.name, 96);
     rect_fill(96, seat_y(k), 223, 71 + 100 * k, 0);
@@ -114,7 +116,7 @@ void frequency_draw(int which) {
     char* text = setup.frequency_text[which];
     std::snprintf(text, sizeof setup.frequency_text[which], "%s", frequency_names[value >= 0 && value <= 2 ? value : 0]);
     mouse_hide();
-    text_draw_ex(384 + 5 * char_width, which == 0 ? 180 : 244, text, 10 * char_width, text_colour, 0, hotkey_colour,
+    text_draw_ex(384 + 5 * platform.char_width, which == 0 ? 180 : 244, text, 10 * platform.char_width, text_colour, 0, hotkey_colour,
                  nullptr, text_centre_x | text_box_width);
     mouse_show();
 }

@@ -22,6 +22,8 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/money_format.h"
 #include "pirovane/world/newgame.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -51,7 +53,7 @@ const char* setting_name(int value) { return frequency_names[std::clamp(value, 0
 
 // Button font, parchment text, gold hot keys.
 void label(int x, int y, const char* text, int flags = 0) {
-    text_draw_ex(x, y, text, int(std::strlen(text)), 145, -1, 134, gui_button_font, flags);
+    text_draw_ex(x, y, text, int(std::strlen(text)), 145, -1, 134, toolkit.gui_button_font, flags);
 }
 
 int opponents_points() {
@@ -68,7 +70,7 @@ void row_draw(int row, int seat, const ScoreTable& table) {
     const int y = row_top + row * row_step;
     char text[48];
 
-    gui_draw_bevel(22, y + 16, 42, y + 34, gui_bevel_light, gui_bevel_dark, gui_bevel_corner, 1);
+    gui_draw_bevel(22, y + 16, 42, y + 34, toolkit.gui_bevel_light, toolkit.gui_bevel_dark, toolkit.gui_bevel_corner, 1);
     std::snprintf(text, sizeof text, "%d", int(table.places[seat]));
     label(32, y + 20, text, text_centre_x);
     crest_draw(54, y + 2, seat, crest_frame, 0);
@@ -112,10 +114,10 @@ void screen_paint(DIALOG* d) {
                                   std::pair{136, "Place   Worth  Multiplier     Rank"}})
         text_draw_ex(16, y, head, int(std::strlen(head)), 145, -1, 134, nullptr, 0);
     const int bottom = row_top + player_count * row_step - 4;
-    line_draw(8, 116, 631, 116, gui_bevel_light);
-    line_draw(8, 156, 631, 156, gui_bevel_light);
-    line_draw(8, bottom, 631, bottom, gui_bevel_light);
-    for (int x : dividers) line_draw(x, 116, x, bottom, gui_bevel_light);
+    line_draw(8, 116, 631, 116, toolkit.gui_bevel_light);
+    line_draw(8, 156, 631, 156, toolkit.gui_bevel_light);
+    line_draw(8, bottom, 631, bottom, toolkit.gui_bevel_light);
+    for (int x : dividers) line_draw(x, 116, x, bottom, toolkit.gui_bevel_light);
 
     int seats[player_count];
     score_rows_order(table->places, seats);
@@ -163,7 +165,7 @@ void game_scores_show(const std::int32_t* worths, const std::int32_t* places) {
     std::memcpy(shown + 4, places, 4 * sizeof *shown);
     if (int unused = 0; answered_by_hook(answer_window, "game_scores_show", 0, &unused, shown)) return;
     DIALOG* d = make<DIALOG>(static_cast<NORMAL*>(nullptr), 1, 0, 0, 640, 480, 0u, 14, 3);
-    d->fade_palette = game_palette;
+    d->fade_palette = platform.game_palette;
     auto* table = static_cast<ScoreTable*>(control_alloc_user_data(d, sizeof(ScoreTable)));
     if (!table) fatal_exit("ERROR: memory.");
     std::memcpy(table->worths, worths, sizeof table->worths);

@@ -23,6 +23,7 @@
 #include "pirovane/world/route.h"
 #include "pirovane/world/hub_codes.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -54,7 +55,7 @@ void route_drop(GroupRecord* g) {
 }
 
 const std::uint8_t* goods_picture(int index) {
-    return resource_block ? resource_block + std::size_t(index) * 1024 : nullptr;
+    return platform.resource_block ? platform.resource_block + std::size_t(index) * 1024 : nullptr;
 }
 
 void picture_at(int index, int x, int y) {

@@ -12,6 +12,7 @@
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -51,8 +52,8 @@ void icon(const UnitRecord* unit, int x, int y, int style) {
     draw_picture(game.flag_pictures, flag_of(unit->owner), flag_pictures, flag_bytes, 16, x + 16, y + 16);
 }
 
-int cell_width() { return 2 * char_width; }
-int cell_height() { return 2 * char_height; }
+int cell_width() { return 2 * platform.char_width; }
+int cell_height() { return 2 * platform.char_height; }
 
 std::uint8_t cursor_image[picture_bytes];
 
@@ -154,7 +155,7 @@ const std::uint8_t* unit_cursor_image_build(const UnitRecord* unit) {
 }
 
 void unit_cargo_draw(const UnitRecord* unit, int x, int y, int width) {
-    if (!unit || !resource_block) return;
+    if (!unit || !platform.resource_block) return;
     int holds = unit->type < unit_type_count ? UnitTypeTable[unit->type].holds : 0;
     int n = 0;
     for (int h = 0; h < holds; ++h) n += unit->holds[h] != 0;
@@ -170,7 +171,7 @@ void unit_cargo_draw(const UnitRecord* unit, int x, int y, int width) {
         int good = unit->holds[h];
         if (!good) continue;
         std::size_t at = std::size_t(good - 1) * std::size_t(game.goods_picture_size);
-        if (at + picture_bytes <= resource_block_size) image_put_masked(resource_block + at, x, y, 32, 32);
+        if (at + picture_bytes <= resource_block_size) image_put_masked(platform.resource_block + at, x, y, 32, 32);
         x += step;
         acc += r;
         if (acc > n) {
@@ -214,7 +215,7 @@ void unit_cell_frame_draw(int x, int y) {
 void group_mode_box_draw(GroupRecord* group, int x, int y) {
     if (!group) return;
     static const int colours[3] = {249, 251, 250};
-    int w = cell_width(), h = char_height;
+    int w = cell_width(), h = platform.char_height;
     mouse_hide();
     rect_fill(x, y, x + w - 1, y + h - 1, colours[group->mode < 3 ? group->mode : 2]);
     gui_draw_bevel(x, y, x + w, y + h, 146, 149, 148, 1);

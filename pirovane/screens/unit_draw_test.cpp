@@ -12,6 +12,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 namespace {
@@ -40,8 +41,8 @@ struct UnitDrawTest : testing::ToolkitFixture {
         for (std::uint8_t* b : {game.unit_pictures, game.flag_pictures, game.guard_pictures}) mem_delete(b);
         while (screens.map_view_count) map_view_destroy(screens.map_views[screens.map_view_count - 1], 2);
         tilesets_release();
-        mem_delete(resource_block);
-        resource_block = nullptr;
+        mem_delete(platform.resource_block);
+        platform.resource_block = nullptr;
         map_grids_free();
         world = WorldGrid{};
         game_state_reset();
@@ -128,8 +129,8 @@ TEST_F(UnitDrawTest, AGroupsGridHasFiveUnitsARowAndFindsTheUnitUnderAPoint) {
 }
 
 TEST_F(UnitDrawTest, CargoPicturesCloseUpToFitTheWidth) {
-    resource_block = static_cast<std::uint8_t*>(mem_new(resource_block_size));
-    for (std::size_t i = 0; i < resource_block_size; ++i) resource_block[i] = std::uint8_t(50 + i / 1024);
+    platform.resource_block = static_cast<std::uint8_t*>(mem_new(resource_block_size));
+    for (std::size_t i = 0; i < resource_block_size; ++i) platform.resource_block[i] = std::uint8_t(50 + i / 1024);
     struct Case {
         int loads, width;
         std::vector<int> starts;

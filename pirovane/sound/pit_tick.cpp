@@ -1,10 +1,10 @@
 #include "pirovane/sound/pit_tick.h"
 
 #include "pirovane/platform/timer.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
-PitTickState pit_tick;
 
 namespace {
 
@@ -28,7 +28,7 @@ void vector_set(std::uint16_t selector, std::uint32_t offset) {
 
 // The handler behind the saved far address, called as an interrupt is.
 void chain_previous(pc::Regs& regs) {
-    const pc::Vector& previous = pit_tick.previous;
+    const pc::Vector& previous = platform.pit_tick.previous;
     if (!previous) return;
     bool flags = pc::save_flags();
     pc::cli();
@@ -41,14 +41,14 @@ void chain_previous(pc::Regs& regs) {
 void pit_tick_isr(pc::Regs& regs) {
     pc::sti();
     pc::outp(0x20, 0x60);  // specific end of interrupt for IRQ 0, before any work
-    ++timer_ticks;
-    TimerCallbackSlot* slot = pit_tick.callbacks;
-    for (int i = 0; i < pit_tick.callback_count; ++i) {
+    ++platform.timer_ticks;
+    TimerCallbackSlot* slot = platform.pit_tick.callbacks;
+    for (int i = 0; i < platform.pit_tick.callback_count; ++i) {
         slot = slot->routine(slot);
         ++slot;
     }
-    std::uint16_t before = pit_tick.chain_accumulator;
-    pit_tick.chain_accumulator = std::uint16_t(before - pit_tick_divisor);
+    std::uint16_t before = platform.pit_tick.chain_accumulator;
+    platform.pit_tick.chain_accumulator = std::uint16_t(before - pit_tick_divisor);
     if (before < pit_tick_divisor) chain_previous(regs);
 }
 
@@ -58,9 +58,9 @@ void pit_tick_isr_install() {
     r.a.h(0x35);
     r.a.l(timer_vector);
     pc::int86(0x21, r);
-    pit_tick.previous_selector = r.es;
-    pit_tick.previous_offset = r.b.e;
-    pit_tick.previous = pc::get_vector(timer_vector);
+    platform.pit_tick.previous_selector = r.es;
+    platform.pit_tick.previous_offset = r.b.e;
+    platform.pit_tick.previous = pc::get_vector(timer_vector);
     pc::dpmi::FarHandler self = pc::dpmi::far_handler(pit_tick_isr);
     vector_set(self.selector, self.offset);
     counter0_load(pit_tick_divisor);
@@ -69,8 +69,8 @@ void pit_tick_isr_install() {
 
 void pit_tick_isr_remove() {
     pc::cli();
-    vector_set(pit_tick.previous_selector, pit_tick.previous_offset);
-    pit_tick.previous = nullptr;
+    vector_set(platform.pit_tick.previous_selector, platform.pit_tick.previous_offset);
+    platform.pit_tick.previous = nullptr;
     counter0_load(0xFFFF);
     pc::sti();
 }

@@ -29,7 +29,6 @@ struct PitTickState {
     std::uint32_t previous_offset = 0;
     pc::Vector previous;
 };
-extern PitTickState pit_tick;
 
 void pit_tick_isr(pc::Regs& regs);
 void pit_tick_isr_install();

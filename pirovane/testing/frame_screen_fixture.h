@@ -12,6 +12,7 @@
 #include "pirovane/platform/text.h"
 #include "pirovane/testing/test_support.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/platform/platform_state.h"
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/toolkit_art.h"
 
@@ -25,8 +26,8 @@ struct FrameScreenFixture : ToolkitFixture {
         screens_answered_by_tests = false;
         toolkit_colours_set();
         const auto palette = pvdata::pirovane_palette();
-        std::copy(palette.begin(), palette.end(), game_palette);
-        palette_shade_table(game_palette, grey_remap_table, 43);
+        std::copy(palette.begin(), palette.end(), platform.game_palette);
+        palette_shade_table(platform.game_palette, platform.grey_remap_table, 43);
         // The toolkit's pictures (its sounds play nowhere here).
         for (const pvdata::NamedFile& f : pvdata::toolkit_files())
             if (f.name.find('/') == std::string::npos) put_file("GAME/" + f.name, f.bytes);

@@ -22,6 +22,8 @@
 #include "pirovane/testing/platform_fixture.h"
 #include "pirovane/testing/test_support.h"
 #include "pirovane/world/startup.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/picture_writer.h"
@@ -33,47 +35,47 @@ namespace pirovane::testing {
 // list and what the caret saved are freed while the machine that holds
 // them still runs.
 inline void toolkit_forget(bool machine_running) {
-    if (machine_running && gui_modal_stack) list_delete(gui_modal_stack);
-    gui_modal_stack = nullptr;
-    if (machine_running) mem_delete(caret.save);
-    caret = Caret{};
-    gui_top = &gui_desktop;
-    gui_capture_head = &gui_desktop;
-    gui_desktop.capture_link = nullptr;
-    gui_desktop.handler = nullptr;
-    gui_desktop.visible = 1;
-    gui_desktop.flags = state_no_frame;
-    gui_running_dialog = nullptr;
-    gui_faded = 0;
-    gui_picture_prefix = nullptr;
-    gui_hotkey_colour = gui_text_colour = gui_back_colour = 0;
-    gui_label_colours[0] = gui_label_colours[1] = 0;
-    gui_bevel_light = gui_bevel_corner = gui_bevel_dark = 0;
-    gui_open_hook = nullptr;
-    gui_frame_painter = nullptr;
+    if (machine_running && toolkit.gui_modal_stack) list_delete(toolkit.gui_modal_stack);
+    toolkit.gui_modal_stack = nullptr;
+    if (machine_running) mem_delete(toolkit.caret.save);
+    toolkit.caret = Caret{};
+    toolkit.gui_top = &toolkit.gui_desktop;
+    toolkit.gui_capture_head = &toolkit.gui_desktop;
+    toolkit.gui_desktop.capture_link = nullptr;
+    toolkit.gui_desktop.handler = nullptr;
+    toolkit.gui_desktop.visible = 1;
+    toolkit.gui_desktop.flags = state_no_frame;
+    toolkit.gui_running_dialog = nullptr;
+    toolkit.gui_faded = 0;
+    toolkit.gui_picture_prefix = nullptr;
+    toolkit.gui_hotkey_colour = toolkit.gui_text_colour = toolkit.gui_back_colour = 0;
+    toolkit.gui_label_colours[0] = toolkit.gui_label_colours[1] = 0;
+    toolkit.gui_bevel_light = toolkit.gui_bevel_corner = toolkit.gui_bevel_dark = 0;
+    toolkit.gui_open_hook = nullptr;
+    toolkit.gui_frame_painter = nullptr;
 }
 
 // The toolkit's eight colours as the game's start-up sets them: text and
 // labels, hot keys, the back colour and the bevels' three shades.
 inline void toolkit_colours_set() {
-    gui_hotkey_colour = 134;
-    gui_text_colour = 145;
-    gui_label_colours[0] = gui_label_colours[1] = 145;
-    gui_back_colour = 0;
-    gui_bevel_light = 146;
-    gui_bevel_corner = 148;
-    gui_bevel_dark = 149;
+    toolkit.gui_hotkey_colour = 134;
+    toolkit.gui_text_colour = 145;
+    toolkit.gui_label_colours[0] = toolkit.gui_label_colours[1] = 145;
+    toolkit.gui_back_colour = 0;
+    toolkit.gui_bevel_light = 146;
+    toolkit.gui_bevel_corner = 148;
+    toolkit.gui_bevel_dark = 149;
 }
 
 // The game's look from the files in the current directory, on an open
 // display: its palette with the grey shades of disabled things, the
 // buttons' font, the pictures' prefix and the toolkit's colours.
 inline void game_look_set() {
-    palette_load("Pirovane.Pal", game_palette);
-    palette_set(game_palette);
-    palette_shade_table(game_palette, grey_remap_table, 43);
-    gui_button_font = font_load("char610");
-    gui_picture_prefix = "BG";
+    palette_load("Pirovane.Pal", platform.game_palette);
+    palette_set(platform.game_palette);
+    palette_shade_table(platform.game_palette, platform.grey_remap_table, 43);
+    toolkit.gui_button_font = font_load("char610");
+    toolkit.gui_picture_prefix = "BG";
     toolkit_colours_set();
 }
 
@@ -82,19 +84,19 @@ inline void game_look_set() {
 inline void game_start_look_set() {
     game_look_set();
     msgbox_set_icon_size(64, 64);
-    gui_frame_painter = window_frame_draw;
+    toolkit.gui_frame_painter = window_frame_draw;
 }
 
 // What the game keeps to its end, given back by a program that shows it
 // (the button font, what the caret saved, the modal stack), then the text
 // mode it ends in.
 inline void game_look_end() {
-    mem_delete(const_cast<BitmapFont*>(gui_button_font));
-    gui_button_font = nullptr;
-    mem_delete(caret.save);
-    caret = Caret{};
-    if (gui_modal_stack) list_delete(gui_modal_stack);
-    gui_modal_stack = nullptr;
+    mem_delete(const_cast<BitmapFont*>(toolkit.gui_button_font));
+    toolkit.gui_button_font = nullptr;
+    mem_delete(toolkit.caret.save);
+    toolkit.caret = Caret{};
+    if (toolkit.gui_modal_stack) list_delete(toolkit.gui_modal_stack);
+    toolkit.gui_modal_stack = nullptr;
     video_text_mode();
 }
 

@@ -29,23 +29,25 @@
 #include "pirovane/platform/timer.h"
 #include "pirovane/platform/video.h"
 #include "pirovane/sound/pit_tick.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/font_writer.h"
 
 namespace pirovane::testing {
 
 // The loaded driver and fonts given back (the game never frees them).
 inline void video_forget() {
-    if (gui_button_font != current_font) mem_delete(const_cast<BitmapFont*>(gui_button_font));
-    mem_delete(const_cast<BitmapFont*>(current_font));
-    mem_delete(video.driver);
-    gui_button_font = nullptr;
-    video = VideoState{};
-    screen_width = 640;
-    screen_height = 480;
-    current_font = nullptr;
-    char_width = 0;
-    char_height = 16;
-    clip_state = ClipState{0, 0, 0, 0, 0};
+    if (toolkit.gui_button_font != platform.current_font) mem_delete(const_cast<BitmapFont*>(toolkit.gui_button_font));
+    mem_delete(const_cast<BitmapFont*>(platform.current_font));
+    mem_delete(platform.video.driver);
+    toolkit.gui_button_font = nullptr;
+    platform.video = VideoState{};
+    platform.screen_width = 640;
+    platform.screen_height = 480;
+    platform.current_font = nullptr;
+    platform.char_width = 0;
+    platform.char_height = 16;
+    platform.clip_state = ClipState{0, 0, 0, 0, 0};
 }
 
 // Every platform global back to its state at program start (after a
@@ -53,23 +55,23 @@ inline void video_forget() {
 // and fonts).
 inline void platform_forget() {
     video_forget();
-    streams = StreamShared{};
-    timer_ticks = 0;
-    timer_state = TimerState{};
-    fatal_cleanups = FatalCleanups{};
-    input_queue = InputQueue{};
-    keyboard = KeyboardState{};
-    mouse = Mouse{};
-    pit_tick = PitTickState{};
-    directories = DirectoryState{};
+    platform.streams = StreamShared{};
+    platform.timer_ticks = 0;
+    platform.timer_state = TimerState{};
+    platform.fatal_cleanups = FatalCleanups{};
+    platform.input_queue = InputQueue{};
+    platform.keyboard = KeyboardState{};
+    platform.mouse = Mouse{};
+    platform.pit_tick = PitTickState{};
+    platform.directories = DirectoryState{};
 }
 
 // The same while the machine still runs, freeing what the last test left in
 // its heap.
 inline void platform_fresh() {
-    while (timer_state.gui_timers) gui_timer_remove(timer_state.gui_timers->window);
-    mem_delete(mouse.save_under);
-    mem_delete(mouse.file_image);
+    while (platform.timer_state.gui_timers) gui_timer_remove(platform.timer_state.gui_timers->window);
+    mem_delete(platform.mouse.save_under);
+    mem_delete(platform.mouse.file_image);
     platform_forget();
 }
 

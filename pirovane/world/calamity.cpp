@@ -20,6 +20,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/threat.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -93,7 +94,7 @@ void terrain_calamity_animate(GroupRecord* g, int kind) {
     // How far the cleared part reaches before each frame.
     static const int storm[5] = {0, 0, 60, 100, 159}, sand[5] = {0, 0, 36, 100, 159},
                      rock[5] = {0, 0, 20, 50, 90};
-    if (screen_width <= 0) return;  // nothing shows the group
+    if (platform.screen_width <= 0) return;  // nothing shows the group
     auto* pixels = static_cast<std::uint8_t*>(heap_alloc_retry(grid_width * grid_height));
     if (pixels) {
         std::memset(pixels, colour_grid_back, grid_width * grid_height);

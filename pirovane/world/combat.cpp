@@ -23,6 +23,7 @@
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/route.h"
 #include "pirovane/world/threat.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -127,7 +128,7 @@ void weapon_sound_play(int unit_type) {
 
 void unit_hit_animate(const std::uint8_t* frames, int x, int y, int index, const UnitRecord* unit) {
     if (!human_now()) return;
-    int c = 2 * char_height;
+    int c = 2 * platform.char_height;
     int px = x + (index % 5) * c, py = y + (index / 5) * c;
     timer_wait_ticks(10);
     if (frames) {

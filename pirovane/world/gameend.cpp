@@ -17,6 +17,7 @@
 #include "pirovane/world/groups.h"
 #include "pirovane/world/history.h"
 #include "pirovane/world/msgqueue.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -66,7 +67,7 @@ int game_end_test() {
     if (game.modem_game && !(game.game_turn & turn_ended_by_modem)) {
         game.game_turn |= turn_ended_by_modem;
         screen_clear();
-        palette_set(game_palette);
+        palette_set(platform.game_palette);
         if (modem_turn_send()) modem_error_exit();
     }
     game.game_turn &= 0x3FF;

@@ -26,6 +26,8 @@
 #include "pirovane/world/newgame.h"
 #include "pirovane/world/hub_codes.h"
 #include "pirovane/world/turnloop.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -43,7 +45,7 @@ bool heap_pregrow() {
 }
 
 void window_frame_draw(int x1, int y1, int x2, int y2) {
-    int s = char_height == 16 ? 12 : 6;
+    int s = platform.char_height == 16 ? 12 : 6;
     mouse_hide();
     for (int i = 0; i < 2; ++i) {
         line_draw(x1 + s, y1 + i, x2 - s - 1, y1 + i, 146);
@@ -153,27 +155,27 @@ int pirovane_main(int argc, char** argv) {
     if (game.music_switch) snd_music_start();
     input_init(0x106, 1024);
     mouse_set_move_mask(1);
-    palette_load("Pirovane.Pal", game_palette);
-    palette_set(game_palette);
-    palette_shade_table(game_palette, grey_remap_table, 43);
-    gui_button_font = font_load("char610");
-    gui_picture_prefix = "BG";
+    palette_load("Pirovane.Pal", platform.game_palette);
+    palette_set(platform.game_palette);
+    palette_shade_table(platform.game_palette, platform.grey_remap_table, 43);
+    toolkit.gui_button_font = font_load("char610");
+    toolkit.gui_picture_prefix = "BG";
     msgbox_set_icon_size(64, 64);
-    gui_hotkey_colour = 134;
+    toolkit.gui_hotkey_colour = 134;
     music_window_open();
     game.unit_pictures = picture_block_load("Units.bin", 18432);
     game.flag_pictures = picture_block_load("sm_flags.bin", 4608);
     game.guard_pictures = picture_block_load("Guard.bin", 512);
     game.corner_pictures = picture_block_load("leafs.bin", 576);
     coin_pictures_load();
-    gui_text_colour = 145;
-    gui_label_colours[0] = gui_label_colours[1] = 145;
-    gui_back_colour = 0;
-    gui_bevel_light = 146;
-    gui_bevel_corner = 148;
-    gui_bevel_dark = 149;
-    gui_open_hook = nullptr;
-    gui_frame_painter = window_frame_draw;
+    toolkit.gui_text_colour = 145;
+    toolkit.gui_label_colours[0] = toolkit.gui_label_colours[1] = 145;
+    toolkit.gui_back_colour = 0;
+    toolkit.gui_bevel_light = 146;
+    toolkit.gui_bevel_corner = 148;
+    toolkit.gui_bevel_dark = 149;
+    toolkit.gui_open_hook = nullptr;
+    toolkit.gui_frame_painter = window_frame_draw;
     intro_run();
     mouse_show();
     title_loop();

@@ -32,6 +32,7 @@
 #include "pirovane/world/movement.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/savegame.h"
+#include "pirovane/platform/platform_state.h"
 
 namespace pirovane {
 
@@ -155,7 +156,7 @@ bool modem_exchange() {
     int cp = game.current_player;
     if (!game.modem_game || (cp != 0 && cp != 2) || cp == game.modem_local_seat) return true;
     screen_clear();
-    palette_set(game_palette);
+    palette_set(platform.game_palette);
     if (modem_turn_send()) modem_error_exit();
     if (!player_is_human(game.modem_local_seat)) {
         modem_hang_up();

@@ -19,6 +19,7 @@
 #include "pirovane/screens/map_view.h"
 #include "pirovane/world/worldgen.h"
 #include "pirovane/world/worldgen_dialog.h"
+#include "pirovane/gui/toolkit_state.h"
 
 namespace pirovane {
 
@@ -75,7 +76,7 @@ void unmake(T* control) {
 }
 
 void label(int x, int y, const char* text, int flags = 0) {
-    text_draw_ex(x, y, text, int(std::strlen(text)), 145, -1, 134, gui_button_font, flags);
+    text_draw_ex(x, y, text, int(std::strlen(text)), 145, -1, 134, toolkit.gui_button_font, flags);
 }
 
 // The terrain's tile in the row's frame; without a tile set (no tile
@@ -99,7 +100,7 @@ void value_draw(DIALOG* d, int row_index) {
     std::snprintf(text, sizeof text, "%ld", long(row.minimum + bar->position));
     mouse_hide();
     rect_fill(x, y, x + 29, y + 10, 0);
-    gui_draw_bevel(x, y, x + 30, y + 11, gui_bevel_dark, gui_bevel_light, gui_bevel_corner, 1);
+    gui_draw_bevel(x, y, x + 30, y + 11, toolkit.gui_bevel_dark, toolkit.gui_bevel_light, toolkit.gui_bevel_corner, 1);
     label(x + 27, y + 1, text, text_right);
     mouse_show();
 }
@@ -110,7 +111,7 @@ void rows_paint(DIALOG* d) {
         const ParamRow& row = rows[i];
         const int tx = row.x - 44, ty = row.y - 16;
         tile_draw(d, row.tile, tx, ty);
-        gui_draw_bevel(tx, ty, tx + 32, ty + 32, gui_bevel_light, gui_bevel_dark, gui_bevel_corner, 1);
+        gui_draw_bevel(tx, ty, tx + 32, ty + 32, toolkit.gui_bevel_light, toolkit.gui_bevel_dark, toolkit.gui_bevel_corner, 1);
         label(row.x, row.y - 13, row.label);
         if (row.unit) label(value_box_x(row) + 36, row.y - 13, row.unit);
         value_draw(d, i);
@@ -148,7 +149,7 @@ std::int32_t params_proc(DIALOG* d, int message, GuiArg a, GuiArg) {
 
 Controls controls_make() {
     Controls c{};
-    c.dialog = make<DIALOG>(static_cast<NORMAL*>(nullptr), 1, 40, 72, 560, 304, 0u, gui_text_colour, gui_back_colour);
+    c.dialog = make<DIALOG>(static_cast<NORMAL*>(nullptr), 1, 40, 72, 560, 304, 0u, toolkit.gui_text_colour, toolkit.gui_back_colour);
     NORMAL* parent = c.dialog;
     for (int i = 0; i < 7; ++i) {
         c.bars[i] = make<SCROLL>(parent, id_first_bar + i, rows[i].x, rows[i].y, bar_width, bar_height,

@@ -18,6 +18,8 @@
 #include "pirovane/world/mapgrid.h"
 #include "pirovane/world/newgame.h"
 #include "pirovane/screens/screen_state.h"
+#include "pirovane/platform/platform_state.h"
+#include "pirovane/gui/toolkit_state.h"
 #include "sampledata/pirovane/historic_world.h"
 #include "sampledata/pirovane/map_art.h"
 #include "sampledata/pirovane/map_writer.h"
@@ -121,14 +123,14 @@ TEST_F(WorldParamsTest, MakeMapGeneratesFromTheTypedSeed) {
     // The generator's bar stays where it stopped (9 of 60) until the game
     // draws over it.
     run_for(pc::ns_per_s);
-    EXPECT_EQ(progress_window.last, 15);
-    std::vector<std::uint8_t> bar(std::size_t(progress_window.bar_width * char_width));
+    EXPECT_EQ(toolkit.progress_window.last, 15);
+    std::vector<std::uint8_t> bar(std::size_t(toolkit.progress_window.bar_width * platform.char_width));
     mouse_hide();
-    video_driver_get_image(progress_window.left + 2 * char_width, progress_window.bar_row * char_height + 1,
+    video_driver_get_image(toolkit.progress_window.left + 2 * platform.char_width, toolkit.progress_window.bar_row * platform.char_height + 1,
                            bar.data(), int(bar.size()), 1);
     mouse_show();
-    EXPECT_EQ(bar.front(), gui_bevel_dark);
-    EXPECT_EQ(bar[bar.size() * 15 / 100 - 1], gui_bevel_dark);
+    EXPECT_EQ(bar.front(), toolkit.gui_bevel_dark);
+    EXPECT_EQ(bar[bar.size() * 15 / 100 - 1], toolkit.gui_bevel_dark);
     EXPECT_EQ(bar.back(), 0);
     const std::vector<std::uint32_t> made = terrain();
     EXPECT_NE(made, historic);

@@ -1,0 +1,7 @@
+#include "pirovane/gui/toolkit_state.h"
+
+namespace pirovane {
+
+ToolkitState toolkit;
+
+}  // namespace pirovane
