@@ -123,15 +123,19 @@ int pcx_draw(const char* name, int x1, int y1, int x2, int y2, int sx, int sy, i
     if (window.bytes) {
         window.refill();
         int w = 0, h = 0, per_line = 0;
+        bool one_byte_a_pixel = false;
         if (window.filled >= header_bytes) {
             const std::uint8_t* head = window.bytes;
             w = signed_at(head + 8) - signed_at(head + 4) + 1;
             h = signed_at(head + 10) - signed_at(head + 6) + 1;
             per_line = word_at(head + 66);
+            one_byte_a_pixel = head[3] == 8 && head[65] == 1;
         }
-        // A header that would loop forever or overrun the line buffer is
-        // refused like a file that cannot be read.
-        bool usable = w >= 1 && h >= 1 && per_line >= w && per_line <= longest_line;
+        // The lines are drawn as bytes of colour: a picture of other depths
+        // or of several planes would come out as noise. A header that would
+        // loop forever or overrun the line buffer is refused the same, like
+        // a file that cannot be read.
+        bool usable = one_byte_a_pixel && w >= 1 && h >= 1 && per_line >= w && per_line <= longest_line;
         if (usable) line = static_cast<std::uint8_t*>(mem_new(std::size_t(per_line)));
         if (usable && line) {
             result = 0;

@@ -12,9 +12,9 @@ constexpr int pcx_screen_edge = 10000;
 
 // Fills x1..x2, y1..y2 (inclusive) with the picture from (sx, sy) in it on;
 // tile repeats it across the rectangle, masked leaves colour 0 alone.
-// 0, or 1 when the file cannot be opened, its header is unusable (a size
-// below 1, lines shorter than the picture or too long for the window) or
-// memory is short.
+// 0, or 1 when the file cannot be opened, is not of one 8-bit plane, its
+// header is unusable (a size below 1, lines shorter than the picture or too
+// long for the window) or memory is short.
 int pcx_draw(const char* name, int x1, int y1, int x2, int y2, int sx, int sy, int tile, int masked);
 // The picture once, its top-left corner at (x, y).
 int pcx_draw_at(const char* name, int x, int y);

@@ -32,13 +32,15 @@ struct PcxTest : testing::PlatformFixture {
             for (int x = 0; x < w; ++x) p.push_back(std::uint8_t(1 + x + 10 * y));
         return p;
     }
-    static pvdata::Bytes header(int w, int h, int per_line) {
+    static pvdata::Bytes header(int w, int h, int per_line, int bits = 8, int planes = 1) {
         pvdata::Bytes f = pvdata::pcx_file(numbered(1, 1).data(), 1, 1, nullptr);
         f.resize(128);
         f[8] = std::uint8_t(w - 1);
         f[9] = std::uint8_t((w - 1) >> 8);
         f[10] = std::uint8_t(h - 1);
         f[11] = std::uint8_t((h - 1) >> 8);
+        f[3] = std::uint8_t(bits);
+        f[65] = std::uint8_t(planes);
         f[66] = std::uint8_t(per_line);
         f[67] = std::uint8_t(per_line >> 8);
         return f;
@@ -176,6 +178,11 @@ TEST_F(PcxTest, BadFilesAreRefusedAndShortDataReadsAsZero) {
         {"negative width", header(-3, 2, 4)},
         {"lines shorter than the picture", header(4, 2, 3)},
         {"a line too long for the window", header(4, 2, 5000)},
+        {"1 bit a pixel", header(4, 2, 4, 1, 1)},
+        {"4 bits a pixel", header(4, 2, 4, 4, 1)},
+        {"four planes of 1 bit", header(4, 2, 4, 1, 4)},
+        {"three planes of 8 bits", header(4, 2, 4, 8, 3)},
+        {"no plane", header(4, 2, 4, 8, 0)},
         {"shorter than its header", pvdata::Bytes(60, 0)},
         {"empty", {}},
     };
