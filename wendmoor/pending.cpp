@@ -1,6 +1,6 @@
 // Stand-ins for what the park simulation calls and is not built yet. Each
-// keeps the variables its callers read and write and records what was
-// asked, so the program starts, runs its frame loop headless on an empty
+// keeps the variables its callers read and write and tells a watcher (the
+// tests') what was asked, so the program starts, runs its frame loop headless on an empty
 // park and shuts down. Still to come:
 //
 // Presentation and platform layer:
@@ -62,28 +62,18 @@
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/visitors.h"
 #include "wendmoor/view/anim.h"
-#include "wendmoor/test_support.h"
 
 namespace wendmoor {
 
 namespace {
 
-StandInCalls& calls_instance() {
-    static StandInCalls calls;
-    return calls;
-}
-
+// Tells whoever watches the stand-ins what was asked: nobody in the game.
 template <class... Args>
-void asked(const char* name, Args... args) {
-    StandInCalls& calls = calls_instance();
-    ++calls.counts[name];
-    if (!calls.keep_log) return;
-    std::string line = name;
-    line += '(';
-    bool first = true;
-    ((line += (first ? "" : ", ") + std::to_string(args), first = false), ...);
-    line += ')';
-    calls.log.push_back(line);
+long asked(const char* name, Args... args) {
+    const StandInWatch watch = stand_in_watch();
+    if (!watch) return 0;
+    const long values[] = {long(args)..., 0};
+    return watch(name, values, sizeof...(Args));
 }
 
 // Scan codes the stand-in key handler and main menu act on.
@@ -118,10 +108,9 @@ void view_move(int columns, int rows) {
 
 }  // namespace
 
-StandInCalls& stand_in_calls() { return calls_instance(); }
-void stand_in_calls_reset() {
-    calls_instance() = StandInCalls{};
-    double_click_pending() = false;
+StandInWatch& stand_in_watch() {
+    static StandInWatch watch = nullptr;
+    return watch;
 }
 
 
@@ -198,15 +187,9 @@ void mouse_ranges_for_mode() {
 }
 
 void pointer_zone_drag_clear() { presentation().drag_start = 0; }
-bool& double_click_pending() {
-    static bool pending = false;
-    return pending;
-}
-bool double_click_request() { return double_click_pending(); }
-void double_click_request_clear() {
-    asked("double_click_request_clear");
-    double_click_pending() = false;
-}
+// No double click is told apart from two clicks yet.
+bool double_click_request() { return asked("double_click_request") != 0; }
+void double_click_request_clear() { asked("double_click_request_clear"); }
 int pointer_shape_of_tool(int) { return 1; }
 void advisor_position_reset() { asked("advisor_position_reset"); }
 void font_line_height_update() { asked("font_line_height_update"); }
@@ -281,14 +264,7 @@ void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan) {
     }
 }
 
-std::function<void()>& zone_dispatch_hook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-void zone_dispatch() {
-    if (zone_dispatch_hook()) zone_dispatch_hook()();
-}
+void zone_dispatch() { asked("zone_dispatch"); }
 void infowin_pointer_handle() {}
 void infowin_draw_all() {}
 void marquee_scroll_draw() {}

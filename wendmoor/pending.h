@@ -21,6 +21,12 @@
 
 namespace wendmoor {
 
+// Whoever watches the stand-ins is told each one's name and arguments when
+// it is asked, and answers the few that give an answer (a waiting double
+// click); nobody watches in the game.
+using StandInWatch = long (*)(const char* name, const long* args, std::size_t count);
+StandInWatch& stand_in_watch();
+
 struct ParkStats;
 struct CompanyRecord;
 
@@ -42,8 +48,6 @@ void pointer_zone_drag_clear();
 // A double click waiting to open a panel, and its clearing.
 bool double_click_request();
 void double_click_request_clear();
-// The stand-in's waiting double click, which tests set.
-bool& double_click_pending();
 int pointer_shape_of_tool(int tool_mode);
 void advisor_position_reset();
 void font_line_height_update();

@@ -16,7 +16,7 @@
 #include "pc/test_machine.h"
 #include "sampledata/wendmoor/packer.h"
 #include "wendmoor/platform/packed_file.h"
-#include "wendmoor/view/park_fixture.h"
+#include "wendmoor/testing/park_fixture.h"
 
 namespace wendmoor {
 namespace {

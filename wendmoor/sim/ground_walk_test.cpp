@@ -7,7 +7,7 @@
 
 #include "wendmoor/sim/ground_walk.h"
 #include "wendmoor/sim/thing_update.h"
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 
 namespace wendmoor::test {
 

@@ -18,11 +18,11 @@
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/savegame.h"
-#include "wendmoor/sim/snapshot_fixture.h"
+#include "wendmoor/testing/snapshot_fixture.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
-#include "wendmoor/test_support.h"
-#include "wendmoor/view/park_fixture.h"
+#include "wendmoor/testing/test_support.h"
+#include "wendmoor/testing/park_fixture.h"
 
 namespace wendmoor {
 namespace {

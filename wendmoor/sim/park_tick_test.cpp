@@ -12,7 +12,7 @@
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/test_support.h"
+#include "wendmoor/testing/test_support.h"
 
 namespace wendmoor {
 namespace {

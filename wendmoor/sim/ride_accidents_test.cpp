@@ -8,7 +8,7 @@
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/thing_update.h"
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/view/presentation.h"
 
 namespace wendmoor::test {

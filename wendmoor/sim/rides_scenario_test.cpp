@@ -24,12 +24,12 @@
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/snapshot_fixture.h"
+#include "wendmoor/testing/snapshot_fixture.h"
 #include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/test_support.h"
-#include "wendmoor/view/park_fixture.h"
+#include "wendmoor/testing/test_support.h"
+#include "wendmoor/testing/park_fixture.h"
 #include "wendmoor/view/presentation.h"
 
 namespace wendmoor {

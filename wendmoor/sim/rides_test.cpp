@@ -8,7 +8,7 @@
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/rides.h"
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/view/presentation.h"
 
 namespace wendmoor::test {

@@ -4,7 +4,7 @@
 
 #include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/staff_route_display.h"
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/view/presentation.h"
 
 namespace wendmoor::test {

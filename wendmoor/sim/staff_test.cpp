@@ -13,7 +13,7 @@
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/thing_update.h"
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/sim/walker.h"
 #include "wendmoor/view/presentation.h"
 

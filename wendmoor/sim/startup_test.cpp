@@ -15,7 +15,7 @@
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/pool.h"
-#include "wendmoor/view/park_fixture.h"
+#include "wendmoor/testing/park_fixture.h"
 #include "wendmoor/sim/demo_input.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/frame_loop.h"
@@ -23,7 +23,7 @@
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/startup.h"
 #include "wendmoor/sim/switches.h"
-#include "wendmoor/test_support.h"
+#include "wendmoor/testing/test_support.h"
 
 namespace wendmoor {
 namespace {

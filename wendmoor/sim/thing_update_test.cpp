@@ -8,7 +8,7 @@
 #include "pc/machine.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/thing_update.h"
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 
 namespace wendmoor {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "wendmoor/sim/ledger.h"
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/sim/visitor_mood.h"
 
 namespace wendmoor {

@@ -8,7 +8,7 @@
 
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/thing_update.h"
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/sim/visitor_mood.h"
 
 namespace wendmoor {

@@ -18,7 +18,7 @@
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
-#include "wendmoor/sim/snapshot_fixture.h"
+#include "wendmoor/testing/snapshot_fixture.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/player_commands.h"
@@ -27,8 +27,8 @@
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/visitors.h"
 #include "wendmoor/sim/startup.h"
-#include "wendmoor/test_support.h"
-#include "wendmoor/view/park_fixture.h"
+#include "wendmoor/testing/test_support.h"
+#include "wendmoor/testing/park_fixture.h"
 
 namespace wendmoor {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "wendmoor/sim/visitor_fixture.h"
+#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/sim/walker.h"
 
 namespace wendmoor {

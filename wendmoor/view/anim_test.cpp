@@ -1,5 +1,5 @@
 // The animation tables and their walkers, drawn into a work screen in
-// memory with tables made by hand (view_tables.h).
+// memory with tables made by hand (testing/view_tables_fixture.h).
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -11,9 +11,9 @@
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/type_tables.h"
-#include "wendmoor/test_support.h"
+#include "wendmoor/testing/test_support.h"
 #include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/view_tables.h"
+#include "wendmoor/testing/view_tables_fixture.h"
 
 namespace wendmoor {
 namespace {

@@ -11,7 +11,7 @@
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
-#include "wendmoor/test_support.h"
+#include "wendmoor/testing/test_support.h"
 #include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {

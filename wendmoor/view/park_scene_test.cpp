@@ -14,7 +14,7 @@
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/park_fixture.h"
+#include "wendmoor/testing/park_fixture.h"
 #include "wendmoor/view/thing_draw.h"
 
 namespace wendmoor {

@@ -1,6 +1,6 @@
 // The park view and the thing drawers in 640x480, with blocks, animations
 // and things made by hand: every sprite a solid square whose colour tells
-// which it is (view_tables.h).
+// which it is (testing/view_tables_fixture.h).
 #include <functional>
 #include <map>
 #include <string>
@@ -8,10 +8,10 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/thing.h"
 #include "wendmoor/sim/type_tables.h"
-#include "wendmoor/test_support.h"
+#include "wendmoor/testing/test_support.h"
 #include "wendmoor/view/anim_chain.h"
 #include "wendmoor/view/thing_draw.h"
-#include "wendmoor/view/view_tables.h"
+#include "wendmoor/testing/view_tables_fixture.h"
 
 namespace wendmoor {
 namespace {

@@ -19,7 +19,7 @@
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/tile_joins.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/test_support.h"
+#include "wendmoor/testing/test_support.h"
 #include "wendmoor/view/anim.h"
 
 namespace wendmoor::test {

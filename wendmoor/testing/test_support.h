@@ -1,6 +1,8 @@
 // What the tests use to watch the stand-ins of pending.cpp: which of the
 // pieces still to come were asked for, how often, and with which
-// arguments. Program code never includes this.
+// arguments; the double click they answer and the pointer zones' work they
+// stand in for. Program code never includes this: the watch is installed
+// into the game's stand-ins by this library, which only the tests link.
 #pragma once
 #include <functional>
 #include <map>
@@ -16,7 +18,11 @@ struct StandInCalls {
 };
 
 StandInCalls& stand_in_calls();
+// Clears the calls and the waiting double click.
 void stand_in_calls_reset();
+
+// The double click the stand-in reports waiting, until it is cleared.
+bool& double_click_pending();
 
 // Run by the pointer zones' stand-in each frame in the park view, where the
 // zones will write the local player's command; kept across the program's
