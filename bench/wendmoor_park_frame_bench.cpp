@@ -14,6 +14,7 @@
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/program/program_state.h"
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
@@ -42,13 +43,7 @@ struct Park {
         p.time_limit_s = 1000000;
         p.drives['C'] = dir.string();
         pc::boot(p);
-        program_reset();
-        sim_reset();
-        presentation_reset();
-        display_reset();
-        sprite_banks_reset();
-        anim_tables_reset();
-        park_view_reset();
+        program_state_reset();
         program().demo_mode = demo_play_back;
         park_startup();
         display_mode_switch(mode);

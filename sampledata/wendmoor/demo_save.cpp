@@ -7,6 +7,7 @@
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/program/program_state.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
@@ -25,18 +26,8 @@ namespace {
 // Game days the park runs after it is built, at the highest speed.
 constexpr std::uint32_t days_run_ticks = 1500;
 
-void program_fresh() {
-    wm::program_reset();
-    wm::sim_reset();
-    wm::presentation_reset();
-    wm::display_reset();
-    wm::sprite_banks_reset();
-    wm::anim_tables_reset();
-    wm::park_view_reset();
-}
-
 bool run(const std::filesystem::path& dir, std::uint32_t& saved_clock, std::string& error) {
-    program_fresh();
+    wm::program_state_reset();
     if (!wm::park_startup()) {
         error = "the park game did not start on " + dir.string();
         return false;

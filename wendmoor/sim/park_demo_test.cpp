@@ -105,7 +105,7 @@ TEST_F(ParkDemonstration, TheDataSetsSlot0IsTheDemonstrationParkAlive) {
     std::filesystem::copy_file(test::park_data_set().parent_path() / "save" / "PARK.G0", c / "save" / "PARK.G0",
                                std::filesystem::copy_options::overwrite_existing);
     pc::machine().console_out = [](std::string_view) {};
-    test::park_program_reset();
+    program_state_reset();
     ASSERT_TRUE(park_startup());
     park_session_setup();
     ASSERT_EQ(savegame_load(0), 1);

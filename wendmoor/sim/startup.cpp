@@ -11,6 +11,7 @@
 #include "wendmoor/platform/sprite_bank.h"
 #include "wendmoor/view/anim.h"
 #include "wendmoor/view/park_view.h"
+#include "wendmoor/program/program_state.h"
 #include "wendmoor/sim/demo_input.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/program.h"
@@ -349,13 +350,7 @@ void parkview_redraw() {
 }
 
 int wendmoor_main(int argc, char** argv) {
-    program_reset();
-    sim_reset();
-    presentation_reset();
-    display_reset();
-    sprite_banks_reset();
-    anim_tables_reset();
-    park_view_reset();
+    program_state_reset();
     switches_read(argc, argv);
     if (!demo_recording_playable()) return 1;
     if (!park_startup()) {

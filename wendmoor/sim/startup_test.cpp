@@ -227,7 +227,7 @@ protected:
 
     void boot_with_heap(long budget) {
         boot({{"dos.memory_end", std::to_string(0x600 + 68000)}, {"heap.budget", std::to_string(budget)}});
-        test::park_program_reset();
+        program_state_reset();
         program().demo_mode = demo_record;
     }
     void SetUp() override {

@@ -12,6 +12,7 @@
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/program/program_state.h"
 #include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/savegame.h"
@@ -32,23 +33,12 @@ inline void park_data_copy(const std::filesystem::path& drive) {
     std::filesystem::copy(park_data_set(), drive / "data", std::filesystem::copy_options::recursive);
 }
 
-// Every aggregate of the program as at its start.
-inline void park_program_reset() {
-    program_reset();
-    sim_reset();
-    presentation_reset();
-    display_reset();
-    sprite_banks_reset();
-    anim_tables_reset();
-    park_view_reset();
-}
-
 // Saved game slot 0 of a new park, written by the game's own writer, for
 // the main menu's start to load. The machine must be booted on `drive`,
 // which holds the data set; the program is left as at its start.
 inline bool new_park_slot0_save(const std::filesystem::path& drive) {
     std::filesystem::create_directories(drive / "save");
-    park_program_reset();
+    program_state_reset();
     const bool started = park_startup();
     int saved = 0;
     if (started) {
@@ -57,7 +47,7 @@ inline bool new_park_slot0_save(const std::filesystem::path& drive) {
         park_data_free();
     }
     pool_release_all();
-    park_program_reset();
+    program_state_reset();
     return saved != 0;
 }
 
@@ -84,7 +74,7 @@ protected:
         park_data_copy(c);
         FreshDriveTest::SetUp();
         pc::machine().console_out = [this](std::string_view s) { console += s; };
-        park_program_reset();
+        program_state_reset();
         program().demo_mode = demo_play_back;
         ASSERT_TRUE(park_startup()) << console;
     }

@@ -9,6 +9,7 @@
 #include "sampledata/wendmoor/sprite_writer.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/program/program_state.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/view/anim.h"
@@ -30,13 +31,7 @@ struct ViewTables : ::testing::Test {
     std::vector<std::uint8_t> dat, tab, frames, elements, starts, info;
 
     void SetUp() override {
-        program_reset();
-        sim_reset();
-        presentation_reset();
-        display_reset();
-        sprite_banks_reset();
-        anim_tables_reset();
-        park_view_reset();
+        program_state_reset();
         program().display_mode = display_hires;
         program().cell_width = 24;
         program().cell_height = 16;
