@@ -12,16 +12,17 @@
 #include "pc/machine.h"
 #include "sampledata/wendmoor/park_art.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/display_mode.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
 #include "wendmoor/program/program_state.h"
+#include "wendmoor/program/startup.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/startup.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/view/anim.h"
-#include "wendmoor/view/anim_chain.h"
 #include "wendmoor/view/park_view.h"
 #include "wendmoor/view/presentation.h"
 
@@ -50,9 +51,9 @@ struct Park {
         if (mode == display_hires) hires_mode_set(presentation().game_palette);
         else lowres_mode_set(presentation().game_palette);
         display().paced = false;
-        presentation().view_left_offset = std::int16_t(-(program().cell_width * 3 / 4));
-        presentation().view_origin_column = 10;
-        presentation().view_origin_row = 10;
+        sim().view.view_left_offset = std::int16_t(-(program().cell_width * 3 / 4));
+        sim().view.view_origin_column = 10;
+        sim().view.view_origin_row = 10;
         build();
         sim().redraw_flag = 1;
     }

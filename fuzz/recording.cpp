@@ -4,7 +4,7 @@
 
 #include "fuzz/support/fuzz_machine.h"
 #include "fuzz/wendmoor_state.h"
-#include "wendmoor/sim/demo_input.h"
+#include "wendmoor/platform/demo_input.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 

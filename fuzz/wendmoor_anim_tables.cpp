@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
-#include "fuzz/wendmoor_state.h"
 #include "fuzz/wendmoor_parts.h"
+#include "fuzz/wendmoor_state.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/view/anim.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace {
 

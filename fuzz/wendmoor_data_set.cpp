@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
-#include "fuzz/wendmoor_state.h"
 #include "fuzz/wendmoor_parts.h"
+#include "fuzz/wendmoor_state.h"
 #include "pc/program.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/display_mode.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/program/startup.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/startup.h"
 #include "wendmoor/view/anim.h"
 #include "wendmoor/view/park_view.h"
 #include "wendmoor/view/presentation.h"

@@ -1,4 +1,4 @@
 #include "pc/program.h"
-#include "wendmoor/sim/startup.h"
+#include "wendmoor/program/startup.h"
 
 int main(int argc, char** argv) { return pc::run_program(wendmoor::wendmoor_main, argc, argv); }

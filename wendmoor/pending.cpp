@@ -45,23 +45,28 @@
 
 #include "pc/program.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/display_mode.h"
+#include "wendmoor/platform/input.h"
+#include "wendmoor/platform/mouse.h"
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/program/frame_loop.h"
 #include "wendmoor/sim/companies.h"
 #include "wendmoor/sim/company_ranking.h"
 #include "wendmoor/sim/company_traits.h"
-#include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/player_commands.h"
-#include "wendmoor/sim/savegame.h"
-#include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/rides.h"
+#include "wendmoor/sim/savegame.h"
+#include "wendmoor/sim/services.h"
+#include "wendmoor/sim/shares.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/visitors.h"
 #include "wendmoor/view/anim.h"
+#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -92,15 +97,15 @@ constexpr std::uint8_t mod_alt = 4;
 
 // Every view move ends here: the origin stays on the map.
 void view_origin_settle() {
-    Presentation& ps = presentation();
-    ps.view_origin_column = std::int16_t(std::clamp<int>(ps.view_origin_column, 0, 63));
-    ps.view_origin_row = std::int16_t(std::clamp<int>(ps.view_origin_row, 0, 63));
+    PlayerView& view = sim().view;
+    view.view_origin_column = std::int16_t(std::clamp<int>(view.view_origin_column, 0, 63));
+    view.view_origin_row = std::int16_t(std::clamp<int>(view.view_origin_row, 0, 63));
 }
 
 void view_move(int columns, int rows) {
-    Presentation& ps = presentation();
-    ps.view_origin_column = std::int16_t(ps.view_origin_column + columns);
-    ps.view_origin_row = std::int16_t(ps.view_origin_row + rows);
+    PlayerView& view = sim().view;
+    view.view_origin_column = std::int16_t(view.view_origin_column + columns);
+    view.view_origin_row = std::int16_t(view.view_origin_row + rows);
     view_origin_settle();
     // The terrain must follow the view.
     sim().redraw_flag = 1;
@@ -150,13 +155,13 @@ int pointer_driver_reset() {
     r.real_mode = true;
     r.a.x(0);
     pc::int86(0x33, r);
-    presentation().mouse_present = r.a.x() == 0xFFFF;
-    return presentation().mouse_present ? 1 : 0;
+    input_state().mouse_present = r.a.x() == 0xFFFF;
+    return input_state().mouse_present ? 1 : 0;
 }
 
 // The pointer sprite the frame shows, from the pointer bank.
 void pointer_sprite_draw() {
-    if (demo_mode_on() || !presentation().mouse_present) return;
+    if (demo_mode_on() || !input_state().mouse_present) return;
     const SpriteTabEntry* e = sprite_banks().pointer.entry(std::size_t(std::max(0, program().pointer_sprite)));
     Display& d = display();
     const std::uint16_t flags = d.blit_flags;
@@ -186,7 +191,7 @@ void mouse_ranges_for_mode() {
     mouse_ranges_set(0, 638, 0, (program().display_mode & display_hires) ? 478 : 398);
 }
 
-void pointer_zone_drag_clear() { presentation().drag_start = 0; }
+void pointer_zone_drag_clear() { input_state().drag_start = 0; }
 // No double click is told apart from two clicks yet.
 bool double_click_request() { return asked("double_click_request") != 0; }
 void double_click_request_clear() { asked("double_click_request_clear"); }
@@ -223,9 +228,9 @@ void sprite_draw_scaled(int x, int y, const SpriteTabEntry* entry, int width, in
 void intro_sequence_run() { asked("intro_sequence_run"); }
 
 int keycode_read_translated() {
-    Presentation& ps = presentation();
-    ps.key_scan = 0;
-    ps.key_modifiers = 0;
+    InputState& in = input_state();
+    in.key_scan = 0;
+    in.key_modifiers = 0;
     pc::Regs r;
     r.a.h(0x11);
     r.zf = true;  // no keyboard service answering means no key
@@ -240,14 +245,14 @@ int keycode_read_translated() {
     f.a.h(0x02);
     pc::int86(0x16, f);
     const std::uint8_t shift = f.a.l();
-    ps.key_scan = scan & 0x7F;
-    ps.key_modifiers = std::uint8_t(((shift & 0x03) ? 1 : 0) | ((shift & 0x04) ? 2 : 0) | ((shift & 0x08) ? 4 : 0));
+    in.key_scan = scan & 0x7F;
+    in.key_modifiers = std::uint8_t(((shift & 0x03) ? 1 : 0) | ((shift & 0x04) ? 2 : 0) | ((shift & 0x08) ? 4 : 0));
     return character;
 }
 
 void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan) {
     Sim& s = sim();
-    Presentation& ps = presentation();
+    PlayerView& view = sim().view;
     switch (scan) {
     case scan_f3: s.game_speed = std::int16_t(s.game_speed - 1); break;
     case scan_f4: s.game_speed = std::int16_t(s.game_speed + 1); break;
@@ -257,7 +262,7 @@ void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan) {
     case scan_left: view_move(-1, 0); break;
     case scan_right: view_move(1, 0); break;
     case scan_esc:
-        ps.tool_mode = 8;
+        view.tool_mode = 8;
         if (modifiers & mod_alt) mainmenu_run();
         break;
     default: break;
@@ -296,7 +301,7 @@ void empty_hook_state98() {}
 
 void mainmenu_run() {
     Sim& s = sim();
-    Presentation& ps = presentation();
+    InputState& in = input_state();
     asked("mainmenu_run");
     s.redraw_flag = 1;
     mouse_reinstall(320, 200);
@@ -304,7 +309,7 @@ void mainmenu_run() {
     s.screen_state = screen_main_menu;
     while (s.screen_state == screen_main_menu) {
         input_poll_frame();
-        const std::uint8_t scan = ps.key_scan;
+        const std::uint8_t scan = in.key_scan;
         if (scan == scan_f1 || scan == scan_f3 || scan == scan_f4 || scan == scan_f5) {
             // Every start is the game of slot 0; without one there is
             // nothing to start.
@@ -363,9 +368,6 @@ std::string lang_text_section(int section, int number) {
     if (section == 6 && number == 2) return "%s has sent you money.";
     return {};
 }
-void weather_event_stub(int) {}
-void empty_hook_cmd_a(int) {}
-void empty_hook_cmd_b(int) {}
 
 // ---- sound ----
 

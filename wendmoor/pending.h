@@ -1,23 +1,13 @@
-// What the park simulation calls that is not built yet: the presentation and
-// platform layer (loading, files, memory, video, pointer, drawing, screens,
-// sound) and the simulation's own later pieces. pending.cpp says what each
-// stand-in does now and what is still to come.
+// What the park program calls that is not built yet: the presentation and
+// platform layer (pointer, drawing, screens, sound) and the network game.
+// What the simulation calls of them is declared with its services
+// (sim/services.h). pending.cpp says what each stand-in does now and what
+// is still to come.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
-
-#include "wendmoor/platform/display.h"
-#include "wendmoor/platform/dosfile.h"
-#include "wendmoor/platform/load_list.h"
-#include "wendmoor/platform/pool.h"
-#include "wendmoor/sim/startup.h"
-#include "wendmoor/view/anim.h"
-#include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/park_view.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -33,7 +23,6 @@ struct CompanyRecord;
 // ---- language, palette, pointer and panels ----
 
 void lang_texts_load();
-std::string lang_text_main(int number);
 int colour_find_nearest(const std::array<std::uint8_t, 768>& palette, int red, int green, int blue);
 int pointer_driver_init_lowres();
 int pointer_driver_init_hires();
@@ -48,7 +37,6 @@ void pointer_zone_drag_clear();
 // A double click waiting to open a panel, and its clearing.
 bool double_click_request();
 void double_click_request_clear();
-int pointer_shape_of_tool(int tool_mode);
 void advisor_position_reset();
 void font_line_height_update();
 // The top of the status bar in 400-line units.
@@ -98,17 +86,10 @@ void empty_hook_state50(int argument);
 void empty_hook_state78();
 void empty_hook_state82();
 void empty_hook_state98();
-void awards_ceremony_run(int screen);
 void weather_drops_init(int count);
 void weather_drops_update(int count, int slant);
 void weather_rain_draw(int count, int length, int slant, int flash_rate, int a, int b, int c);
 void palfx_flash(int amount);
-void research_menu_entry_disable(int category);
-void research_menu_entries_all_finished();
-std::string lang_text_section(int section, int number);
-void weather_event_stub(int value);
-void empty_hook_cmd_a(int value);
-void empty_hook_cmd_b(int slot);
 
 // ---- sound ----
 
@@ -117,27 +98,15 @@ void soundfx_setup();
 void soundfx_shutdown();
 void midimusic_shutdown();
 void soundfx_play(int owner, int sample);
-void soundfx_play_unless_playing(int owner, int sample);
 void midisong_stop();
 void midisong_play(int song);
 void midisong_tempo_set(int percent);
 void pitch_wobble_step();
 void pitch_wobble_reset();
 
-// ---- the simulation's pieces still to come ----
+// ---- the network game ----
 
-// Thing handlers of the pieces still to come, run by the thing update.
-// Rides:
-int coaster_car_step(int car);
-// Thugs:
-int thug_thrown_out(int thug);
-int thug_walk_to_target(int thug);
-void coaster_piece_remove(int cell);
-void coaster_cars_clear(int ride);
-void park_scatter_scenery(int count, int a, int b, int c, int d, int e, int id1, int id2, int id3);
 int netbios_start();
 int netgame_join(int player_count);
-void netgame_full_sync();
-void netgame_tick_sync();
 
 }  // namespace wendmoor

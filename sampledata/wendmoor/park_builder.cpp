@@ -5,12 +5,12 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/bus.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/map_access.h"
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/tile_joins.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace sampledata::wendmoor {
 
@@ -159,8 +159,8 @@ void visitor_park_open(int ride_type_row) {
 
 void build_frame_apply(const BuildFrame& f) {
     wm::Sim& s = wm::sim();
-    if (f.scenery_type >= 0) wm::presentation().selected_scenery_type = std::uint16_t(f.scenery_type);
-    if (f.shop_type >= 0) wm::presentation().selected_shop_type = std::uint16_t(f.shop_type);
+    if (f.scenery_type >= 0) wm::sim().view.selected_scenery_type = std::uint16_t(f.scenery_type);
+    if (f.shop_type >= 0) wm::sim().view.selected_shop_type = std::uint16_t(f.shop_type);
     if (f.target_gate) {
         const int gate = wm::cell_find_thing_of_kind(cell(32, 58), wm::M_SPECIAL);
         wm::current_player_record().signpost_target = std::uint16_t(gate);
@@ -168,7 +168,7 @@ void build_frame_apply(const BuildFrame& f) {
     wm::PlayerCommand& c = s.commands[s.current_player < wm::player_slots ? s.current_player : 0];
     c.code = f.code;
     c.arg1 = f.arg1;
-    c.arg2 = f.drop_carried ? wm::presentation().picked_thing : f.arg2;
+    c.arg2 = f.drop_carried ? wm::sim().view.picked_thing : f.arg2;
 }
 
 std::string park_map_picture(int first_row, int last_row) {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "wendmoor/sim/demo_input.h"
+#include "wendmoor/platform/demo_input.h"
 
 namespace sampledata::wendmoor {
 

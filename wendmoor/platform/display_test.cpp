@@ -13,6 +13,7 @@
 #include "pc/video/vga.h"
 #include "sampledata/wendmoor/sprite_writer.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/input.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/sim/program.h"
@@ -71,6 +72,7 @@ protected:
         vga = pc::vga();
         program_reset();
         presentation_reset();
+        input_state_reset();
         display_reset();
         // Every entry a colour of its own, so the screen tells the entries apart.
         for (int i = 0; i < 256; ++i) {

@@ -14,9 +14,9 @@
 #include "pc/test_drive.h"
 #include "pc/test_machine.h"
 #include "sampledata/wendmoor/packer.h"
-#include "wendmoor/platform/dosfile.h"
 #include "wendmoor/platform/load_list.h"
 #include "wendmoor/platform/pool.h"
+#include "wendmoor/sim/dosfile.h"
 
 namespace wendmoor {
 namespace {

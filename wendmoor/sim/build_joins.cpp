@@ -1,12 +1,11 @@
 // Joined scenery, queues, lines and edges: laying each with the joining of
 // its neighbours, and their removal.
-#include "wendmoor/pending.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 

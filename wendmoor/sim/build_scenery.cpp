@@ -1,12 +1,11 @@
 // Static scenery items (an id at the end of a cell's thing list) and
 // feature things (a placed scenery thing that may face a path).
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 
@@ -15,7 +14,7 @@ namespace {
 constexpr std::uint8_t feature_facing_state = 2;
 
 SceneryType* selected_scenery() {
-    const int row = presentation().selected_scenery_type;
+    const int row = sim().view.selected_scenery_type;
     return row < scenery_type_rows ? &sim().types.scenery[row] : nullptr;
 }
 

@@ -34,7 +34,6 @@ constexpr int land_mode_preview = 0;
 constexpr int land_mode_count = 1;
 constexpr int land_mode_fix = 2;
 int cell_land_pattern_lay(int cell, int tile, int mode);
-void cell_land_preview_draw(int x, int y, int cell, int tile);
 
 // The selected scenery type (the presentation's pick) placed in a cell.
 int cell_scenery_item_place(int cell);

@@ -1,7 +1,7 @@
 #include "wendmoor/sim/building_cells.h"
 
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_state.h"
 
 namespace wendmoor {

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "wendmoor/pending.h"
-#include "wendmoor/view/anim_chain.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/map_access.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/tile_joins.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 namespace {
@@ -28,7 +28,6 @@ class Building : public ::testing::Test {
 protected:
     void SetUp() override {
         sim_reset();
-        presentation_reset();
         program_reset();
         sim().types = type_templates_shipped();
     }
@@ -308,7 +307,7 @@ TEST_F(Building, SignpostsPointAtTheirTargets) {
 }
 
 TEST_F(Building, FeaturesFaceThePathBesideThem) {
-    presentation().selected_scenery_type = 14;  // a feature of start state 2
+    sim().view.selected_scenery_type = 14;  // a feature of start state 2
     const SceneryType& type = sim().types.scenery[14];
     lay({".#", "#."}, '#', [](int c) { cell_path_lay(0, c, 1); });
     EXPECT_EQ(feature_thing_place(at(0, 0)), 1);
@@ -341,7 +340,7 @@ TEST_F(Building, StaticScenery) {
     current_company().cash = 10000;
     ParkStats& park = current_park();
     TypeTables& types = sim().types;
-    presentation().selected_scenery_type = 0;
+    sim().view.selected_scenery_type = 0;
     EXPECT_EQ(cell_scenery_item_place(at(0, 0)), 1);
     EXPECT_EQ(sim().map[at(0, 0)].first, types.scenery[0].placement);
     EXPECT_EQ(current_company().cash, 10000 - types.scenery[0].price);
@@ -352,7 +351,7 @@ TEST_F(Building, StaticScenery) {
     EXPECT_EQ(types.scenery[0].placed_count, 1);
 
     // A second item in the cell takes the first one's place and count.
-    presentation().selected_scenery_type = 1;
+    sim().view.selected_scenery_type = 1;
     EXPECT_EQ(cell_scenery_item_place(at(0, 0)), 1);
     EXPECT_EQ(sim().map[at(0, 0)].first, types.scenery[1].placement);
     EXPECT_EQ(types.scenery[0].placed_count, 0);
@@ -367,10 +366,10 @@ TEST_F(Building, StaticScenery) {
 
     // Not a static item, not a row of the table, a fixed cell: refused.
     for (std::uint16_t row : {std::uint16_t(11), std::uint16_t(13), std::uint16_t(255)}) {
-        presentation().selected_scenery_type = row;
+        sim().view.selected_scenery_type = row;
         EXPECT_EQ(cell_scenery_item_place(at(3, 3)), 0) << row;
     }
-    presentation().selected_scenery_type = 0;
+    sim().view.selected_scenery_type = 0;
     put(at(4, 4), 0, cell_fixed);
     EXPECT_EQ(cell_scenery_item_place(at(4, 4)), 0);
     EXPECT_EQ(sim().map[at(3, 3)].first, 0);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "wendmoor/pending.h"
+#include "wendmoor/sim/dosfile.h"
 #include "wendmoor/sim/sim_state.h"
 
 namespace wendmoor {

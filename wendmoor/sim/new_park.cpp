@@ -6,13 +6,12 @@
 
 #include "pc/int_math.h"
 #include "pc/program.h"
-#include "wendmoor/pending.h"
-#include "wendmoor/sim/rides.h"
+#include "wendmoor/sim/companies.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/program.h"
-#include "wendmoor/sim/companies.h"
+#include "wendmoor/sim/rides.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/startup.h"
 #include "wendmoor/sim/thing_table.h"
 
 namespace wendmoor {
@@ -45,7 +44,7 @@ void player_select(int player) {
 void park_new_game(int with_scenery) {
     Sim& s = sim();
     Program& p = program();
-    Presentation& ps = presentation();
+    PlayerView& view = sim().view;
 
     current_player_record() = PlayerRecord{};
     s.map = {};
@@ -53,7 +52,7 @@ void park_new_game(int with_scenery) {
     s.parks = {};
 
     const ResearchTotals totals = type_templates_copy(s.types);
-    ps.selected_item = 255;
+    view.selected_item = 255;
     s.game_clock = 0;
 
     s.companies = company_templates();
@@ -61,7 +60,7 @@ void park_new_game(int with_scenery) {
     player_select(s.current_player);
     ledger_month_reset();
 
-    ps.tool_mode = 0;
+    view.tool_mode = 0;
     s.interest_rate = 140;
     s.economy_index = 7;
     s.research_selection = 0;
@@ -120,10 +119,10 @@ void park_new_game(int with_scenery) {
 
     if (p.cell_width != 0 && p.cell_height != 0) {
         const int height = (p.display_mode & display_hires) ? 480 : 400;
-        ps.view_origin_column = std::int16_t(32 - (640 / p.cell_width) / 2 + 2);
-        ps.view_origin_row = std::int16_t(64 - (height + p.cell_height - 1) / p.cell_height - 2);
+        view.view_origin_column = std::int16_t(32 - (640 / p.cell_width) / 2 + 2);
+        view.view_origin_row = std::int16_t(64 - (height + p.cell_height - 1) / p.cell_height - 2);
     }
-    ps.selected_thing = 0;
+    view.selected_thing = 0;
     ledger_month_reset();
     park.promotion_on = 0;
     park.promotion_start = -1;
@@ -146,13 +145,6 @@ void ride_reset_all() {
             ride_close(i);
             t.open = open;
         }
-    }
-}
-
-void mouse_ranges_default(int screen_state) {
-    switch (screen_state) {
-    case 1: case 2: case 3: case 4: case 16: return;
-    default: mouse_ranges_set(0, 640, 0, 480);
     }
 }
 

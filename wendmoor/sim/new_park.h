@@ -22,7 +22,6 @@ void park_entrance_place(int anchor);
 void ride_reset_all();
 void ride_entrance_position();
 void ride_exit_position();
-void mouse_ranges_default(int screen_state);
 // Called by the movement code for a thing it must move; a speed of 0 is
 // reported once and replaced by the thing's proper speed.
 void thing_speed_trap(int thing);

@@ -10,6 +10,7 @@
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/testing/test_support.h"
@@ -23,7 +24,6 @@ class NewPark : public ::testing::Test {
 protected:
     void SetUp() override {
         sim_reset();
-        presentation_reset();
         stand_in_calls_reset();
         program_reset();
         Program& p = program();
@@ -152,14 +152,14 @@ TEST_F(NewPark, MoneyFiguresAndTheBus) {
 }
 
 TEST_F(NewPark, TheViewStartsAtTheEntranceInEitherMode) {
-    EXPECT_EQ(presentation().view_origin_column, 28);
-    EXPECT_EQ(presentation().view_origin_row, 49);
+    EXPECT_EQ(sim().view.view_origin_column, 28);
+    EXPECT_EQ(sim().view.view_origin_row, 49);
     program().display_mode = display_hires;
     program().cell_width = 24;
     program().cell_height = 16;
     park_new_game(0);
-    EXPECT_EQ(presentation().view_origin_column, 21);
-    EXPECT_EQ(presentation().view_origin_row, 32);
+    EXPECT_EQ(sim().view.view_origin_column, 21);
+    EXPECT_EQ(sim().view.view_origin_row, 32);
 }
 
 TEST_F(NewPark, ANetworkGameExchangesTheNewPark) {

@@ -3,14 +3,13 @@
 // below it.
 #include <array>
 
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 

@@ -1,13 +1,13 @@
 #include "wendmoor/sim/park_tick.h"
 
 #include "pc/int_math.h"
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/research.h"
 #include "wendmoor/sim/rivals.h"
-#include "wendmoor/sim/sim_random.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/shares.h"
+#include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_update.h"
 #include "wendmoor/sim/tile_info.h"
@@ -79,10 +79,7 @@ void weather_step() {
     if (elapsed > 1000 || (elapsed > 200 && sim_random_next() % 16 == 0)) {
         w.kind = 0;
         w.anim_counter = 0;
-        if (s.screen_state == screen_park_view) {
-            if (program().display_mode & display_hires) dac_upload_hires(presentation().game_palette);
-            else dac_upload_lowres(presentation().game_palette);
-        }
+        if (s.screen_state == screen_park_view) game_palette_upload();
     }
 }
 
@@ -165,8 +162,8 @@ void park_tick_step() {
     Sim& s = sim();
     s.game_clock += 1;
     const std::uint32_t now = s.game_clock;
-    Presentation& ps = presentation();
-    if (ps.double_click_countdown > 0) --ps.double_click_countdown;
+    PlayerView& view = sim().view;
+    if (view.double_click_countdown > 0) --view.double_click_countdown;
 
     rivals_step();
     if (now >= share_trading_start) shares_trade_step(int(now % 1000 % company_count));

@@ -23,7 +23,6 @@ protected:
         // The weather's end uploads the palette to the DAC.
         if (!pc::machine_booted()) pc::boot(pc::Profile{});
         sim_reset();
-        presentation_reset();
         stand_in_calls_reset();
         sim().random_seed = sim_random_start_seed;
         sim().companies[0].name_index = 1;  // not the last company's: no computer park month

@@ -1,6 +1,5 @@
 // Sending every visitor of the player's park home at once.
 #include "pc/int_math.h"
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/park_averages.h"
 #include "wendmoor/sim/sim_state.h"

@@ -5,21 +5,20 @@
 #include <string>
 
 #include "pc/int_math.h"
-#include "wendmoor/pending.h"
-#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/building.h"
-#include "wendmoor/sim/frame_loop.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/save_slots.h"
-#include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/savegame.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/shares.h"
+#include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/tile_joins.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 
@@ -111,14 +110,14 @@ void run_feature(int, const PlayerCommand& c) { feature_thing_place(c.arg1); }
 void run_patrol(int, const PlayerCommand& c) { patrol_cell_add(c.arg1, c.arg2); }
 
 void run_cell_click(int, const PlayerCommand& c) {
-    Presentation& ps = presentation();
+    PlayerView& view = sim().view;
     PlayerRecord& pr = current_player_record();
-    if (ps.tool_mode == tool_carrying_piece) {
+    if (view.tool_mode == tool_carrying_piece) {
         if (pr.held_cell != 0) {
             if (tile_family(std::uint8_t(pr.held_tile)) & tile_path) cell_path_lay(path_base_tile, pr.held_cell, 1);
             else parkview_cell_click(pr.held_cell);
         }
-        ps.tool_mode = 0;
+        view.tool_mode = 0;
     }
     MapCell& cell = sim().map[c.arg1];
     if (cell.flags & cell_one_way) {
@@ -221,6 +220,10 @@ void command_run(int slot) {
 }
 
 }  // namespace
+
+void weather_event_stub(int) {}
+void empty_hook_cmd_a(int) {}
+void empty_hook_cmd_b(int) {}
 
 void player_commands_run() {
     Sim& s = sim();

@@ -50,6 +50,13 @@ constexpr int command_slots_run = 4;
 
 void player_commands_run();
 
+// The empty routines the commands and keys call: the weather event of
+// command 54's other machines (and Alt+T), and the hooks of commands 60 and
+// 62. The originals do nothing in them.
+void weather_event_stub(int value);
+void empty_hook_cmd_a(int value);
+void empty_hook_cmd_b(int slot);
+
 // Waits until every player has sent the readiness code: sends it for the
 // local player and runs the commands until the count reaches the number of
 // players (at least 1). The caller clears the count before.

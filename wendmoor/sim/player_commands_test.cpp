@@ -15,6 +15,7 @@
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/testing/test_support.h"
@@ -28,7 +29,6 @@ class Commands : public ::testing::Test {
 protected:
     void SetUp() override {
         sim_reset();
-        presentation_reset();
         program_reset();
         sim().types = type_templates_shipped();
         stand_in_calls_reset();
@@ -190,12 +190,12 @@ TEST_F(Commands, TheCellClickTakesAOneWayMarkOffBeforeThePath) {
     EXPECT_FALSE(cell_is_path(at(3, 3)));
 
     // Carrying a piece: it goes back to its cell first, and the tool ends.
-    presentation().tool_mode = 17;
+    sim().view.tool_mode = 17;
     current_player_record().held_cell = std::uint16_t(at(9, 9));
     current_player_record().held_tile = 85;
     frame(command_cell_click, at(20, 20));
     EXPECT_TRUE(cell_is_path(at(9, 9)));
-    EXPECT_EQ(presentation().tool_mode, 0);
+    EXPECT_EQ(sim().view.tool_mode, 0);
 }
 
 TEST_F(Commands, TheReadinessBarrierLeavesOnceEveryPlayerIsReady) {

@@ -6,8 +6,8 @@
 
 #include "pc/record_image.h"
 
+#include "wendmoor/platform/demo_input.h"
 #include "wendmoor/sim/company_record.h"
-#include "wendmoor/sim/demo_input.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/park_map.h"
 #include "wendmoor/sim/park_stats.h"

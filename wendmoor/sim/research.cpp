@@ -3,8 +3,8 @@
 #include <array>
 
 #include "pc/int_math.h"
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/ledger.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 

@@ -5,6 +5,7 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/research.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 namespace {

@@ -27,7 +27,7 @@ protected:
     }
     static int place_ride() {
         if (!ride_place(at(6, 6), quick_ride_row)) return 0;
-        return presentation().selected_thing;
+        return sim().view.selected_thing;
     }
     static int board(int ride) {
         const int v = visitor(at(7, 7), visitor_riding);

@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "pc/int_math.h"
-#include "wendmoor/pending.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
-#include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/ride_accidents.h"
@@ -15,7 +14,6 @@
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

@@ -2,15 +2,14 @@
 // cell nearest the pointer, while the player drags it.
 #include <cstdlib>
 
-#include "wendmoor/pending.h"
-#include "wendmoor/sim/rides.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/new_park.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
-#include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 
@@ -53,7 +52,7 @@ SelectedRide selected_ride() {
 template <class Free>
 Candidate nearest_border_cell(const SelectedRide& r, bool (*footprint_ok)(int), Free is_free) {
     const int base = cell_of(r.ride->x, r.ride->y) - r.type->ride_cell_offset;
-    const int pointer = presentation().pointer_cell;
+    const int pointer = sim().view.pointer_cell;
     const int px = pointer % map_width, py = pointer / map_width;
     Candidate best;
     int best_distance = no_candidate;

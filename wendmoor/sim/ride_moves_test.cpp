@@ -5,12 +5,12 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/testing/test_support.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 namespace {
@@ -23,7 +23,6 @@ protected:
 
     void SetUp() override {
         sim_reset();
-        presentation_reset();
         program_reset();
         stand_in_calls_reset();
         // A 2 by 2 ride on (10..11, 10..11), its edge tiles 163-166.
@@ -54,7 +53,7 @@ protected:
 };
 
 TEST_F(RideMoves, TheEntranceGoesToTheBorderCellNearestThePointer) {
-    presentation().pointer_cell = std::uint16_t(at(20, 11));  // far to the right
+    sim().view.pointer_cell = std::uint16_t(at(20, 11));  // far to the right
     ride_entrance_position();
     const Thing& e = sim().things[entrance];
     EXPECT_EQ(cell_of(e.x, e.y), at(12, 11)) << "beside the lower right cell, first of the ties";
@@ -63,7 +62,7 @@ TEST_F(RideMoves, TheEntranceGoesToTheBorderCellNearestThePointer) {
     EXPECT_EQ(tile(11, 11), 167) << "the edge beside it becomes a side piece";
 
     // Moved on: the cells it left get their tiles back.
-    presentation().pointer_cell = std::uint16_t(at(10, 0));
+    sim().view.pointer_cell = std::uint16_t(at(10, 0));
     ride_entrance_position();
     EXPECT_EQ(cell_of(sim().things[entrance].x, sim().things[entrance].y), at(10, 9));
     EXPECT_EQ(sim().things[entrance].direction, 0);
@@ -75,7 +74,7 @@ TEST_F(RideMoves, TheEntranceGoesToTheBorderCellNearestThePointer) {
 TEST_F(RideMoves, AQueueEndingAtTheEntranceFollowsIt) {
     cell_queue_lay(queue_base_tile, at(10, 13), 1);
     ASSERT_EQ(queue_piece_mask(tile(10, 13)), 1);
-    presentation().pointer_cell = std::uint16_t(at(8, 11));
+    sim().view.pointer_cell = std::uint16_t(at(8, 11));
     ride_entrance_position();
     EXPECT_EQ(cell_of(sim().things[entrance].x, sim().things[entrance].y), at(9, 11));
     EXPECT_EQ(queue_piece_mask(tile(10, 13)), 0) << "no longer beside the entrance";
@@ -84,7 +83,7 @@ TEST_F(RideMoves, AQueueEndingAtTheEntranceFollowsIt) {
 TEST_F(RideMoves, TheExitMarksItsCellAndTheRide) {
     // The ride's own cell holds the ride, so the exit goes beside the cell
     // below it.
-    presentation().pointer_cell = std::uint16_t(at(0, 10));
+    sim().view.pointer_cell = std::uint16_t(at(0, 10));
     ride_exit_position();
     EXPECT_EQ(sim().things[ride].exit_cell, at(9, 11));
     EXPECT_EQ(tile(9, 11), 162);
@@ -95,12 +94,12 @@ TEST_F(RideMoves, TheExitMarksItsCellAndTheRide) {
 TEST_F(RideMoves, WithoutASelectedEntranceTheRideToolTakesOver) {
     current_player_record().selected_thing = std::uint16_t(ride);
     const MapCell before = sim().map[at(0, 10)];
-    presentation().tool_mode = 11;
+    sim().view.tool_mode = 11;
     ride_entrance_position();
     ride_exit_position();
     // Nothing moves, and a ride that is not a loop keeps the tool.
     EXPECT_EQ(sim().map[at(0, 10)], before);
-    EXPECT_EQ(presentation().tool_mode, 11);
+    EXPECT_EQ(sim().view.tool_mode, 11);
 }
 
 TEST_F(RideMoves, ResettingTheRides) {

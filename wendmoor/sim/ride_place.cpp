@@ -4,17 +4,16 @@
 #include <string>
 
 #include "pc/int_math.h"
-#include "wendmoor/pending.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/park_averages.h"
 #include "wendmoor/sim/rides.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/visitor_mood.h"
-#include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/cell_click.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -217,13 +216,13 @@ int ride_place(int cell, int type) {
     entrance.link = std::uint16_t(q);
     thing_link_head(p, entrance.x, entrance.y);
 
-    Presentation& ps = presentation();
+    PlayerView& view = sim().view;
     PlayerRecord& pr = current_player_record();
     if (entrance.frame != 0 && r.border_masks[0] != 15) {
-        ps.tool_mode = tool_entrance;
+        view.tool_mode = tool_entrance;
         pr.selected_thing = std::uint16_t(p);
     } else {
-        ps.tool_mode = tool_none;
+        view.tool_mode = tool_none;
     }
 
     ParkStats& park = current_park();
@@ -231,7 +230,7 @@ int ride_place(int cell, int type) {
     park.ride_appeal_total = pc::add32(park.ride_appeal_total, r.appeal);
     park.ride_capacity_total = pc::add16(park.ride_capacity_total, r.capacity);
     r.built_count = std::uint8_t(r.built_count + 1);
-    ps.selected_thing = std::uint16_t(q);
+    view.selected_thing = std::uint16_t(q);
     view_redraw_request();
     park_stats_evaluate(current_company_index());
     bus_percentage_update();
@@ -242,15 +241,15 @@ int ride_place(int cell, int type) {
         pr.longest_loop_train = std::max<std::uint16_t>(pr.longest_loop_train, std::uint16_t(loop_pieces));
     if (r.start_state == ride_station) {
         ride.open = 0;
-        ps.tool_mode = r.type == roller_coaster_type ? tool_station : tool_track;
+        view.tool_mode = r.type == roller_coaster_type ? tool_station : tool_track;
     }
     return 1;
 }
 
 int shop_place(int cell) {
     Sim& s = sim();
-    Presentation& ps = presentation();
-    const int index = ps.selected_shop_type;
+    PlayerView& view = sim().view;
+    const int index = view.selected_shop_type;
     if (index >= type_rows_used(s.types.shops)) return 0;
     ShopType& t = s.types.shops[std::size_t(index)];
     const int count = std::min<int>(t.cell_count, int(t.cell_offsets.size()));
@@ -305,8 +304,8 @@ int shop_place(int cell) {
     if (std::uint8_t* counter = shop_class_counter(park, t.kind)) *counter = std::uint8_t(*counter + 1);
     if (t.kind == 8) park.game_value_total += t.game_value;
     park.shop_count = std::uint8_t(park.shop_count + 1);
-    ps.tool_mode = tool_none;
-    ps.selected_thing = std::uint16_t(first_piece);
+    view.tool_mode = tool_none;
+    view.selected_thing = std::uint16_t(first_piece);
     view_redraw_request();
     return 0;
 }
@@ -324,7 +323,7 @@ void ride_tool_mode_pick() {
     const std::uint16_t wanted = loop ? tile_line : tile_coaster;
     for (int d = 0; d < 4; ++d)
         if (cell_family(cell_neighbour(cell, d)) & wanted) return;
-    presentation().tool_mode = std::uint16_t(type->follow_tool);
+    sim().view.tool_mode = std::uint16_t(type->follow_tool);
 }
 
 }  // namespace wendmoor

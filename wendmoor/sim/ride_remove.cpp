@@ -3,15 +3,14 @@
 #include <cstdint>
 
 #include "pc/int_math.h"
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/park_averages.h"
 #include "wendmoor/sim/rides.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/thing_table.h"
-#include "wendmoor/view/cell_click.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -31,7 +30,7 @@ void tile_clear(int cell) {
 }
 
 void selection_drop(int thing) {
-    if (presentation().selected_thing == thing) presentation().selected_thing = 0;
+    if (sim().view.selected_thing == thing) sim().view.selected_thing = 0;
 }
 
 }  // namespace

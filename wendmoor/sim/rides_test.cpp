@@ -34,7 +34,7 @@ protected:
     }
     static int place_quick_ride(int cell = at(6, 6)) {
         if (!ride_place(cell, quick_ride_row)) return 0;
-        return presentation().selected_thing;
+        return sim().view.selected_thing;
     }
     // A visitor waiting first in the ride's queue.
     static int queue_first(int ride) {
@@ -85,7 +85,7 @@ TEST_F(Rides, ARideNeedsItsWholeCostAShopMayGoDownToHalfTheCreditBase) {
         current_company().cash = c.cash;
         current_company().committed = c.committed;
         current_player_record().credit_base = 1000;
-        presentation().selected_shop_type = food_shop_row;
+        sim().view.selected_shop_type = food_shop_row;
         const int cell = at(6, 6);
         if (c.ride) ride_place(cell, quick_ride_row);
         else shop_place(cell);
@@ -145,7 +145,7 @@ TEST_F(Rides, DemolishingOrRemovingBeforeTheBookingReleasesTheCommitment) {
     EXPECT_EQ(current_park().ride_count, 0);
     EXPECT_EQ(current_park().ride_appeal_total, 0);
 
-    presentation().selected_shop_type = food_shop_row;
+    sim().view.selected_shop_type = food_shop_row;
     shop_place(at(6, 6));
     const int shop = cell_find(at(6, 6), M_SHOP);
     ASSERT_NE(shop, 0);

@@ -1,7 +1,7 @@
 #include "wendmoor/sim/save_slots.h"
 
 #include "pc/program.h"
-#include "wendmoor/pending.h"
+#include "wendmoor/sim/dosfile.h"
 #include "wendmoor/sim/sim_state.h"
 
 namespace wendmoor {

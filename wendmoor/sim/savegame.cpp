@@ -6,10 +6,9 @@
 #include <string>
 
 #include "pc/program.h"
-#include "wendmoor/platform/dosfile.h"
+#include "wendmoor/sim/dosfile.h"
 #include "wendmoor/sim/save_slots.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -18,7 +17,6 @@ namespace {
 // The state a saved game is read into and written from.
 struct GameState {
     Sim& sim;
-    Presentation& view;
 };
 
 struct Block {
@@ -150,8 +148,8 @@ const std::vector<Block>& blocks() {
                      [](GameState& g, const std::uint8_t* in) {
                          rows_read(thing_codec(), g.sim.things.data(), thing_capacity, in);
                      }});
-        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_origin_column; }));
-        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_origin_row; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.view.view_origin_column; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.view.view_origin_row; }));
         for (std::size_t i = 0; i < 4; ++i) b.push_back(kept(2 * i, 2));  // pointer and view values
         b.push_back(number(4, [](GameState& g) -> auto& { return g.sim.game_clock; }));
         b.push_back(number(4, [](GameState& g) -> auto& { return g.sim.random_seed; }));
@@ -160,26 +158,26 @@ const std::vector<Block>& blocks() {
         b.push_back(table<PlayerCommand, player_slots>(player_command_codec(), [](GameState& g) -> auto& { return g.sim.commands; }));
         b.push_back(table<PlayerRecord, player_slots>(player_record_codec(), [](GameState& g) -> auto& { return g.sim.players; }));
         b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.current_player; }));
-        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.pointer_cell; }));
-        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.tool_mode; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.view.pointer_cell; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.view.tool_mode; }));
         b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.redraw_flag; }));
         b.push_back(kept(12, 2));
-        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.selected_thing; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.view.selected_thing; }));
         b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.entrance_values[0]; }));
         b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.entrance_values[1]; }));
         b.push_back(kept(14, 1));
         b.push_back(kept(15, 2));
         for (std::size_t i = 0; i < 3; ++i) b.push_back(kept(17 + 2 * i, 2));  // selection values
         b.push_back(kept(23, 2));  // the shop type picked for building
-        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.selected_scenery_type; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.view.selected_scenery_type; }));
         b.push_back(kept(25, 2));
         b.push_back(kept(27, 2));
         b.push_back(kept(29, 1));
         b.push_back(rows<ParkStats, park_count>(park_stats_codec(), [](GameState& g) -> auto& { return g.sim.parks; }));
-        b.push_back(number(1, [](GameState& g) -> auto& { return g.view.panel_visibility; }));
-        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.view_left_offset; }));
+        b.push_back(number(1, [](GameState& g) -> auto& { return g.sim.view.panel_visibility; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.view.view_left_offset; }));
         b.push_back(kept(30, 1));
-        b.push_back(number(2, [](GameState& g) -> auto& { return g.view.advisor_message; }));
+        b.push_back(number(2, [](GameState& g) -> auto& { return g.sim.view.advisor_message; }));
         b.push_back(table<RideType, ride_type_rows>(ride_type_codec(), [](GameState& g) -> auto& { return g.sim.types.rides; }));
         b.push_back(table<ShopType, shop_type_rows>(shop_type_codec(), [](GameState& g) -> auto& { return g.sim.types.shops; }));
         b.push_back(table<SceneryType, scenery_type_rows>(scenery_type_codec(), [](GameState& g) -> auto& { return g.sim.types.scenery; }));
@@ -262,7 +260,7 @@ const std::array<std::size_t, savegame_blocks> savegame_block_sizes = [] {
 }();
 
 void savegame_encode(std::span<std::uint8_t, savegame_size> out) {
-    const GameState g{sim(), presentation()};
+    const GameState g{sim()};
     std::size_t at = 0;
     for (const Block& b : blocks()) {
         if (at + b.size > out.size()) break;
@@ -287,10 +285,8 @@ bool savegame_decode(std::span<const std::uint8_t> bytes) {
     // anew and given back for every load was a good part of a load's time,
     // and copying into one of the same size allocates nothing.
     static Sim staged_sim;
-    static Presentation staged_view;
     staged_sim = sim();
-    staged_view = presentation();
-    GameState g{staged_sim, staged_view};
+    GameState g{staged_sim};
     std::size_t at = 0;
     for (const Block& b : blocks()) {
         b.get(g, bytes.data() + at);
@@ -303,7 +299,6 @@ bool savegame_decode(std::span<const std::uint8_t> bytes) {
     staged_sim.slow_anim_counter = 0;
     staged_sim.redraw_flag = 1;
     sim() = staged_sim;
-    presentation() = staged_view;
     return true;
 }
 

@@ -16,7 +16,6 @@
 #include "wendmoor/sim/save_slots.h"
 #include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 namespace {
@@ -77,7 +76,6 @@ protected:
         FreshDriveTest::SetUp();
         std::filesystem::create_directories(c / "save");
         sim_reset();
-        presentation_reset();
         name("PARK");
         Sim& s = sim();
         s.game_clock = 123456;
@@ -93,9 +91,9 @@ protected:
         link(5, 0, 6, M_RIDE, std::uint16_t(3 * ride_type_size));
         link(6, 5, 7, M_SHOP, std::uint16_t(2 * shop_type_size));
         link(7, 6, -4, M_PERSON, 0);
-        presentation().view_origin_column = 12;
-        presentation().view_left_offset = -18;
-        presentation().advisor_message = 44;
+        sim().view.view_origin_column = 12;
+        sim().view.view_left_offset = -18;
+        sim().view.advisor_message = 44;
     }
     // The host file of a DOS name in save/ (DOS writes its names in capitals).
     std::filesystem::path saved(const std::string& file) const {
@@ -144,7 +142,6 @@ TEST_F(SavedGames, AWrittenGameLoadsBackByteForByte) {
 
     const std::vector<std::uint8_t> saved = savegame_encode();
     sim_reset();
-    presentation_reset();
     name("PARK");
     sim().slow_anim_counter = 9;
     ASSERT_EQ(savegame_load(4), 1);
@@ -153,7 +150,7 @@ TEST_F(SavedGames, AWrittenGameLoadsBackByteForByte) {
     EXPECT_EQ(sim().game_speed, 3);
     EXPECT_EQ(sim().companies[7].cash, 424242);
     EXPECT_EQ(sim().things[6].link, 2 * shop_type_size);
-    EXPECT_EQ(presentation().view_left_offset, -18);
+    EXPECT_EQ(sim().view.view_left_offset, -18);
     EXPECT_EQ(sim().slow_anim_counter, 0);
     EXPECT_EQ(sim().redraw_flag, 1);
     sim().redraw_flag = 0;

@@ -40,4 +40,7 @@ Thing* thing_at(long index) {
     return &s.things[index];
 }
 
+void quit_cancel() { sim().quit_flag = 0; }
+void frame_exit_flag_clear() { quit_cancel(); }
+
 }  // namespace wendmoor

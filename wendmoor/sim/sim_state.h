@@ -11,6 +11,7 @@
 #include "wendmoor/sim/park_stats.h"
 #include "wendmoor/sim/player_command.h"
 #include "wendmoor/sim/player_record.h"
+#include "wendmoor/sim/player_view.h"
 #include "wendmoor/sim/stock_orders.h"
 #include "wendmoor/sim/thing.h"
 #include "wendmoor/sim/type_tables.h"
@@ -112,6 +113,8 @@ struct Sim {
     std::uint16_t redraw_flag = 0;
     DeferredCall deferred_call{};
 
+    PlayerView view{};
+
     WeatherState weather{};
     std::uint16_t slow_anim_counter = 0;  // every 16 ticks; the renderer reads it
     std::int16_t interest_rate = 0;
@@ -154,6 +157,12 @@ CompanyRecord& current_company();
 ParkStats& current_park();
 int current_company_index();
 int current_park_index();
+
+// The quit flag back to 0: command 90, a ride whose first queued visitor
+// is not waiting, the network's time check. The frame loop's name for it is
+// frame_exit_flag_clear.
+void quit_cancel();
+void frame_exit_flag_clear();
 
 // A thing by index, or nullptr for 0 and anything outside the table.
 Thing* thing_at(long index);

@@ -1,6 +1,7 @@
 // Entertainers: they wander looking for visitors, walk up to them and
 // perform for the unhappy ones (and for everyone in bad weather).
 #include "pc/int_math.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/map_access.h"
 #include "wendmoor/sim/sim_random.h"
@@ -11,7 +12,6 @@
 #include "wendmoor/sim/visitor_mood.h"
 #include "wendmoor/sim/visitors.h"
 #include "wendmoor/sim/walker.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

@@ -1,6 +1,7 @@
 // Hiring, dropping and dismissing staff, sending a mechanic, and what the
 // staff states share.
 #include "pc/int_math.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/sim_state.h"
@@ -8,8 +9,6 @@
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/walker.h"
-#include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -103,7 +102,7 @@ int staff_hire(int cell, int type_index) {
     if (std::int16_t* counter = class_counter(park, type.staff_class)) *counter = pc::add16(*counter, 1);
     if (type.staff_class == class_handyman) t.route.fill(-1);
     if (type.staff_class == class_mechanic || type.staff_class == class_handyman)
-        presentation().picked_thing = std::uint16_t(index);
+        sim().view.picked_thing = std::uint16_t(index);
     park.staff_count = pc::add16(park.staff_count, 1);
     return 1;
 }
@@ -125,8 +124,8 @@ void staff_drop(int cell, int index) {
     t->timer = 0;
     place_at_cell_centre(index, cell);
     // Put down, it is carried no more.
-    Presentation& ps = presentation();
-    if (ps.picked_thing == index) ps.picked_thing = 0;
+    PlayerView& view = sim().view;
+    if (view.picked_thing == index) view.picked_thing = 0;
 }
 
 void staff_counters_lower(const Thing& staff) {
@@ -149,8 +148,8 @@ void staff_dismiss(int index) {
     if (Thing* entrance = thing_at(t->link);
         entrance && entrance->kind == M_RIDE_ENTRANCE && entrance->serving_mechanic == index)
         entrance->serving_mechanic = 0;
-    Presentation& ps = presentation();
-    if (ps.picked_thing == index) ps.picked_thing = 0;
+    PlayerView& view = sim().view;
+    if (view.picked_thing == index) view.picked_thing = 0;
     thing_delete(index);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "pc/int_math.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_random.h"
@@ -13,7 +14,6 @@
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/visitor_common.h"
 #include "wendmoor/sim/walker.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

@@ -3,6 +3,7 @@
 // walking round what is not lawn.
 #include <algorithm>
 
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/sim_state.h"
@@ -10,7 +11,6 @@
 #include "wendmoor/sim/staff_handyman.h"
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/walker.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

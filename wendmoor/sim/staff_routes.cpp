@@ -1,15 +1,14 @@
 // Patrol routes: the player draws up to sixteen path cells for a handyman,
 // who runs the route fast while it is being edited and then walks it.
 #include "pc/program.h"
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/staff_handyman.h"
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/walker.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -24,7 +23,7 @@ Thing* handyman_at(int index) {
     return t && t->kind == M_STAFF ? t : nullptr;
 }
 
-void pointer_follows_tool() { program().pointer_sprite = pointer_shape_of_tool(presentation().tool_mode); }
+void pointer_follows_tool() { program().pointer_sprite = pointer_shape_of_tool(sim().view.tool_mode); }
 
 void head_back(Thing& h) {
     h.target_x = h.edit_return_x;
@@ -33,8 +32,8 @@ void head_back(Thing& h) {
 
 // Ends the editing: the tool the player had, and back to where it began.
 void edit_end(Thing& h) {
-    Presentation& ps = presentation();
-    ps.tool_mode = ps.saved_tool_mode;
+    PlayerView& view = sim().view;
+    view.tool_mode = view.saved_tool_mode;
     head_back(h);
     h.flags &= std::uint8_t(~wall_flags);
     h.state = route_edit_ending;
@@ -58,10 +57,10 @@ void staff_route_target(int index, int position) {
 
 void staff_route_edit_start(int index) {
     Thing& h = sim().things[std::size_t(index)];
-    Presentation& ps = presentation();
+    PlayerView& view = sim().view;
     h.flags &= std::uint8_t(~thing_flag_busy);
-    ps.saved_tool_mode = ps.tool_mode;
-    ps.tool_mode = tool_none_mode;
+    view.saved_tool_mode = view.tool_mode;
+    view.tool_mode = tool_none_mode;
     h.return_state = h.state;
     h.saved_direction = h.direction;
     h.state = route_showing;
@@ -75,7 +74,7 @@ void staff_route_edit_start(int index) {
 
 int staff_route_edit(int index) {
     Thing& h = sim().things[std::size_t(index)];
-    Presentation& ps = presentation();
+    PlayerView& view = sim().view;
     if (h.state == route_edit_ending) {
         if (!staff_step_tick(index)) return 0;
         const int d = walker_path_dir(index, staff_walk_limit);
@@ -91,8 +90,8 @@ int staff_route_edit(int index) {
         handyman_face(index, dir_of(h));
         return 0;
     }
-    if (h.state == route_adding && ps.tool_mode != tool_route_cells) h.state = route_showing;
-    if (ps.picked_thing != index) {
+    if (h.state == route_adding && view.tool_mode != tool_route_cells) h.state = route_showing;
+    if (view.picked_thing != index) {
         head_back(h);
         h.state = route_edit_ending;
         return 0;
@@ -117,7 +116,7 @@ void staff_route_command(int command, int index) {
     Thing* hp = handyman_at(index);
     if (!hp) return;
     Thing& h = *hp;
-    Presentation& ps = presentation();
+    PlayerView& view = sim().view;
     const bool editing = h.state == route_showing || h.state == route_adding;
     switch (command) {
     case 16:
@@ -132,7 +131,7 @@ void staff_route_command(int command, int index) {
     case 17:
         if (editing) {
             h.route.fill(-1);
-            ps.tool_mode = tool_none_mode;
+            view.tool_mode = tool_none_mode;
             h.route_index = 0;
             head_back(h);
         }
@@ -140,10 +139,10 @@ void staff_route_command(int command, int index) {
     case 21:
         if (h.state == route_showing) {
             h.state = route_adding;
-            ps.tool_mode = tool_route_cells;
+            view.tool_mode = tool_route_cells;
         } else if (h.state == route_adding) {
             h.state = route_showing;
-            ps.tool_mode = tool_none_mode;
+            view.tool_mode = tool_none_mode;
         }
         break;
     default: break;
@@ -163,8 +162,8 @@ void patrol_cell_add(int cell, int index) {
     if (slot < route_cells - 1) return;
     // The sixteenth cell completes the route: editing ends and the patrol
     // begins from where the handyman stands.
-    Presentation& ps = presentation();
-    ps.tool_mode = tool_none_mode;
+    PlayerView& view = sim().view;
+    view.tool_mode = tool_none_mode;
     pointer_follows_tool();
     h.flags &= std::uint8_t(~wall_flags);
     h.state = handyman_patrolling;

@@ -1,5 +1,6 @@
 // Security guards, who catch thugs and lead them out of the park, and the
 // staff states of going home and coming back.
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
@@ -7,7 +8,6 @@
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/visitor_common.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

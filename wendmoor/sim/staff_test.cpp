@@ -13,8 +13,8 @@
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/thing_update.h"
-#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/sim/walker.h"
+#include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/view/presentation.h"
 
 namespace wendmoor::test {
@@ -88,7 +88,7 @@ TEST_F(Staff, HiringBooksTheFirstWageAndDismissalBooksItAgain) {
         EXPECT_EQ(th(s).pay, type.wage);
         EXPECT_EQ(th(s).patience, 400);
         EXPECT_EQ(th(s).home_cell, at(1, 0));
-        EXPECT_EQ(presentation().picked_thing == s, c.picked_up);
+        EXPECT_EQ(sim().view.picked_thing == s, c.picked_up);
         if (type.staff_class == class_handyman) {
             for (std::int16_t cell : th(s).route) EXPECT_EQ(cell, -1);
         }
@@ -202,7 +202,7 @@ TEST_F(Staff, AMechanicCrossesRideGroundAnEntertainerGoesRound) {
 
 TEST_F(Staff, AMechanicRepairsFiveWearALoopAndReopensAfterTheSecondBorderWalk) {
     ASSERT_EQ(ride_place(at(6, 6), quick_ride_row), 1);
-    const int ride = presentation().selected_thing;
+    const int ride = sim().view.selected_thing;
     const int mechanic = hire(at(9, 6), mechanic_row);
     staff_drop(at(9, 6), mechanic);
     th(ride).wear = 23;
@@ -255,7 +255,7 @@ protected:
     int handyman(int cell) {
         const int h = hire(cell, handyman_row);
         staff_drop(cell, h);
-        presentation().picked_thing = 0;
+        sim().view.picked_thing = 0;
         return h;
     }
     // The handyman at a step's end on its cell, heading `direction`.
@@ -368,20 +368,20 @@ TEST_F(Handymen, RoutesAreDrawnCellByCellAndPatrolledWhenFull) {
     at_step_end(h, 1);
     staff_route_command(16, h);
     EXPECT_NE(th(h).flags & thing_flag_busy, 0);
-    presentation().picked_thing = std::uint16_t(h);
-    presentation().tool_mode = 9;
+    sim().view.picked_thing = std::uint16_t(h);
+    sim().view.tool_mode = 9;
     tick(h);
     EXPECT_EQ(th(h).state, route_showing);
-    EXPECT_EQ(presentation().tool_mode, 0);
+    EXPECT_EQ(sim().view.tool_mode, 0);
     staff_route_command(21, h);
     EXPECT_EQ(th(h).state, route_adding);
-    EXPECT_EQ(presentation().tool_mode, tool_route_cells);
+    EXPECT_EQ(sim().view.tool_mode, tool_route_cells);
     patrol_cell_add(at(5, 0), h);
     for (int n = 0; n < 30 && cell_of_thing(h) != at(5, 0); ++n) tick(h);
     EXPECT_EQ(cell_of_thing(h), at(5, 0)) << "it runs its route to show it";
     staff_route_command(16, h);
     EXPECT_EQ(th(h).state, route_edit_ending);
-    EXPECT_EQ(presentation().tool_mode, 9);
+    EXPECT_EQ(sim().view.tool_mode, 9);
     EXPECT_EQ(th(h).route[0], -1);
     for (int n = 0; n < 40 && th(h).state == route_edit_ending; ++n) tick(h);
     EXPECT_EQ(th(h).state, handyman_on_path);
@@ -393,7 +393,7 @@ TEST_F(Handymen, RoutesAreDrawnCellByCellAndPatrolledWhenFull) {
     EXPECT_EQ(th(h).state, handyman_on_path);
     patrol_cell_add(at(17, 0), h);
     EXPECT_EQ(th(h).state, handyman_patrolling);
-    EXPECT_EQ(presentation().tool_mode, 0);
+    EXPECT_EQ(sim().view.tool_mode, 0);
     const auto full = th(h).route;
     patrol_cell_add(at(16, 0), h);
     EXPECT_EQ(th(h).route, full);

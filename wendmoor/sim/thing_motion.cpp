@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/map_access.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

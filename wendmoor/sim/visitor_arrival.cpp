@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/int_math.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/sim_random.h"
@@ -11,7 +12,6 @@
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/visitor_mood.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

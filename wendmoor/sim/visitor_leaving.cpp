@@ -1,6 +1,7 @@
 // Visitors on their way out: to the exit, along the line at the bus stop,
 // onto the bus; lost ones, and ones put out of the park.
 #include "pc/int_math.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/map_access.h"
@@ -10,7 +11,6 @@
 #include "wendmoor/sim/visitor_mood.h"
 #include "wendmoor/sim/visitors.h"
 #include "wendmoor/sim/walker.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

@@ -2,16 +2,15 @@
 #include <algorithm>
 
 #include "pc/int_math.h"
-#include "wendmoor/pending.h"
-#include "wendmoor/sim/rides.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/map_access.h"
-#include "wendmoor/sim/thing_table.h"
+#include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_random.h"
+#include "wendmoor/sim/thing_table.h"
 #include "wendmoor/sim/visitor_common.h"
 #include "wendmoor/sim/visitor_mood.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

@@ -1,5 +1,6 @@
 // Visitors at shops and features.
 #include "pc/int_math.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/building_cells.h"
 #include "wendmoor/sim/map_access.h"
 #include "wendmoor/sim/thing_table.h"
@@ -7,7 +8,6 @@
 #include "wendmoor/sim/visitor_common.h"
 #include "wendmoor/sim/visitor_mood.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 

@@ -1,13 +1,12 @@
 // Thought bubbles, and the thinking pause that shows them.
 #include "pc/int_math.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/map_access.h"
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_motion.h"
 #include "wendmoor/sim/visitor_mood.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -85,7 +84,7 @@ void visitor_litter_drop(int index) {
 int visitor_thought_pick(int index, int force) {
     Thing& v = sim().things[index];
     const bool asked = (v.flags & thing_flag_think_now) || force != 0;
-    if ((v.thought_timer < 50 && asked) || (index == presentation().info_thing && v.thought_timer < 37)) {
+    if ((v.thought_timer < 50 && asked) || (index == sim().view.info_thing && v.thought_timer < 37)) {
         int c = v.last_thought + 1;
         if (c > thought_cases - 1) c = 0;
         for (int k = 0; k < thought_cases; ++k, c = (c + 1) % thought_cases) {

@@ -10,14 +10,15 @@
 #include "pc/machine.h"
 #include "pc/test_drive.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/display_mode.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/program/frame_loop.h"
 #include "wendmoor/program/program_state.h"
-#include "wendmoor/sim/frame_loop.h"
+#include "wendmoor/program/startup.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/savegame.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/startup.h"
 #include "wendmoor/view/anim.h"
 #include "wendmoor/view/park_view.h"
 #include "wendmoor/view/presentation.h"
@@ -88,7 +89,7 @@ protected:
         display_mode_switch(mode);
         if (mode == display_lowres) lowres_mode_set(presentation().game_palette);
         else hires_mode_set(presentation().game_palette);
-        presentation().view_left_offset = std::int16_t(-(program().cell_width * 3 / 4));
+        sim().view.view_left_offset = std::int16_t(-(program().cell_width * 3 / 4));
         sim().redraw_flag = 1;
     }
     // A pixel of the composed frame, in screen pixels.

@@ -36,17 +36,17 @@ public:
     // frame is drawn in the next and shown by the one after. The shots are
     // taken in the order their moments come.
     void frame() {
-        Presentation& ps = presentation();
+        PlayerView& view = sim().view;
         if (wait_ == 0) {
             next_ = shots_.size();
             for (std::size_t i = 0; i < shots_.size() && next_ == shots_.size(); ++i)
                 if (!taken_[i] && shots_[i].moment()) next_ = i;
             if (next_ >= shots_.size()) return;
             const Snapshot& s = shots_[next_];
-            saved_column_ = ps.view_origin_column;
-            saved_row_ = ps.view_origin_row;
-            if (s.column >= 0) ps.view_origin_column = std::int16_t(s.column);
-            if (s.row >= 0) ps.view_origin_row = std::int16_t(s.row);
+            saved_column_ = view.view_origin_column;
+            saved_row_ = view.view_origin_row;
+            if (s.column >= 0) view.view_origin_column = std::int16_t(s.column);
+            if (s.row >= 0) view.view_origin_row = std::int16_t(s.row);
             sim().redraw_flag = 1;
             wait_ = 2;
             return;
@@ -55,8 +55,8 @@ public:
         const Snapshot& s = shots_[next_];
         EXPECT_TRUE(pc::write_png(pc::capture_screen(), (dir_ / s.name).string())) << s.name;
         written_.push_back(s.name);
-        ps.view_origin_column = saved_column_;
-        ps.view_origin_row = saved_row_;
+        view.view_origin_column = saved_column_;
+        view.view_origin_row = saved_row_;
         sim().redraw_flag = 1;
         taken_[next_] = true;
     }

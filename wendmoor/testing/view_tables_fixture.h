@@ -35,7 +35,7 @@ struct ViewTables : ::testing::Test {
         program().display_mode = display_hires;
         program().cell_width = 24;
         program().cell_height = 16;
-        presentation().view_left_offset = -18;
+        sim().view.view_left_offset = -18;
         work_screen_attach(work.data(), std::uint32_t(work.size()));
         display().screen_pitch = 640;
         display().screen_height = 480;

@@ -51,7 +51,6 @@ class VisitorPark : public ::testing::Test {
 protected:
     void SetUp() override {
         sim_reset();
-        presentation_reset();
         program_reset();
         stand_in_calls_reset();
         uniform_anim_chains(4);

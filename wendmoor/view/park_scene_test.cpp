@@ -11,9 +11,9 @@
 #include "pc/video/screen.h"
 #include "sampledata/wendmoor/park_art.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/thing_table.h"
-#include "wendmoor/view/anim_chain.h"
 #include "wendmoor/testing/park_fixture.h"
 #include "wendmoor/view/thing_draw.h"
 
@@ -255,7 +255,7 @@ struct Showcase {
         const int sheltered = person(2, 2, 14, 39, 128, 128, person_look_anim(2, 0) + 2);
         s.things[std::size_t(sheltered)].flags = thing_flag_sheltered;
         const int selected = person(0, 2, 14, 41, 128, 128, person_look_anim(0, 0) + 1);
-        presentation().selected_thing = std::uint16_t(selected);
+        sim().view.selected_thing = std::uint16_t(selected);
         person(4, 56, 12, 42, 128, 128, person_look_anim(4, 13));
 
         // Staff: the entertainer performing, the mechanic waiting, the
@@ -325,8 +325,8 @@ TEST_F(ParkScene, TheShowcaseInBothModes) {
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
         mode_enter(v.mode);
-        presentation().view_origin_column = std::int16_t(v.column);
-        presentation().view_origin_row = std::int16_t(v.row);
+        sim().view.view_origin_column = std::int16_t(v.column);
+        sim().view.view_origin_row = std::int16_t(v.row);
         sim().redraw_flag = 1;
         const int half = (v.mode & display_lowres) ? 2 : 1;  // view units a pixel
         std::vector<std::uint32_t> ride_looks;
@@ -355,8 +355,8 @@ TEST_F(ParkScene, TheShowcaseInBothModes) {
 TEST_F(ParkScene, CellsOutsideTheMapShowTheFirstBlockAndNoThings) {
     park.build();
     mode_enter(display_hires);
-    presentation().view_origin_column = 60;
-    presentation().view_origin_row = 50;
+    sim().view.view_origin_column = 60;
+    sim().view.view_origin_row = 50;
     frame_draw();
     snap("outside-the-map.png");
     // Column 63 is the map's last: most of the view lies beyond it.

@@ -1,6 +1,6 @@
 #include "wendmoor/view/park_view.h"
 
-#include "wendmoor/sim/staff_route_display.h"
+#include "wendmoor/view/staff_route_display.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,10 +9,10 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/view/anim.h"
-#include "wendmoor/view/anim_chain.h"
 #include "wendmoor/view/presentation.h"
 #include "wendmoor/view/thing_draw.h"
 
@@ -41,7 +41,7 @@ void sprite_draw_mode(int x, int y, const SpriteTabEntry* e) {
 template <class Visit>
 void cells_walk(int x0, int y0, int count, Visit&& visit) {
     const int w = program().cell_width;
-    const std::int16_t left = presentation().view_left_offset;
+    const std::int16_t left = sim().view.view_left_offset;
     if (w <= 0) return;
     for (int i = 0; i < count; ++i) {
         const int my = y0 + i;
@@ -154,12 +154,12 @@ int thing_offset_x(std::int16_t x, std::int16_t y) {
 int thing_offset_y(std::int16_t y) { return (y & 255) / (lowres() ? 8 : 16); }
 
 CellPlace parkview_cell_place(int column, int row) {
-    const Presentation& ps = presentation();
+    const PlayerView& view = sim().view;
     const int w = program().cell_width, h = program().cell_height;
     if (w <= 0) return {};
-    const int anchor = 640 - w * ((640 - ps.view_left_offset) / w);
-    return {anchor + w * (column - ps.view_origin_column) + (w / 3) * (row - ps.view_origin_row),
-            h * (row - ps.view_origin_row)};
+    const int anchor = 640 - w * ((640 - view.view_left_offset) / w);
+    return {anchor + w * (column - view.view_origin_column) + (w / 3) * (row - view.view_origin_row),
+            h * (row - view.view_origin_row)};
 }
 
 void cell_block_redraw(int cell, int entry) {
@@ -191,7 +191,7 @@ void parkview_draw(int x0, int y0, int count) {
     }
     background_copy();
 
-    if (Thing* selected = thing_at(presentation().selected_thing)) {
+    if (Thing* selected = thing_at(sim().view.selected_thing)) {
         if (selected->state == 44) staff_route_draw(*selected, 0);
         else if (selected->state == 46) staff_route_draw(*selected, 1);
     }
@@ -221,6 +221,14 @@ void parkview_draw_cell_things(int first, int x, int y) {
         thing_draw(*t, x, y);
         index = t->next;
     }
+}
+
+void parkview_redraw() {
+    const Program& p = program();
+    const PlayerView& view = sim().view;
+    if (p.cell_height == 0) return;  // no display mode yet: nothing fits
+    const int height = (p.display_mode & display_hires) ? 480 : 400;
+    parkview_draw(view.view_origin_column, view.view_origin_row, (height + p.cell_height - 1) / p.cell_height);
 }
 
 }  // namespace wendmoor

@@ -25,15 +25,14 @@ void park_view_reset();
 
 // Draws rows y0 .. y0 + count - 1 of the view starting at map column x0.
 void parkview_draw(int x0, int y0, int count);
+// Draws the park view from the view origin with as many rows as fit.
+void parkview_redraw();
 // Draws the thing list of one cell at the cell's left edge x and row top y.
 void parkview_draw_cell_things(int first, int x, int y);
 // The next frame repaints the terrain.
 void parkview_redraw_request();
-// Draws one block sprite of a cell into the background at the cell's place
-// in the view (marking its cells in 640x480), as a built or cleared cell
-// shows at once; nothing while a full-screen page is up, or when the place
-// lies 10 lines or less above the view's bottom.
-void cell_block_redraw(int cell, int entry);
+// cell_block_redraw, which the simulation asks for, is declared with its
+// services (sim/services.h).
 
 // Where a cell of the current view lies: its left edge x and row top y
 // (view units); the rows below the view's first row are 0, 1, ...

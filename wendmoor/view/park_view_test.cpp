@@ -6,12 +6,14 @@
 #include <string>
 
 #include "wendmoor/pending.h"
+#include "wendmoor/platform/input.h"
+#include "wendmoor/sim/anim_chain.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/thing.h"
 #include "wendmoor/sim/type_tables.h"
 #include "wendmoor/testing/test_support.h"
-#include "wendmoor/view/anim_chain.h"
-#include "wendmoor/view/thing_draw.h"
 #include "wendmoor/testing/view_tables_fixture.h"
+#include "wendmoor/view/thing_draw.h"
 
 namespace wendmoor {
 namespace {
@@ -83,7 +85,7 @@ struct ParkViewTest : test::ViewTables {
     // One frame of the view at its origin, the terrain repainted.
     void frame(bool terrain = true) {
         if (terrain) sim().redraw_flag = 1;
-        parkview_draw(presentation().view_origin_column, presentation().view_origin_row, 30);
+        parkview_draw(sim().view.view_origin_column, sim().view.view_origin_row, 30);
     }
     CellPlace place(int column, int row) { return parkview_cell_place(column, row); }
 };
@@ -107,9 +109,9 @@ TEST_F(ParkViewTest, TheGridIsAnchoredAtTheViewsRightEdge) {
         program().display_mode = c.mode;
         program().cell_width = std::uint16_t(c.w);
         program().cell_height = std::uint16_t(c.h);
-        presentation().view_left_offset = std::int16_t(c.left);
-        presentation().view_origin_column = 7;
-        presentation().view_origin_row = 9;
+        sim().view.view_left_offset = std::int16_t(c.left);
+        sim().view.view_origin_column = 7;
+        sim().view.view_origin_row = 9;
         const CellPlace p = place(7 + c.column, 9 + c.row);
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
@@ -117,8 +119,8 @@ TEST_F(ParkViewTest, TheGridIsAnchoredAtTheViewsRightEdge) {
 }
 
 TEST_F(ParkViewTest, EachCellsBlockStandsWhereTheViewPutsTheCell) {
-    presentation().view_origin_column = 4;
-    presentation().view_origin_row = 2;
+    sim().view.view_origin_column = 4;
+    sim().view.view_origin_row = 2;
     const std::vector<std::pair<int, int>> marked = {{5, 2}, {5, 3}, {9, 4}, {6, 5}, {25, 6}, {7, 7}, {12, 20}, {20, 31}};
     for (auto [c, r] : marked) cell(c, r).tile = 3;
     frame();
@@ -139,7 +141,7 @@ TEST_F(ParkViewTest, CellsOutsideTheMapShowTileZerosBlockAndNoThings) {
         c.tile = 3;
         c.first = -2;  // a 40-wide bar at every cell's mark point
     }
-    presentation().view_origin_column = 63;
+    sim().view.view_origin_column = 63;
     frame();
     for (int row = 1; row < 29; ++row) {
         SCOPED_TRACE(row);
@@ -299,9 +301,9 @@ TEST_F(RideMusic, TheFirstRunningRideOrTheSelectedOneHoldsTheMusic) {
     };
     const std::vector<Step> steps = {
         {"two running: the first drawn", [](RideMusic&) {}, {"midisong_play(5)", "midisong_tempo_set(100)", "pitch_wobble_reset()"}, 1, 40},
-        {"the one drawn later is selected", [](RideMusic&) { presentation().selected_thing = 41; },
+        {"the one drawn later is selected", [](RideMusic&) { sim().view.selected_thing = 41; },
          {"midisong_play(6)", "midisong_tempo_set(100)", "pitch_wobble_reset()"}, 1, 41},
-        {"the first is selected", [](RideMusic&) { presentation().selected_thing = 40; },
+        {"the first is selected", [](RideMusic&) { sim().view.selected_thing = 40; },
          {"midisong_play(5)", "midisong_tempo_set(100)", "pitch_wobble_reset()"}, 1, 40},
         {"worn past its limit, faster", [](RideMusic& m) { m.a->wear = 11; m.a->speed = 10; },
          {"midisong_play(5)", "midisong_tempo_set(92)", "pitch_wobble_step()"}, 1, 40},
@@ -359,9 +361,9 @@ TEST_F(Drawers, APersonInState54ShowsItsLookAndNothingMore) {
     p.frame = person_frame;
     p.look = 3;
     p.shops_used = 1;
-    presentation().selected_thing = 40;
-    presentation().tool_mode = 8;
-    presentation().left_held = 1;
+    sim().view.selected_thing = 40;
+    sim().view.tool_mode = 8;
+    input_state().left_held = 1;
     program().pointer_x = 200;
     program().pointer_y = 95;
     struct Case {

@@ -7,13 +7,15 @@
 #include "pc/int_math.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/input.h"
 #include "wendmoor/platform/sprite.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/tile_info.h"
 #include "wendmoor/view/anim.h"
-#include "wendmoor/view/anim_chain.h"
 #include "wendmoor/view/park_view.h"
 #include "wendmoor/view/presentation.h"
 
@@ -54,11 +56,11 @@ bool lowres() { return program().display_mode & display_lowres; }
 int cell_w() { return program().cell_width; }
 int cell_h() { return program().cell_height; }
 std::uint32_t now() { return sim().game_clock; }
-bool left_held() { return presentation().left_held != 0; }
+bool left_held() { return input_state().left_held != 0; }
 bool overview() { return anim_tables().scale.mode == 8; }
 
 int thing_index(const Thing& t) { return int(&t - &sim().things[0]); }
-bool is_selected(const Thing& t) { return presentation().selected_thing == thing_index(t); }
+bool is_selected(const Thing& t) { return sim().view.selected_thing == thing_index(t); }
 
 ViewPoint position_of(const Thing& t, int x, int y) {
     return {x + thing_offset_x(t.x, t.y), y + thing_offset_y(t.y)};
@@ -144,7 +146,7 @@ void person_plain(Thing& t, ViewPoint p) {
     if (t.thought_timer != 0) anim_draw(std::uint16_t(t.thought), p.x, p.y);
     const Program& pr = program();
     const int half = frame_width(t.frame) / 2, height = frame_height(t.frame);
-    if (presentation().tool_mode == 8 && pr.pointer_x >= p.x - half && pr.pointer_x < p.x + half &&
+    if (sim().view.tool_mode == 8 && pr.pointer_x >= p.x - half && pr.pointer_x < p.x + half &&
         pr.pointer_y >= p.y - height && pr.pointer_y < p.y) {
         pick(t, p.x, p.y);
         if (std::int8_t(t.think_cooldown) <= 0) t.flags |= thing_flag_think_now;

@@ -15,10 +15,11 @@
 #include "sampledata/wendmoor/park_builder.h"
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/platform/input.h"
+#include "wendmoor/program/startup.h"
 #include "wendmoor/sim/bus.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
-#include "wendmoor/testing/snapshot_fixture.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/player_commands.h"
@@ -26,9 +27,9 @@
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/sim/startup.h"
-#include "wendmoor/testing/test_support.h"
 #include "wendmoor/testing/park_fixture.h"
+#include "wendmoor/testing/snapshot_fixture.h"
+#include "wendmoor/testing/test_support.h"
 
 namespace wendmoor {
 namespace {
@@ -142,6 +143,7 @@ TEST(VisitorsMonths, SeededRunsKeepTheirCountsAndMoods) {
     for (const std::uint32_t seed : {sim_random_start_seed, 1u, 99991u, 2024u}) {
         sim_reset();
         presentation_reset();
+        input_state_reset();
         program_reset();
         stand_in_calls_reset();
         park_new_game(0);

@@ -14,15 +14,15 @@
 #include "sampledata/wendmoor/park_builder.h"
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/program/frame_loop.h"
+#include "wendmoor/program/startup.h"
 #include "wendmoor/sim/end_info.h"
-#include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/savegame.h"
-#include "wendmoor/testing/snapshot_fixture.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/startup.h"
-#include "wendmoor/testing/test_support.h"
 #include "wendmoor/testing/park_fixture.h"
+#include "wendmoor/testing/snapshot_fixture.h"
+#include "wendmoor/testing/test_support.h"
 
 namespace wendmoor {
 namespace {

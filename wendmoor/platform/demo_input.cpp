@@ -1,10 +1,14 @@
-#include "wendmoor/sim/demo_input.h"
+#include "wendmoor/platform/demo_input.h"
 
 #include <vector>
 
 #include "pc/program.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/platform/input.h"
+#include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite.h"
+#include "wendmoor/platform/sprite_bank.h"
+#include "wendmoor/sim/dosfile.h"
 #include "wendmoor/sim/program.h"
 
 namespace wendmoor {
@@ -33,12 +37,12 @@ DemoInputRecord demo_record_pack(std::uint8_t scan, std::uint8_t modifiers, std:
 namespace {
 
 void button_edge(bool down, std::uint8_t& latch, std::uint8_t& held) {
-    Presentation& ps = presentation();
+    InputState& in = input_state();
     if (down) {
         if (!latch && !held) {
             latch = 1;
-            ps.click_x = program().pointer_x;
-            ps.click_y = program().pointer_y;
+            in.click_x = program().pointer_x;
+            in.click_y = program().pointer_y;
         }
         held = 1;
     } else {
@@ -50,7 +54,7 @@ void button_edge(bool down, std::uint8_t& latch, std::uint8_t& held) {
 
 void demo_input_frame() {
     Program& p = program();
-    Presentation& ps = presentation();
+    InputState& in = input_state();
     // The count never passes the last slot, so the record written or read
     // here always lies inside the buffer.
     const std::size_t at = std::size_t(p.record_count) * demo_record_size;
@@ -63,7 +67,7 @@ void demo_input_frame() {
         p.pointer_y = std::int16_t(r.d.x());
         buttons = std::uint8_t(r.b.x() & 3);
         if (p.record_buffer) {
-            const DemoInputRecord rec = demo_record_pack(ps.key_scan, ps.key_modifiers, buttons, p.pointer_x, p.pointer_y);
+            const DemoInputRecord rec = demo_record_pack(in.key_scan, in.key_modifiers, buttons, p.pointer_x, p.pointer_y);
             record_write(demo_input_record_codec(), rec, p.record_buffer + at);
         }
     } else if (p.record_buffer) {
@@ -72,17 +76,17 @@ void demo_input_frame() {
         p.pointer_x = std::int16_t(rec.x & 0x3FF);
         p.pointer_y = std::int16_t(rec.y & 0x1FF);
         buttons = rec.buttons & 3;
-        ps.key_scan = rec.scan;
-        ps.key_modifiers = std::uint8_t((rec.buttons >> 2) & 7);
+        in.key_scan = rec.scan;
+        in.key_modifiers = std::uint8_t((rec.buttons >> 2) & 7);
     } else {
         // No buffer: nothing recorded to play, an idle pointer at (0, 0).
         p.pointer_x = 0;
         p.pointer_y = 0;
-        ps.key_scan = 0;
-        ps.key_modifiers = 0;
+        in.key_scan = 0;
+        in.key_modifiers = 0;
     }
-    button_edge(buttons & 1, ps.left_latch, ps.left_held);
-    button_edge(buttons & 2, ps.right_latch, ps.right_held);
+    button_edge(buttons & 1, in.left_latch, in.left_held);
+    button_edge(buttons & 2, in.right_latch, in.right_held);
     if (p.record_count < demo_record_frames) ++p.record_count;
     if (p.pointer_sprite >= 0) {
         const SpriteTabEntry* shape = sprite_banks().pointer.entry(std::size_t(p.pointer_sprite));

@@ -14,15 +14,16 @@
 #include "pc/test_drive.h"
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/platform/demo_input.h"
+#include "wendmoor/platform/input.h"
 #include "wendmoor/platform/pool.h"
-#include "wendmoor/testing/park_fixture.h"
-#include "wendmoor/sim/demo_input.h"
+#include "wendmoor/program/frame_loop.h"
+#include "wendmoor/program/startup.h"
+#include "wendmoor/program/switches.h"
 #include "wendmoor/sim/end_info.h"
-#include "wendmoor/sim/frame_loop.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/startup.h"
-#include "wendmoor/sim/switches.h"
+#include "wendmoor/testing/park_fixture.h"
 #include "wendmoor/testing/test_support.h"
 
 namespace wendmoor {
@@ -145,6 +146,7 @@ TEST_F(ParkProgram, RecordingMoreFramesThanTheFileHoldsKeepsTheFirst3999) {
     program_reset();
     wendmoor::Program& p = program();
     presentation_reset();
+    input_state_reset();
     p.demo_mode = demo_record;
     // A mouse that moves one step a frame with the left button held every
     // tenth frame.
@@ -159,8 +161,8 @@ TEST_F(ParkProgram, RecordingMoreFramesThanTheFileHoldsKeepsTheFirst3999) {
     demo_buffer_open();
     ASSERT_NE(p.record_buffer, nullptr);
     for (int frame = 1; frame <= 4500; ++frame) {
-        presentation().key_scan = std::uint8_t(frame % 7 == 0 ? 0x3E : 0);
-        presentation().key_modifiers = std::uint8_t(frame % 7 == 0 ? 4 : 0);
+        input_state().key_scan = std::uint8_t(frame % 7 == 0 ? 0x3E : 0);
+        input_state().key_modifiers = std::uint8_t(frame % 7 == 0 ? 4 : 0);
         demo_input_frame();
     }
     EXPECT_EQ(p.record_count, 3999);
@@ -183,25 +185,26 @@ TEST_F(ParkProgram, APlayedBackClickLatchesOnceHoweverLongTheButtonIsHeld) {
     put("RECORD.GAM", sampledata::wendmoor::recording_bytes(frames));
     program_reset();
     presentation_reset();
+    input_state_reset();
     program().demo_mode = demo_play_back;
     demo_buffer_open();
-    Presentation& ps = presentation();
+    InputState& in = input_state();
     int latches = 0;
     for (int i = 0; i < 8; ++i) {
         demo_input_frame();
-        if (ps.left_latch) {
+        if (in.left_latch) {
             ++latches;
-            EXPECT_EQ(ps.click_x, 700);
-            EXPECT_EQ(ps.click_y, 450);
-            ps.left_latch = 0;  // the frame's pointer work takes the click
+            EXPECT_EQ(in.click_x, 700);
+            EXPECT_EQ(in.click_y, 450);
+            in.left_latch = 0;  // the frame's pointer work takes the click
         }
-        EXPECT_EQ(ps.left_held, (i >= 1 && i < 7) ? 1 : 0) << i;
+        EXPECT_EQ(in.left_held, (i >= 1 && i < 7) ? 1 : 0) << i;
     }
     EXPECT_EQ(latches, 1);
     // Past the end of the recording: idle, at (0, 0), no keys.
     for (int i = 0; i < 5000; ++i) demo_input_frame();
     EXPECT_EQ(program().pointer_x, 0);
-    EXPECT_EQ(ps.key_scan, 0);
+    EXPECT_EQ(in.key_scan, 0);
     demo_buffer_close();
     EXPECT_EQ(file("RECORD.GAM").size(), 48u);  // play back never writes it
 }
@@ -209,6 +212,7 @@ TEST_F(ParkProgram, APlayedBackClickLatchesOnceHoweverLongTheButtonIsHeld) {
 TEST_F(ParkProgram, PlayingBackWithoutARecordingIdlesAndWritesNothing) {
     program_reset();
     presentation_reset();
+    input_state_reset();
     program().demo_mode = demo_play_back;
     demo_buffer_open();
     demo_input_frame();

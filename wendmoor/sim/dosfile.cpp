@@ -1,4 +1,4 @@
-#include "wendmoor/platform/dosfile.h"
+#include "wendmoor/sim/dosfile.h"
 
 #include "pc/program.h"
 

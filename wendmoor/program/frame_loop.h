@@ -22,10 +22,6 @@ int park_view_tick_count();
 // The park-view handler (screen states 0, 74 and 86).
 void park_view_handler();
 
-// Quit flag back to 0 (command 90, a ride, the network's time check).
-void quit_cancel();
-void frame_exit_flag_clear();
-
 // The empty handler of screen state 90.
 void empty_hook_state90();
 

@@ -1,23 +1,25 @@
-#include "wendmoor/sim/startup.h"
+#include "wendmoor/program/startup.h"
 
-#include "pc/program.h"
-#include "wendmoor/pending.h"
 #include <algorithm>
 #include <array>
 
+#include "pc/program.h"
+#include "wendmoor/pending.h"
+#include "wendmoor/platform/demo_input.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/display_mode.h"
+#include "wendmoor/platform/input.h"
 #include "wendmoor/platform/load_list.h"
+#include "wendmoor/platform/mouse.h"
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite_bank.h"
-#include "wendmoor/view/anim.h"
-#include "wendmoor/view/park_view.h"
+#include "wendmoor/program/frame_loop.h"
 #include "wendmoor/program/program_state.h"
-#include "wendmoor/sim/demo_input.h"
-#include "wendmoor/sim/frame_loop.h"
+#include "wendmoor/program/switches.h"
 #include "wendmoor/sim/program.h"
-#include "wendmoor/sim/save_slots.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/switches.h"
+#include "wendmoor/view/anim.h"
+#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -46,10 +48,7 @@ struct LoadLists {
     std::array<LoadListEntry, 17> sprites;
     std::array<LoadListEntry, 3> screen;
     std::array<LoadListEntry, 3> park;
-    // The thing table, then the panel sprites, a list of their own (loaded
-    // by the resolution switch; the sixth character of their names is the
-    // resolution letter).
-    std::array<LoadListEntry, 4> things;
+    std::array<LoadListEntry, 2> things;
 
     LoadLists() { reset(); }
     LoadLists(const LoadLists&) = delete;
@@ -83,29 +82,14 @@ struct LoadLists {
                   load_block("*VESA", 256, &display().vesa_info, nullptr, load_dos_memory), load_list_end()};
         park = {load_block("*MAP", 16384, &map), load_block("*COMPUTER", 23440, &companies, &companies_end),
                 load_list_end()};
-        things = {load_block("*THING", 300000, &things_block, &things_end),
-                  load_file("data/mpanel-0.dat", &b.panel.dat, &b.panel.dat_end),
-                  load_file("data/mpanel-0.tab", &b.panel.tab, &b.panel.tab_end), load_list_end()};
+        // The panel sprites are the resolution switch's own list.
+        things = {load_block("*THING", 300000, &things_block, &things_end), load_list_end()};
     }
 };
 
 LoadLists& lists() {
     static LoadLists l;
     return l;
-}
-
-LoadListEntry* panel_list() { return &lists().things[1]; }
-
-bool panel_loaded() { return sprite_banks().panel.dat != nullptr || sprite_banks().panel.tab != nullptr; }
-
-void panel_free() { loadlist_free_all(panel_list()); }
-
-void panel_load(char letter) {
-    for (LoadListEntry* e = panel_list(); e->start; ++e) {
-        e->name[5] = letter;  // the sixth character: 'm' or 'h'
-        loadlist_load_entry(*e);
-    }
-    sprite_bank_attach(sprite_banks().panel);
 }
 
 // What the start-up cannot go on without: the palette, the thing and block
@@ -121,73 +105,7 @@ bool needed_data_loaded() {
            l.companies;
 }
 
-int mouse_y_limit() { return (program().display_mode & display_hires) ? 478 : 398; }
-
-// Driver units: the program's 640-wide coordinates, times 8 in 640x480.
-int to_driver(int v) { return (program().display_mode & display_hires) ? v * 8 : v; }
-
-void mouse_call(std::uint16_t fn, int cx, int dx) {
-    pc::Regs r;
-    r.real_mode = true;
-    r.a.x(fn);
-    r.c.x(std::uint16_t(cx));
-    r.d.x(std::uint16_t(dx));
-    pc::int86(0x33, r);
-}
-
-void pointer_driver_start() {
-    if (program().display_mode & display_lowres) pointer_driver_init_lowres();
-    else pointer_driver_init_hires();
-}
-
 }  // namespace
-
-void mouse_position_set(int x, int y) {
-    Program& p = program();
-    if (!presentation().mouse_present || x == -1) return;
-    int send_x = x;
-    if (x > 0) {
-        if (x > 638) x = 638;
-        p.pointer_x = std::int16_t(x);
-        send_x = x;
-    }
-    if (y > 0) {
-        if (y > mouse_y_limit()) y = mouse_y_limit();
-        p.pointer_y = std::int16_t(y);
-    } else {
-        y = p.pointer_y;
-    }
-    mouse_call(4, to_driver(send_x), to_driver(y));
-}
-
-void mouse_ranges_set(int x1, int x2, int y1, int y2) {
-    const std::uint16_t mode = program().display_mode;
-    if (mode != display_lowres && mode != display_hires) return;
-    if (x2 > 638) x2 = 638;
-    if (y2 > mouse_y_limit()) y2 = mouse_y_limit();
-    mouse_call(7, to_driver(x1), to_driver(x2));
-    mouse_call(8, to_driver(y1), to_driver(y2));
-}
-
-void mouse_hardware_reset() { mouse_call(0x2F, 0, 0); }
-
-void mouse_reinstall(int x, int y) {
-    Program& p = program();
-    Presentation& ps = presentation();
-    auto reset_last = [&] {
-        ps.mouse_last_x = 320;
-        ps.mouse_last_y = 200;
-        p.warp_x = -1;
-        p.warp_y = -1;
-    };
-    mouse_ranges_set(0, 640, 0, 480);
-    mouse_hardware_reset();
-    if (x != -1 && y != -1) {
-        reset_last();
-        mouse_position_set(x, y);
-    }
-    reset_last();
-}
 
 void park_sound_start() {
     midimusic_setup();
@@ -248,8 +166,8 @@ bool park_startup() {
 
     mouse_ranges_set(0, 638, 0, 478);
     mouse_position_set(320, 200);
-    ps.mouse_last_x = 320;
-    ps.mouse_last_y = 200;
+    input_state().mouse_last_x = 320;
+    input_state().mouse_last_y = 200;
     p.warp_x = -1;
     p.warp_y = -1;
 
@@ -286,67 +204,9 @@ void park_data_free() {
     loadlist_free_all(l.park.data());
     loadlist_free_all(l.screen.data());
     loadlist_free_all(l.things.data());
+    panel_sprites_free();
     work_screen_attach(nullptr, 0);
     l.reset();
-}
-
-void input_poll_frame() {
-    Program& p = program();
-    Presentation& ps = presentation();
-    const bool key_still_played = p.demo_mode == demo_play_back && (ps.key_scan != 0 || ps.key_modifiers != 0);
-    if (!key_still_played) ps.key_code = keycode_read_translated();
-    if (demo_mode_on()) demo_input_frame();
-}
-
-void display_mode_switch(std::uint16_t mode) {
-    Program& p = program();
-    // Only the two modes exist; anything else leaves the display as it is.
-    if (mode != display_lowres && mode != display_hires) return;
-    pointer_driver_shutdown();
-    if (mode == display_lowres) {
-        if (panel_loaded()) panel_free();
-        panel_load('m');
-        p.cell_width = 48;
-        p.cell_height = 32;
-        if (p.display_mode == display_hires) {
-            anim_tables_scale_double();
-            p.display_mode = display_lowres;
-            sprite_tabs_relocate_all();
-        }
-        mouse_ranges_set(0, 638, 0, 398);
-        p.display_mode = display_lowres;
-        sprite_tab_relocate(sprite_banks().panel, 0, sprite_banks().panel.count());
-        p.display_scale = 2;
-    } else {
-        if (panel_loaded()) panel_free();
-        panel_load('h');
-        sprite_tab_relocate(sprite_banks().panel, 0, sprite_banks().panel.count());
-        p.cell_width = 24;
-        p.cell_height = 16;
-        mouse_ranges_set(0, 5120, 0, 3840);
-        if (p.display_mode != display_hires) {
-            anim_tables_scale_halve();
-            sprite_tabs_halve_all();
-            sprite_tab_halve(sprite_banks().panel, 0, sprite_banks().panel.count());
-            p.display_mode = display_hires;
-        }
-        p.display_scale = 1;
-    }
-    p.display_mode = mode;
-    pointer_driver_start();
-    statusbar_layout_for_mode();
-    menubar_metrics_init();
-    savegame_slots_scan();
-    advisor_position_reset();
-    font_line_height_update();
-}
-
-void parkview_redraw() {
-    const Program& p = program();
-    const Presentation& ps = presentation();
-    if (p.cell_height == 0) return;  // no display mode yet: nothing fits
-    const int height = (p.display_mode & display_hires) ? 480 : 400;
-    parkview_draw(ps.view_origin_column, ps.view_origin_row, (height + p.cell_height - 1) / p.cell_height);
 }
 
 int wendmoor_main(int argc, char** argv) {

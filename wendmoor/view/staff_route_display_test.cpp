@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "wendmoor/sim/staff.h"
-#include "wendmoor/sim/staff_route_display.h"
 #include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/view/presentation.h"
+#include "wendmoor/view/staff_route_display.h"
 
 namespace wendmoor::test {
 
@@ -16,8 +16,8 @@ class RouteDisplay : public VisitorPark {};
 TEST_F(RouteDisplay, ALineFollowsThePatrolWalkAndStopsWhereThePathEnds) {
     lay({"######...##"});
     ASSERT_EQ(staff_hire(at(0, 0), 2), 1);
-    const int h = presentation().picked_thing;
-    presentation().selected_thing = std::uint16_t(h);
+    const int h = sim().view.picked_thing;
+    sim().view.selected_thing = std::uint16_t(h);
     th(h).target_x = 7;
     th(h).direction = 2;
     th(h).flags = 0x30;

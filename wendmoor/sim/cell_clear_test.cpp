@@ -8,11 +8,11 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/cell_clear.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/thing_table.h"
 #include "wendmoor/testing/test_support.h"
-#include "wendmoor/view/cell_click.h"
 
 namespace wendmoor {
 namespace {
@@ -23,7 +23,6 @@ class CellClick : public ::testing::Test {
 protected:
     void SetUp() override {
         sim_reset();
-        presentation_reset();
         program_reset();
         sim().types = type_templates_shipped();
         stand_in_calls_reset();
@@ -184,17 +183,17 @@ TEST_F(CellClick, ThingsInTheCell) {
             thing_unlink(ride);
             thing_link_head(ride, sim().things[ride].x, sim().things[ride].y);
         }
-        presentation().selected_thing = std::uint16_t(in_cell);
+        sim().view.selected_thing = std::uint16_t(in_cell);
         parkview_cell_click(at(0, 0));
         EXPECT_EQ(sim().screen_state, 74);
-        EXPECT_EQ(presentation().pending_removal, ride);
-        EXPECT_EQ(presentation().selected_thing, 0);
+        EXPECT_EQ(sim().view.pending_removal, ride);
+        EXPECT_EQ(sim().view.selected_thing, 0);
         EXPECT_EQ(sim().map[at(0, 0)].tile, 4);
     }
 
     // A staff member is dismissed, a feature removed, the piece goes.
     SetUp();
-    presentation().selected_scenery_type = 14;
+    sim().view.selected_scenery_type = 14;
     feature_thing_place(at(0, 0));
     const int staff = make_thing(M_STAFF, at(0, 0));
     parkview_cell_click(at(0, 0));
@@ -221,7 +220,7 @@ TEST_F(CellClick, ASignpostLosesOneSlotWithTheSignpostToolElseGoesWhole) {
         cell_signpost_point(at(0, 0));
         const int sign = cell_find_thing_of_kind(at(0, 0), M_SPECIAL);
         current_player_record().signpost_target = std::uint16_t(c.target ? ride : 0);
-        presentation().tool_mode = c.tool;
+        sim().view.tool_mode = c.tool;
         parkview_cell_click(at(0, 0));
         EXPECT_EQ(cell_find_thing_of_kind(at(0, 0), M_SPECIAL) != 0, c.stays);
         if (c.stays) {

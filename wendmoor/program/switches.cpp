@@ -1,4 +1,4 @@
-#include "wendmoor/sim/switches.h"
+#include "wendmoor/program/switches.h"
 
 #include <cstdint>
 

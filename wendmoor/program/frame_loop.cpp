@@ -1,4 +1,4 @@
-#include "wendmoor/sim/frame_loop.h"
+#include "wendmoor/program/frame_loop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,16 +6,22 @@
 
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/display.h"
+#include "wendmoor/platform/display_mode.h"
+#include "wendmoor/platform/input.h"
+#include "wendmoor/platform/mouse.h"
+#include "wendmoor/program/startup.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/new_park.h"
 #include "wendmoor/sim/park_tick.h"
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
-#include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/savegame.h"
+#include "wendmoor/sim/services.h"
+#include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/startup.h"
-#include "wendmoor/view/anim_chain.h"
+#include "wendmoor/view/park_view.h"
+#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 
@@ -132,9 +138,6 @@ void weather_draw() {
 
 void empty_hook_state90() {}
 
-void quit_cancel() { sim().quit_flag = 0; }
-void frame_exit_flag_clear() { quit_cancel(); }
-
 int frame_tick_count() {
     Sim& s = sim();
     if (s.game_speed >= 0) return int(std::uint16_t(s.game_speed + 1));
@@ -157,6 +160,8 @@ void park_session_setup() {
     Sim& s = sim();
     Program& p = program();
     Presentation& ps = presentation();
+    PlayerView& view = sim().view;
+    InputState& in = input_state();
 
     s.random_seed = sim_random_start_seed;
     mouse_position_set(320, 200);
@@ -184,10 +189,10 @@ void park_session_setup() {
             colour_find_nearest(ps.game_palette, colour_table[i][0], colour_table[i][1], colour_table[i][2]));
 
     current_player_record().rival_count = company_count;
-    ps.double_click_time = 10;
-    ps.panel_visibility = 2;
+    in.double_click_time = 10;
+    view.panel_visibility = 2;
     statusbar_layout_for_mode();
-    ps.advisor_message = -1;
+    view.advisor_message = -1;
     display().blit_flags = 0;
     s.game_speed = 0;
     display_mode_switch(p.display_mode);
@@ -209,7 +214,7 @@ void park_session_setup() {
 
     menubar_bind_values();
     menubar_metrics_init();
-    ps.view_left_offset = std::int16_t(-(int(p.cell_width) * 3 / 4));
+    view.view_left_offset = std::int16_t(-(int(p.cell_width) * 3 / 4));
     current_player_record().loan_mode = 2;
 }
 
@@ -217,23 +222,25 @@ void park_view_handler() {
     Sim& s = sim();
     Program& p = program();
     Presentation& ps = presentation();
+    PlayerView& view = sim().view;
+    InputState& in = input_state();
 
-    p.pointer_sprite = pointer_shape_of_tool(ps.tool_mode);
+    p.pointer_sprite = pointer_shape_of_tool(view.tool_mode);
     parkview_redraw();
-    if (ps.panel_visibility != 0) {
+    if (view.panel_visibility != 0) {
         menubar_draw();
         statusbar_icons_draw(0);
         advisor_update();
     }
     if (s.game_clock < 500) marquee_scroll_draw();
-    if (s.screen_state == screen_sell_question) sell_confirm_ask(ps.selected_thing);
+    if (s.screen_state == screen_sell_question) sell_confirm_ask(view.selected_thing);
     if (s.screen_state == screen_message) question_box_run(current_player_record().message.data(), nullptr);
 
     infowin_pointer_handle();
     weather_draw();
     infowin_draw_all();
-    hotkey_dispatch(ps.key_modifiers, ps.key_scan);
-    if (!ps.left_held) ps.drag_start = 0;
+    hotkey_dispatch(in.key_modifiers, in.key_scan);
+    if (!in.left_held) in.drag_start = 0;
     zone_dispatch();
 
     if (p.network_players == 1 && s.screen_state == screen_park_view && !s.game_paused) {
@@ -242,7 +249,7 @@ void park_view_handler() {
 
     if (current_park().promotion_on != 0) {
         display().blit_flags = 4;
-        const Rect r = ps.panel_visibility != 0 ? ps.park_zone : Rect{0, 0, 640, 400};
+        const Rect r = view.panel_visibility != 0 ? ps.park_zone : Rect{0, 0, 640, 400};
         if (p.display_mode & display_hires) backbuf_fill_rect_hires(r.x, r.y, r.w, r.h, ps.interface_colours[shading_colour]);
         else backbuf_fill_rect_lowres(r.x, r.y, r.w, r.h, ps.interface_colours[shading_colour]);
         particles_frame();
@@ -253,7 +260,7 @@ void park_view_handler() {
 void park_frame() {
     Sim& s = sim();
     Program& p = program();
-    Presentation& ps = presentation();
+    InputState& in = input_state();
 
     input_poll_frame();
     menubar_pointer_update();
@@ -271,8 +278,8 @@ void park_frame() {
     palfade_step();
     if (p.display_mode & display_hires) backbuf_present_hires();
     else backbuf_present_lowres(400);
-    ps.prev_pointer_x = p.pointer_x;
-    ps.prev_pointer_y = p.pointer_y;
+    in.prev_pointer_x = p.pointer_x;
+    in.prev_pointer_y = p.pointer_y;
 }
 
 void park_frame_loop() {

@@ -10,10 +10,10 @@
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/staff.h"
-#include "wendmoor/sim/staff_route_display.h"
 #include "wendmoor/sim/walker.h"
 #include "wendmoor/view/park_view.h"
 #include "wendmoor/view/presentation.h"
+#include "wendmoor/view/staff_route_display.h"
 
 namespace wendmoor {
 
@@ -27,7 +27,7 @@ constexpr int trace_limit = map_cells;
 
 // The staff member whose route is drawn.
 Thing* tracer() {
-    Thing* t = thing_at(presentation().selected_thing);
+    Thing* t = thing_at(sim().view.selected_thing);
     return t && t->kind == M_STAFF ? t : nullptr;
 }
 
@@ -116,12 +116,12 @@ void staff_route_draw(Thing& staff, int with_pointer) {
         }
     }
     if (!with_pointer) return;
-    const Presentation& ps = presentation();
+    const PlayerView& view = sim().view;
     const int w = program().cell_width, h = program().cell_height;
     if (w <= 0 || h <= 0) return;
     const int px = program().pointer_x, py = program().pointer_y;
-    const int column = (px + 10 * w - ps.view_left_offset - py / 2) / w - 10 + ps.view_origin_column;
-    const int row = py / h + ps.view_origin_row;
+    const int column = (px + 10 * w - view.view_left_offset - py / 2) / w - 10 + view.view_origin_column;
+    const int row = py / h + view.view_origin_row;
     route_marker_draw(column, row, route_tiles, pointer_colour);
 }
 

@@ -1,4 +1,4 @@
-#include "wendmoor/sim/demo_input.h"
+#include "wendmoor/platform/demo_input.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "pc/machine.h"
 #include "pc/test_drive.h"
-#include "wendmoor/sim/startup.h"
+#include "wendmoor/program/startup.h"
 
 namespace wendmoor {
 namespace {

@@ -6,10 +6,12 @@
 
 #include "pc/machine.h"
 #include "wendmoor/pending.h"
-#include "wendmoor/sim/frame_loop.h"
+#include "wendmoor/platform/input.h"
+#include "wendmoor/program/frame_loop.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/testing/test_support.h"
+#include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
 namespace {
@@ -64,6 +66,7 @@ protected:
         sim_reset();
         program_reset();
         presentation_reset();
+        input_state_reset();
         stand_in_calls_reset();
         program().display_mode = display_lowres;
         sim().companies[0].name_index = 1;

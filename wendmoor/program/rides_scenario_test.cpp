@@ -18,18 +18,18 @@
 #include "sampledata/wendmoor/park_builder.h"
 #include "sampledata/wendmoor/recording_writer.h"
 #include "wendmoor/pending.h"
+#include "wendmoor/program/startup.h"
 #include "wendmoor/sim/end_info.h"
 #include "wendmoor/sim/ledger.h"
 #include "wendmoor/sim/player_commands.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/rides.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/testing/snapshot_fixture.h"
 #include "wendmoor/sim/staff.h"
-#include "wendmoor/sim/startup.h"
 #include "wendmoor/sim/visitors.h"
-#include "wendmoor/testing/test_support.h"
 #include "wendmoor/testing/park_fixture.h"
+#include "wendmoor/testing/snapshot_fixture.h"
+#include "wendmoor/testing/test_support.h"
 #include "wendmoor/view/presentation.h"
 
 namespace wendmoor {
@@ -74,9 +74,9 @@ TEST_F(RidesScenario, VisitorsRideAndBuyWhileTheStaffWork) {
     auto staff_shown = [](std::initializer_list<int> states) {
         for (const Thing& t : sim().things) {
             if (t.kind != M_STAFF || std::find(states.begin(), states.end(), t.state) == states.end()) continue;
-            Presentation& ps = presentation();
-            ps.view_origin_row = std::int16_t(std::max(0, (t.y >> 8) - 6));
-            ps.view_origin_column = std::int16_t(std::max(0, (t.x >> 8) - 8));
+            PlayerView& view = sim().view;
+            view.view_origin_row = std::int16_t(std::max(0, (t.y >> 8) - 6));
+            view.view_origin_column = std::int16_t(std::max(0, (t.x >> 8) - 8));
             return true;
         }
         return false;
@@ -91,7 +91,7 @@ TEST_F(RidesScenario, VisitorsRideAndBuyWhileTheStaffWork) {
         {"rides-mechanic-repairing.png", [&] { return staff_shown({mechanic_repairing}); }},
         {"rides-patrol-route.png",
          [] {
-             const Thing* h = thing_at(presentation().selected_thing);
+             const Thing* h = thing_at(sim().view.selected_thing);
              return h && h->state == route_adding && h->route[5] != -1;
          },
          22, 39},
@@ -108,12 +108,12 @@ TEST_F(RidesScenario, VisitorsRideAndBuyWhileTheStaffWork) {
     bool patrolled = false;
     auto route_drawing = [&] {
         Sim& s = sim();
-        Presentation& ps = presentation();
+        PlayerView& view = sim().view;
         if (route_phase == 0 && s.game_clock >= scenario_ticks * 5 / 6) {
             for (std::size_t i = 1; i < s.things.size() && !handyman; ++i)
                 if (s.things[i].kind == M_STAFF && s.things[i].look == 2) handyman = int(i);
             if (!handyman) return;
-            ps.selected_thing = ps.picked_thing = std::uint16_t(handyman);
+            view.selected_thing = view.picked_thing = std::uint16_t(handyman);
             staff_route_command(16, handyman);
             route_phase = 1;
         } else if (route_phase == 1 && s.things[std::size_t(handyman)].state == route_showing) {
@@ -127,7 +127,7 @@ TEST_F(RidesScenario, VisitorsRideAndBuyWhileTheStaffWork) {
             ++cells_added;
         } else if (route_phase == 2 && std::count(snaps.written().begin(), snaps.written().end(), "rides-patrol-route.png")) {
             staff_route_command(16, handyman);
-            ps.picked_thing = 0;
+            view.picked_thing = 0;
             route_phase = 3;
         }
         if (handyman && s.things[std::size_t(handyman)].state == handyman_patrolling) patrolled = true;

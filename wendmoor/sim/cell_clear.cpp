@@ -1,8 +1,8 @@
-#include "wendmoor/view/cell_click.h"
+#include "wendmoor/sim/cell_clear.h"
 
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building.h"
 #include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/staff.h"
 #include "wendmoor/sim/thing_table.h"
@@ -23,7 +23,7 @@ Walk signpost_clear(int index, int cell) {
     Sim& s = sim();
     Thing& sign = s.things[index];
     const Thing* target = thing_at(current_player_record().signpost_target);
-    if (presentation().tool_mode == signpost_tool && target) {
+    if (sim().view.tool_mode == signpost_tool && target) {
         const int slot = target->kind == M_RIDE ? 0 : target->kind == M_SHOP ? 1 : target->kind == M_SPECIAL ? 2 : -1;
         if (slot >= 0 && sign.slot_thing[slot] != 0) {
             sign.slot_thing[slot] = 0;
@@ -37,7 +37,7 @@ Walk signpost_clear(int index, int cell) {
 }
 
 void removal_question(int thing) {
-    presentation().pending_removal = std::uint16_t(thing);
+    sim().view.pending_removal = std::uint16_t(thing);
     sim().screen_state = screen_sell_question;
 }
 
@@ -49,7 +49,7 @@ int cell_find_thing_of_kind(int cell, std::uint8_t kind) {
 
 void parkview_cell_click(int cell) {
     Sim& s = sim();
-    Presentation& ps = presentation();
+    PlayerView& view = sim().view;
     if (!cell_valid(cell) || cell_is_fixed(cell)) return;
     const std::int16_t first = s.map[cell].first;
     if (first < 0) {
@@ -60,7 +60,7 @@ void parkview_cell_click(int cell) {
     Walk walk = Walk::on;
     cell_things_find(cell, [&](int t) {
         Thing& th = s.things[t];
-        if (ps.selected_thing == t) ps.selected_thing = 0;
+        if (view.selected_thing == t) view.selected_thing = 0;
         switch (th.kind) {
         case M_RIDE:
         case M_SHOP:
