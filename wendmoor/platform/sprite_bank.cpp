@@ -31,12 +31,11 @@ void sprite_bank_attach(SpriteBank& bank) {
 
 const pc::RecordCodec<SpriteTabRecord>& sprite_tab_codec() {
     using R = SpriteTabRecord;
-    static const pc::RecordCodec<R> codec{sprite_tab_entry_size,
-                                          {
-                                              pc::field("offset", 0, &R::offset),
-                                              pc::field("width", 4, &R::width),
-                                              pc::field("height", 5, &R::height),
-                                          }};
+    static const auto codec = pc::record_table<R>("sprite_tab_entry", sprite_tab_entry_size, {
+        pc::field("offset", 0, &R::offset),
+        pc::field("width", 4, &R::width),
+        pc::field("height", 5, &R::height),
+    });
     return codec;
 }
 

@@ -6,11 +6,11 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite.h"
+#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/view/anim_chain.h"
 
 namespace wendmoor {
 
@@ -86,28 +86,26 @@ void frame_draw_shrunk(std::uint16_t frame, int x, int y) {
 
 const pc::RecordCodec<AnimFrame>& anim_frame_codec() {
     using F = AnimFrame;
-    static const pc::RecordCodec<F> codec{anim_frame_size,
-                                          {
-                                              pc::field("first_element", 0, &F::first_element),
-                                              pc::field("width", 2, &F::width),
-                                              pc::field("height", 3, &F::height),
-                                              pc::field("unused", 4, &F::unused),
-                                              pc::field("flags", 5, &F::flags),
-                                              pc::field("next", 6, &F::next),
-                                          }};
+    static const auto codec = pc::record_table<F>("anim_frame", anim_frame_size, {
+        pc::field("first_element", 0, &F::first_element),
+        pc::field("width", 2, &F::width),
+        pc::field("height", 3, &F::height),
+        pc::field("unused", 4, &F::unused),
+        pc::field("flags", 5, &F::flags),
+        pc::field("next", 6, &F::next),
+    });
     return codec;
 }
 
 const pc::RecordCodec<AnimElement>& anim_element_codec() {
     using E = AnimElement;
-    static const pc::RecordCodec<E> codec{anim_element_size,
-                                          {
-                                              pc::field("sprite", 0, &E::sprite),
-                                              pc::field("x", 2, &E::x),
-                                              pc::field("y", 4, &E::y),
-                                              pc::field("flags", 6, &E::flags),
-                                              pc::field("next", 8, &E::next),
-                                          }};
+    static const auto codec = pc::record_table<E>("anim_element", anim_element_size, {
+        pc::field("sprite", 0, &E::sprite),
+        pc::field("x", 2, &E::x),
+        pc::field("y", 4, &E::y),
+        pc::field("flags", 6, &E::flags),
+        pc::field("next", 8, &E::next),
+    });
     return codec;
 }
 
