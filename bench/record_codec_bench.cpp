@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/thing.h"
+#include "wendmoor/sim/things/thing.h"
 
 namespace {
 

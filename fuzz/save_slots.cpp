@@ -6,7 +6,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "fuzz/wendmoor_state.h"
 #include "pc/crt/crt.h"
-#include "wendmoor/sim/save_slots.h"
+#include "wendmoor/sim/saves/save_slots.h"
 #include "wendmoor/sim/sim_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

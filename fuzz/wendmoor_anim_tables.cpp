@@ -20,9 +20,9 @@
 #include "fuzz/wendmoor_state.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite_bank.h"
-#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/things/anim_chain.h"
 #include "wendmoor/view/anim.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "fuzz/wendmoor_saved_game_input.h"
 #include "fuzz/wendmoor_state.h"
 #include "pc/crt/crt.h"
-#include "wendmoor/sim/savegame.h"
+#include "wendmoor/sim/saves/savegame.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/view/presentation.h"
 

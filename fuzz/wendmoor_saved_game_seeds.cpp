@@ -2,7 +2,7 @@
 
 #include "fuzz/support/seeds.h"
 #include "fuzz/wendmoor_saved_game_input.h"
-#include "wendmoor/sim/savegame.h"
+#include "wendmoor/sim/saves/savegame.h"
 #include "wendmoor/sim/sim_state.h"
 
 // Edits to a fresh game's file (a form byte, then three bytes of offset and

@@ -10,7 +10,7 @@
 #include "wendmoor/program/frame_loop.h"
 #include "wendmoor/program/program_state.h"
 #include "wendmoor/program/startup.h"
-#include "wendmoor/sim/player_commands.h"
+#include "wendmoor/sim/game/player_commands.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/view/anim.h"

@@ -3,14 +3,14 @@
 #include <tuple>
 
 #include "wendmoor/pending.h"
-#include "wendmoor/sim/building.h"
-#include "wendmoor/sim/bus.h"
-#include "wendmoor/sim/cell_clear.h"
-#include "wendmoor/sim/map_access.h"
-#include "wendmoor/sim/player_commands.h"
+#include "wendmoor/sim/building/building.h"
+#include "wendmoor/sim/building/cell_clear.h"
+#include "wendmoor/sim/game/player_commands.h"
+#include "wendmoor/sim/map/map_access.h"
+#include "wendmoor/sim/map/tile_joins.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/thing_table.h"
-#include "wendmoor/sim/tile_joins.h"
+#include "wendmoor/sim/things/bus.h"
+#include "wendmoor/sim/things/thing_table.h"
 
 namespace sampledata::wendmoor {
 

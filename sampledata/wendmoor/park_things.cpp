@@ -7,7 +7,7 @@
 
 #include "sampledata/wendmoor/park_art.h"
 #include "sampledata/wendmoor/park_figures.h"
-#include "wendmoor/sim/person_look.h"
+#include "wendmoor/sim/visitors/person_look.h"
 #include "wendmoor/view/anim.h"
 
 namespace sampledata::wendmoor {

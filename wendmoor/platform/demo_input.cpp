@@ -8,8 +8,8 @@
 #include "wendmoor/platform/pool.h"
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/platform/sprite_bank.h"
-#include "wendmoor/sim/dosfile.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/saves/dosfile.h"
 
 namespace wendmoor {
 

@@ -7,7 +7,7 @@
 #include "wendmoor/platform/mouse.h"
 #include "wendmoor/platform/sprite_bank.h"
 #include "wendmoor/sim/program.h"
-#include "wendmoor/sim/save_slots.h"
+#include "wendmoor/sim/saves/save_slots.h"
 #include "wendmoor/view/anim.h"
 
 namespace wendmoor {

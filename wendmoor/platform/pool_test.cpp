@@ -16,7 +16,7 @@
 #include "sampledata/wendmoor/packer.h"
 #include "wendmoor/platform/load_list.h"
 #include "wendmoor/platform/pool.h"
-#include "wendmoor/sim/dosfile.h"
+#include "wendmoor/sim/saves/dosfile.h"
 
 namespace wendmoor {
 namespace {

@@ -7,15 +7,15 @@
 #include "pc/record_image.h"
 
 #include "wendmoor/platform/demo_input.h"
-#include "wendmoor/sim/company_record.h"
-#include "wendmoor/sim/end_info.h"
-#include "wendmoor/sim/park_map.h"
-#include "wendmoor/sim/park_stats.h"
-#include "wendmoor/sim/player_command.h"
-#include "wendmoor/sim/player_record.h"
-#include "wendmoor/sim/stock_orders.h"
-#include "wendmoor/sim/thing.h"
-#include "wendmoor/sim/type_tables.h"
+#include "wendmoor/sim/companies/company_record.h"
+#include "wendmoor/sim/economy/park_stats.h"
+#include "wendmoor/sim/economy/player_record.h"
+#include "wendmoor/sim/economy/stock_orders.h"
+#include "wendmoor/sim/game/player_command.h"
+#include "wendmoor/sim/map/park_map.h"
+#include "wendmoor/sim/saves/end_info.h"
+#include "wendmoor/sim/things/thing.h"
+#include "wendmoor/sim/things/type_tables.h"
 
 namespace wendmoor {
 namespace {

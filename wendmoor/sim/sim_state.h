@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "wendmoor/sim/company_record.h"
-#include "wendmoor/sim/park_map.h"
-#include "wendmoor/sim/park_stats.h"
-#include "wendmoor/sim/player_command.h"
-#include "wendmoor/sim/player_record.h"
+#include "wendmoor/sim/companies/company_record.h"
+#include "wendmoor/sim/economy/park_stats.h"
+#include "wendmoor/sim/economy/player_record.h"
+#include "wendmoor/sim/economy/stock_orders.h"
+#include "wendmoor/sim/game/player_command.h"
+#include "wendmoor/sim/map/park_map.h"
 #include "wendmoor/sim/player_view.h"
-#include "wendmoor/sim/stock_orders.h"
-#include "wendmoor/sim/thing.h"
-#include "wendmoor/sim/type_tables.h"
+#include "wendmoor/sim/things/thing.h"
+#include "wendmoor/sim/things/type_tables.h"
 
 namespace wendmoor {
 

@@ -17,7 +17,7 @@
 #include "wendmoor/program/program_state.h"
 #include "wendmoor/program/startup.h"
 #include "wendmoor/sim/program.h"
-#include "wendmoor/sim/savegame.h"
+#include "wendmoor/sim/saves/savegame.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/view/anim.h"
 #include "wendmoor/view/park_view.h"

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "wendmoor/pending.h"
-#include "wendmoor/sim/building.h"
-#include "wendmoor/sim/map_access.h"
+#include "wendmoor/sim/building/building.h"
+#include "wendmoor/sim/map/map_access.h"
+#include "wendmoor/sim/map/tile_joins.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/thing_table.h"
-#include "wendmoor/sim/tile_joins.h"
-#include "wendmoor/sim/visitors.h"
+#include "wendmoor/sim/things/thing_table.h"
+#include "wendmoor/sim/visitors/visitors.h"
 #include "wendmoor/testing/test_support.h"
 #include "wendmoor/view/anim.h"
 

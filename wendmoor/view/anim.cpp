@@ -6,11 +6,11 @@
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite.h"
-#include "wendmoor/sim/anim_chain.h"
-#include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/things/anim_chain.h"
+#include "wendmoor/sim/visitors/person_look.h"
 
 namespace wendmoor {
 

@@ -6,7 +6,7 @@
 // display is in 320x200 so that they are always logical units.
 //
 // The simulation steps its things along the chains through
-// wendmoor/sim/anim_chain.h; the drawers walk the frames through the
+// wendmoor/sim/things/anim_chain.h; the drawers walk the frames through the
 // walkers below.
 #pragma once
 #include <array>

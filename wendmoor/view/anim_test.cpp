@@ -8,10 +8,10 @@
 #include <tuple>
 
 #include "wendmoor/platform/sprite.h"
-#include "wendmoor/sim/anim_chain.h"
-#include "wendmoor/sim/person_look.h"
 #include "wendmoor/sim/sim_random.h"
-#include "wendmoor/sim/type_tables.h"
+#include "wendmoor/sim/things/anim_chain.h"
+#include "wendmoor/sim/things/type_tables.h"
+#include "wendmoor/sim/visitors/person_look.h"
 #include "wendmoor/testing/test_support.h"
 #include "wendmoor/testing/view_tables_fixture.h"
 

@@ -5,11 +5,11 @@
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/platform/sprite_bank.h"
-#include "wendmoor/sim/building.h"
-#include "wendmoor/sim/building_cells.h"
+#include "wendmoor/sim/building/building.h"
+#include "wendmoor/sim/building/building_cells.h"
+#include "wendmoor/sim/map/tile_joins.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/tile_joins.h"
 
 namespace wendmoor {
 

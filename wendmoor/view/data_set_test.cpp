@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "wendmoor/sim/anim_chain.h"
-#include "wendmoor/sim/person_look.h"
+#include "wendmoor/sim/things/anim_chain.h"
+#include "wendmoor/sim/visitors/person_look.h"
 #include "wendmoor/testing/park_fixture.h"
 #include "wendmoor/view/thing_draw.h"
 

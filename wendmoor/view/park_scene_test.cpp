@@ -11,9 +11,9 @@
 #include "pc/video/screen.h"
 #include "sampledata/wendmoor/park_art.h"
 #include "wendmoor/platform/display.h"
-#include "wendmoor/sim/anim_chain.h"
-#include "wendmoor/sim/person_look.h"
-#include "wendmoor/sim/thing_table.h"
+#include "wendmoor/sim/things/anim_chain.h"
+#include "wendmoor/sim/things/thing_table.h"
+#include "wendmoor/sim/visitors/person_look.h"
 #include "wendmoor/testing/park_fixture.h"
 #include "wendmoor/view/thing_draw.h"
 

@@ -7,10 +7,10 @@
 
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/input.h"
-#include "wendmoor/sim/anim_chain.h"
 #include "wendmoor/sim/services.h"
-#include "wendmoor/sim/thing.h"
-#include "wendmoor/sim/type_tables.h"
+#include "wendmoor/sim/things/anim_chain.h"
+#include "wendmoor/sim/things/thing.h"
+#include "wendmoor/sim/things/type_tables.h"
 #include "wendmoor/testing/test_support.h"
 #include "wendmoor/testing/view_tables_fixture.h"
 #include "wendmoor/view/thing_draw.h"

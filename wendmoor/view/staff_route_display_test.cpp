@@ -2,7 +2,7 @@
 // stops short, and the handyman left exactly as it was.
 #include <gtest/gtest.h>
 
-#include "wendmoor/sim/staff.h"
+#include "wendmoor/sim/staff/staff.h"
 #include "wendmoor/testing/visitor_fixture.h"
 #include "wendmoor/view/presentation.h"
 #include "wendmoor/view/staff_route_display.h"
