@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building/building.h"
 #include "wendmoor/sim/building/building_cells.h"
 #include "wendmoor/sim/building/cell_clear.h"

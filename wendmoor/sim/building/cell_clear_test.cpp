@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building/building.h"
 #include "wendmoor/sim/building/building_cells.h"
 #include "wendmoor/sim/building/cell_clear.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/things/thing_table.h"
 #include "wendmoor/testing/test_support.h"

@@ -2,7 +2,6 @@
 // improvements, finishing, and the booking of the month's spending.
 #include <gtest/gtest.h>
 
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/economy/research.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/view/presentation.h"

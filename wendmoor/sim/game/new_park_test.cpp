@@ -6,7 +6,6 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building/building_cells.h"
 #include "wendmoor/sim/game/new_park.h"
 #include "wendmoor/sim/program.h"

@@ -7,7 +7,6 @@
 
 #include "pc/machine.h"
 #include "pc/record_codec.h"
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/companies/company_record.h"
 #include "wendmoor/sim/game/park_tick.h"
 #include "wendmoor/sim/sim_random.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building/building.h"
 #include "wendmoor/sim/building/building_cells.h"
 #include "wendmoor/sim/economy/ledger.h"

@@ -9,7 +9,6 @@
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/things/thing_update.h"
 #include "wendmoor/testing/visitor_fixture.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor::test {
 

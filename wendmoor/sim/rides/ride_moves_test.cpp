@@ -2,7 +2,6 @@
 // every ride.
 #include <gtest/gtest.h>
 
-#include "wendmoor/pending.h"
 #include "wendmoor/sim/building/building.h"
 #include "wendmoor/sim/building/building_cells.h"
 #include "wendmoor/sim/building/cell_clear.h"

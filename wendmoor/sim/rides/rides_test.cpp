@@ -9,7 +9,6 @@
 #include "wendmoor/sim/economy/ledger.h"
 #include "wendmoor/sim/rides/rides.h"
 #include "wendmoor/testing/visitor_fixture.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor::test {
 

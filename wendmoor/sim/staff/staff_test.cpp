@@ -15,7 +15,6 @@
 #include "wendmoor/sim/things/thing_update.h"
 #include "wendmoor/sim/things/walker.h"
 #include "wendmoor/testing/visitor_fixture.h"
-#include "wendmoor/view/presentation.h"
 
 namespace wendmoor::test {
 
