@@ -15,12 +15,13 @@
 //  - the scaled drawing of the overview map: frames and sprites asked for at
 //    another size are drawn at their own;
 //  - picking things in the park view, the double click;
-//  - the keyboard's key table (the BIOS character stands in for the
+//  - the keyboard's character table (the BIOS character stands in for the
 //    translated code);
-//  - the key handler: only F3 and F4 (speed), P (pause), the arrow keys
-//    (the view) and Esc (plain pointer; with Alt the main menu) act; the
-//    pointer zones, menu bar, status bar, panels, info windows, advisor,
-//    marquee, questions and the developer screen do nothing;
+//  - the keys: the key table holds the arrow keys, F3, F4, P and Esc; the
+//    others, the scroll-only mode and the fixed view of the advisor's
+//    introduction are to come; the pointer zones, menu bar, status bar,
+//    panels, info windows, advisor, marquee, questions and the developer
+//    screen do nothing;
 //  - the main menu: F1, F3, F4 and F5 start the game of slot 0 (staying in
 //    the menu when it cannot be loaded), F2 quits; the picture, its items
 //    and the pointer over them are still to come;
@@ -44,6 +45,7 @@
 #include <memory>
 
 #include "pc/program.h"
+#include "wendmoor/input/hotkeys.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/display_mode.h"
 #include "wendmoor/platform/input.h"
@@ -81,35 +83,10 @@ long asked(const char* name, Args... args) {
     return watch(name, values, sizeof...(Args));
 }
 
-// Scan codes the stand-in key handler and main menu act on.
-constexpr std::uint8_t scan_esc = 0x01;
-constexpr std::uint8_t scan_p = 0x19;
+// Keys the stand-in main menu acts on (F3 and F4 are the key table's).
 constexpr std::uint8_t scan_f1 = 0x3B;
 constexpr std::uint8_t scan_f2 = 0x3C;
-constexpr std::uint8_t scan_f3 = 0x3D;
-constexpr std::uint8_t scan_f4 = 0x3E;
 constexpr std::uint8_t scan_f5 = 0x3F;
-constexpr std::uint8_t scan_up = 0x48;
-constexpr std::uint8_t scan_down = 0x50;
-constexpr std::uint8_t scan_left = 0x4B;
-constexpr std::uint8_t scan_right = 0x4D;
-constexpr std::uint8_t mod_alt = 4;
-
-// Every view move ends here: the origin stays on the map.
-void view_origin_settle() {
-    PlayerView& view = sim().view;
-    view.view_origin_column = std::int16_t(std::clamp<int>(view.view_origin_column, 0, 63));
-    view.view_origin_row = std::int16_t(std::clamp<int>(view.view_origin_row, 0, 63));
-}
-
-void view_move(int columns, int rows) {
-    PlayerView& view = sim().view;
-    view.view_origin_column = std::int16_t(view.view_origin_column + columns);
-    view.view_origin_row = std::int16_t(view.view_origin_row + rows);
-    view_origin_settle();
-    // The terrain must follow the view.
-    sim().redraw_flag = 1;
-}
 
 }  // namespace
 
@@ -250,25 +227,6 @@ int keycode_read_translated() {
     return character;
 }
 
-void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan) {
-    Sim& s = sim();
-    PlayerView& view = sim().view;
-    switch (scan) {
-    case scan_f3: s.game_speed = std::int16_t(s.game_speed - 1); break;
-    case scan_f4: s.game_speed = std::int16_t(s.game_speed + 1); break;
-    case scan_p: s.game_paused = s.game_paused == 0 ? 1 : 0; break;
-    case scan_up: view_move(0, -1); break;
-    case scan_down: view_move(0, 1); break;
-    case scan_left: view_move(-1, 0); break;
-    case scan_right: view_move(1, 0); break;
-    case scan_esc:
-        view.tool_mode = 8;
-        if (modifiers & mod_alt) mainmenu_run();
-        break;
-    default: break;
-    }
-}
-
 void zone_dispatch() { asked("zone_dispatch"); }
 void infowin_pointer_handle() {}
 void infowin_draw_all() {}
@@ -322,7 +280,7 @@ void mainmenu_run() {
             pc::crt::printf("The saved game of slot 0 cannot be loaded.\n");
         }
         if (scan == scan_f2) {
-            s.commands[s.current_player < player_slots ? s.current_player : 0].code = command_quit;
+            local_command_write(command_quit);
             s.quit_flag = 1;
             break;
         }

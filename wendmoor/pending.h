@@ -55,7 +55,6 @@ void sprite_draw_scaled(int x, int y, const SpriteTabEntry* entry, int width, in
 
 void intro_sequence_run();
 int keycode_read_translated();
-void hotkey_dispatch(std::uint8_t modifiers, std::uint8_t scan);
 void zone_dispatch();
 void infowin_pointer_handle();
 void infowin_draw_all();

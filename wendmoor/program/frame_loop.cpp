@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "wendmoor/input/hotkeys.h"
 #include "wendmoor/pending.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/display_mode.h"

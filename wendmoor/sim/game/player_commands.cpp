@@ -171,6 +171,12 @@ void run_new_park(int, const PlayerCommand& c) {
     park_new_game(0);
 }
 
+// Speeds have no bound either way; a negative one ticks every -speed
+// frames.
+void run_speed_down(int, const PlayerCommand&) { sim().game_speed = std::int16_t(sim().game_speed - 1); }
+void run_speed_up(int, const PlayerCommand&) { sim().game_speed = std::int16_t(sim().game_speed + 1); }
+void run_pause(int, const PlayerCommand&) { sim().game_paused = sim().game_paused == 0 ? 1 : 0; }
+
 void run_hook_a(int, const PlayerCommand& c) { empty_hook_cmd_a(c.arg1); }
 void run_hook_b(int slot, const PlayerCommand&) { empty_hook_cmd_b(slot); }
 
@@ -190,7 +196,9 @@ constexpr Command command_table[] = {
     {command_ready_a, false, run_ready},         {command_ready, false, run_ready},
     {command_event, false, run_event},           {command_cash_gift, false, run_cash_gift},
     {command_new_park, false, run_new_park},     {command_hook_a, false, run_hook_a},
-    {command_hook_b, false, run_hook_b},         {command_go_on, false, run_go_on},
+    {command_hook_b, false, run_hook_b},         {command_speed_down, true, run_speed_down},
+    {command_speed_up, true, run_speed_up},      {command_pause, true, run_pause},
+    {command_go_on, false, run_go_on},
 };
 
 // The commands whose first argument is a map cell. One from a recording,
@@ -240,10 +248,22 @@ void player_commands_run() {
     }
 }
 
+void local_command_write(std::uint8_t code) {
+    Sim& s = sim();
+    s.commands[s.current_player < player_slots ? s.current_player : 0].code = code;
+}
+
+void local_command_write(std::uint8_t code, std::uint16_t arg1) {
+    Sim& s = sim();
+    PlayerCommand& c = s.commands[s.current_player < player_slots ? s.current_player : 0];
+    c.code = code;
+    c.arg1 = arg1;
+}
+
 void players_ready_barrier() {
     Sim& s = sim();
     const int players = program().network_players > 1 ? program().network_players : 1;
-    s.commands[s.current_player < player_slots ? s.current_player : 0].code = command_ready;
+    local_command_write(command_ready);
     while (s.readiness_count < players) player_commands_run();
 }
 

@@ -42,6 +42,12 @@ enum CommandCode : std::uint8_t {
     command_new_park = 58,
     command_hook_a = 60,
     command_hook_b = 62,
+    // The speed and pause keys' commands, ours: the keys once changed the
+    // simulation straight from the key handler. Like building they run only
+    // on the sending machine, so each machine keeps its own speed.
+    command_speed_down = 64,
+    command_speed_up = 66,
+    command_pause = 68,
     command_go_on = 90,
 };
 
@@ -49,6 +55,13 @@ enum CommandCode : std::uint8_t {
 constexpr int command_slots_run = 4;
 
 void player_commands_run();
+
+// This machine's command for the frame: the record of the local player's
+// slot takes the code, and the first argument where one is given; the
+// other fields stay. A later write in the same frame replaces an earlier
+// one.
+void local_command_write(std::uint8_t code);
+void local_command_write(std::uint8_t code, std::uint16_t arg1);
 
 // The empty routines the commands and keys call: the weather event of
 // command 54's other machines (and Alt+T), and the hooks of commands 60 and
