@@ -10,6 +10,7 @@
 #include "wendmoor/platform/display_mode.h"
 #include "wendmoor/platform/input.h"
 #include "wendmoor/platform/mouse.h"
+#include "wendmoor/platform/sprite.h"
 #include "wendmoor/program/startup.h"
 #include "wendmoor/sim/game/new_park.h"
 #include "wendmoor/sim/game/park_tick.h"
@@ -127,10 +128,10 @@ void deferred_call_run() {
 void weather_draw() {
     const WeatherState& w = sim().weather;
     switch (w.kind) {
-    case 1: weather_rain_draw(180, 6, w.slant, 0, 0, 0, 0); break;
-    case 2: weather_drops_update(360, w.slant); break;
-    case 4: weather_rain_draw(180, 6, w.slant, 50, 1, 2, 150); break;
-    case 8: palfx_flash(10); break;
+    case weather_rain: weather_rain_draw(180, 6, w.slant, 0, 0, 0, 0); break;
+    case weather_snow: weather_drops_update(360, w.slant); break;
+    case weather_storm: weather_rain_draw(180, 6, w.slant, 50, 1, 2, 150); break;
+    case weather_sun: palfx_flash(10); break;
     default: break;
     }
 }
@@ -249,7 +250,7 @@ void park_view_handler() {
     }
 
     if (current_park().promotion_on != 0) {
-        display().blit_flags = 4;
+        display().blit_flags = blit_glass;
         const Rect r = view.panel_visibility != 0 ? ps.park_zone : Rect{0, 0, 640, 400};
         if (p.display_mode & display_hires) backbuf_fill_rect_hires(r.x, r.y, r.w, r.h, ps.interface_colours[shading_colour]);
         else backbuf_fill_rect_lowres(r.x, r.y, r.w, r.h, ps.interface_colours[shading_colour]);

@@ -23,9 +23,20 @@ constexpr int thing_table_end = 1199;  // the game set-up puts the end here
 constexpr std::uint32_t ticks_per_month = 1000;
 constexpr std::uint32_t ticks_per_year = 12000;
 
-// Weather kinds: 1 streaks, 2 drops, 4 streaks with flashes, 8 bright sun.
+// Weather kinds, one at a time: three bad ones of rising strength and the
+// sun; the low four bits of the kind are what visitors feel.
+enum WeatherKind : std::uint8_t {
+    weather_none = 0,
+    weather_rain = 1,   // streaks
+    weather_snow = 2,   // falling drops, mostly in winter
+    weather_storm = 4,  // streaks with flashes
+    weather_sun = 8,    // a brightened palette
+};
+constexpr std::uint8_t weather_bad = weather_rain | weather_snow | weather_storm;
+constexpr std::uint8_t weather_felt = 0x0F;
+
 struct WeatherState {
-    std::uint8_t kind = 0;
+    std::uint8_t kind = weather_none;
     std::int8_t slant = 0;      // -3..3
     std::uint32_t start_time = 0;
     std::uint8_t spells = 0;    // spells started in this run

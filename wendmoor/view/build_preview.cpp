@@ -31,7 +31,7 @@ void cell_land_preview_draw(int x, int y, int cell, int tile) {
             sprite = cell_tile(cell_step(cell, e.dx, e.dy)) + 1;
         } else {
             sprite = e.preview + tile + 1;
-            display().blit_flags = 4;  // the refused look
+            display().blit_flags = blit_glass;  // the refused look
         }
         const SpriteTabEntry* block = sprite_banks().blocks.entry(std::size_t(sprite));
         if (p.display_mode & display_hires) sprite_draw_hires(sx, sy, block);

@@ -11,10 +11,16 @@
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/sim/map/tile_info.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/rides/ride_accidents.h"
+#include "wendmoor/sim/rides/rides.h"
 #include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/staff/staff.h"
 #include "wendmoor/sim/things/anim_chain.h"
+#include "wendmoor/sim/things/bus.h"
+#include "wendmoor/sim/things/ground_walk.h"
+#include "wendmoor/sim/visitors/visitors.h"
 #include "wendmoor/view/anim.h"
 #include "wendmoor/view/park_view.h"
 #include "wendmoor/view/presentation.h"
@@ -124,7 +130,7 @@ void selected_marker(const Thing& t, ViewPoint p) { anim_draw(anim_selected, p.x
 
 void person_plain(Thing& t, ViewPoint p) {
     const Sim& s = sim();
-    if (t.state == 12)
+    if (t.state == visitor_queueing)
         for (int i = s.map[std::size_t(cell_of(t.x, t.y))].first, steps = 0; i > 0 && steps < 1200; ++steps) {
             const Thing* o = thing_at(i);
             if (!o) break;
@@ -135,7 +141,7 @@ void person_plain(Thing& t, ViewPoint p) {
             i = o->next;
         }
     const std::uint8_t weather = s.weather.kind;
-    if ((weather & (1 | 2 | 4)) && (t.flags & thing_flag_sheltered)) anim_draw(anim_umbrella, p.x, p.y);
+    if ((weather & weather_bad) && (t.flags & thing_flag_sheltered)) anim_draw(anim_umbrella, p.x, p.y);
     anim_frame_draw(t.frame, p.x, p.y);
     for (int bit = 0; bit < 12; ++bit) {
         if (!(t.shops_used & (1u << bit)) || carried_item_anims[std::size_t(bit)] == 0) continue;
@@ -254,25 +260,29 @@ void person_draw(Thing& t, int x, int y) {
     ViewPoint p = position_of(t, x, y);
     ParkView& v = park_view();
     switch (t.state) {
-    case 2: case 4: case 6: case 8: case 10: case 12: case 20: case 30: case 32: case 34: case 40: case 42:
-    case 44: case 46: case 52: case 56: case 58: case 60: case 62: case 64: case 66: case 74: case 76:
+    case visitor_alighting: case visitor_at_gate_state: case visitor_seeking: case visitor_walking:
+    case visitor_queue_walk: case visitor_queueing: case visitor_shop_walking: case visitor_to_stop:
+    case visitor_lost_state: case visitor_at_stop: case ground_detour_right: case ground_detour_left:
+    case visitor_crossing_ground: case ground_stuck: case visitor_leaving_queue: case visitor_at_counter:
+    case visitor_buying: case visitor_think_starting: case visitor_sick_state: case visitor_going_home:
+    case visitor_put_out: case visitor_ride_direct: case visitor_feature_walking:
         person_plain(t, p);
         return;
-    case 16: {
+    case visitor_ride_leaving: {
         static constexpr std::array<int, 4> hop = {0, 0, -4, -8};
         const int step = pc::div16(pc::s16(t.timer * t.speed), 64);
         if (step >= 0 && step < 4) p.y += hop[std::size_t(step)];
         person_plain(t, p);
         return;
     }
-    case 18:
+    case visitor_loop_riding:
         if (on_line_tile(t)) person_plain(t, p);
         return;
-    case 24:
+    case visitor_shop_leaving:
         if (t.flags & thing_flag_purchase) soundfx_play_unless_playing(0, 16);
         person_plain(t, p);
         return;
-    case 26:
+    case visitor_thinking:
         if (is_selected(t) && !v.voice_played) {
             const int look = t.look & 7;
             const int effect = t.mood < 0 ? voice_unhappy
@@ -283,17 +293,17 @@ void person_draw(Thing& t, int x, int y) {
         }
         person_plain(t, p);
         return;
-    case 50:
+    case flung_bouncing:
         anim_frame_draw(t.frame, p.x, p.y - (lowres() ? t.saved_frame : t.saved_frame / 2));
         return;
-    case 54: anim_frame_draw_look(t.frame, t.look, p.x, p.y); return;
-    case 68:
-    case 70: {
+    case visitor_train_riding: anim_frame_draw_look(t.frame, t.look, p.x, p.y); return;
+    case flung_tumbling:
+    case flung_drifting: {
         const int k = t.settle_counter;
         person_sized(t, {p.x, p.y - (lowres() ? t.saved_frame / 2 : t.saved_frame / 4)}, 10 * k);
         return;
     }
-    case 72: person_sized(t, p, 32 * t.saved_frame); return;
+    case puff_state: person_sized(t, p, 32 * t.saved_frame); return;
     default: return;
     }
 }
@@ -302,20 +312,22 @@ void staff_draw(Thing& t, int x, int y) {
     const int s = t.state;
     const bool drawn = (s % 2 == 0) && ((s >= 2 && s <= 30) || (s >= 34 && s <= 38) || (s >= 44 && s <= 62));
     if (!drawn) return;
-    if ((s == 12 || s == 14 || s == 16) && t.queue_time == 0) soundfx_play(0, 22 + sim_random_next() % 3);
+    if ((s == mechanic_marking || s == mechanic_repairing || s == mechanic_unmarking) && t.queue_time == 0) soundfx_play(0, 22 + sim_random_next() % 3);
     const ViewPoint p = position_of(t, x, y);
     anim_frame_draw(t.frame, p.x, p.y);
     if (is_selected(t)) selected_marker(t, p);
-    else if (s == 60) anim_draw(anim_staff_off_duty, p.x, p.y);
+    else if (s == staff_at_home) anim_draw(anim_staff_off_duty, p.x, p.y);
     pick(t, p.x, p.y);
 }
 
 void ride_draw(Thing& t, int x, int y) {
     const RideType* type = ride_type_of_link(sim().types, t.link);
     const int s = t.state;
-    if (s != 2 && s != 4 && s != 6 && s != 32 && s != 38 && s != 40) return;
+    if (s != ride_cycle && s != ride_loop_single && s != ride_station && s != ride_scripted && s != ride_flying &&
+        s != ride_smoking)
+        return;
     ViewPoint p = position_of(t, x, y);
-    if (s == 38) {
+    if (s == ride_flying) {
         const AnimFrame* f = frame_of(t.frame);
         const AnimElement* e = f ? anim_element(f->first_element) : nullptr;
         const SpriteTabEntry* sprite = e ? sprite_banks().things.at_offset(e->sprite) : nullptr;
@@ -328,7 +340,7 @@ void ride_draw(Thing& t, int x, int y) {
                            sprite->height * 256 / sy);
         return;
     }
-    if (s == 40) p.y -= t.settle_counter;
+    if (s == ride_smoking) p.y -= t.settle_counter;
     ParkView& v = park_view();
     if (type && t.phase != 0 && type->music != 0 && (v.music_state != 1 || is_selected(t))) {
         v.music_state = 1;
@@ -344,7 +356,7 @@ void ride_draw(Thing& t, int x, int y) {
         ride_riders_draw(t, p.x, p.y);
     }
     pick(t, p.x, p.y);
-    if (s == 32) {
+    if (s == ride_scripted) {
         if (t.overlay_frame_a != 0) anim_frame_draw(t.overlay_frame_a, p.x, p.y);
         if (t.phase == 2) anim_frame_draw(t.overlay_frame_b, p.x, p.y);
     }
@@ -393,13 +405,13 @@ void vehicle_draw(Thing& t, int x, int y) {
     const Sim& s = sim();
     ViewPoint p = position_of(t, x, y);
     switch (t.state) {
-    case 8:
-    case 10:
-    case 36: {
+    case spare_idle_a:
+    case spare_idle_b:
+    case spare_coaster_car: {
         int shake = 0;
         const Thing* ride = thing_at(t.link);
         const RideType* type = ride ? ride_type_of_link(sim().types, ride->link) : nullptr;
-        if ((t.state == 10 || t.state == 36) && ride && type && ride->wear > type->wear_limit)
+        if ((t.state == spare_idle_b || t.state == spare_coaster_car) && ride && type && ride->wear > type->wear_limit)
             shake = -(sim_random_next() & 3);
         const Thing* piece = nullptr;
         for (int cell : {cell_of(t.x, t.y), int(t.step_y)}) {
@@ -430,7 +442,7 @@ void vehicle_draw(Thing& t, int x, int y) {
         dy -= piece->link == 3 ? 24 : 24 * piece->track_value;
         if (overview()) dy /= std::max<int>(1, anim_tables().scale.vertical);
         if (!lowres()) dy /= 2;
-        if (t.queue_time == 0 && t.state == 10) {
+        if (t.queue_time == 0 && t.state == spare_idle_b) {
             const std::uint8_t sound = shape.sound[t.direction & 3];
             if (sound != 0) soundfx_play(0, sound);
             else if (t.flags & thing_flag_purchase) soundfx_play(0, 19);
@@ -438,10 +450,10 @@ void vehicle_draw(Thing& t, int x, int y) {
         frame_with_people(anim_first_frame(shape.car[t.direction & 3]), std::uint16_t(t.next_rider), p.x, p.y + dy);
         return;
     }
-    case 20:
-    case 22:
-    case 24:
-    case 26: {
+    case bus_on_paths:
+    case bus_driving_in:
+    case bus_unloading:
+    case bus_at_stop: {
         const auto& anims = bus_anims[t.frame & 1];
         const std::uint16_t middle = anim_first_frame(anims[1]);
         int step = frame_width(middle);
@@ -459,11 +471,11 @@ void vehicle_draw(Thing& t, int x, int y) {
         if (double_click_request() && pr.pointer_x > p.x && pr.pointer_x < at + frame_width(back) &&
             pr.pointer_y > p.y && pr.pointer_y < p.y + frame_height(middle)) {
             park_view().info_opened = 1;
-            sim().screen_state = 84;
+            sim().screen_state = screen_bus_question;
         }
         return;
     }
-    case 34: {
+    case spare_flung_part: {
         const Thing* ride = thing_at(t.link);
         const RideType* type = ride ? ride_type_of_link(sim().types, ride->link) : nullptr;
         const std::uint16_t anim = type && type->type == ride_type_coaster ? anim_coaster_car : anim_car;

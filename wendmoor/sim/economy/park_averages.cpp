@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "wendmoor/sim/sim_state.h"
+#include "wendmoor/sim/staff/staff.h"
 #include "wendmoor/sim/things/thing.h"
 #include "wendmoor/sim/things/type_tables.h"
 
@@ -94,10 +95,10 @@ void park_stats_evaluate(int company) {
         case M_STAFF: {
             if (t.look >= s.types.staff.size()) break;
             const std::uint16_t staff_class = s.types.staff[t.look].staff_class;
-            const std::uint16_t figure = staff_class == 2    ? player.pay_class2
-                                         : staff_class == 8  ? player.pay_class8
-                                         : staff_class == 22 ? player.pay_class22
-                                                             : 0;
+            const std::uint16_t figure = staff_class == class_entertainer ? player.entertainer_pay
+                                         : staff_class == class_mechanic  ? player.mechanic_pay
+                                         : staff_class == class_handyman  ? player.handyman_pay
+                                                                          : 0;
             if (t.pay < figure) t.pay = figure;
             break;
         }

@@ -164,9 +164,9 @@ TEST_F(Averages, StaffPayIsRaisedToThePlayersFigureForItsClass) {
     };
     const Row rows[] = {{2, 10, 30}, {8, 10, 50}, {22, 10, 40}, {22, 90, 90}, {5, 10, 10}};
     PlayerRecord& player = current_player_record();
-    player.pay_class2 = 30;
-    player.pay_class22 = 40;
-    player.pay_class8 = 50;
+    player.entertainer_pay = 30;
+    player.handyman_pay = 40;
+    player.mechanic_pay = 50;
     std::vector<Thing*> staff;
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         sim().types.staff[i].staff_class = std::uint16_t(rows[i].staff_class);

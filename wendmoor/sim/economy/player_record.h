@@ -80,9 +80,10 @@ struct PlayerRecord {
     std::uint8_t month_index = 0;
     std::uint8_t last_arrival_count = 0;
     History<std::uint8_t> arrivals_history{};
-    std::uint16_t pay_class2 = 0;        // entertainers
-    std::uint16_t pay_class22 = 0;       // handymen
-    std::uint16_t pay_class8 = 0;        // mechanics
+    // The least pay of a class's staff, from the park's wages.
+    std::uint16_t entertainer_pay = 0;
+    std::uint16_t handyman_pay = 0;
+    std::uint16_t mechanic_pay = 0;
     std::array<std::uint8_t, 3> spare_1593{};
     std::array<std::uint8_t, 17> shop_type_counts{};
     std::int16_t queueing_total = 0;

@@ -99,9 +99,9 @@ void park_new_game(int with_scenery) {
     pr.start_value_b = 20;
     park.mood_high_limit = 200;
     park.mood_low_limit = -100;
-    pr.pay_class2 = std::uint16_t(park.entertainer_wage);
-    pr.pay_class22 = park.handyman_wage;
-    pr.pay_class8 = park.mechanic_wage;
+    pr.entertainer_pay = std::uint16_t(park.entertainer_wage);
+    pr.handyman_pay = park.handyman_wage;
+    pr.mechanic_pay = park.mechanic_wage;
 
     name_set(pr.second_name, text_second_name);
     name_set(pr.name, text_owner_name);

@@ -138,7 +138,7 @@ TEST_F(NewPark, MoneyFiguresAndTheBus) {
     EXPECT_EQ(pr.entry_price, 50);
     EXPECT_EQ(current_park().entry_price, 50);
     EXPECT_EQ(current_park().mood_high_limit, 200);
-    EXPECT_EQ(pr.pay_class22, current_park().handyman_wage);
+    EXPECT_EQ(pr.handyman_pay, current_park().handyman_wage);
     EXPECT_NE(current_park().handyman_wage, 0);
 
     const Thing* bus = thing_at(pr.bus_thing);

@@ -25,25 +25,25 @@ constexpr std::uint32_t four_years = 48000;
 // The weather a roll r (random mod 512) brings in month m (1-12), 0 none.
 std::uint8_t weather_kind_of(int m, int r) {
     if (m == 12 || m <= 2) {
-        if (r <= 2) return 2;
-        if (r <= 4) return 4;
-        if (r == 5) return 1;
-        if (r == 6) return 8;
+        if (r <= 2) return weather_snow;
+        if (r <= 4) return weather_storm;
+        if (r == 5) return weather_rain;
+        if (r == 6) return weather_sun;
     } else if (m <= 5) {
-        if (r <= 1) return 4;
-        if (r <= 3) return 1;
-        if (r <= 5) return 8;
+        if (r <= 1) return weather_storm;
+        if (r <= 3) return weather_rain;
+        if (r <= 5) return weather_sun;
     } else if (m <= 8) {
-        if (r == 0) return 4;
-        if (r == 1) return 1;
-        if (r <= 16) return 8;
+        if (r == 0) return weather_storm;
+        if (r == 1) return weather_rain;
+        if (r <= 16) return weather_sun;
     } else {
-        if (r == 0) return 2;
-        if (r == 1) return 4;
-        if (r <= 3) return 1;
-        if (r == 4) return 8;
+        if (r == 0) return weather_snow;
+        if (r == 1) return weather_storm;
+        if (r <= 3) return weather_rain;
+        if (r == 4) return weather_sun;
     }
-    return 0;
+    return weather_none;
 }
 
 std::int32_t monthly_wages() {
@@ -63,11 +63,11 @@ void weather_step() {
     WeatherState& w = s.weather;
     const std::uint32_t now = s.game_clock;
     if (now % weather_period != 0 || now <= ticks_per_year) return;
-    if (w.kind == 0 && w.spells < weather_spells_max) {
+    if (w.kind == weather_none && w.spells < weather_spells_max) {
         const int m = int(now % ticks_per_year / ticks_per_month) + 1;
         const int r = sim_random_next() % 512;
         const std::uint8_t kind = weather_kind_of(m, r);
-        if (kind != 0) {
+        if (kind != weather_none) {
             w.kind = kind;
             ++w.spells;
             w.start_time = now;
@@ -77,7 +77,7 @@ void weather_step() {
     }
     const std::uint32_t elapsed = now - w.start_time;
     if (elapsed > 1000 || (elapsed > 200 && sim_random_next() % 16 == 0)) {
-        w.kind = 0;
+        w.kind = weather_none;
         w.anim_counter = 0;
         if (s.screen_state == screen_park_view) game_palette_upload();
     }

@@ -42,8 +42,6 @@ constexpr std::int16_t scripted_sequences[4][7] = {
 // The person look entries riders take: riding, and riding a worn ride.
 enum LookEntry { look_walking = 0, look_riding = 11, look_riding_worn = 12 };
 // The visitor states of riders on a loop ride's line.
-constexpr std::uint8_t visitor_loop_riding = 18;
-constexpr std::uint8_t visitor_train_riding = 54;
 
 Thing* ride_of(int index) {
     Thing* r = thing_at(index);

@@ -17,12 +17,11 @@ namespace wendmoor {
 
 namespace {
 
-constexpr std::uint8_t bad_weather = 0x07;  // streaks, drops, storms
 constexpr std::int16_t patience_floor = 52;
 constexpr std::int16_t cheer_pause = 16;
 constexpr int look_ahead_cells = 5;
 
-bool weather_is_bad() { return (sim().weather.kind & bad_weather) != 0; }
+bool weather_is_bad() { return (sim().weather.kind & weather_bad) != 0; }
 
 // Whether a walker with the staff mask may enter the cell.
 bool staff_passable(int cell) {

@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::uint32_t census_period = 64;
 constexpr std::uint32_t tail_period = 16;
-constexpr std::uint8_t weather_good = 8;
 constexpr std::int64_t month_ticks = 1000;
 
 using HandlerTable = std::array<ThingHandler, 256>;
@@ -128,12 +127,12 @@ void visitor_tail(int index) {
     }
     if (park.promotion_on == 1 && now % tail_period == 0)
         mood_add(v, (now - std::uint32_t(park.promotion_start)) / 128 + 1);
-    const int w = s.weather.kind & 0x0F;
+    const int w = s.weather.kind & weather_felt;
     if (w != 0 && now % tail_period == 0) {
-        if (w & weather_good) {
-            mood_add(v, weather_good / 4 + 1);
-            fatigue_add(v, -(weather_good + 8));
-            v.treat_time = pc::sub32(v.treat_time, weather_good / 2 + 8);
+        if (w & weather_sun) {
+            mood_add(v, weather_sun / 4 + 1);
+            fatigue_add(v, -(weather_sun + 8));
+            v.treat_time = pc::sub32(v.treat_time, weather_sun / 2 + 8);
         } else if (!(v.flags & thing_flag_sheltered)) {
             mood_add(v, -(w / 2 + 1));
             fatigue_add(v, 2 * w + 8);

@@ -19,6 +19,7 @@ enum VisitorState : std::uint8_t {
     visitor_queueing = 12,
     visitor_riding = 14,
     visitor_ride_leaving = 16,
+    visitor_loop_riding = 18,  // on a ride of one car running round its loop
     visitor_shop_walking = 20,
     visitor_being_served = 22,
     visitor_shop_leaving = 24,
@@ -29,6 +30,7 @@ enum VisitorState : std::uint8_t {
     visitor_at_stop = 34,
     visitor_crossing_ground = 44,
     visitor_leaving_queue = 52,
+    visitor_train_riding = 54,  // in a car of a train
     visitor_at_counter = 56,
     visitor_buying = 58,
     visitor_think_starting = 60,
@@ -39,6 +41,8 @@ enum VisitorState : std::uint8_t {
     visitor_feature_walking = 76,
     visitor_feature_using = 78,
 };
+// Visitors also walk round obstacles on open ground (GroundWalkState) and
+// fly when a ride throws them (FlightState).
 
 // Where visitors come from, wait and leave.
 constexpr int bus_in_cell = 61 * 64 + 63;   // the bus drives in from here
