@@ -6,8 +6,8 @@
 // Presentation and platform layer:
 //  - the language file (the few texts the simulation reads are plain texts
 //    of our own, listed at lang_text_main; the rest are empty);
-//  - palettes beyond the two uploads (the nearest colour stands in),
-//    particles, weather drawing, fades;
+//  - palettes beyond the uploads and the nearest colour, particles, weather
+//    drawing, fades;
 //  - text drawing: labels, the gate's marquee and the debug numbers draw
 //    nothing yet;
 //  - the mouse driver's event handler; the presents draw the pointer bank's
@@ -26,8 +26,8 @@
 //    the menu when it cannot be loaded), F2 quits; the picture, its items
 //    and the pointer over them are still to come;
 //  - the awards ceremony: its screens, the trophies (the prize is 0) and the
-//    announcements of new types; the simulation's year-end work runs in its
-//    order, the rankings as if the player had looked at both pages;
+//    announcements of new types; it runs the year's end of the simulation
+//    and the rankings as if the player had looked at both pages;
 //  - sound (music, ride songs and effects; the building's effects are only
 //    counted).
 // Simulation:
@@ -41,32 +41,21 @@
 #include "wendmoor/pending.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 
 #include "pc/program.h"
 #include "wendmoor/input/hotkeys.h"
 #include "wendmoor/platform/display.h"
-#include "wendmoor/platform/display_mode.h"
 #include "wendmoor/platform/input.h"
 #include "wendmoor/platform/mouse.h"
 #include "wendmoor/platform/sprite.h"
 #include "wendmoor/platform/sprite_bank.h"
-#include "wendmoor/program/frame_loop.h"
-#include "wendmoor/sim/companies/companies.h"
 #include "wendmoor/sim/companies/company_ranking.h"
-#include "wendmoor/sim/companies/company_traits.h"
-#include "wendmoor/sim/economy/ledger.h"
-#include "wendmoor/sim/economy/shares.h"
 #include "wendmoor/sim/game/player_commands.h"
+#include "wendmoor/sim/game/year_end.h"
 #include "wendmoor/sim/program.h"
-#include "wendmoor/sim/rides/rides.h"
 #include "wendmoor/sim/saves/savegame.h"
 #include "wendmoor/sim/services.h"
 #include "wendmoor/sim/sim_state.h"
-#include "wendmoor/sim/things/thing_motion.h"
-#include "wendmoor/sim/things/thing_table.h"
-#include "wendmoor/sim/visitors/visitors.h"
 #include "wendmoor/view/anim.h"
 #include "wendmoor/view/presentation.h"
 
@@ -110,20 +99,6 @@ std::string lang_text_main(int number) {
     case 229: return "Not enough money: this costs %ld.";
     default: return {};
     }
-}
-
-int colour_find_nearest(const std::array<std::uint8_t, 768>& palette, int red, int green, int blue) {
-    int best = 0;
-    long best_distance = -1;
-    for (int i = 0; i < 256; ++i) {
-        const long dr = palette[3 * i] - red, dg = palette[3 * i + 1] - green, db = palette[3 * i + 2] - blue;
-        const long d = dr * dr + dg * dg + db * db;
-        if (best_distance < 0 || d < best_distance) {
-            best = i;
-            best_distance = d;
-        }
-    }
-    return best;
 }
 
 namespace {
@@ -252,10 +227,6 @@ void panel_finance_update() {}
 void report_page_update() {}
 void panel_type_info_update() {}
 void graph_screen_update() {}
-void empty_hook_state50(int) {}
-void empty_hook_state78() {}
-void empty_hook_state82() {}
-void empty_hook_state98() {}
 
 void mainmenu_run() {
     Sim& s = sim();
@@ -293,20 +264,13 @@ void mainmenu_run() {
 void awards_ceremony_run(int screen) {
     asked("awards_ceremony_run", screen);
     Sim& s = sim();
-    ledger_month_reset();
-    shares_year_update();
+    year_end_begin();
     const std::int32_t prize = 0;  // no trophies judged yet
-    s.readiness_count = 0;
-    companies_year_setup();
     // The rankings as a player who looks at the category page, then the
     // trophy page, sees them.
     for (int category = 0; category < ranking_categories; ++category) ranking_category(category);
     ranking_overall();
-    for (const CompanyRecord& c : s.companies)
-        if (c.park < park_count) park_year_counters_clear(s.parks[c.park]);
-    ledger_add(ledger_prize, prize);
-    if (s.game_clock >= ticks_per_year) company_traits_update();
-    players_ready_barrier();
+    year_end_finish(prize);
     s.screen_state = screen_park_view;
     s.redraw_flag = 1;
 }

@@ -23,7 +23,6 @@ struct CompanyRecord;
 // ---- language, palette, pointer and panels ----
 
 void lang_texts_load();
-int colour_find_nearest(const std::array<std::uint8_t, 768>& palette, int red, int green, int blue);
 int pointer_driver_init_lowres();
 int pointer_driver_init_hires();
 void pointer_driver_shutdown();
@@ -81,10 +80,6 @@ void report_page_update();
 void panel_type_info_update();
 void mainmenu_run();
 void graph_screen_update();
-void empty_hook_state50(int argument);
-void empty_hook_state78();
-void empty_hook_state82();
-void empty_hook_state98();
 void weather_drops_init(int count);
 void weather_drops_update(int count, int slant);
 void weather_rain_draw(int count, int length, int slant, int flash_rate, int a, int b, int c);

@@ -22,6 +22,7 @@
 #include "wendmoor/sim/sim_random.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/sim/things/anim_chain.h"
+#include "wendmoor/view/palette.h"
 #include "wendmoor/view/park_view.h"
 #include "wendmoor/view/presentation.h"
 
@@ -138,7 +139,11 @@ void weather_draw() {
 
 }  // namespace
 
+void empty_hook_state50(int) {}
+void empty_hook_state78() {}
+void empty_hook_state82() {}
 void empty_hook_state90() {}
+void empty_hook_state98() {}
 
 int frame_tick_count() {
     Sim& s = sim();

@@ -22,8 +22,13 @@ int park_view_tick_count();
 // The park-view handler (screen states 0, 74 and 86).
 void park_view_handler();
 
-// The empty handler of screen state 90.
+// The handlers of screen states 50, 78, 82, 90 and 98, which do no work in
+// this program.
+void empty_hook_state50(int argument);
+void empty_hook_state78();
+void empty_hook_state82();
 void empty_hook_state90();
+void empty_hook_state98();
 
 // The interface colours the set-up picks from the palette, in order.
 constexpr int interface_colour_count = 26;

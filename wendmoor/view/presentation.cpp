@@ -2,10 +2,6 @@
 
 #include <memory>
 
-#include "wendmoor/platform/display.h"
-#include "wendmoor/sim/program.h"
-#include "wendmoor/sim/services.h"
-
 namespace wendmoor {
 
 namespace {
@@ -18,10 +14,5 @@ std::unique_ptr<Presentation>& instance() {
 Presentation& presentation() { return *instance(); }
 
 void presentation_reset() { instance() = std::make_unique<Presentation>(); }
-
-void game_palette_upload() {
-    if (program().display_mode & display_hires) dac_upload_hires(presentation().game_palette);
-    else dac_upload_lowres(presentation().game_palette);
-}
 
 }  // namespace wendmoor
