@@ -160,6 +160,44 @@ TEST_F(Screens, LinesAcrossTheWindowsEndReachTheScreen) {
     EXPECT_EQ(shown(639, 101), 7);
 }
 
+TEST_F(Screens, TheVesaPresenceTestAndTheRetraceWait) {
+    boot();
+    EXPECT_EQ(vesa_present_test(), 0);
+    pool_release_all();
+    pc::shutdown();
+    boot("vesa=0");
+    EXPECT_NE(vesa_present_test(), 0);
+    // The wait ends in the retrace, and returns at once while it lasts.
+    lowres_mode_set(palette);
+    retrace_wait();
+    EXPECT_NE(pc::inp(0x3DA) & 8, 0);
+    const pc::Time in_retrace = pc::now();
+    retrace_wait();
+    EXPECT_LT(pc::now() - in_retrace, pc::ns_per_ms);
+}
+
+TEST_F(Screens, TheDirectDrawPutsASpriteIntoTheWindowOrDropsItWhole) {
+    boot("vesa_granularity=4");
+    hires();
+    const std::vector<std::uint8_t> rows = sampledata::wendmoor::sprite_rows(square(16, 9));
+    const SpriteTabEntry sprite{rows.data(), 0, std::uint32_t(rows.size()), 16, 16};
+    sprite_draw_direct_hires(100, 100, &sprite);
+    EXPECT_EQ(shown(100, 100), 9);
+    EXPECT_EQ(shown(115, 115), 9);
+    EXPECT_EQ(shown(116, 115), 0);
+    // Line 102 crosses the window's end at x 256: the row goes on in the
+    // next bank.
+    sprite_draw_direct_hires(250, 95, &sprite);
+    for (int x : {250, 255, 256, 265}) EXPECT_EQ(shown(x, 102), 9) << x;
+    // Past the viewport's right or bottom edge: not drawn at all.
+    sprite_draw_direct_hires(624, 300, &sprite);
+    sprite_draw_direct_hires(300, 464, &sprite);
+    EXPECT_EQ(shown(630, 305), 0);
+    EXPECT_EQ(shown(305, 470), 0);
+    sprite_draw_direct_hires(623, 300, &sprite);
+    EXPECT_EQ(shown(630, 305), 9);
+}
+
 TEST_F(Screens, ASpriteThatMovedIsGoneTheFrameAfter) {
     boot();
     hires();

@@ -17,16 +17,6 @@ std::uint32_t get_be32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 std::uint16_t get_be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-void put_be32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v >> 24);
-    p[1] = std::uint8_t(v >> 16);
-    p[2] = std::uint8_t(v >> 8);
-    p[3] = std::uint8_t(v);
-}
-void put_be16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = std::uint8_t(v >> 8);
-    p[1] = std::uint8_t(v);
-}
 
 // A code table as the stream builds it: entries in the order their codes
 // were given out (shortest codes first), and a lookup by the next bits.
@@ -263,17 +253,6 @@ bool pack_header_read(const std::uint8_t* bytes, std::size_t size, PackHeader& h
     h.leeway = bytes[16];
     h.chunks = bytes[17];
     return true;
-}
-
-void pack_header_write(const PackHeader& h, std::uint8_t* out) {
-    std::memcpy(out, h.signature.data(), 3);
-    out[3] = h.method;
-    put_be32(out + 4, h.unpacked_length);
-    put_be32(out + 8, h.packed_length);
-    put_be16(out + 12, h.unpacked_check);
-    put_be16(out + 14, h.packed_check);
-    out[16] = h.leeway;
-    out[17] = h.chunks;
 }
 
 bool pack_is_packed(const std::uint8_t* bytes, std::size_t size) {

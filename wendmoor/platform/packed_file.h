@@ -27,7 +27,6 @@ struct PackHeader {
 
 // Reads the header; false when the bytes are fewer than a header.
 bool pack_header_read(const std::uint8_t* bytes, std::size_t size, PackHeader& h);
-void pack_header_write(const PackHeader& h, std::uint8_t* out);
 // True for the signature and method 1 in the first four bytes.
 bool pack_is_packed(const std::uint8_t* bytes, std::size_t size);
 

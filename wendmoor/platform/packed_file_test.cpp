@@ -161,9 +161,6 @@ TEST(PackedStreams, HeaderFieldsAreBigEndian) {
     EXPECT_EQ(h.packed_check, 0x3031);
     EXPECT_EQ(h.leeway, 0x40);
     EXPECT_EQ(h.chunks, 0x41);
-    Bytes back(pack_header_size);
-    pack_header_write(h, back.data());
-    EXPECT_EQ(back, image);
     EXPECT_FALSE(pack_header_read(image.data(), 17, h));
 }
 

@@ -215,15 +215,6 @@ void* tracked_alloc(std::size_t size) {
     return block;
 }
 
-std::vector<TrackedAllocation> tracked_allocations() {
-    std::vector<TrackedAllocation> out;
-    for (void* at = the_pools.tracked_first; at && out.size() < 65536;) {
-        out.push_back(record_load(at));
-        at = out.back().next;
-    }
-    return out;
-}
-
 std::uint32_t pool_dos_linear(const void* address) {
     const auto* a = static_cast<const std::uint8_t*>(address);
     for (const PoolRegion& r : the_pools.regions) {

@@ -62,8 +62,6 @@ void pool_release_all();
 // pool_alloc, noted in the tracked list and total (which the developer
 // screen shows); says so on the console when the block cannot be had.
 void* tracked_alloc(std::size_t size);
-// The tracked list in the order of the calls.
-std::vector<TrackedAllocation> tracked_allocations();
 
 // DOS memory through DPMI: selector in the upper 16 bits and real-mode
 // segment in the lower, or 0 when refused (always for 640 KB or more).

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,6 +21,18 @@
 
 namespace wendmoor {
 namespace {
+
+// The tracked list in the order of the calls: records in pool blocks, each
+// naming the next.
+std::vector<TrackedAllocation> tracked_allocations() {
+    std::vector<TrackedAllocation> out;
+    for (const void* at = pools().tracked_first; at && out.size() < 65536; at = out.back().next) {
+        TrackedAllocation t;
+        std::memcpy(&t, at, sizeof t);
+        out.push_back(t);
+    }
+    return out;
+}
 
 constexpr long page = 4096;
 

@@ -460,7 +460,7 @@ void axis_line(int x1, int y1, int x2, int y2, int colour, int flags, bool halve
         length /= 2;
     }
     const std::ptrdiff_t step = x2 == x1 ? pitch : 1;
-    const bool glass = (flags & 4) && d.shade_table;
+    const bool glass = (flags & blit_glass) && d.shade_table;
     for (int i = 0; i < length; ++i) {
         const std::ptrdiff_t at = std::ptrdiff_t(y) * pitch + x + step * i;
         if (at < 0 || std::size_t(at) >= size) break;

@@ -232,6 +232,13 @@ TEST_F(Blit, PixelsAndLines) {
     EXPECT_EQ(drawn(), 0);
     pixel_plot_lowres(21, 41, 2);
     EXPECT_EQ(at(10, 20), 2);
+    // Lines at half the coordinates: a line from (20, 40) to (28, 40), an
+    // axis line down from (40, 60) for 6 units, which stops before its end.
+    line_draw_lowres(20, 40, 28, 40, 3);
+    EXPECT_EQ(line(20, 9, 16), ".33333.");
+    axis_line_lowres(40, 60, 40, 66, 5, 0);
+    for (int y = 30; y < 33; ++y) EXPECT_EQ(at(20, y), 5) << y;
+    EXPECT_EQ(at(20, 33), ground);
 
     mode(display_hires);
     // From (10, -10) to (10, 20): lines 0 to 20 of column 10.

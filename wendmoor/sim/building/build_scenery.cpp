@@ -36,11 +36,6 @@ int path_direction_beside(int cell) {
 
 }  // namespace
 
-int scenery_item_anim(int id) {
-    static constexpr int anims[11] = {110, 111, 112, 313, 314, 315, 113, 114, 115, 103, 534};
-    return id <= scenery_id_first && id >= scenery_id_last ? anims[-id - 1] : 0;
-}
-
 int cell_scenery_item_place(int cell) {
     SceneryType* type = selected_scenery();
     // Only a static scenery id may end a thing list: anything else there

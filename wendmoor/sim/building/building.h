@@ -62,10 +62,9 @@ int cell_hook_stub(int cell, int value);
 // Hides the player's marked cell.
 void player_marker_hide();
 
-// Static scenery ids and the animation each is drawn with.
+// Static scenery ids (the view draws each with an animation of its own).
 constexpr int scenery_id_first = -1;
 constexpr int scenery_id_last = -11;
 constexpr int scenery_id_releasable_last = -9;  // clearing releases -1 to -9
-int scenery_item_anim(int id);
 
 }  // namespace wendmoor

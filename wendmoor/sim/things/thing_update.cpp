@@ -142,10 +142,6 @@ void visitor_tail(int index) {
     direction_check(index, v);
 }
 
-void run(const HandlerTable& table, int index, std::uint8_t state) {
-    if (const ThingHandler h = table[state]) h(index);
-}
-
 }  // namespace
 
 int ride_state_stub_a(int) { return 0; }
@@ -169,6 +165,14 @@ ThingHandler thing_handler(std::uint8_t kind, std::uint8_t state) {
     default: return nullptr;
     }
 }
+
+namespace {
+
+void run(int index, std::uint8_t kind, std::uint8_t state) {
+    if (const ThingHandler h = thing_handler(kind, state)) h(index);
+}
+
+}  // namespace
 
 void shop_pending_cost_book(int index) {
     Thing* shop = thing_at(index);
@@ -198,19 +202,19 @@ void things_update_all(int first, int end) {
         case M_PERSON:
             if (state == visitor_seeking) ++pr.seeking_count;
             if (state == visitor_going_home) ++pr.leaving_count;
-            run(visitor_table(), i, state);
+            run(i, M_PERSON, state);
             if (t.kind == M_PERSON) visitor_tail(i);
             break;
         case M_RIDE:
-            run(ride_table(), i, state);
+            run(i, M_RIDE, state);
             if (census && t.kind == M_RIDE) pr.queueing_total = pc::add16(pr.queueing_total, t.queue_length);
             break;
-        case M_STAFF: run(staff_table(), i, state); break;
+        case M_STAFF: run(i, M_STAFF, state); break;
         case M_SHOP:
             if (t.pending_cost != 0 && std::int64_t(now) - t.build_time >= month_ticks) shop_pending_cost_book(i);
             break;
-        case M_SPARE: run(spare_table(), i, state); break;
-        case M_THUG: run(thug_table(), i, state); break;
+        case M_SPARE: run(i, M_SPARE, state); break;
+        case M_THUG: run(i, M_THUG, state); break;
         default: break;
         }
     }
