@@ -1,7 +1,7 @@
 // Stand-ins for what the park simulation calls and is not built yet. Each
 // keeps the variables its callers read and write and tells a watcher (the
-// tests') what was asked, so the program starts, runs its frame loop headless on an empty
-// park and shuts down. Still to come:
+// tests') what was asked, so the program starts, runs its frame loop
+// headless on an empty park and shuts down. Still to come:
 //
 // Presentation and platform layer:
 //  - the language file (the few texts the simulation reads are plain texts

@@ -4,7 +4,6 @@
 // (sim/services.h). pending.cpp says what each stand-in does now and what
 // is still to come.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +15,6 @@ namespace wendmoor {
 // click); nobody watches in the game.
 using StandInWatch = long (*)(const char* name, const long* args, std::size_t count);
 StandInWatch& stand_in_watch();
-
-struct ParkStats;
-struct CompanyRecord;
 
 // ---- language, palette, pointer and panels ----
 
