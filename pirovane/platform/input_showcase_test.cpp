@@ -1,7 +1,7 @@
 // The input showcase: a small program on the game's platform layer, run
 // from boot to exit with an input script, that prints every event
-// event_get hands out. Its transcript (input_showcase.transcript beside
-// this file) is what a reviewer reads; the run must give it exactly.
+// event_get hands out. Its transcript (testdata/pirovane/) is what a
+// reviewer reads; the run must give it exactly.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -113,7 +113,7 @@ TEST(InputShowcase, PrintsEveryEventOfTheScriptedSession) {
     const int status = run.status;
     const std::string& transcript = run.console;
 
-    std::ifstream kept(source_dir / "input_showcase.transcript");
+    std::ifstream kept(std::filesystem::path(DOSFIVE_TESTDATA_DIR) / "pirovane" / "input_showcase.transcript");
     std::stringstream want;
     want << kept.rdbuf();
     EXPECT_EQ(status, 0) << "left through the Ctrl+Alt+Del question";

@@ -311,7 +311,7 @@ TEST_F(GameTest, LevelZerosBackgroundPageMatchesItsGoldenPicture) {
     set_palette(level_state.files.palette);
     show_page(background_page);
     pc::ScreenImage shot = pc::capture_screen();
-    const std::string golden = std::string(ZR_SOURCE_DIR) + "/game/golden/level0_background.png";
+    const std::string golden = std::string(DOSFIVE_TESTDATA_DIR) + "/zr/level0_background.png";
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, golden.c_str())) {
