@@ -5,12 +5,10 @@
 
 namespace pc {
 
-namespace {
 std::int64_t host_ns() {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
-}  // namespace
 
 Time Clock::follow_host_now() {
     Time t = host_ns() - host_start_ns;

@@ -18,6 +18,10 @@ constexpr Time ns_per_s = 1000 * ns_per_ms;
 // change by itself.
 constexpr Time time_never = INT64_MAX;
 
+// The host's steady clock in nanoseconds (what realtime machine time and
+// the window's pacing follow).
+std::int64_t host_ns();
+
 enum class ClockMode { headless, realtime };
 
 using EventId = std::uint64_t;

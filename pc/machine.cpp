@@ -16,11 +16,6 @@ namespace {
 std::unique_ptr<Machine> current;
 std::uint64_t boots = 0;
 
-std::int64_t host_ns() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // Restores the interrupt flag and depth however a handler leaves (a return,
 // or a program exit thrown from inside it).
 struct HandlerFrame {

@@ -10,7 +10,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -38,11 +37,6 @@ constexpr int unit_w = 320, unit_h = 240;
 // Sound is heard within about 50 ms of its machine time: what would wait
 // longer in the device's queue is dropped rather than played late.
 constexpr std::uint32_t max_queued_audio = audio_rate * 4 * 50 / 1000;
-
-std::int64_t host_ns() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 struct KeyMap {
     SDL_Scancode sdl;
