@@ -11,20 +11,11 @@ namespace pc::crt {
 
 namespace {
 
-unsigned call(Regs& r) {
-    int86(0x21, r);
-    if (r.cf) {
-        set_dos_error(r.a.x());
-        return r.a.x();
-    }
-    return 0;
-}
-
 unsigned path_call(std::uint8_t ah, const char* path) {
     Regs r;
     r.a.h(ah);
     r.ds_edx = const_cast<char*>(path);
-    return call(r);
+    return dos_call(r);
 }
 
 // The 43-byte disk transfer area DOS fills, copied into a find_t.
@@ -46,7 +37,7 @@ unsigned find_call(std::uint8_t ah, const char* pattern, unsigned attrib, std::u
     f.a.h(ah);
     f.c.x(static_cast<std::uint16_t>(attrib));
     f.ds_edx = const_cast<char*>(pattern);
-    unsigned e = call(f);
+    unsigned e = dos_call(f);
     Regs back;
     back.a.h(0x1A);
     back.ds_edx = saved.es_edi;
@@ -76,7 +67,7 @@ int rename(const char* from, const char* to) {
     r.a.h(0x56);
     r.ds_edx = const_cast<char*>(from);
     r.es_edi = const_cast<char*>(to);
-    return call(r) ? -1 : 0;
+    return dos_call(r) ? -1 : 0;
 }
 
 int mkdir(const char* path) { return path_call(0x39, path) ? -1 : 0; }
@@ -94,7 +85,7 @@ char* getcwd(char* buf, int n) {
     r.a.h(0x47);
     r.d.l(0);
     r.ds_esi = dir;
-    if (call(r)) return nullptr;
+    if (dos_call(r)) return nullptr;
     size_t len = strnlen(dir, sizeof dir);
     if (!buf || n <= 0 || static_cast<size_t>(n) <= len + 3) {
         errno_value = einval;
@@ -121,7 +112,7 @@ unsigned _dos_getfileattr(const char* path, unsigned* attrib) {
     Regs r;
     r.a.x(0x4300);
     r.ds_edx = const_cast<char*>(path);
-    unsigned e = call(r);
+    unsigned e = dos_call(r);
     if (!e && attrib) *attrib = r.c.x();
     return e;
 }
@@ -131,7 +122,7 @@ unsigned _dos_setfileattr(const char* path, unsigned attrib) {
     r.a.x(0x4301);
     r.c.x(static_cast<std::uint16_t>(attrib));
     r.ds_edx = const_cast<char*>(path);
-    return call(r);
+    return dos_call(r);
 }
 
 unsigned _dos_findfirst(const char* pattern, unsigned attrib, find_t* f) {

@@ -11,15 +11,6 @@ namespace pc::crt {
 
 namespace {
 
-bool call(Regs& r) {
-    int86(0x21, r);
-    if (r.cf) {
-        set_dos_error(r.a.x());
-        return false;
-    }
-    return true;
-}
-
 HandleMode* mode_of(int handle) {
     if (handle < 0 || handle >= static_cast<int>(runtime().handles.size())) return nullptr;
     return &runtime().handles[static_cast<size_t>(handle)];
@@ -38,7 +29,7 @@ int dos_open(const char* path, int access) {
     r.a.h(0x3D);
     r.a.l(static_cast<std::uint8_t>(access));
     r.ds_edx = const_cast<char*>(path);
-    return call(r) ? static_cast<int>(r.a.x()) : -1;
+    return dos_call(r) == 0 ? static_cast<int>(r.a.x()) : -1;
 }
 
 int dos_create(const char* path, bool read_only, bool must_be_new) {
@@ -46,7 +37,7 @@ int dos_create(const char* path, bool read_only, bool must_be_new) {
     r.a.h(must_be_new ? 0x5B : 0x3C);
     r.c.x(read_only ? 0x01 : 0x00);
     r.ds_edx = const_cast<char*>(path);
-    return call(r) ? static_cast<int>(r.a.x()) : -1;
+    return dos_call(r) == 0 ? static_cast<int>(r.a.x()) : -1;
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ int dos_read(int handle, void* buf, unsigned n) {
     r.b.x(static_cast<std::uint16_t>(handle));
     r.c.e = n;
     r.ds_edx = buf;
-    return call(r) ? static_cast<int>(r.a.e) : -1;
+    return dos_call(r) == 0 ? static_cast<int>(r.a.e) : -1;
 }
 
 int dos_write(int handle, const void* buf, unsigned n) {
@@ -66,7 +57,7 @@ int dos_write(int handle, const void* buf, unsigned n) {
     r.b.x(static_cast<std::uint16_t>(handle));
     r.c.e = n;
     r.ds_edx = const_cast<void*>(buf);
-    return call(r) ? static_cast<int>(r.a.e) : -1;
+    return dos_call(r) == 0 ? static_cast<int>(r.a.e) : -1;
 }
 
 long dos_seek(int handle, long offset, int whence) {
@@ -77,7 +68,7 @@ long dos_seek(int handle, long offset, int whence) {
     auto off = static_cast<std::uint32_t>(offset);
     r.c.x(static_cast<std::uint16_t>(off >> 16));
     r.d.x(static_cast<std::uint16_t>(off));
-    return call(r) ? static_cast<long>(r.a.e) : -1L;
+    return dos_call(r) == 0 ? static_cast<long>(r.a.e) : -1L;
 }
 
 int open(const char* path, int flags, int mode) {
@@ -197,7 +188,7 @@ int close(int handle) {
     Regs r;
     r.a.h(0x3E);
     r.b.x(static_cast<std::uint16_t>(handle));
-    if (!call(r)) return -1;
+    if (dos_call(r) != 0) return -1;
     if (HandleMode* m = mode_of(handle)) *m = HandleMode{};
     return 0;
 }
@@ -238,7 +229,7 @@ int isatty(int handle) {
     Regs r;
     r.a.x(0x4400);
     r.b.x(static_cast<std::uint16_t>(handle));
-    if (!call(r)) return 0;
+    if (dos_call(r) != 0) return 0;
     return (r.d.x() & 0x80) ? 1 : 0;
 }
 

@@ -60,6 +60,13 @@ void install_runtime(Machine& m) {
     rt.handles[3].text = rt.handles[4].text = true;
 }
 
+unsigned dos_call(Regs& r) {
+    int86(0x21, r);
+    if (!r.cf) return 0;
+    set_dos_error(r.a.x());
+    return r.a.x();
+}
+
 void set_dos_error(unsigned e) {
     doserrno_value = static_cast<int>(e);
     switch (e) {

@@ -13,6 +13,7 @@
 #include "pc/clock.h"
 #include "pc/crt/crt.h"
 #include "pc/record_codec.h"
+#include "pc/regs.h"
 
 namespace pc {
 struct Machine;
@@ -78,6 +79,9 @@ Runtime& runtime();
 // errno from a DOS error code; both are kept.
 void set_dos_error(unsigned dos_error);
 int fail_errno(int e);  // sets errno, returns -1
+// A DOS service call (int 21h) as the run-time makes it: a failure (carry
+// set) is kept as errno and doserrno. Returns the DOS error, 0 on success.
+unsigned dos_call(Regs& r);
 
 // Raw DOS handle calls (no text translation).
 int dos_read(int handle, void* buf, unsigned n);
