@@ -40,6 +40,13 @@ inline std::int64_t get_le(const std::uint8_t* p, int width, bool is_signed) {
     if (is_signed && width < 8 && ((v >> (8 * width - 1)) & 1)) v |= ~std::uint64_t(0) << (8 * width);
     return static_cast<std::int64_t>(v);
 }
+inline std::uint16_t get_le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(get_le(p, 2, false)); }
+inline std::uint32_t get_le32(const std::uint8_t* p) { return static_cast<std::uint32_t>(get_le(p, 4, false)); }
+
+// The bytes of a little-endian number, width 1 to 8, after what `out` holds.
+inline void append_le(std::vector<std::uint8_t>& out, std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
 
 namespace record_detail {
 

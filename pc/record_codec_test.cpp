@@ -322,6 +322,22 @@ struct LayoutCase {
     const char* complaint;  // nullptr: the layout is sound
 };
 
+// The helpers files outside a record table are read and written with.
+TEST(LittleEndian, LowByteFirstAtAnyWidth) {
+    std::vector<std::uint8_t> out;
+    append_le(out, 0x1234, 2);
+    append_le(out, 0x89ABCDEF, 4);
+    append_le(out, 0x1FF, 1);  // only the low byte is kept
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0xFF}));
+    EXPECT_EQ(get_le16(&out[0]), 0x1234);
+    EXPECT_EQ(get_le32(&out[2]), 0x89ABCDEFu);
+    EXPECT_EQ(get_le(&out[2], 4, true), std::int64_t(std::int32_t(0x89ABCDEF)));
+    EXPECT_EQ(get_le(&out[6], 1, true), -1);
+    std::uint8_t back[3] = {};
+    put_le(back, 0xABCDEF, 3);
+    EXPECT_EQ(get_le(back, 3, false), 0xABCDEF);
+}
+
 TEST(RecordCodec, LayoutCheckFindsGapsOverlapsAndBadSizes) {
     const LayoutCase cases[] = {
         {"sound", {7, {field("u8", 0, &Numbers::u8), field("s16", 1, &Numbers::s16), field("u32", 3, &Numbers::u32)}},

@@ -97,7 +97,7 @@ std::uint32_t vesa_mode_set(std::uint8_t* image, const Builtin& d) {
     r.es_edi = info;
     int10(r);
     if (r.a.l() != 0x4F || std::memcmp(info, "VESA", 4) != 0) return mode_missing;
-    std::uint16_t list_off = get16(info + 0x0E), list_seg = get16(info + 0x10);
+    std::uint16_t list_off = pc::get_le16(info + 0x0E), list_seg = pc::get_le16(info + 0x10);
     bool listed = false;
     for (int i = 0; i < 256 && !listed; ++i) {
         std::uint16_t m = pc::mem_read16(pc::seg_off(list_seg, std::uint16_t(list_off + 2 * i)));
@@ -105,7 +105,7 @@ std::uint32_t vesa_mode_set(std::uint8_t* image, const Builtin& d) {
         listed = m == d.mode;
     }
     if (!listed) return mode_missing;
-    std::uint32_t memory = std::uint32_t(get16(info + 0x12)) * 0x10000;
+    std::uint32_t memory = std::uint32_t(pc::get_le16(info + 0x12)) * 0x10000;
     if (memory < std::uint32_t(640 * d.mode_height)) return mode_no_memory;
     std::uint8_t mode_info[256] = {};
     r = pc::Regs{};
@@ -113,14 +113,14 @@ std::uint32_t vesa_mode_set(std::uint8_t* image, const Builtin& d) {
     r.c.x(d.mode);
     r.es_edi = mode_info;
     int10(r);
-    std::uint16_t granularity = r.a.x() == 0x004F ? get16(mode_info + 4) : 64;
+    std::uint16_t granularity = r.a.x() == 0x004F ? pc::get_le16(mode_info + 4) : 64;
     if (granularity == 0 || granularity > 64) granularity = 64;
     r = pc::Regs{};
     r.a.x(0x4F02);
     r.b.x(d.mode);
     int10(r);
     if (r.a.x() != 0x004F) return mode_missing;
-    put16(image + granularity_offset, granularity);
+    pc::put_le(image + granularity_offset, granularity, 2);
     return mode_ok;
 }
 
@@ -154,7 +154,7 @@ std::uint32_t chip_mode_set(std::uint8_t* image, const Builtin& d) {
 
 std::uint32_t mode_set(std::uint8_t* image, const Builtin& d) {
     image[bank_offset] = no_bank;
-    put16(image + cached_selector_offset, 0);
+    pc::put_le(image + cached_selector_offset, 0, 2);
     switch (d.family) {
         case Family::mcga: {
             pc::Regs r;
@@ -173,7 +173,7 @@ void bank_switch(const std::uint8_t* image, const Builtin& d, int bank) {
     switch (d.chip) {
         case Chip::none:
             if (d.family == Family::vesa) {
-                std::uint16_t granularity = get16(image + granularity_offset);
+                std::uint16_t granularity = pc::get_le16(image + granularity_offset);
                 if (granularity == 0) granularity = 64;
                 pc::Regs r;
                 r.a.x(0x4F05);

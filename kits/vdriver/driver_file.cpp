@@ -67,7 +67,7 @@ bool driver_known(const std::uint8_t* image, std::size_t size) {
     // Each entry field must lead to that entry's own code: a call through a
     // field that led elsewhere would run another entry on its arguments.
     for (int e = 0; e < entry_count; ++e) {
-        std::uint32_t at = get16(image + entries_offset + 4 * std::uint32_t(e) + 2);
+        std::uint32_t at = pc::get_le16(image + entries_offset + 4 * std::uint32_t(e) + 2);
         if (at > size - stub_bytes || image[at] != 'V' || image[at + 1] != 'E' || image[at + 2] != e) return false;
     }
     return true;
@@ -86,11 +86,11 @@ std::vector<std::uint8_t> driver_file(const std::string& name) {
     if (!d) return {};
     std::vector<std::uint8_t> f(file_bytes, 0);
     f[bank_offset] = no_bank;
-    put16(&f[banked_offset], d->family == Family::mcga ? 0 : 1);
-    put16(&f[bytes_per_line_offset], std::uint16_t(d->width));
+    pc::put_le(&f[banked_offset], d->family == Family::mcga ? 0 : 1, 2);
+    pc::put_le(&f[bytes_per_line_offset], std::uint16_t(d->width), 2);
     for (int e = 0; e < entry_count; ++e) {
         std::uint32_t stub = stubs_offset + stub_bytes * std::uint32_t(e);
-        put16(&f[entries_offset + 4 * std::uint32_t(e) + 2], std::uint16_t(stub));
+        pc::put_le(&f[entries_offset + 4 * std::uint32_t(e) + 2], std::uint16_t(stub), 2);
         f[stub] = 'V';
         f[stub + 1] = 'E';
         f[stub + 2] = std::uint8_t(e);
@@ -108,7 +108,7 @@ bool font_valid(const std::uint8_t* font, std::size_t size) {
     std::size_t table_end = 4 + 2 * std::size_t(last - first + 1);
     if (table_end > size) return false;
     for (int c = first; c <= last; ++c) {
-        std::size_t at = 4 + std::size_t(get16(font + 4 + 2 * (c - first)));
+        std::size_t at = 4 + std::size_t(pc::get_le16(font + 4 + 2 * (c - first)));
         if (at >= size) return false;
         if (glyph_record_bytes(font[at], height) > size - at) return false;
     }

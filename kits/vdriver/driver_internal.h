@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kits/vdriver/vdriver.h"
+#include "pc/record_codec.h"
 
 namespace vdriver {
 
@@ -35,18 +36,6 @@ struct Builtin {
 
 // The driver the file's signature names, or nullptr.
 const Builtin* builtin_of(const std::uint8_t* image, std::size_t size);
-
-// Little-endian fields of the loaded image.
-inline std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-inline std::uint32_t get32(const std::uint8_t* p) { return get16(p) | (std::uint32_t(get16(p + 2)) << 16); }
-inline void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-inline void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, std::uint16_t(v));
-    put16(p + 2, std::uint16_t(v >> 16));
-}
 
 // --- the chip side (chip.cpp) ---
 // Sets the driver's mode: one of the set-mode results.

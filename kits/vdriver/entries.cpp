@@ -105,28 +105,28 @@ struct Surface {
 };
 
 std::uint32_t selector_base(std::uint8_t* image, std::uint16_t selector) {
-    if (selector != 0 && get16(image + cached_selector_offset) == selector) return get32(image + cached_base_offset);
+    if (selector != 0 && pc::get_le16(image + cached_selector_offset) == selector) return pc::get_le32(image + cached_base_offset);
     pc::Regs r;
     r.a.x(0x0006);
     r.b.x(selector);
     pc::int86(0x31, r);
     std::uint32_t base = r.cf ? 0 : (std::uint32_t(r.c.x()) << 16) | r.d.x();
-    put16(image + cached_selector_offset, selector);
-    put32(image + cached_base_offset, base);
+    pc::put_le(image + cached_selector_offset, selector, 2);
+    pc::put_le(image + cached_base_offset, base, 4);
     return base;
 }
 
 Surface surface(std::uint8_t* image, const Builtin& d, const Call& call) {
     Surface s{image, d};
-    std::uint16_t selector = get16(image + screen_selector_offset);
-    s.pitch = get16(image + bytes_per_line_offset);
+    std::uint16_t selector = pc::get_le16(image + screen_selector_offset);
+    s.pitch = pc::get_le16(image + bytes_per_line_offset);
     if (call.memory && selector == call.memory_selector) {
         s.memory = call.memory;
         s.limit = call.memory_limit;
         return s;
     }
     s.base = selector_base(image, selector);
-    s.banked = get16(image + banked_offset) != 0;
+    s.banked = pc::get_le16(image + banked_offset) != 0;
     s.limit = window_bytes;
     return s;
 }
@@ -231,7 +231,7 @@ void glyph(const Surface& s, Call& c) {
     std::int32_t left = arg(c, 5), right = arg(c, 6), top = arg(c, 7), bottom = arg(c, 8);
     c.regs.a.e = 0;
     if (!font || ch < font[0] || ch > font[1]) return;
-    const std::uint8_t* g = font + 4 + get16(font + 4 + 2 * (ch - font[0]));
+    const std::uint8_t* g = font + 4 + pc::get_le16(font + 4 + 2 * (ch - font[0]));
     int width = glyph_bitmap_width(g[0]), height = font[3];
     std::size_t row_bytes = glyph_row_bytes(g[0]);
     c.regs.a.e = std::uint32_t(glyph_advance(g[0]));

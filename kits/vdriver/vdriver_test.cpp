@@ -20,9 +20,9 @@ struct Loaded {
         r.a.x(0x0002);
         r.b.x(0xA000);
         pc::int86(0x31, r);
-        put16(&image[screen_selector_offset], r.a.x());
+        pc::put_le(&image[screen_selector_offset], r.a.x(), 2);
     }
-    std::uint32_t entry(Entry e) const { return get16(&image[entries_offset + 4 * std::uint32_t(e) + 2]); }
+    std::uint32_t entry(Entry e) const { return pc::get_le16(&image[entries_offset + 4 * std::uint32_t(e) + 2]); }
     std::uint32_t call(Entry e, Call c = Call{}) {
         far_call(image.data(), image.size(), entry(e), c);
         return c.regs.a.e;
@@ -216,9 +216,9 @@ struct MemoryTest : DriverTest {
         d = new Loaded("VS640480");
         ASSERT_EQ(d->set_mode(), mode_ok);
         // Drawing into a buffer of 8 by 6: selector, no banks, 8 a line.
-        put16(&d->image[screen_selector_offset], spare);
-        put16(&d->image[banked_offset], 0);
-        put16(&d->image[bytes_per_line_offset], 8);
+        pc::put_le(&d->image[screen_selector_offset], spare, 2);
+        pc::put_le(&d->image[banked_offset], 0, 2);
+        pc::put_le(&d->image[bytes_per_line_offset], 8, 2);
     }
     void TearDown() override {
         delete d;
@@ -337,7 +337,7 @@ TEST_F(MemoryTest, GlyphRowsOfAnyBitsAreTheirSetPixels) {
     // against its pixels one by one.
     constexpr int pitch = 40, lines = 24, height = 20, width = 31;
     buffer.assign(std::size_t(pitch * lines), 0);
-    put16(&d->image[bytes_per_line_offset], pitch);
+    pc::put_le(&d->image[bytes_per_line_offset], pitch, 2);
     std::vector<std::uint8_t> font = {'C', 'C', 0, height, 2, 0, (width << 3) | 1};
     std::uint32_t seed = 12345;
     for (int i = 0; i < 4 * height; ++i) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "kits/kit3d/raster_formats.h"
+#include "pc/record_codec.h"
 
 namespace kit3d_data {
 
@@ -30,10 +31,7 @@ std::vector<std::uint8_t> ras_write_565(int width, int height, int frames, const
     h.frames = frames;
     h.depth = 16;
     record_encode(ras_header_codec(), h, out);
-    for (std::uint16_t v : pixels) {
-        out.push_back(std::uint8_t(v));
-        out.push_back(std::uint8_t(v >> 8));
-    }
+    for (std::uint16_t v : pixels) pc::append_le(out, v, 2);
     return out;
 }
 

@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/record_codec.h"
+
 namespace pvdata {
 
 namespace {
 
-void put16(Bytes& out, std::size_t at, std::uint32_t v) {
-    out[at] = std::uint8_t(v);
-    out[at + 1] = std::uint8_t(v >> 8);
-}
-void put32(Bytes& out, std::size_t at, std::uint32_t v) {
-    put16(out, at, v & 0xFFFF);
-    put16(out, at + 2, v >> 16);
-}
-void push16(Bytes& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
 
 // The colours that differ from the last palette, as packets of runs.
 Bytes colour_chunk_data(const Bytes& palette, const Bytes* before, bool full_range) {
@@ -41,7 +31,7 @@ Bytes colour_chunk_data(const Bytes& palette, const Bytes* before, bool full_ran
         ++packets;
         index = end;
     }
-    put16(out, 0, std::uint32_t(packets));
+    pc::put_le(&out[0], std::uint32_t(packets), 2);
     return out;
 }
 
@@ -88,8 +78,8 @@ Bytes byte_delta(const Bytes& before, const Bytes& px, int w, int h) {
     if (first == h) return {};
     while (!changed(last)) --last;
     Bytes out(4, 0);
-    put16(out, 0, std::uint32_t(first));
-    put16(out, 2, std::uint32_t(last - first + 1));
+    pc::put_le(&out[0], std::uint32_t(first), 2);
+    pc::put_le(&out[2], std::uint32_t(last - first + 1), 2);
     for (int y = first; y <= last; ++y) {
         const std::uint8_t* a = &before[std::size_t(y) * std::size_t(w)];
         const std::uint8_t* b = &px[std::size_t(y) * std::size_t(w)];
@@ -171,15 +161,15 @@ Bytes word_delta(const Bytes& before, const Bytes& px, int w, int h) {
             ++skipped;
             continue;
         }
-        if (skipped) push16(out, std::uint32_t(0x10000 - skipped) & 0xFFFF);  // top bits 11: lines to skip
+        if (skipped) pc::append_le(out, std::uint32_t(0x10000 - skipped) & 0xFFFF, 2);  // top bits 11: lines to skip
         skipped = 0;
-        if (odd_changed) push16(out, 0x8000u | b[w - 1]);
-        push16(out, std::uint32_t(count));
+        if (odd_changed) pc::append_le(out, 0x8000u | b[w - 1], 2);
+        pc::append_le(out, std::uint32_t(count), 2);
         out.insert(out.end(), packets.begin(), packets.end());
         ++lines;
     }
     if (lines == 0) return {};
-    put16(out, 0, std::uint32_t(lines));
+    pc::put_le(&out[0], std::uint32_t(lines), 2);
     return out;
 }
 
@@ -187,8 +177,8 @@ Bytes word_delta(const Bytes& before, const Bytes& px, int w, int h) {
 
 Bytes chunk(int type, const Bytes& data) {
     Bytes out(6, 0);
-    put32(out, 0, std::uint32_t(6 + data.size()));
-    put16(out, 4, std::uint32_t(type));
+    pc::put_le(&out[0], std::uint32_t(6 + data.size()), 4);
+    pc::put_le(&out[4], std::uint32_t(type), 2);
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -196,22 +186,22 @@ Bytes chunk(int type, const Bytes& data) {
 Bytes frame_of(const std::vector<Bytes>& chunks) {
     Bytes out(16, 0);
     for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
-    put32(out, 0, std::uint32_t(out.size()));
-    put16(out, 4, 0xF1FA);
-    put16(out, 6, std::uint32_t(chunks.size()));
+    pc::put_le(&out[0], std::uint32_t(out.size()), 4);
+    pc::put_le(&out[4], 0xF1FA, 2);
+    pc::put_le(&out[6], std::uint32_t(chunks.size()), 2);
     return out;
 }
 
 Bytes animation_file(const Animation& anim) {
     Bytes out(128, 0);
-    put16(out, 4, anim.fli ? 0xAF11 : 0xAF12);
-    put16(out, 6, std::uint32_t(anim.frames.size()));
-    put16(out, 8, std::uint32_t(anim.width));
-    put16(out, 10, std::uint32_t(anim.height));
-    put16(out, 12, 8);
-    put32(out, 16, std::uint32_t(anim.speed));
-    put16(out, 40, 1);
-    put16(out, 42, 1);
+    pc::put_le(&out[4], anim.fli ? 0xAF11 : 0xAF12, 2);
+    pc::put_le(&out[6], std::uint32_t(anim.frames.size()), 2);
+    pc::put_le(&out[8], std::uint32_t(anim.width), 2);
+    pc::put_le(&out[10], std::uint32_t(anim.height), 2);
+    pc::put_le(&out[12], 8, 2);
+    pc::put_le(&out[16], std::uint32_t(anim.speed), 4);
+    pc::put_le(&out[40], 1, 2);
+    pc::put_le(&out[42], 1, 2);
     const Bytes* palette = nullptr;
     const Bytes* before = nullptr;
     std::uint32_t second = 0;
@@ -238,15 +228,15 @@ Bytes animation_file(const Animation& anim) {
         out.insert(out.end(), frame.begin(), frame.end());
         before = &f.pixels;
     }
-    put32(out, 0, std::uint32_t(out.size()));
-    put32(out, 80, 128);
-    put32(out, 84, second ? second : 128);
+    pc::put_le(&out[0], std::uint32_t(out.size()), 4);
+    pc::put_le(&out[80], 128, 4);
+    pc::put_le(&out[84], second ? second : 128, 4);
     return out;
 }
 
 Bytes packed_stream(const Bytes& data, std::size_t block_bytes) {
     Bytes out(4, 0);
-    put32(out, 0, std::uint32_t(data.size()));
+    pc::put_le(&out[0], std::uint32_t(data.size()), 4);
     constexpr std::size_t window = 8191, longest = 9;
     // The last place each pair of bytes was seen, chained back.
     std::vector<std::int64_t> head(65536, -1), prev(data.size(), -1);
@@ -281,7 +271,7 @@ Bytes packed_stream(const Bytes& data, std::size_t block_bytes) {
         }
         if (best >= 2) {
             item(false);
-            push16(out, std::uint32_t(best_distance << 3 | (best - 2)));
+            pc::append_le(out, std::uint32_t(best_distance << 3 | (best - 2)), 2);
             for (std::size_t k = 0; k < best; ++k) insert(pos + k);
             pos += best;
             since_block += best;
@@ -294,7 +284,7 @@ Bytes packed_stream(const Bytes& data, std::size_t block_bytes) {
         }
         if (since_block >= block_bytes || pos == data.size()) {
             item(false);
-            push16(out, 0);  // the block ends; a new group follows
+            pc::append_le(out, 0, 2);  // the block ends; a new group follows
             items = 8;
             since_block = 0;
         }

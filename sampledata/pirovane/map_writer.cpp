@@ -4,16 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "pc/record_codec.h"
 #include "pirovane/world/citylist.h"
 
 namespace pvdata {
 
 void put_u8(std::vector<std::uint8_t>& out, unsigned v) { out.push_back(std::uint8_t(v)); }
 
-void put_u16(std::vector<std::uint8_t>& out, unsigned v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
+void put_u16(std::vector<std::uint8_t>& out, unsigned v) { pc::append_le(out, v, 2); }
 
 int bit_stream_words(int width, int height) { return width * height / 16 + 1; }
 

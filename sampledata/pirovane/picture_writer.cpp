@@ -4,14 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "pc/record_codec.h"
+
 namespace pvdata {
 
 namespace {
 
-void put16(Bytes& out, std::size_t at, int v) {
-    out[at] = std::uint8_t(v);
-    out[at + 1] = std::uint8_t(v >> 8);
-}
 
 }  // namespace
 
@@ -22,15 +20,15 @@ Bytes pcx_file(const std::uint8_t* pixels, int width, int height, const std::uin
     out[1] = 5;     // version
     out[2] = 1;     // run-length coded
     out[3] = 8;     // bits a pixel
-    put16(out, 4, 0);
-    put16(out, 6, 0);
-    put16(out, 8, width - 1);
-    put16(out, 10, height - 1);
-    put16(out, 12, 72);
-    put16(out, 14, 72);
+    pc::put_le(&out[4], 0, 2);
+    pc::put_le(&out[6], 0, 2);
+    pc::put_le(&out[8], width - 1, 2);
+    pc::put_le(&out[10], height - 1, 2);
+    pc::put_le(&out[12], 72, 2);
+    pc::put_le(&out[14], 72, 2);
     out[65] = 1;  // planes
-    put16(out, 66, line);
-    put16(out, 68, 1);  // colour palette
+    pc::put_le(&out[66], line, 2);
+    pc::put_le(&out[68], 1, 2);  // colour palette
     std::vector<std::uint8_t> row(std::size_t(line), 0);
     for (int y = 0; y < height; ++y) {
         std::memcpy(row.data(), pixels + std::size_t(y) * std::size_t(width), std::size_t(width));

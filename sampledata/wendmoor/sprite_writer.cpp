@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pc/record_codec.h"
 #include "wendmoor/platform/sprite_bank.h"
 
 namespace sampledata::wendmoor {
@@ -89,10 +90,7 @@ std::vector<std::uint8_t> AnimWriter::elements_bytes() const {
 
 std::vector<std::uint8_t> AnimWriter::starts_bytes() const {
     std::vector<std::uint8_t> out;
-    for (std::uint16_t s : starts) {
-        out.push_back(std::uint8_t(s));
-        out.push_back(std::uint8_t(s >> 8));
-    }
+    for (std::uint16_t s : starts) pc::append_le(out, s, 2);
     return out;
 }
 

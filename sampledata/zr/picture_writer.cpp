@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "pc/record_codec.h"
+
 namespace zrdata {
 
 namespace {
@@ -17,10 +19,6 @@ void be16(Bytes& out, std::uint32_t v) {
 void be32(Bytes& out, std::uint32_t v) {
     be16(out, v >> 16);
     be16(out, v & 0xFFFF);
-}
-void le16(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void chunk(Bytes& out, const char* id, const Bytes& data) {
     out.insert(out.end(), id, id + 4);
@@ -157,16 +155,16 @@ Bytes gif_file(const Picture8& picture, const Bytes& palette, bool interlaced) {
 
 Bytes pcx_file(const Picture8& picture, const Bytes& palette) {
     Bytes out = {0x0A, 0x05, 0x01, 0x08};
-    le16(out, 0);
-    le16(out, 0);
-    le16(out, static_cast<std::uint32_t>(picture.width - 1));
-    le16(out, static_cast<std::uint32_t>(picture.height - 1));
-    le16(out, 72);
-    le16(out, 72);
+    pc::append_le(out, 0, 2);
+    pc::append_le(out, 0, 2);
+    pc::append_le(out, static_cast<std::uint32_t>(picture.width - 1), 2);
+    pc::append_le(out, static_cast<std::uint32_t>(picture.height - 1), 2);
+    pc::append_le(out, 72, 2);
+    pc::append_le(out, 72, 2);
     out.resize(65, 0);  // the 16-colour map and the reserved byte
     out.push_back(1);   // planes
-    le16(out, static_cast<std::uint32_t>(picture.width + (picture.width & 1)));
-    le16(out, 1);
+    pc::append_le(out, static_cast<std::uint32_t>(picture.width + (picture.width & 1)), 2);
+    pc::append_le(out, 1, 2);
     out.resize(128, 0);
     for (int y = 0; y < picture.height; ++y) {
         int x = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/program.h"
+#include "pc/record_codec.h"
 #include "zr/lib/files.h"
 #include "zr/lib/vga_draw.h"
 #include "zr/lib/vga_regs.h"
@@ -30,7 +31,7 @@ struct Input {
     std::uint8_t byte() { return data[at++]; }
     std::uint32_t be16(std::size_t p) const { return std::uint32_t(data[p]) << 8 | data[p + 1]; }
     std::uint32_t be32(std::size_t p) const { return be16(p) << 16 | be16(p + 2); }
-    std::uint32_t le16(std::size_t p) const { return data[p] | std::uint32_t(data[p + 1]) << 8; }
+    std::uint32_t le16(std::size_t p) const { return pc::get_le16(data + p); }
 };
 
 struct Output {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/program.h"
+#include "pc/record_codec.h"
 #include "zr/lib/files.h"
 #include "zr/lib/keyboard.h"
 #include "zr/lib/memory.h"
@@ -28,10 +29,6 @@ void put_be16(std::uint8_t* p, std::uint32_t v) {
 void put_be32(std::uint8_t* p, std::uint32_t v) {
     put_be16(p, v >> 16);
     put_be16(p + 2, v);
-}
-void put_le16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 std::int32_t colour_at(std::int32_t x, std::int32_t y) { return get_pixel(x, y); }
@@ -163,10 +160,10 @@ LibErrorCode save_screen(const char* name) {
         put_be32(image + 820, size);
     } else {
         std::memcpy(image, "mhwanh", 6);
-        put_le16(image + 6, 4);
-        put_le16(image + 8, static_cast<std::uint32_t>(width));
-        put_le16(image + 10, static_cast<std::uint32_t>(height));
-        put_le16(image + 12, 256);
+        pc::put_le(image + 6, 4, 2);
+        pc::put_le(image + 8, static_cast<std::uint32_t>(width), 2);
+        pc::put_le(image + 10, static_cast<std::uint32_t>(height), 2);
+        pc::put_le(image + 12, 256, 2);
     }
     std::uint8_t* palette = image + (iff ? 48 : 32);
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(dac[i] << 2);
