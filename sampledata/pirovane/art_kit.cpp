@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pc/record_codec.h"
 #include "sampledata/pirovane/picture_writer.h"
 
 namespace pvdata {
@@ -88,13 +89,8 @@ Bytes game_pcx(const Bytes& pixels, int width, int height) {
 Bytes wave_file(const std::vector<double>& samples) {
     const std::uint32_t n = std::uint32_t(samples.size());
     Bytes out(44, 0);
-    auto u32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-    };
-    auto u16 = [&](std::size_t at, std::uint16_t v) {
-        out[at] = std::uint8_t(v);
-        out[at + 1] = std::uint8_t(v >> 8);
-    };
+    auto u32 = [&](std::size_t at, std::uint32_t v) { pc::put_le(&out[at], v, 4); };
+    auto u16 = [&](std::size_t at, std::uint16_t v) { pc::put_le(&out[at], v, 2); };
     auto tag = [&](std::size_t at, const char* t) { std::memcpy(&out[at], t, 4); };
     tag(0, "RIFF");
     u32(4, 36 + n + (n & 1));

@@ -263,39 +263,6 @@ void shovel(cairo_t* cr, double ox, double oy, double angle, double length) {
     cairo_restore(cr);
 }
 
-// 8-bit unsigned mono RIFF WAVE at 11,025 Hz from samples in -1..1.
-constexpr int sample_rate = 11025;
-Bytes wave(const std::vector<double>& samples) {
-    std::uint32_t n = std::uint32_t(samples.size());
-    Bytes out;
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(t[i]));
-    };
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(std::uint8_t(v));
-        out.push_back(std::uint8_t(v >> 8));
-    };
-    tag("RIFF");
-    u32(36 + n + (n & 1));
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(sample_rate);
-    u32(sample_rate);
-    u16(1);
-    u16(8);
-    tag("data");
-    u32(n);
-    for (double s : samples) out.push_back(std::uint8_t(std::clamp(int(std::lround(128 + 127 * s)), 0, 255)));
-    if (n & 1) out.push_back(128);
-    return out;
-}
-
 }  // namespace
 
 Bytes movement_screen_pixels() {
@@ -360,23 +327,23 @@ Bytes shovel_pointer() {
 }
 
 Bytes bonk_sound() {
-    std::vector<double> s(std::size_t(0.18 * sample_rate));
+    std::vector<double> s(std::size_t(0.18 * wave_rate));
     for (std::size_t i = 0; i < s.size(); ++i) {
-        double t = double(i) / sample_rate;
+        double t = double(i) / wave_rate;
         double pitch = 150 - 60 * t / 0.18;
         s[i] = 0.9 * std::exp(-t * 22) * (std::sin(tau * pitch * t) + 0.3 * std::sin(tau * 2.7 * pitch * t));
     }
-    return wave(s);
+    return wave_file(s);
 }
 
 Bytes road_sound() {
-    std::vector<double> s(std::size_t(0.9 * sample_rate), 0.0);
+    std::vector<double> s(std::size_t(0.9 * wave_rate), 0.0);
     std::uint32_t seed = 99;
     for (int hit = 0; hit < 3; ++hit) {
-        std::size_t start = std::size_t(hit * 0.28 * sample_rate);
+        std::size_t start = std::size_t(hit * 0.28 * wave_rate);
         double low = 0;
-        for (std::size_t i = 0; i < std::size_t(0.22 * sample_rate) && start + i < s.size(); ++i) {
-            double t = double(i) / sample_rate;
+        for (std::size_t i = 0; i < std::size_t(0.22 * wave_rate) && start + i < s.size(); ++i) {
+            double t = double(i) / wave_rate;
             seed = seed * 1103515245u + 12345u;
             double noise = double((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
             low = low * 0.7 + noise * 0.3;  // gravel: noise with its top cut
@@ -384,7 +351,7 @@ Bytes road_sound() {
             s[start + i] = std::exp(-t * 14) * (0.8 * low + 0.35 * ring);
         }
     }
-    return wave(s);
+    return wave_file(s);
 }
 
 std::vector<NamedFile> movement_files() {

@@ -9,13 +9,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "sampledata/pirovane/art_kit.h"
 #include "sampledata/pirovane/picture_writer.h"
 
 namespace pvdata {
 
 namespace {
-
-constexpr double tau = 6.283185307179586;
 
 // A colour of a palette ramp: ramp r (0 to 29), step k (0 dark to 7 bright).
 constexpr std::uint8_t ramp(int r, int k) { return std::uint8_t(16 + r * 8 + k); }
@@ -208,47 +207,13 @@ std::vector<std::uint8_t> ramp_colours(int r) {
     return c;
 }
 
-// RIFF WAVE, 8-bit unsigned mono at 11,025 Hz, from samples in -1 .. 1.
-constexpr int sample_rate = 11025;
-Bytes wave_file(const std::vector<double>& samples) {
-    // The 44-byte header written in place: the RIFF chunk, "fmt " and "data".
-    std::uint32_t n = std::uint32_t(samples.size());
-    Bytes out(44, 0);
-    auto u32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-    };
-    auto u16 = [&](std::size_t at, std::uint16_t v) {
-        out[at] = std::uint8_t(v);
-        out[at + 1] = std::uint8_t(v >> 8);
-    };
-    auto tag = [&](std::size_t at, const char* t) {
-        for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(t[i]);
-    };
-    tag(0, "RIFF");
-    u32(4, 36 + n + (n & 1));
-    tag(8, "WAVE");
-    tag(12, "fmt ");
-    u32(16, 16);
-    u16(20, 1);  // PCM
-    u16(22, 1);  // mono
-    u32(24, sample_rate);
-    u32(28, sample_rate);
-    u16(32, 1);  // bytes a frame
-    u16(34, 8);  // bits a sample
-    tag(36, "data");
-    u32(40, n);
-    for (double s : samples) out.push_back(std::uint8_t(std::clamp(int(std::lround(128 + 127 * s)), 0, 255)));
-    if (n & 1) out.push_back(128);
-    return out;
-}
-
 // A click: a short tone that dies away fast with a breath of noise on its
 // attack.
 std::vector<double> click(double seconds, double pitch, double loudness, double decay) {
-    std::vector<double> s(std::size_t(seconds * sample_rate));
+    std::vector<double> s(std::size_t(seconds * wave_rate));
     std::uint32_t seed = 12345;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        double t = double(i) / sample_rate;
+        double t = double(i) / wave_rate;
         seed = seed * 1103515245u + 12345u;
         double noise = double((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
         double env = std::exp(-t * decay);
@@ -343,9 +308,9 @@ Bytes exclamation_icon() {
 
 Bytes window_open_sound() {
     // Two bell partials a fifth apart, the upper one fading first.
-    std::vector<double> s(std::size_t(0.35 * sample_rate));
+    std::vector<double> s(std::size_t(0.35 * wave_rate));
     for (std::size_t i = 0; i < s.size(); ++i) {
-        double t = double(i) / sample_rate;
+        double t = double(i) / wave_rate;
         double attack = std::min(1.0, t / 0.004);
         s[i] = attack * (0.45 * std::exp(-t * 9) * std::sin(tau * 880 * t) +
                          0.30 * std::exp(-t * 14) * std::sin(tau * 1320 * t) +
