@@ -1,7 +1,6 @@
 // Unpacking the park game's archive with the format's limit of 4,096 files
 // in one directory (goal: under a second), on a fresh temporary drive.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +8,7 @@
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
 #include "pc/shell/archive_runner.h"
+#include "pc/test_temp_directory.h"
 #include "sampledata/installer/game_archive_writer.h"
 
 namespace {
@@ -21,8 +21,8 @@ void BM_UnpackManyFilesInOneDirectory(benchmark::State& state) {
         files.push_back({name, {std::uint8_t(i), std::uint8_t(i >> 8)}});
     }
     auto image = ga::write_archive(files);
-    char tmpl[] = "/tmp/dosfive-bench-XXXXXX";
-    std::filesystem::path dir = ::mkdtemp(tmpl);
+    pc::test::TempDirectory temp{"dosfive-bench"};
+    const std::filesystem::path& dir = temp.path;
     pc::Profile p;
     p.drives['C'] = dir.string();
     pc::boot(p);
@@ -40,7 +40,6 @@ void BM_UnpackManyFilesInOneDirectory(benchmark::State& state) {
         if (pc::shell::run_game_archive("GAME", "C:\\GAME.EXE") != 0) state.SkipWithError("unpacking failed");
     }
     pc::shutdown();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_UnpackManyFilesInOneDirectory)->Unit(benchmark::kMillisecond)->Iterations(3);
 

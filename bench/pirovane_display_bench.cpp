@@ -5,7 +5,6 @@
 // back to check the picture really arrived, so a driver that draws nothing
 // cannot look fast.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "kits/vdriver/vdriver.h"
 #include "pc/machine.h"
+#include "pc/test_temp_directory.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/drawing.h"
 #include "pirovane/platform/files.h"
@@ -60,15 +60,14 @@ void write_file(const std::filesystem::path& path, const std::vector<std::uint8_
 // A machine whose drive C: holds the VESA 640 by 480 driver, the game's
 // fonts and the picture, with the display opened as the game opens it.
 struct Display {
-    std::filesystem::path dir;
+    pc::test::TempDirectory temp{"dosfive-bench"};
+    std::filesystem::path dir = temp.path;
     char program_path[16] = "C:\\PIROVANE.EXE";
     std::vector<std::uint8_t> picture = scene();
     std::size_t pcx_bytes = 0;
     bool open = false;
 
     Display() {
-        char tmpl[] = "/tmp/dosfive-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
         write_file(dir / "VS640480.386", vdriver::driver_file("VS640480"));
         for (const auto& f : pvdata::game_fonts) write_file(dir / f.file, pvdata::font_file(f.width, f.height));
         std::vector<std::uint8_t> palette(768);
@@ -94,7 +93,6 @@ struct Display {
         platform.video = VideoState{};
         platform.clip_state = ClipState{0, 0, 0, 0, 0};
         pc::shutdown();
-        std::filesystem::remove_all(dir);
     }
 
     // The screen read back through the driver equals the picture.

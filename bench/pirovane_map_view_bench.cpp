@@ -4,7 +4,6 @@
 // data's tiles, half of it explored, through the VESA 640 by 480 driver.
 // Each run first checks that the cells reached the screen.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "kits/vdriver/vdriver.h"
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
+#include "pc/test_temp_directory.h"
 #include "pirovane/gui/caret.h"
 #include "pirovane/gui/normal.h"
 #include "pirovane/pending.h"
@@ -45,14 +45,13 @@ void write_file(const std::filesystem::path& path, const std::vector<std::uint8_
 }
 
 struct Screen {
-    std::filesystem::path dir;
+    pc::test::TempDirectory temp{"dosfive-bench"};
+    std::filesystem::path dir = temp.path;
     char program_path[16] = "C:\\PIROVANE.EXE";
     MapView* main = nullptr;
     MapView* overview = nullptr;
 
     Screen() {
-        char tmpl[] = "/tmp/dosfive-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
         write_file(dir / "VS640480.386", vdriver::driver_file("VS640480"));
         for (const auto& f : pvdata::game_fonts) write_file(dir / f.file, pvdata::font_file(f.width, f.height));
         write_file(dir / "WORLD.MAP", pvdata::map_file_bytes(pvdata::historic_world()));
@@ -99,7 +98,6 @@ struct Screen {
         platform.video = VideoState{};
         platform.clip_state = ClipState{0, 0, 0, 0, 0};
         pc::shutdown();
-        std::filesystem::remove_all(dir);
     }
 
     void redraw() const {

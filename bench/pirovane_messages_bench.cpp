@@ -1,20 +1,20 @@
 // Loading a saved game's message block of 100,000 messages (it loads in
 // linear time: posting keeps the queue's tail).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
+#include "pc/test_temp_directory.h"
 #include "pirovane/world/msgqueue.h"
 #include "pirovane/world/gamestate.h"
 
 namespace {
 
 void BM_LoadManyMessages(benchmark::State& state) {
-    char tmpl[] = "/tmp/dosfive-bench-XXXXXX";
-    std::filesystem::path dir = ::mkdtemp(tmpl);
+    pc::test::TempDirectory temp{"dosfive-bench"};
+    const std::filesystem::path& dir = temp.path;
     pc::Profile p;
     p.drives['C'] = dir.string();
     pc::boot(p);
@@ -33,7 +33,6 @@ void BM_LoadManyMessages(benchmark::State& state) {
         state.ResumeTiming();
     }
     pc::shutdown();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadManyMessages)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,6 @@
 // and worst time (counters in microseconds of the thread's own CPU time, so
 // that other work on a shared machine does not count).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_temp_directory.h"
 #include "pirovane/pending.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/screens/new_game_setup.h"
@@ -41,12 +41,11 @@ double thread_cpu_us() {
 // A machine whose drive C: holds the historic world's map, and the program
 // started from it.
 struct HistoricWorld {
-    std::filesystem::path dir;
+    pc::test::TempDirectory temp{"dosfive-bench"};
+    std::filesystem::path dir = temp.path;
     char program_path[16] = "C:\\PIROVANE.EXE";
 
     HistoricWorld() {
-        char tmpl[] = "/tmp/dosfive-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
         const std::vector<std::uint8_t> map = pvdata::map_file_bytes(pvdata::historic_world());
         std::ofstream(dir / "WORLD.MAP", std::ios::binary)
             .write(reinterpret_cast<const char*>(map.data()), std::streamsize(map.size()));
@@ -62,7 +61,6 @@ struct HistoricWorld {
     ~HistoricWorld() {
         fresh();
         pc::shutdown();
-        std::filesystem::remove_all(dir);
     }
     static void fresh() {
         route_buffers_free();

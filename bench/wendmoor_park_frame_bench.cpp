@@ -4,12 +4,12 @@
 // (goal: at least 1000); with the dirty grid on; and the terrain repainted
 // every frame. The 320x200 mode for comparison.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "pc/machine.h"
+#include "pc/test_temp_directory.h"
 #include "sampledata/wendmoor/park_art.h"
 #include "wendmoor/platform/display.h"
 #include "wendmoor/platform/display_mode.h"
@@ -31,12 +31,11 @@ namespace {
 using namespace wendmoor;
 
 struct Park {
-    std::filesystem::path dir;
+    pc::test::TempDirectory temp{"wendmoor-bench"};
+    std::filesystem::path dir = temp.path;
     std::vector<int> animated;
 
     explicit Park(std::uint16_t mode) {
-        char tmpl[] = "/tmp/wendmoor-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
         std::filesystem::create_directories(dir / "data");
         for (const auto& [name, bytes] : sampledata::wendmoor::park_data_files())
             std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -61,7 +60,6 @@ struct Park {
         park_data_free();
         pool_release_all();
         pc::shutdown();
-        std::filesystem::remove_all(dir);
     }
 
     void tile(int c, int r, int t) { sim().map[std::size_t(r * map_width + c)].tile = std::uint8_t(t); }

@@ -14,38 +14,9 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/test_temp_directory.h"
 
 namespace pc::test {
-
-// A fresh, empty host directory, removed with everything in it when the
-// object goes. Each one has a name of its own, so tests running in
-// parallel never share one.
-struct TempDirectory {
-    std::filesystem::path path;
-
-    explicit TempDirectory(const std::string& prefix = "dosfive") {
-        std::error_code ec;
-        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-        std::string tmpl = ((ec ? std::filesystem::path("/tmp") : dir) / (prefix + "-XXXXXX")).string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary directory from " + tmpl);
-        path = tmpl;
-    }
-    ~TempDirectory() {
-        std::error_code ec;
-        // A test may have taken its own write permission away.
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path, ec);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    // Empty again, as at the start.
-    void clear() const {
-        std::error_code ec;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-        for (const auto& e : std::filesystem::directory_iterator(path)) std::filesystem::remove_all(e.path());
-    }
-};
 
 // Host files of a test, written and read whole.
 inline void put(const std::filesystem::path& file, const std::string& bytes) {
