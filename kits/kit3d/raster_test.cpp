@@ -7,7 +7,7 @@
 #include "kits/kit3d/raster_formats.h"
 #include "kits/kit3d/test_support.h"
 #include "kits/kit3d/texture.h"
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 
 namespace kit3d {
 namespace {

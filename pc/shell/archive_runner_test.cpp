@@ -12,9 +12,9 @@
 
 #include "pc/crt/crt.h"
 #include "pc/machine.h"
-#include "pc/record_image.h"
 #include "pc/shell/shell.h"
 #include "pc/test_drive.h"
+#include "pc/test_record_image.h"
 #include "sampledata/installer/game_archive_writer.h"
 
 namespace pc::shell {

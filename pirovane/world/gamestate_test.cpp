@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pc/bios_timer.h"
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 #include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {

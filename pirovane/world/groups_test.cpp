@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pc/crt/runtime.h"
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 #include "pirovane/testing/world_fixture.h"
 #include "pirovane/world/saved_game.h"
 #include "sampledata/pirovane/historic_world.h"

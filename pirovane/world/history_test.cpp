@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 #include "pirovane/testing/world_fixture.h"
 
 namespace pirovane {

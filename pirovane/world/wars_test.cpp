@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 #include "pirovane/world/church.h"
 #include "pirovane/world/politics.h"
 #include "pirovane/testing/world_fixture.h"

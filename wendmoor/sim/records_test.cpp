@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 
 #include "wendmoor/platform/demo_input.h"
 #include "wendmoor/sim/companies/company_record.h"

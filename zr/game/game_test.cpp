@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 #include "pc/video/screen.h"
 #include "sampledata/zr/data_scrambler.h"
 #include "sampledata/zr/zr_art.h"

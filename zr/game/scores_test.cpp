@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/input/script.h"
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 #include "sampledata/zr/data_scrambler.h"
 #include "sampledata/zr/zr_art.h"
 #include "zr/game/level.h"

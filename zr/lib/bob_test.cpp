@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 #include "pc/video/vga.h"
 #include "sampledata/zr/bob_writer.h"
 #include "zr/lib/test_machine.h"

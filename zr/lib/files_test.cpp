@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "pc/crt/crt.h"
-#include "pc/record_image.h"
+#include "pc/test_record_image.h"
 #include "sampledata/zr/data_scrambler.h"
 #include "zr/lib/data_trailer.h"
 #include "zr/lib/files.h"
