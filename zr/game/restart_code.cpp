@@ -42,14 +42,18 @@ const char* encode_restart_code() {
 std::int32_t decode_restart_code(std::uint16_t value) {
     std::uint32_t v = rotate_right4(value) ^ restart_code_mask;
     std::uint32_t lives = v & 63, decade = v >> 6 & 7, parity = v >> 9 & 1, check = v >> 10 & 63;
+    // A decade the game does not have (0, or past its sixth monster) is
+    // refused like a failed check, so a made-up code cannot start beyond
+    // the last level.
     if (check != check_of(lives, decade) || decade < 1 || decade > 6) {
         program.start_lives = 4;
         program.restart_decade = 0;
-        return 0;
+    } else if (parity == parity_of(lives, decade)) {
+        program.start_lives = static_cast<std::int32_t>(lives);
+        program.restart_decade = static_cast<std::int32_t>(decade);
     }
-    if (parity != parity_of(lives, decade)) return 0;
-    program.start_lives = static_cast<std::int32_t>(lives);
-    program.restart_decade = static_cast<std::int32_t>(decade);
+    // Wrong only in its parity, the code leaves the start as it was: the
+    // answer is that start, so the menu tells what the next game does.
     return program.restart_decade;
 }
 

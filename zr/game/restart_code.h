@@ -16,9 +16,10 @@ std::uint16_t make_restart_code(std::uint32_t lives, std::uint32_t decade);
 // start of later games to them, and answers the four digits.
 const char* encode_restart_code();
 // Takes the typed value: a sound code for decades 1 to 6 sets the start
-// lives and decade and answers the decade; a code whose check fails puts
-// the start back to the first level with 4 lives; a code whose only fault
-// is its parity changes nothing. Both answer 0.
+// lives and decade; a code whose check fails (or that names another
+// decade) puts the start back to the first level with 4 lives; a code whose
+// only fault is its parity changes nothing. Answers the start decade then
+// in force (0: the first level).
 std::int32_t decode_restart_code(std::uint16_t value);
 
 }  // namespace zr
