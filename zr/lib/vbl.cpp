@@ -74,6 +74,11 @@ std::uint32_t measure_frame_period() {
     wait_retrace_start();
     wait_retrace_start();
     load_channel0(0);  // 65,536
+    // A short pause (an empty loop of 1000 passes) with the counter running,
+    // before the next retrace start ends the count. Only ports and halts
+    // take machine time, so here the loop costs none.
+    volatile std::uint32_t passes = 0;
+    while (passes < 1000) passes = passes + 1;
     wait_retrace_start();
     pc::outp(0x43, 0x00);  // latch channel 0
     std::uint32_t count = pc::inp(0x40);
