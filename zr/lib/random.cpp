@@ -2,8 +2,6 @@
 
 #include <bit>
 
-#include "pc/int_math.h"
-
 namespace zr {
 
 RandomState random_state;
@@ -26,11 +24,14 @@ std::uint32_t random_word() { return step() & 0xFFFF; }
 
 std::int32_t random_range(std::int32_t a, std::int32_t b) {
     std::uint32_t p = step();
-    const auto span = static_cast<std::uint32_t>(pc::add32(pc::sub32(b, a), 1));
-    const std::uint32_t offset = (span * ((p & 0xFFFF) + 1)) >> 16;  // below 65536
-    const std::int32_t r = pc::add32(a, static_cast<std::int32_t>(offset));
+    // In 64 bits: the span times a 17-bit factor outgrows 32 bits once the
+    // span passes 65,536, up to the whole of the 32-bit numbers.
+    const std::int64_t span = std::int64_t(b) - a + 1;
+    if (span <= 0) return b;  // b below a: every draw lands past b
+    const std::int64_t offset = std::int64_t((std::uint64_t(span) * ((p & 0xFFFF) + 1)) >> 16);
+    const std::int64_t r = a + offset;
     // Compared signed: the pixel effects ask for ranges around zero.
-    return r > b ? b : r;
+    return r > b ? b : static_cast<std::int32_t>(r);
 }
 
 }  // namespace zr
