@@ -75,7 +75,6 @@ struct Coords {
     __m128 v;  // iz, uz, vz, 0
 };
 inline Coords coords(float iz, float uz, float vz) { return {_mm_setr_ps(iz, uz, vz, 0)}; }
-inline Coords next(Coords c, Coords step) { return {_mm_add_ps(c.v, step.v)}; }
 #else
 struct Coords {
     float iz, uz, vz;

@@ -66,7 +66,7 @@ void lights_from_modifiers() {
 // prefixed shift the keyboard makes up), which is dropped.
 bool modifier_press(std::uint8_t key) {
     KeyboardState& k = platform.keyboard;
-    auto take = [&k](std::uint8_t bit) {
+    auto take = [&](std::uint8_t bit) {
         if (k.modifiers & bit) {
             k.extended = false;
             return false;

@@ -30,8 +30,8 @@ constexpr const char* file_texts[] = {
 
 constexpr const char* format_texts[] = {
     "FORMAT IDENTIFYING ERROR:\n\tProbably an incorrect extension in file: ",
-    "FORMAT DEPACKING OVERFLOW:\n\tThe maximum load address has been exceeded\n\tThe memory integrity is no more "
-    "guaranteed\n\tIt concerns the file: ",
+    ("FORMAT DEPACKING OVERFLOW:\n\tThe maximum load address has been exceeded\n\tThe memory integrity is no more "
+     "guaranteed\n\tIt concerns the file: "),
     "FORMAT ERROR: ",
 };
 
