@@ -69,8 +69,6 @@ int poll_key() {
 
 const std::array<std::uint8_t, scan_table_size> scan_table = make_scan_table();
 
-InstallerState& state() { return the_state; }
-
 int installer_read_key() {
     pc::Regs r;
     r.a.h(0x12);

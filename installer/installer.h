@@ -22,7 +22,6 @@ struct InstallerState {
     char path[16] = {};           // "C:\wmdemo"
     char command[48] = {};
 };
-InstallerState& state();
 
 // Reads a key if one is waiting (no wait): the table's character, or 0.
 int installer_read_key();

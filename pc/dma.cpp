@@ -15,12 +15,6 @@ bool word_channel(int channel) { return channel >= 4; }
 
 int Dma::page_index(int channel) { return page_ports[channel & 7] - 0x80; }
 
-std::uint32_t Dma::linear_address(int channel) const {
-    std::uint32_t p = page[page_index(channel)];
-    if (word_channel(channel)) return ((p & 0xFE) << 16) | (std::uint32_t(ch[channel].address) << 1);
-    return (p << 16) | ch[channel].address;
-}
-
 std::size_t Dma::move(int channel, std::uint8_t* data, std::size_t n, bool to_memory) {
     DmaChannel& c = ch[channel];
     if (c.masked || n == 0) return 0;

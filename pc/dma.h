@@ -44,8 +44,6 @@ struct Dma {
 
     // Page register of each channel, as an index into page[].
     static int page_index(int channel);
-    // Linear byte address of the channel's current address.
-    std::uint32_t linear_address(int channel) const;
 
     // A device takes up to n units from memory (bytes on channels 0-3; on
     // 4-7 words, stored low byte first): returns the units moved, fewer when

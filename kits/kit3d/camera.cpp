@@ -158,8 +158,6 @@ Camera* camera_set_backdrop_viewport(Camera* c, int x, int y, int w, int h) {
     return c;
 }
 
-Rect camera_backdrop_viewport(const Camera* c) { return c ? c->backdrop_viewport : Rect{}; }
-
 Camera* camera_set_background_colour(Camera* c, Fixed r, Fixed g, Fixed b) {
     if (!valid(c)) return nullptr;
     c->back_r = r, c->back_g = g, c->back_b = b;
@@ -364,7 +362,5 @@ Camera* camera_move(Camera* c, Vector by) {
 }
 
 Raster* camera_raster(Camera* c) { return c ? &c->raster : nullptr; }
-
-Camera* camera_current() { return kit().current; }
 
 }  // namespace kit3d

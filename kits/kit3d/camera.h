@@ -58,7 +58,6 @@ Raster* camera_backdrop(const Camera* c);
 Camera* camera_set_backdrop_offset(Camera* c, int x, int y);
 void camera_backdrop_offset(const Camera* c, int* x, int* y);
 Camera* camera_set_backdrop_viewport(Camera* c, int x, int y, int w, int h);
-Rect camera_backdrop_viewport(const Camera* c);
 Camera* camera_set_background_colour(Camera* c, Fixed r, Fixed g, Fixed b);
 // Repaint tiles touched by the area (raster pixels) are marked or cleared.
 Camera* camera_mark_tiles(Camera* c, int x, int y, int w, int h);
@@ -93,8 +92,5 @@ Camera* camera_transform(Camera* c, const Matrix* m, Combine mode);
 Camera* camera_tilt(Camera* c, Fixed angle);
 Camera* camera_move(Camera* c, Vector by);
 Raster* camera_raster(Camera* c);
-
-// The camera being updated (between begin and end update), or null.
-Camera* camera_current();
 
 }  // namespace kit3d

@@ -127,14 +127,6 @@ Clump* clump_joint_transform(Clump* c, const Matrix* m, Combine mode) {
     return matrix_combine(&c->joint, m, mode) ? c : nullptr;
 }
 
-void clump_get_transform(const Clump* c, Matrix* out) {
-    if (c && out) *out = c->transform;
-}
-
-void clump_get_joint(const Clump* c, Matrix* out) {
-    if (c && out) *out = c->joint;
-}
-
 void clump_world_matrix(const Clump* c, Matrix* out) {
     if (!c || !out) return;
     Matrix m;
@@ -201,8 +193,6 @@ Clump* clump_set_hints(Clump* c, unsigned hints) {
     if (c) c->hints = hints;
     return c;
 }
-
-unsigned clump_hints(const Clump* c) { return c ? c->hints : 0; }
 
 Polygon* polygon_set_light(Polygon* p, Fixed value) {
     if (p) p->light = value;

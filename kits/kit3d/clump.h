@@ -86,8 +86,6 @@ void clump_set_user_data(Clump* c, void* data);
 void* clump_user_data(const Clump* c);
 Clump* clump_transform(Clump* c, const Matrix* m, Combine mode);
 Clump* clump_joint_transform(Clump* c, const Matrix* m, Combine mode);
-void clump_get_transform(const Clump* c, Matrix* out);
-void clump_get_joint(const Clump* c, Matrix* out);
 // The clump's world matrix (joint x transform x parent's world).
 void clump_world_matrix(const Clump* c, Matrix* out);
 // Draws the clump and its hierarchy into the camera being updated, lit by
@@ -107,7 +105,6 @@ Polygon* clump_polygon_by_tag(Clump* c, int tag);
 bool clump_vertex(const Clump* c, int number, Vector* out);
 bool clump_set_vertices(Clump* c, int first, int count, const Vector* positions);
 Clump* clump_set_hints(Clump* c, unsigned hints);
-unsigned clump_hints(const Clump* c);
 Polygon* polygon_set_light(Polygon* p, Fixed value);
 // Brings normals and bounds up to date with the vertex positions; run once a
 // frame after vertices were moved.

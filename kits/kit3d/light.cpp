@@ -22,14 +22,4 @@ Light* light_duplicate(const Light* l) {
     return kit().lights.add(std::make_unique<Light>(*l));
 }
 
-void light_destroy(Light* l) {
-    if (!l) return;
-    if (!kit().lights.holds(l)) {
-        set_error(error_bad_value);
-        return;
-    }
-    for (Scene* s : kit().scenes.items) std::erase(s->lights, l);
-    kit().lights.destroy(l);
-}
-
 }  // namespace kit3d

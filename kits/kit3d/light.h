@@ -18,7 +18,5 @@ struct Light {
 // Null with error_bad_value for an unknown type or a zero vector.
 Light* light_create(int type, Fixed brightness, Vector v);
 Light* light_duplicate(const Light* l);
-// Lights belong to the kit until it closes; scenes only refer to them.
-void light_destroy(Light* l);
 
 }  // namespace kit3d

@@ -35,11 +35,4 @@ Fixed vector_dot(Vector a, Vector b) {
     return fixed_from_double(double(s) / (65536.0 * 65536.0));
 }
 
-Vector vector_cross(Vector a, Vector b) {
-    auto c = [](Fixed p, Fixed q, Fixed r, Fixed s) {
-        return fixed_from_double((double(p) * q - double(r) * s) / (65536.0 * 65536.0));
-    };
-    return {c(a.y, b.z, a.z, b.y), c(a.z, b.x, a.x, b.z), c(a.x, b.y, a.y, b.x)};
-}
-
 }  // namespace kit3d

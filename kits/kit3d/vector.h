@@ -16,6 +16,5 @@ Vector vector_subtract(Vector a, Vector b);
 Vector vector_normalise(Vector v);
 Fixed vector_length(Vector v);
 Fixed vector_dot(Vector a, Vector b);
-Vector vector_cross(Vector a, Vector b);
 
 }  // namespace kit3d

@@ -47,11 +47,6 @@ int putchar(int c) {
     return write(1, &ch, 1) == 1 ? (c & 0xFF) : -1;
 }
 
-int cputs(const char* s) {
-    // Straight to the console: no translation of line ends.
-    return dos_write(1, s, static_cast<unsigned>(std::strlen(s))) < 0 ? -1 : 0;
-}
-
 int getch() {
     int& pending_scan = runtime().pending_scan;
     if (pending_scan >= 0) {

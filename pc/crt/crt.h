@@ -38,7 +38,6 @@ enum OpenFlags {
     O_BINARY = 0x0200,
 };
 int open(const char* path, int flags, int mode = 0);
-int creat(const char* path, int mode = 0);
 int read(int handle, void* buf, unsigned n);
 int write(int handle, const void* buf, unsigned n);
 int close(int handle);
@@ -47,7 +46,6 @@ long filelength(int handle);
 long tell(int handle);
 int eof(int handle);
 int setmode(int handle, int mode);  // O_TEXT or O_BINARY; returns the previous mode or -1
-int isatty(int handle);
 
 // ---- buffered files ----
 struct FILE;
@@ -69,12 +67,8 @@ int feof(FILE* f);
 int ferror(FILE* f);
 int fflush(FILE* f);
 void rewind(FILE* f);
-int fileno(FILE* f);
 int ungetc(int c, FILE* f);
-void clearerr(FILE* f);
-// The streams on handles 0, 1 and 2 (text mode, the console unless redirected).
-FILE* stdin_stream();
-FILE* stdout_stream();
+// The stream on handle 2 (text mode, the console unless redirected).
 FILE* stderr_stream();
 
 // ---- files and directories ----
@@ -157,7 +151,6 @@ int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int vprintf(const char* fmt, va_list ap);
 int puts(const char* s);
 int putchar(int c);
-int cputs(const char* s);
 int getch();   // waits for a key through the BIOS; extended keys give 0 then the scan code
 int kbhit();
 char* gets_line(char* buf, int n);  // reads a line typed on the console

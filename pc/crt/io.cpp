@@ -105,7 +105,6 @@ int open(const char* path, int flags, int mode) {
     return h;
 }
 
-int creat(const char* path, int mode) { return open(path, O_CREAT | O_TRUNC | O_RDWR, mode); }
 
 int read(int handle, void* buf, unsigned n) {
     HandleMode* m = mode_of(handle);
@@ -223,14 +222,6 @@ int setmode(int handle, int mode) {
     int old = m->text ? O_TEXT : O_BINARY;
     m->text = mode == O_TEXT;
     return old;
-}
-
-int isatty(int handle) {
-    Regs r;
-    r.a.x(0x4400);
-    r.b.x(static_cast<std::uint16_t>(handle));
-    if (dos_call(r) != 0) return 0;
-    return (r.d.x() & 0x80) ? 1 : 0;
 }
 
 }  // namespace pc::crt

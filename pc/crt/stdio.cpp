@@ -195,8 +195,6 @@ FILE* standard_stream(int i) {
 
 }  // namespace
 
-FILE* stdin_stream() { return standard_stream(0); }
-FILE* stdout_stream() { return standard_stream(1); }
 FILE* stderr_stream() { return standard_stream(2); }
 
 FILE* fopen(const char* path, const char* mode) {
@@ -410,10 +408,6 @@ long ftell(FILE* f) {
 int feof(FILE* f) { return f && f->eof ? 1 : 0; }
 int ferror(FILE* f) { return f && f->error ? 1 : 0; }
 
-void clearerr(FILE* f) {
-    if (f) f->eof = f->error = false;
-}
-
 int fflush(FILE* f) {
     if (!f) {
         flush_all_streams();
@@ -428,8 +422,6 @@ void rewind(FILE* f) {
     fseek(f, 0, 0);
     f->error = false;
 }
-
-int fileno(FILE* f) { return f ? f->handle : -1; }
 
 void flush_all_streams() {
     for (auto& f : runtime().files)

@@ -55,7 +55,6 @@ Rgb hue_rgb(int h, double brightness) {
     return hsv(hue_degrees[h & 15], std::clamp(s, 0.2, 1.0), v);
 }
 
-std::uint8_t grey_index(int level) { return static_cast<std::uint8_t>(std::clamp(level, 1, 31)); }
 std::uint8_t hue_index(int h, int k) { return static_cast<std::uint8_t>(32 + (h & 15) * 8 + std::clamp(k, 0, 7)); }
 
 Palette level_palette() {

@@ -28,7 +28,6 @@ struct Palette {
 Palette level_palette();
 // The colour of hue h (0..15) at brightness k (0..7) in the level palette.
 std::uint8_t hue_index(int h, int k);
-std::uint8_t grey_index(int level);  // 1..31
 
 // A cairo drawing of w by h pixels, transparent at first.
 struct Canvas {
