@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "dovrake/dovrake.h"
 #include "dovrake/street.h"
 #include "kits/kit3d/device.h"
 #include "kits/kit3d/state.h"
 #include "pc/input/script.h"
 #include "pc/test_machine.h"
+#include "pc/video/screen.h"
 
 namespace dovrake {
 namespace {
@@ -82,6 +84,27 @@ TEST_F(Buttons, TransitionsWithTheirShiftKeys) {
     }
 }
 
+// The right button's own handlers do what the frame loop's transitions do.
+TEST_F(Buttons, TheRightButtonHandlersMatchTheTransitions) {
+    for (int shift : {0, int(shift_left), int(shift_ctrl)}) {
+        SCOPED_TRACE(shift);
+        street.mouse_mode = mouse_walk;
+        street.trigger_held = 0;
+        mouse_buttons(L, L | R, 31, 9, shift);
+        const int mode = street.mouse_mode, trigger = street.trigger_held;
+        street.mouse_mode = mouse_walk;
+        street.trigger_held = 0;
+        street.last_x = street.last_y = -1;
+        mouse_right_press(31, 9, shift);
+        EXPECT_EQ(street.mouse_mode, mode);
+        EXPECT_EQ(street.trigger_held, trigger);
+        EXPECT_TRUE(street.last_x == 31 && street.last_y == 9);
+        mouse_right_release();
+        EXPECT_EQ(street.trigger_held, 0);
+        EXPECT_EQ(street.mouse_mode, mouse_none);
+    }
+}
+
 TEST_F(Buttons, ALeftPressStopsTheFlyThroughFirst) {
     frame_keys('f');
     EXPECT_EQ(street.fly_through, 1);
@@ -147,6 +170,31 @@ TEST(Keys, ReadWithoutWaitingAndTheShiftFlags) {
     EXPECT_EQ(key_read(), 0x48) << "the cursor key's scan code after its 0";
     pc::test::run_for(50 * pc::ns_per_ms);
     EXPECT_EQ(shift_state_read() & (shift_ctrl | shift_left), shift_ctrl | shift_left);
+    pc::shutdown();
+}
+
+// Text on the screen through the kit's character output, a character every
+// eight pixels.
+TEST(ScreenText, CharactersStandEightPixelsApart) {
+    pc::test::boot_with("");
+    kit3d::kit_reset();
+    const kit3d::DeviceOptionValue options[] = {
+        {kit3d::option_width, 320}, {kit3d::option_height, 200}, {kit3d::option_depth, 8}};
+    ASSERT_TRUE(kit3d::device_open(kit3d::device_name, nullptr, options));
+    screen_text_draw(16, 8, "I I");
+    const pc::ScreenImage img = pc::capture_screen();
+    auto lit = [&](int x0) {
+        int n = 0;
+        for (int y = 8; y < 16; ++y)
+            for (int x = x0; x < x0 + 8; ++x) n += img.at(x, y) != 0;
+        return n;
+    };
+    EXPECT_GT(lit(16), 4);
+    EXPECT_EQ(lit(24), 0) << "a space";
+    EXPECT_EQ(lit(32), lit(16)) << "the same character again";
+    EXPECT_EQ(lit(40), 0);
+    kit3d::device_close();
+    kit3d::kit_reset();
     pc::shutdown();
 }
 

@@ -205,6 +205,22 @@ TEST_F(MachineTest, CounterLatchAndReadBack) {
 // int 21h's through int 21h): it runs on to its end with everything it
 // holds, and every call from then on, one it makes itself included, reaches
 // the new handler; a handler that goes on replacing itself does so again.
+// A word at a port is the byte at the port and the byte at the next one,
+// low first.
+TEST_F(MachineTest, WordAccessIsTwoByteAccessesLowFirst) {
+    std::uint8_t regs[2] = {0x34, 0x12};
+    std::vector<std::uint32_t> written;  // port << 8 | value
+    map_ports(0x300, 0x301, [&](std::uint16_t p) { return regs[p - 0x300]; },
+              [&](std::uint16_t p, std::uint8_t v) {
+                  regs[p - 0x300] = v;
+                  written.push_back(std::uint32_t(p) << 8 | v);
+              });
+    EXPECT_EQ(inpw(0x300), 0x1234);
+    outpw(0x300, 0xBEEF);
+    EXPECT_EQ(written, (std::vector<std::uint32_t>{0x300EF, 0x301BE}));
+    EXPECT_EQ(inpw(0x300), 0xBEEF);
+}
+
 TEST_F(MachineTest, AHandlerReplacingItsOwnVectorRunsOnWithWhatItHolds) {
     struct Run {
         std::vector<std::string> seen;

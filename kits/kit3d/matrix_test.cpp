@@ -127,6 +127,10 @@ TEST_F(MatrixTest, ElementsRowsAndTransforms) {
     Vector r3;
     matrix_to_rows(&m, nullptr, nullptr, nullptr, &r3);
     EXPECT_EQ(r3, (Vector{fixed_one, 2 * fixed_one, 3 * fixed_one}));
+    ASSERT_EQ(matrix_identity(&m), &m);
+    EXPECT_EQ(matrix_transform_point(&m, {fixed_one, 2 * fixed_one, 3 * fixed_one}),
+              (Vector{fixed_one, 2 * fixed_one, 3 * fixed_one}));
+    EXPECT_EQ(matrix_identity(nullptr), nullptr);
 }
 
 TEST_F(MatrixTest, StackPushesCopiesOfTheTop) {

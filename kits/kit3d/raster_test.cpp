@@ -44,7 +44,8 @@ TEST_F(RasterTest, IndexedFilesKeepTheirEntriesInEightBits) {
         EXPECT_EQ(raster_height(r), 3);
         EXPECT_EQ(raster_depth(r), 8);
         EXPECT_EQ(raster_stride(r), 5);
-        EXPECT_EQ(std::vector<std::uint8_t>(r->pixels.begin(), r->pixels.end()), p.pixels);  // top row first in both
+        const std::uint8_t* pixels = raster_pixels(r);
+        EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + 15), p.pixels);  // top row first in both
         raster_destroy(r);
     }
 }
@@ -57,6 +58,7 @@ TEST_F(RasterTest, SixteenBitDevicesGetColoursFromTheFilesPalette) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(raster_depth(r), 16);
     EXPECT_EQ(raster_stride(r), 14);
+    EXPECT_EQ(raster_pixels(nullptr), nullptr);
     EXPECT_EQ(pixel16(r, 0, 0), 0);  // entry 0 stays see-through
     EXPECT_EQ(pixel16(r, 1, 0), rgb565(1, 254, 0));
     EXPECT_EQ(pixel16(r, 3, 0), 1);  // opaque black is kept visible

@@ -296,6 +296,25 @@ TEST(BallSpeed, StepsStayWithinTheirLimits) {
     }
 }
 
+// The speed change of the ball in hand (the list's current one) alone.
+TEST_F(GameTest, TheBallInHandAloneChangesItsSpeed) {
+    ball_list.count = 2;
+    ball_list.balls[0] = Ball{0, 0, 8, -8, 0, 0};
+    ball_list.balls[1] = Ball{0, 0, -8, 8, 0, 0};
+    ball_list.current = 1;
+    change_ball_speed(2, 3);
+    EXPECT_EQ(ball_list.balls[1].dx, -16);
+    EXPECT_EQ(ball_list.balls[1].dy, 16);
+    EXPECT_EQ(ball_list.balls[0].dx, 8);
+    change_ball_speed(-1, 1);
+    EXPECT_EQ(ball_list.balls[1].dx, -12);
+    EXPECT_EQ(ball_list.balls[1].dy, 16) << "only the axes asked for";
+    ball_list.current = 2;  // none in hand
+    change_ball_speed(2, 3);
+    EXPECT_EQ(ball_list.balls[1].dx, -12);
+    EXPECT_EQ(ball_list.balls[0].dx, 8);
+}
+
 // Level 0's background page (pattern, bricks and the frame the intro
 // leaves) against the kept picture.
 TEST_F(GameTest, LevelZerosBackgroundPageMatchesItsGoldenPicture) {

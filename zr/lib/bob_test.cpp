@@ -294,5 +294,17 @@ TEST(Boxes, OverlapIsInclusiveAndMarginsShrinkTheFirstBox) {
     EXPECT_EQ(test_bob_overlap(a, 6, 6, b, 14, 14, 3, 3, 0, 0), -1);
 }
 
+// The helpers that build the boxes from a position and a size, the second
+// with each box's hot spot added.
+TEST(Boxes, SizeAndHotSpotHelpersBuildTheirBoxesFromPositions) {
+    EXPECT_EQ(test_size_overlap(0, 0, 10, 10, 10, 10, 5, 5), -1);   // corner to corner
+    EXPECT_EQ(test_size_overlap(0, 0, 10, 10, 11, 0, 5, 5), 0);
+    EXPECT_EQ(test_size_overlap(20, 20, 4, 4, 10, 10, 10, 10), -1);
+    // A at 0 with hot spot (8, 8) covers 8..12; B at 20 with (-6, -6) covers 14..18.
+    EXPECT_EQ(test_hot_size_overlap(0, 0, 8, 8, 4, 4, 20, 20, -6, -6, 4, 4), 0);
+    EXPECT_EQ(test_hot_size_overlap(0, 0, 8, 8, 4, 4, 20, 20, -8, -8, 4, 4), -1);  // B from 12
+    EXPECT_EQ(test_hot_size_overlap(0, 0, 0, 0, 4, 4, 20, 20, -6, -6, 4, 4), 0);    // A's spot counts
+}
+
 }  // namespace
 }  // namespace zr

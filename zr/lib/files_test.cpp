@@ -99,6 +99,9 @@ TEST_F(FilesTest, ScramblingChangesOnlyWholeDwordsAndCod2OnlyItsFirstKilobyte) {
     EXPECT_FALSE(std::equal(payload.begin(), payload.begin() + 1024, cod2.begin()));
 
     EXPECT_EQ(descramble_data_file(cod0.data(), static_cast<std::int32_t>(cod0.size())), 10);
+    EXPECT_EQ(files.trailer_size, 10);
+    EXPECT_EQ(reset_trailer_size(), 0);
+    EXPECT_EQ(files.trailer_size, 0);
     EXPECT_EQ(descramble_data_file(cod2.data(), static_cast<std::int32_t>(cod2.size())), 8);
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), cod0.begin()));
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), cod2.begin()));

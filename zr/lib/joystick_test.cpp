@@ -71,6 +71,38 @@ TEST_F(OneStick, DirectionsAndButtonsAgainstTheThresholds) {
     EXPECT_EQ(joystick.count[0], joystick.timeout + 1);
 }
 
+// A calibration pass waits for a button (or a key), then takes the stick's
+// counts as the mark asked for and sets the thresholds between the marks.
+TEST_F(OneStick, CalibrationPassesTakeTheStickWhereTheButtonIsPressed) {
+    ASSERT_EQ(detect_joystick(), -1);
+    struct Pass {
+        double x;
+        void (*calibrate)();
+    };
+    const Pass passes[] = {{-0.9, calibrate_joystick_min}, {0.9, calibrate_joystick_max}, {0.1, calibrate_joystick_centre}};
+    std::int16_t counts[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const Pass& p = passes[i];
+        SCOPED_TRACE(p.x);
+        pc::joystick_set(0, p.x, 0, 0);
+        // The button goes down a little later, and up again after the pass.
+        pc::machine().clock.schedule_at(pc::now() + 20 * pc::ns_per_ms,
+                                        [x = p.x](pc::Time) { pc::joystick_set(0, x, 0, 1); });
+        const pc::Time start = pc::now();
+        p.calibrate();
+        EXPECT_GE(pc::now() - start, 20 * pc::ns_per_ms) << "it waited for the button";
+        pc::joystick_set(0, p.x, 0, 0);
+        counts[i] = joystick.count[0];
+    }
+    EXPECT_LT(counts[0], counts[2]);
+    EXPECT_LT(counts[2], counts[1]);
+    EXPECT_EQ(joystick.minimum[0], counts[0]);
+    EXPECT_EQ(joystick.maximum[0], counts[1]);
+    EXPECT_EQ(joystick.centre[0], counts[2]);
+    EXPECT_EQ(joystick.low[0], (counts[0] + counts[2]) >> 1);
+    EXPECT_EQ(joystick.high[0], (counts[2] + counts[1]) >> 1);
+}
+
 struct TwoSticks : JoystickTest {
     TwoSticks() { settings = "joystick=2"; }
 };

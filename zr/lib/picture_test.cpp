@@ -320,5 +320,24 @@ TEST_F(PictureLoadTest, ALoadedPictureLiesAtTheArenaPointerAndMovesItOn) {
     EXPECT_EQ(files.last_file_name, "missing.gif");
 }
 
+// Loaded into a place of its own and decoded into a target, the arena
+// untouched; a file that cannot be read is its load error, one too large
+// for its place is refused before anything is decoded.
+TEST_F(PictureLoadTest, LoadAndDecodeTakesAPlaceAndATargetOfItsOwn) {
+    Picture8 p = gradient(64, 40);
+    const Bytes file = zrdata::pcx_file(p, palette8(256));
+    write_host_file("SMALL.PCX", file);
+    Bytes place(file.size() + 16), target(64 * 40 + 768 + 16, 0xEE);
+    ASSERT_EQ(load_and_decode_picture("small.pcx", place.data(), place.size(), target.data(), target.size()), 0u);
+    EXPECT_TRUE(std::equal(p.pixels.begin(), p.pixels.end(), target.begin()));
+    EXPECT_EQ(picture_info.width, 64);
+    EXPECT_EQ(picture_info.height, 40);
+    EXPECT_EQ(load_and_decode_picture("none.pcx", place.data(), place.size(), target.data(), target.size()),
+              err::file_open);
+    Bytes tight(64 * 40 + 767);
+    EXPECT_EQ(load_and_decode_picture("small.pcx", place.data(), place.size(), tight.data(), tight.size()),
+              err::format_overflow);
+}
+
 }  // namespace
 }  // namespace zr

@@ -75,6 +75,30 @@ TEST_F(PixelTest, ADumpLoadsBackToTheSamePixelsAndItsNumberCountsUp) {
     EXPECT_FALSE(std::filesystem::exists(c / "OTHER001.LBM"));
 }
 
+// A raw picture goes to the page on show, row by row, with its palette,
+// and drawing goes on where it was.
+TEST_F(PixelTest, ARawImageIsDrawnOnTheShownPageWithItsPalette) {
+    std::vector<std::uint8_t> pixels(40 * 10), palette(768);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 200 + 1);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 5 % 64);
+    PictureInfo picture;
+    picture.pixels = pixels.data();
+    picture.palette = palette.data();
+    picture.width = 40;
+    picture.height = 10;
+    video.work = video.displayed == 0 ? 1 : 0;
+    const int work = video.work;
+    draw_raw_image(picture);
+    EXPECT_EQ(video.work, work);
+    video.work = video.displayed;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(get_pixel(x, y), pixels[std::size_t(y * 40 + x)]) << x << "," << y;
+    EXPECT_EQ(get_pixel(40, 0), (40 * 7) % 251) << "the rest stays";
+    pc::outp(0x3C7, 7);
+    EXPECT_EQ(pc::inp(0x3C9), palette[21]);
+    EXPECT_EQ(pc::inp(0x3C9), palette[22]);
+}
+
 TEST_F(PixelTest, SmoothingWithoutFlagsChangesNothingAndEachFilterAverages) {
     auto before = screen();
     smooth_box(0, 10, 10, 100, 100);

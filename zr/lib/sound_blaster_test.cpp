@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pc/dma.h"
+#include "pc/sound/sound_blaster.h"
 #include "zr/lib/system_info.h"
 #include "zr/lib/test_machine.h"
 
@@ -110,6 +112,43 @@ TEST_F(DetectTest, CardsWithoutMixerOrWithFaultsAreToldApart) {
         EXPECT_EQ(system_info.sb_dma, c.dma);
         EXPECT_EQ(system_info.sb_pro, c.pro);
     }
+}
+
+// The card primitives the game itself does not use: the speaker on and a
+// stop, the status port, and a single-cycle DMA transfer whose position
+// moves on as the card plays it.
+TEST_F(DetectTest, SpeakerStatusAndASingleTransferOnTheCard) {
+    ASSERT_EQ(detect_sound_blaster(), -1);
+    auto* sb = pc::find_device<pc::SoundBlaster>();
+    ASSERT_NE(sb, nullptr);
+    dsp_speaker_on();
+    EXPECT_TRUE(sb->speaker);
+
+    EXPECT_EQ(dsp_status() & 0x80, 0) << "nothing to read";
+    dsp_write(0xE1);  // the version: two bytes to read
+    EXPECT_EQ(dsp_status() & 0x80, 0x80);
+    ASSERT_TRUE(dsp_read());
+    ASSERT_TRUE(dsp_read());
+    EXPECT_EQ(dsp_status() & 0x80, 0);
+
+    // 8000 bytes at 8000 Hz from 20000h: a second of sound.
+    card.dma_address = 0x20000;
+    card.dma_length = card.dsp_length = 8000;
+    dma_single();
+    const pc::DmaChannel& ch = pc::dma().ch[system_info.sb_dma];
+    EXPECT_EQ(ch.mode & 0xFC, 0x48) << "single transfer, memory to the card";
+    EXPECT_FALSE(ch.masked);
+    EXPECT_EQ(pc::dma().page[pc::Dma::page_index(system_info.sb_dma)], 0x02);
+    EXPECT_EQ(dma_position(), 0u);
+    set_sample_rate(8000);
+    start_dsp_transfer();
+    run_for(pc::ns_per_s / 2);
+    EXPECT_NEAR(double(dma_position()), 4000.0, 200.0);
+    dsp_stop();
+    EXPECT_FALSE(sb->speaker);
+    const std::uint16_t stopped = dma_position();
+    run_for(pc::ns_per_s / 4);
+    EXPECT_EQ(dma_position(), stopped) << "nothing plays after the stop";
 }
 
 }  // namespace

@@ -102,6 +102,19 @@ TEST_F(VblTest, TheTimerTicksOncePerFrameAtTheRetrace) {
     EXPECT_EQ(pc::bios_tick_count(), bios_ticks) << "the BIOS clock stands still";
 }
 
+// The share of a frame (of 17,024 timer ticks) since the previous call.
+TEST_F(VblTest, FrameTimePercentCountsTheTimerSinceItsLastCall) {
+    ASSERT_EQ(detect_vbl(), -1);
+    ASSERT_EQ(Init_vbl_manager(4), 0u);
+    wait_vbl(0);
+    frame_time_percent();
+    run_for(frame_ns() / 4);
+    EXPECT_NEAR(double(frame_time_percent()), 25.0, 1.0);
+    run_for(frame_ns() / 2);
+    EXPECT_NEAR(double(frame_time_percent()), 50.0, 1.0);
+    EXPECT_LE(frame_time_percent(), 1u) << "no time has passed";
+}
+
 TEST_F(VblTest, WithoutTheManagerTheWaitPollsTheRetrace) {
     pc::Time start = pc::now();
     for (int i = 0; i < 10; ++i) EXPECT_EQ(wait_vbl(0), 1);

@@ -218,6 +218,75 @@ TEST_F(VideoTest, FlippingShowsTheWorkPageAndNeverDrawsOnTheShownOne) {
     EXPECT_EQ(vga().start_address(), 16384u) << "block-mode pages are byte addresses";
 }
 
+// The page operations the game itself does not use: a page shown from a
+// position or from its scroll, and a run of bytes filled.
+TEST_F(VideoTest, PagesShownAtAPositionOrTheirScrollAndBytesFilled) {
+    ASSERT_EQ(Init_vm(1), 0u);
+    int work = video.work;
+    show_page_at(8, 3);
+    EXPECT_EQ(video.displayed, work);
+    EXPECT_NE(video.work, video.displayed);
+    EXPECT_EQ(vga().start_address(), std::uint32_t(3 * video.line_width + video.pages[work].offset + 8) / 4);
+    work = video.work;
+    video.pages[work].scroll = 4 * 80;
+    flip_page_scrolled();
+    EXPECT_EQ(video.displayed, work);
+    EXPECT_EQ(vga().start_address(), std::uint32_t(video.pages[work].offset + 4 * 80) / 4);
+
+    for (std::int32_t id : {0, 1}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(Init_vm(id), 0u);
+        draw_on_displayed();
+        fill_bytes(video.displayed, 5 * 320 + 8, 16, 0x33);
+        for (int x = 0; x < 32; ++x) EXPECT_EQ(get_pixel(x, 5), x >= 8 && x < 24 ? 0x33 : 0) << x;
+        EXPECT_EQ(get_pixel(8, 4), 0);
+    }
+}
+
+// The register operations the game itself does not use reach their
+// registers; what is saved is written back whatever the library thinks the
+// registers hold.
+TEST_F(VideoTest, RegisterOperationsReachTheirRegisters) {
+    ASSERT_EQ(Init_vm(1), 0u);
+    pc::Vga& v = vga();
+    select_plane(2);
+    EXPECT_EQ(v.seq[2], 0x04);
+    select_plane(5);
+    EXPECT_EQ(v.seq[2], 0x02);
+    set_line_offset(640);
+    EXPECT_EQ(v.crtc[0x13], 80);
+    set_crtc_mode_control(0xE3);
+    EXPECT_EQ(v.crtc[0x17], 0xE3);
+    const std::uint8_t overflow = v.crtc[7], scan = v.crtc[9];
+    set_line_compare(0x2A5);  // bit 8 clear, bit 9 set
+    EXPECT_EQ(v.crtc[0x18], 0xA5);
+    EXPECT_EQ(v.crtc[7], overflow & ~0x10);
+    EXPECT_EQ(v.crtc[9], scan | 0x40);
+    set_max_scan_line(0x21);
+    EXPECT_EQ(v.crtc[9], ((scan | 0x40) & 0xE0) | 0x01);
+    // The panning value goes out one call late, as two pixels a step.
+    set_pel_pan(1);
+    EXPECT_EQ(v.attr[0x13], 0);
+    set_pel_pan(3);
+    EXPECT_EQ(v.attr[0x13], 2);
+
+    set_map_mask(0x03);
+    set_read_map(2);
+    set_gc_mode(0x41);
+    save_vga_state();
+    set_map_mask(0x0F);
+    set_read_map(0);
+    set_gc_mode(0x40);
+    restore_vga_state();
+    EXPECT_EQ(v.seq[2], 0x03);
+    EXPECT_EQ(v.gc[4], 2);
+    EXPECT_EQ(v.gc[5], 0x41);
+    pc::outp(0x3C4, 2);
+    pc::outp(0x3C5, 0x09);  // behind the library's back
+    restore_vga_state();
+    EXPECT_EQ(v.seq[2], 0x03) << "written again: the cache is not trusted";
+}
+
 TEST_F(VideoTest, FadesEndBlackOrWhiteInTheirNumberOfSteps) {
     ASSERT_EQ(detect_vbl(), -1);
     ASSERT_EQ(Init_vbl_manager(4), 0u);
