@@ -24,6 +24,7 @@ namespace pc {
 
 // One line a device, in the order a PC's power-on would set them up.
 void install_devices(Machine& m) {
+    install_cpu(m);
     install_pic(m);
     install_pit(m);
     install_bios_timer(m);

@@ -4,4 +4,6 @@
 namespace pc {
 struct Machine;
 void install_devices(Machine& m);
+// The processor's kind, mode and I/O privilege level (pc/cpu.cpp).
+void install_cpu(Machine& m);
 }  // namespace pc

@@ -123,10 +123,12 @@ TEST_F(LogChannel, IsSilentWithoutPcLog) {
 }
 
 TEST(LogChannelSetting, ComesFromPcLog) {
-    ::setenv("PC_LOG", "/somewhere/machine.log", 1);
+    // A file that can be made: one that cannot is refused before the run.
+    const std::string place = testing::TempDir() + "machine.log";
+    ::setenv("PC_LOG", place.c_str(), 1);
     Profile p = Profile::from_environment();
     ::unsetenv("PC_LOG");
-    EXPECT_EQ(p.log, "/somewhere/machine.log");
+    EXPECT_EQ(p.log, place);
     EXPECT_EQ(Profile::from_environment().log, "");
 }
 

@@ -43,6 +43,16 @@ constexpr Profile::ProgramSetting program_keys[] = {
     {"kit3d.frame_rate", 1, 1000},
 };
 
+// Whether a file can be appended to, or made, at a host path: checked
+// before the run, so that what it was to hold is not lost in its middle.
+bool writable_place(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    if (dir.empty()) dir = ".";
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -109,6 +119,27 @@ double Profile::get_real_in(const std::string& key, double fallback, double lo, 
     return v;
 }
 
+Profile::Version Profile::get_version_in(const std::string& key, Version fallback, int major_lo, int major_hi) const {
+    auto it = settings.find(key);
+    if (it == settings.end()) return fallback;
+    const std::string& text = it->second;
+    auto digits = [](const std::string& s, size_t from, size_t to) {
+        if (to <= from || to - from > 2) return false;
+        for (size_t i = from; i < to; ++i)
+            if (s[i] < '0' || s[i] > '9') return false;
+        return true;
+    };
+    size_t dot = text.find('.');
+    Version v;
+    if (dot != std::string::npos && digits(text, 0, dot) && digits(text, dot + 1, text.size())) {
+        v.major = std::stoi(text.substr(0, dot));
+        v.minor = std::stoi(text.substr(dot + 1));
+        if (v.major >= major_lo && v.major <= major_hi) return v;
+    }
+    throw ProfileError("profile key " + key + ": \"" + text + "\" is not a version major.minor (" +
+                       std::to_string(major_lo) + ".0 to " + std::to_string(major_hi) + ".99)");
+}
+
 bool Profile::get_bool(const std::string& key, bool fallback) const {
     auto it = settings.find(key);
     if (it == settings.end()) return fallback;
@@ -146,6 +177,11 @@ Profile Profile::from_environment() {
     }
     p.realtime = p.host == HostKind::sdl;
     if (const char* v = host_env("PC_SCRIPT")) {
+        // A directory or a device would read as an empty script: a run
+        // that waits for keys that never come.
+        struct stat st{};
+        if (::stat(v, &st) != 0 || !S_ISREG(st.st_mode))
+            throw ProfileError(std::string("PC_SCRIPT: ") + v + " is not a file");
         p.script = v;
         p.host = HostKind::headless;
         p.realtime = false;
@@ -161,10 +197,23 @@ Profile Profile::from_environment() {
         p.time_limit_s = s;
     }
     if (const char* v = host_env("PC_WAV")) p.wav = v;
-    if (const char* v = host_env("PC_LOG")) p.log = v;
+    if (const char* v = host_env("PC_LOG")) {
+        if (std::string(v) != "-" && !writable_place(v))
+            throw ProfileError(std::string("PC_LOG: ") + v + " cannot be written");
+        p.log = v;
+    }
     if (const char* v = host_env("PC_MIDI")) p.midi = v;
     if (const char* v = host_env("PC_PROFILE")) p.parse_settings(v);
     p.check_keys();
+    // A drive variable the loop below would pass over (PC_DRIVE_c, PC_DRIVE_1)
+    // would leave the drive unmapped without a word.
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (name.rfind("PC_DRIVE_", 0) != 0) continue;
+        if (name.size() != 10 || name[9] < 'A' || name[9] > 'Z')
+            throw ProfileError(name + ": not a drive variable (PC_DRIVE_ and a letter from A to Z in capitals)");
+    }
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         char name[] = "PC_DRIVE_?";
         name[9] = letter;

@@ -48,6 +48,13 @@ struct Profile {
     // number or lies outside lo..hi.
     long get_int_in(const std::string& key, long fallback, long lo, long hi) const;
     double get_real_in(const std::string& key, double fallback, double lo, double hi) const;
+    // A version "major.minor" ("6.22"): major a whole number from major_lo
+    // to major_hi, minor one or two digits (0 to 99). The fallback when the
+    // key is not there, else ProfileError naming the key.
+    struct Version {
+        int major = 0, minor = 0;
+    };
+    Version get_version_in(const std::string& key, Version fallback, int major_lo, int major_hi) const;
     void set(const std::string& key, const std::string& value) { settings[key] = value; }
 
     // Adds "key=value;key=value" settings over what is there.

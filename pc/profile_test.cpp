@@ -19,7 +19,7 @@ namespace {
 struct HostEnvironment {
     std::vector<std::string> names;
     HostEnvironment() {
-        for (const char* n : {"PC_HOST", "PC_SCRIPT", "PC_TIME_LIMIT", "PC_PROFILE", "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const char* n : {"PC_HOST", "PC_SCRIPT", "PC_TIME_LIMIT", "PC_PROFILE", "PC_LOG", "DISPLAY", "WAYLAND_DISPLAY"})
             unset(n);
         for (char c = 'A'; c <= 'Z'; ++c) unset(std::string("PC_DRIVE_") + c);
     }
@@ -67,6 +67,13 @@ TEST(PersonsProfile, MistakesAreRefusedNamingWhatIsWrong) {
         {"PC_PROFILE", "Mouse=0", "profile key Mouse: there is no such key"},
         {"PC_DRIVE_D", "/nonexistent/dosfive/drive", "PC_DRIVE_D: /nonexistent/dosfive/drive is not a directory"},
         {"PC_DRIVE_A", "/etc/hostname", "PC_DRIVE_A: /etc/hostname is not a directory"},
+        {"PC_DRIVE_c", "/tmp", "PC_DRIVE_c: not a drive variable"},
+        {"PC_DRIVE_1", "/tmp", "PC_DRIVE_1: not a drive variable"},
+        {"PC_DRIVE_CD", "/tmp", "PC_DRIVE_CD: not a drive variable"},
+        {"PC_SCRIPT", "/tmp", "PC_SCRIPT: /tmp is not a file"},
+        {"PC_SCRIPT", "/nonexistent/dosfive/keys.txt", "PC_SCRIPT: /nonexistent/dosfive/keys.txt is not a file"},
+        {"PC_LOG", "/nonexistent/dosfive/machine.log", "PC_LOG: /nonexistent/dosfive/machine.log cannot be written"},
+        {"PC_LOG", "/tmp", "PC_LOG: /tmp cannot be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
@@ -109,6 +116,32 @@ TEST(PersonsProfile, MalformedSwitchesStopTheBoot) {
         } catch (const ProfileError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("profile key " + key + ":", 0), 0u) << e.what();
         }
+    }
+    shutdown();
+}
+
+// A value outside its documented range stops the boot, naming its key,
+// before anything reads it: not at the first call that reads it, in the
+// middle of the program, and never taken as the nearest value it has.
+TEST(PersonsProfile, ValuesOutsideTheirRangesStopTheBoot) {
+    for (const char* setting : {"cpu=586", "cpu=", "cpu.mode=long", "cpu.iopl=4", "cpu.iopl=-1", "dos.version=abc",
+                                "dos.version=6", "dos.version=6.", "dos.version=11.0", "dos.version=6.100",
+                                "dos.version=1.0", "dos.disk_free=-2", "dos.read_rate=1000000001",
+                                "dos.read_rate=1e9", "windows=x.y", "windows=3", "windows=3.100", "windows=0.5",
+                                "windows=-3.10"}) {
+        SCOPED_TRACE(setting);
+        std::string key(setting, std::string(setting).find('='));
+        try {
+            test::boot_with(setting);
+            ADD_FAILURE() << "booted";
+        } catch (const ProfileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("profile key " + key + ":", 0), 0u) << e.what();
+        }
+    }
+    for (const char* setting : {"cpu=386", "cpu.iopl=3", "cpu.mode=virtual", "dos.version=5.0", "dos.version=10.99",
+                                "dos.disk_free=-1", "dos.read_rate=1000000000", "windows=3.10", "windows=no"}) {
+        SCOPED_TRACE(setting);
+        EXPECT_NO_THROW(test::boot_with(setting));
     }
     shutdown();
 }

@@ -52,6 +52,10 @@ int run_program(const Profile& profile, int (*main_fn)(int, char**), int argc, c
     } catch (const WatchdogExpired& e) {
         std::fprintf(stderr, "pc: %s\n", e.what());
         status = 124;
+    } catch (const dos::RunKilled& e) {
+        // A test's injected kill: the run ends where a killed process would.
+        std::fprintf(stderr, "pc: the run was killed at its %s (an injected fault)\n", e.what.c_str());
+        status = 137;
     }
     shutdown();
     return status;

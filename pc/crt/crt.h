@@ -40,7 +40,11 @@ enum OpenFlags {
 int open(const char* path, int flags, int mode = 0);
 int read(int handle, void* buf, unsigned n);
 int write(int handle, const void* buf, unsigned n);
+// Bytes written through the handle reach the disk before the close
+// answers: -1 (errno ENOSPC or EIO) when they could not.
 int close(int handle);
+// Puts what was written through the handle on the disk now (DOS 68h).
+int _commit(int handle);
 long lseek(int handle, long offset, int whence);  // whence: 0 set, 1 cur, 2 end
 long filelength(int handle);
 long tell(int handle);

@@ -187,9 +187,19 @@ int close(int handle) {
     Regs r;
     r.a.h(0x3E);
     r.b.x(static_cast<std::uint16_t>(handle));
-    if (dos_call(r) != 0) return -1;
-    if (HandleMode* m = mode_of(handle)) *m = HandleMode{};
-    return 0;
+    unsigned error = dos_call(r);
+    // A close that could not put the file on the disk still frees the
+    // handle; only a handle that was not open stays as it was.
+    if (error != 6)
+        if (HandleMode* m = mode_of(handle)) *m = HandleMode{};
+    return error == 0 ? 0 : -1;
+}
+
+int _commit(int handle) {
+    Regs r;
+    r.a.h(0x68);
+    r.b.x(static_cast<std::uint16_t>(handle));
+    return dos_call(r) == 0 ? 0 : -1;
 }
 
 long lseek(int handle, long offset, int whence) {

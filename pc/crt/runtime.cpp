@@ -83,7 +83,11 @@ void set_dos_error(unsigned e) {
     case 0x10: errno_value = eacces; break;
     case 0x11: errno_value = exdev; break;
     case 0x50: errno_value = eexist; break;
+    case 0x1D:
+    case 0x1E:
+    case 0x1F:
     case 0x53: errno_value = eio; break;
+    case 0x27: errno_value = enospc; break;
     default: errno_value = einval; break;
     }
 }

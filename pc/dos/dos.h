@@ -37,6 +37,9 @@ enum Error : std::uint16_t {
     remove_current_directory = 0x10,
     not_same_device = 0x11,
     no_more_files = 0x12,
+    write_fault = 0x1D,
+    read_fault = 0x1E,
+    disk_full = 0x27,
     file_exists = 0x50,
     invalid_format = 0x0B,
     fail_on_int24 = 0x53,
@@ -165,6 +168,37 @@ void clear_critical_errors();
 // for an injected error and follows the handler's answer (ignore, retry,
 // abort, fail). Returns 0 to go on or fail_on_int24.
 std::uint16_t critical_check(char drive, const std::string& dos_path, Access access);
+
+// --- host faults, injected by tests ---
+// A file operation that meets an injected fault fails as the host would
+// have failed it (a full disk, an I/O error): DOS reports it to the program
+// as it reports the host's own. A kill stops the run there, as a killed
+// process stops: the step does not happen, RunKilled is thrown, and from
+// then on no DOS call reaches a host file (the program's clean-ups, run as
+// the exception passes, change nothing on the disk) until the faults are
+// cleared, as a new run after the kill would find the disk.
+enum class HostStep { write, close, commit, rename, remove };
+enum class HostFault { no_space, io_error, kill };
+struct InjectedFault {
+    HostStep step = HostStep::write;
+    std::string path;   // a DOS path prefix ("C:\SCORES"); "" any file. A rename matches either name.
+    int skip = 0;       // matching calls let through first: 2 strikes the third
+    HostFault fault = HostFault::io_error;
+    int times = 1;      // how often it strikes once reached; -1 every time
+};
+void inject_fault(const InjectedFault& f);
+// Clears the faults and ends a kill: the disk is as the killed run left it.
+void clear_faults();
+// The run was stopped by an injected kill at `what` ("write C:\X.TMP").
+struct RunKilled {
+    std::string what;
+};
+// Whether an injected kill has stopped the run.
+bool run_killed();
+// Called by the services at each step that reaches the host: 0 to go on,
+// or the host error (ENOSPC, EIO) the step is to fail with; throws
+// RunKilled for a kill.
+int host_fault(HostStep step, const std::string& dos_path, const std::string& other_path = {});
 
 // --- the console device ---
 // Text for the console: reaches pc::console_write (CR LF as a new line)

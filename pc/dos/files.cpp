@@ -11,13 +11,19 @@
 
 #include "pc/dos/services.h"
 #include "pc/dos/state.h"
+#include "pc/log.h"
 #include "pc/machine.h"
 
 namespace pc::dos {
 
 State::~State() {
-    for (auto& h : handles)
-        if (h.used && h.fd >= 0) ::close(h.fd);
+    // DOS closes what a program left open when it ends, putting what was
+    // written on the disk; after a kill nothing more reaches it.
+    for (auto& h : handles) {
+        if (!h.used || h.fd < 0) continue;
+        if (h.written && !killed) ::fsync(h.fd);
+        ::close(h.fd);
+    }
     for (auto& [letter, root] : real_roots)
         if (root.fd >= 0) ::close(root.fd);
 }
@@ -52,6 +58,56 @@ std::uint16_t host_error(int e) {
     case ENFILE: return too_many_open_files;
     default: return access_denied;
     }
+}
+
+// A step that puts bytes or names on the disk failed: a full disk and an
+// I/O error are told apart, as DOS tells them, never taken for success.
+std::uint16_t host_write_error(int e) {
+    switch (e) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return disk_full;
+    case EIO: return write_fault;
+    default: return host_error(e);
+    }
+}
+
+// Makes the host put a file's bytes on the disk (a close after writes, the
+// commit call).
+std::uint16_t sync_file(int fd, HostStep step, const std::string& dos_path) {
+    if (int injected = host_fault(step, dos_path)) return host_write_error(injected);
+    if (::fsync(fd) != 0 && errno != EINVAL) return host_write_error(errno);
+    return ok;
+}
+
+// Makes the host put a directory's entries on the disk: a renamed file is
+// under its new name after a crash only once its directory is synced.
+std::uint16_t sync_directory(const std::string& host_path) {
+    std::string dir = host_path.substr(0, host_path.find_last_of('/'));
+    if (dir.empty()) dir = "/";
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return host_write_error(errno);
+    std::uint16_t e = ::fsync(fd) != 0 && errno != EINVAL ? host_write_error(errno) : std::uint16_t(ok);
+    ::close(fd);
+    return e;
+}
+
+std::string host_directory(const std::string& host_path) { return host_path.substr(0, host_path.find_last_of('/')); }
+
+// Closes a handle's host file as DOS's close does: what was written through
+// it reaches the disk first, and a failure there is the close's answer.
+// The handle is free whatever the answer.
+std::uint16_t close_host_file(OpenFile was) {
+    if (was.fd < 0) return ok;
+    std::uint16_t e = ok;
+    try {
+        if (was.written && !state().killed) e = sync_file(was.fd, HostStep::close, was.dos_path);
+    } catch (const RunKilled&) {
+        ::close(was.fd);
+        throw;
+    }
+    if (::close(was.fd) != 0 && was.written && e == ok && !state().killed) e = host_write_error(errno);
+    return e;
 }
 
 // Whether the look-up's view of an entry still stands: within one call it
@@ -133,6 +189,19 @@ std::uint32_t console_read(std::uint8_t* buf, std::uint32_t n) {
     return take;
 }
 
+// The clock device's record: days since 1980-01-01, minutes, hours,
+// hundredths, seconds, as much of it as is asked for.
+std::uint32_t clock_read(std::uint8_t* buf, std::uint32_t n) {
+    DateTime t = local_time();
+    auto days = static_cast<std::uint16_t>(days_from_civil(t.year, t.month, t.day) - days_from_civil(1980, 1, 1));
+    const std::uint8_t record[6] = {static_cast<std::uint8_t>(days), static_cast<std::uint8_t>(days >> 8),
+                                    static_cast<std::uint8_t>(t.minute), static_cast<std::uint8_t>(t.hour),
+                                    static_cast<std::uint8_t>(t.hundredths), static_cast<std::uint8_t>(t.second)};
+    std::uint32_t take = std::min<std::uint32_t>(n, sizeof record);
+    std::copy_n(record, take, buf);
+    return take;
+}
+
 }  // namespace
 
 std::uint16_t file_open(std::string_view path, std::uint8_t access, std::uint16_t& handle) {
@@ -174,6 +243,7 @@ std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must
         return file_open(path, 2, handle);
     }
     if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
+    if (state().killed) return write_fault;
     if (r.exists && must_be_new) return file_exists;
     if (r.exists && (r.is_dir || read_only(r))) return access_denied;
     int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | (r.exists ? O_TRUNC : O_EXCL);
@@ -198,8 +268,18 @@ std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must
 std::uint16_t file_close(std::uint16_t handle) {
     OpenFile* f = handle_of(handle);
     if (!f) return invalid_handle;
-    if (f->fd >= 0) ::close(f->fd);
+    OpenFile was = std::move(*f);
     *f = OpenFile{};
+    return close_host_file(std::move(was));
+}
+
+std::uint16_t file_commit(std::uint16_t handle) {
+    OpenFile* f = handle_of(handle);
+    if (!f) return invalid_handle;
+    if (f->fd < 0) return ok;
+    if (state().killed) return write_fault;
+    if (auto e = sync_file(f->fd, HostStep::commit, f->dos_path)) return e;
+    f->written = false;
     return ok;
 }
 
@@ -210,6 +290,7 @@ std::uint16_t file_read(std::uint16_t handle, std::uint8_t* buf, std::uint32_t n
     if (f->access == 1) return access_denied;
     switch (f->device) {
     case Device::con: done = console_read(buf, n); return ok;
+    case Device::clock: done = clock_read(buf, n); return ok;
     case Device::nul:
     case Device::prn:
     case Device::aux:
@@ -232,7 +313,7 @@ std::uint16_t file_read(std::uint16_t handle, std::uint8_t* buf, std::uint32_t n
     }
     // A disk of the profile's speed: the read takes its time, and the
     // machine's interrupts go on meanwhile, as DOS lets them while it waits.
-    long rate = machine().profile.get_int_in("dos.read_rate", 0, 0, 1000000000);
+    long rate = state().read_rate;
     if (rate > 0 && done > 0) {
         Clock& clock = machine().clock;
         Time end = clock.now() + Time(done) * ns_per_s / rate;
@@ -269,6 +350,10 @@ std::uint16_t file_write(std::uint16_t handle, const std::uint8_t* buf, std::uin
         char_device_write(f->driver, std::string_view(reinterpret_cast<const char*>(buf), n));
         done = n;
         return ok;
+    case Device::clock:
+        log_unsupported("DOS", "setting the date and time through CLOCK$");
+        done = n;
+        return ok;
     case Device::nul:
     case Device::aux: done = n; return ok;
     case Device::none: break;
@@ -276,18 +361,32 @@ std::uint16_t file_write(std::uint16_t handle, const std::uint8_t* buf, std::uin
     if (auto e = critical_check(f->drive, f->dos_path, Access::write)) return e;
     f = handle_of(handle);
     if (!f) return invalid_handle;
+    if (state().killed) return write_fault;
+    // An injected fault takes the place of the host's first answer.
+    int injected = host_fault(HostStep::write, f->dos_path);
+    f->written = true;
     if (n == 0) {
         off_t pos = f->host_position ? ::lseek(f->fd, 0, SEEK_CUR) : off_t(f->position);
-        if (pos < 0 || ::ftruncate(f->fd, pos) != 0) return access_denied;
+        if (injected) return host_write_error(injected);
+        if (pos < 0 || ::ftruncate(f->fd, pos) != 0) return host_write_error(errno);
         return ok;
     }
     while (done < n) {
-        ssize_t put = f->host_position ? ::write(f->fd, buf + done, n - done)
-                                       : ::pwrite(f->fd, buf + done, n - done, off_t(f->position));
+        ssize_t put = -1;
+        if (injected) {
+            errno = injected;
+            injected = 0;
+        } else {
+            put = f->host_position ? ::write(f->fd, buf + done, n - done)
+                                   : ::pwrite(f->fd, buf + done, n - done, off_t(f->position));
+        }
         if (put < 0) {
             if (errno == EINTR) continue;
-            if (errno == ENOSPC || errno == EFBIG) break;  // a full disk writes short, without an error
-            return access_denied;
+            // A full disk takes what fits and says so by the count, as DOS
+            // does; when nothing fit, the write fails with the full disk.
+            bool full = errno == ENOSPC || errno == EFBIG || errno == EDQUOT;
+            if (full && done > 0) break;
+            return host_write_error(errno);
         }
         done += static_cast<std::uint32_t>(put);
         f->position += put;
@@ -325,6 +424,7 @@ std::uint16_t handle_info(std::uint16_t handle, std::uint16_t& info) {
     switch (f->device) {
     case Device::con: info = handle == 0 ? 0x80D1 : 0x80D2; break;  // device, console in or out
     case Device::nul: info = 0x8084; break;
+    case Device::clock: info = 0x8088; break;
     case Device::prn:
     case Device::aux:
     case Device::driver: info = 0x8080; break;
@@ -386,9 +486,9 @@ std::uint16_t handle_force(std::uint16_t handle, std::uint16_t target) {
     if (handle == target) return ok;
     OpenFile c = *f;
     if (!share_host_file(*f, c)) return too_many_open_files;
-    if (hs[target].used && hs[target].fd >= 0) ::close(hs[target].fd);
+    std::uint16_t closed = hs[target].used ? close_host_file(std::move(hs[target])) : std::uint16_t(ok);
     hs[target] = std::move(c);
-    return ok;
+    return closed;
 }
 
 std::uint16_t file_delete(std::string_view path) {
@@ -399,6 +499,8 @@ std::uint16_t file_delete(std::string_view path) {
     if (auto e = critical_check(r.drive, r.dos_path, Access::write)) return e;
     if (!r.exists) return file_not_found;
     if (r.is_dir || read_only(r)) return access_denied;
+    if (state().killed) return write_fault;
+    if (int injected = host_fault(HostStep::remove, r.dos_path)) return host_write_error(injected);
     index_before_change(r);
     if (::unlink(r.host_path.c_str()) != 0) return host_error(errno);
     index_note_removed(r.host_path);
@@ -420,9 +522,11 @@ std::uint16_t file_rename(std::string_view from, std::string_view to) {
         auto parent = [](const std::string& p) { return p.substr(0, p.rfind('\\')); };
         if (parent(a.dos_path) != parent(b.dos_path)) return access_denied;
     }
+    if (state().killed) return write_fault;
+    if (int injected = host_fault(HostStep::rename, a.dos_path, b.dos_path)) return host_write_error(injected);
     index_before_change(a);
     index_before_change(b);
-    if (::rename(a.host_path.c_str(), b.host_path.c_str()) != 0) return host_error(errno);
+    if (::rename(a.host_path.c_str(), b.host_path.c_str()) != 0) return host_write_error(errno);
     index_note_removed(a.host_path);
     index_note_added(b.host_path);
     State& s = state();
@@ -431,7 +535,12 @@ std::uint16_t file_rename(std::string_view from, std::string_view to) {
         s.attributes[b.host_path] = it->second;
         s.attributes.erase(a.host_path);
     }
-    return ok;
+    // The new name is on the disk only with its directory (and the old one
+    // gone only with its own): a failure here leaves the rename done but
+    // not kept through a crash, and is reported.
+    std::uint16_t e = sync_directory(b.host_path);
+    if (e == ok && host_directory(a.host_path) != host_directory(b.host_path)) e = sync_directory(a.host_path);
+    return e;
 }
 
 std::uint16_t get_attributes(std::string_view path, std::uint16_t& attrib) {
@@ -525,7 +634,7 @@ std::uint16_t disk_free(std::uint8_t drive, DiskFree& out) {
         total = std::uint64_t(vs.f_blocks) * vs.f_frsize;
         avail = std::uint64_t(vs.f_bavail) * vs.f_frsize;
     }
-    long fixed = machine().profile.get_int_in("dos.disk_free", -1, -1, 0x7FFFFFFF);
+    long fixed = state().disk_free;
     if (fixed >= 0) {
         avail = static_cast<std::uint64_t>(fixed);
         total = std::max(total, avail);

@@ -360,6 +360,7 @@ void int21(Regs& r) {
         }
         break;
     }
+    case 0x68: result(r, file_commit(r.b.x())); break;
     default:
         log_unsupported("DOS", "function " + hex_code(r.a.h()) + " (int 21h)");
         r.a.l(0);
@@ -452,12 +453,13 @@ void install_dos(Machine& m) {
         s.handles[i].access = 2;
     }
 
-    std::string version = p.get("dos.version", "6.22");
-    unsigned major = 6, minor = 22;
-    if (std::sscanf(version.c_str(), "%u.%u", &major, &minor) >= 1) {
-        s.version_major = static_cast<std::uint8_t>(major);
-        s.version_minor = static_cast<std::uint8_t>(minor);
-    }
+    Profile::Version version = p.get_version_in("dos.version", {6, 22}, 2, 10);
+    s.version_major = static_cast<std::uint8_t>(version.major);
+    s.version_minor = static_cast<std::uint8_t>(version.minor);
+    // Read once: every read and every free-space call would otherwise look
+    // them up, and a value out of range would stop the run in its middle.
+    s.read_rate = p.get_int_in("dos.read_rate", 0, 0, 1000000000);
+    s.disk_free = p.get_int_in("dos.disk_free", -1, -1, 0x7FFFFFFF);
     s.calendar_base_ns = calendar_start(p);
     if (p.settings.count("dos.printer")) {
         s.printer = p.get("dos.printer");

@@ -127,6 +127,7 @@ Device device_of(std::string_view name) {
     // Every look-up of a name asks, so the base is compared letter by
     // letter where it lies, not as a string made in capitals.
     const std::string_view base = name.substr(0, name.find('.'));
+    if (base.size() == 6 && same_letters(base, "CLOCK$")) return Device::clock;
     if (base.size() != 3 && base.size() != 4) return char_device_of(name) >= 0 ? Device::driver : Device::none;
     const char a = upper(base[0]), b = upper(base[1]), c = upper(base[2]);
     auto is = [&](const char* three) { return a == three[0] && b == three[1] && c == three[2]; };

@@ -34,9 +34,10 @@ std::string from_fcb(const FcbName& fcb);
 bool has_wildcards(std::string_view s);
 
 // The character devices every directory holds: DOS's own, and those of
-// resident drivers (add_char_device in pc/dos/dos.h).
-enum class Device { none, con, nul, prn, aux, driver };
-// Device named by a last path component ("NUL", "prn.txt", "LPT1").
+// resident drivers (add_char_device in pc/dos/dos.h). CLOCK$ is the clock
+// device: a read gives DOS's 6-byte date and time.
+enum class Device { none, con, nul, prn, aux, clock, driver };
+// Device named by a last path component ("NUL", "prn.txt", "LPT1", "CLOCK$").
 Device device_of(std::string_view name);
 // Whether a name, with or without an extension, is one of the devices every
 // directory holds: the one test for every check that keeps names off them.

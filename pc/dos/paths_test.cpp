@@ -43,11 +43,37 @@ TEST(DeviceNames, WithOrWithoutAnExtensionInAnyCase) {
         {"NULL", D::none},    {"COM5", D::none},    {"LPT4", D::none},   {"CONSOLE", D::none},  {"PRNT.TXT", D::none},
         {"XNUL", D::none},    {"", D::none},        {"COM", D::none},    {"LPT", D::none},      {"AUX1", D::none},
         {"COM0", D::none},    {"LPT0", D::none},    {"CO", D::none},     {".NUL", D::none},     {"NUL.", D::nul},
+        {"CLOCK$", D::clock}, {"clock$.x", D::clock}, {"CLOCK", D::none}, {"CLOCKS", D::none},  {"CLOCK$1", D::none},
     };
     for (auto [name, device] : cases) {
         EXPECT_EQ(device_of(name), device) << name;
         EXPECT_EQ(is_device_name(name), device != D::none) << name;
     }
+}
+
+// CLOCK$ is DOS's clock device in every directory: what is written to it
+// makes no file, and a read gives the date and time record.
+TEST_F(PathTest, TheClockDeviceIsNoFile) {
+    for (const char* path : {"CLOCK$", "C:\\..\\clock$.txt"}) {
+        SCOPED_TRACE(path);
+        std::uint16_t h = 0;
+        ASSERT_EQ(file_create(path, 0, false, h), ok);
+        std::uint32_t done = 0;
+        const std::uint8_t text[] = "hello";
+        EXPECT_EQ(file_write(h, text, 5, done), ok);
+        EXPECT_EQ(done, 5u);
+        std::uint8_t record[8] = {};
+        EXPECT_EQ(file_read(h, record, sizeof record, done), ok);
+        EXPECT_EQ(done, 6u);
+        // The profile's first day, 1995-06-01, is day 5630 since 1980, at 12:00.
+        EXPECT_EQ(record[0] | record[1] << 8, 5630);
+        EXPECT_EQ(record[3], 12);
+        std::uint16_t info = 0;
+        EXPECT_EQ(handle_info(h, info), ok);
+        EXPECT_EQ(info & 0x8088, 0x8088);
+        EXPECT_EQ(file_close(h), ok);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(c));
 }
 
 TEST_F(PathTest, ResolvesOntoTheDrivesHostTree) {

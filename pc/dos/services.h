@@ -12,7 +12,12 @@ namespace pc::dos {
 // --- handles ---
 std::uint16_t file_open(std::string_view path, std::uint8_t access, std::uint16_t& handle);
 std::uint16_t file_create(std::string_view path, std::uint16_t attrib, bool must_be_new, std::uint16_t& handle);
+// A close after writes makes the host put the file on the disk first; a
+// failure there (a full disk, an I/O error) is the close's answer, and the
+// handle is free either way.
 std::uint16_t file_close(std::uint16_t handle);
+// 68h: puts what was written through the handle on the disk now.
+std::uint16_t file_commit(std::uint16_t handle);
 std::uint16_t file_read(std::uint16_t handle, std::uint8_t* buf, std::uint32_t n, std::uint32_t& done);
 // n = 0 truncates or extends the file to the current position, as DOS does.
 std::uint16_t file_write(std::uint16_t handle, const std::uint8_t* buf, std::uint32_t n, std::uint32_t& done);
@@ -26,6 +31,8 @@ std::uint16_t handle_force(std::uint16_t handle, std::uint16_t target);
 
 // --- names ---
 std::uint16_t file_delete(std::string_view path);
+// The directories of both names are synced after the rename, so that it
+// stands through a crash; a failure there is reported (the rename is done).
 std::uint16_t file_rename(std::string_view from, std::string_view to);
 std::uint16_t get_attributes(std::string_view path, std::uint16_t& attrib);
 std::uint16_t set_attributes(std::string_view path, std::uint16_t attrib);

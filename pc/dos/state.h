@@ -29,6 +29,9 @@ struct OpenFile {
     char drive = 0;
     std::string dos_path;
     std::string host_path;
+    // Bytes were written through this handle: its close makes the host put
+    // them on the disk before it answers.
+    bool written = false;
 };
 
 // One block of the arena: a header paragraph, then `size` paragraphs.
@@ -115,9 +118,13 @@ struct State {
     ExecFn exec;                          // the command interpreter's runner of program files
     std::uint8_t child_status = 0;        // function 4Dh: the last program's exit status
     std::vector<CriticalError> critical;
+    std::vector<InjectedFault> faults;
+    bool killed = false;                  // an injected kill stopped the run
 
     std::int64_t calendar_base_ns = 0;    // the calendar at machine time 0, ns since 1970
     std::uint8_t version_major = 6, version_minor = 22;
+    long read_rate = 0;                   // bytes a second a read takes; 0 no time
+    long disk_free = -1;                  // bytes 36h reports free; -1 the host's
     std::string printer;                  // host spool file for PRN, placed by the profile
     std::string printer_dos;              // or the spool file on a drive ("C:\PRINTER.OUT")
     bool printer_refused = false;         // the drive's spool file could not be written (said once)

@@ -18,6 +18,7 @@
 namespace pc::dpmi {
 
 bool int2f(Regs& r);  // multiplex.cpp
+void check_multiplex_settings(const Profile& p);  // multiplex.cpp, at boot
 void int67(Regs& r);
 void fit_ems(Machine& m);
 
@@ -576,6 +577,7 @@ void dos_vector_call(Regs& r) {
 void install_dpmi(Machine& m) {
     Host& h = add_device<Host>();
     h.lock_fail_after = m.profile.get_int_in("dpmi.lock_fail_after", -1, -1, 0x7FFFFFFF);
+    check_multiplex_settings(m.profile);
     // The program's flat code and data segments.
     h.table.resize(3);
     h.used.assign(3, false);

@@ -23,21 +23,25 @@ struct WindowsVersion {
     std::uint8_t major = 0, minor = 0;
 };
 
-WindowsVersion windows() {
+// "3.10"; none, "0" or "no" for no Windows.
+WindowsVersion windows_of(const Profile& p) {
     WindowsVersion w;
-    std::string v = machine().profile.get("windows", "");
-    unsigned major = 0, minor = 0;
-    if (!v.empty() && v != "0" && v != "no" && std::sscanf(v.c_str(), "%u.%u", &major, &minor) >= 1 && major > 0) {
-        w.present = true;
-        w.major = static_cast<std::uint8_t>(major);
-        w.minor = static_cast<std::uint8_t>(minor);
-    }
+    std::string v = p.get("windows", "");
+    if (v.empty() || v == "0" || v == "no") return w;
+    Profile::Version version = p.get_version_in("windows", {}, 1, 99);
+    w.present = true;
+    w.major = static_cast<std::uint8_t>(version.major);
+    w.minor = static_cast<std::uint8_t>(version.minor);
     return w;
 }
+
+WindowsVersion windows() { return windows_of(machine().profile); }
 
 }  // namespace
 
 // True when the function is one this machine answers.
+void check_multiplex_settings(const Profile& p) { windows_of(p); }
+
 bool int2f(Regs& r) {
     const Profile& p = machine().profile;
     switch (r.a.x()) {

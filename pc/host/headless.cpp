@@ -1,6 +1,7 @@
 // The headless host: a script's events on the machine clock, or the
 // terminal's keys when there is no script; sound to PC_WAV.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,8 +17,10 @@ namespace pc {
 void start_headless_host(Machine& m) {
     const Profile& p = m.profile;
     if (!p.script.empty()) {
+        std::error_code ec;
         std::ifstream in(p.script, std::ios::binary);
-        if (!in) {
+        // A directory opens, and reads as an empty script.
+        if (!in || !std::filesystem::is_regular_file(p.script, ec)) {
             std::fprintf(stderr, "pc: cannot read the input script %s\n", p.script.c_str());
             throw ProgramExit{2};
         }

@@ -121,8 +121,14 @@ void terminal_send_bytes(const std::string& bytes) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == 0x1B && i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
             std::size_t j = i + 2;
+            // Every key's number has at most two digits; a longer one stays
+            // at a number no key has, however many digits follow.
+            constexpr int no_key = 1000;
             int n = 0;
-            while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') n = n * 10 + (bytes[j++] - '0');
+            while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') {
+                n = n < no_key ? n * 10 + (bytes[j] - '0') : no_key;
+                ++j;
+            }
             while (j < bytes.size() && bytes[j] == ';') {  // modifiers: not passed on
                 ++j;
                 while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') ++j;

@@ -155,6 +155,9 @@ void load_script_text(const std::string& text) {
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A NUL would end the line's words where the reader stops, not where
+        // the line does: what follows it would go unread without a word.
+        if (line.find('\0') != std::string::npos) fail("a NUL byte in the line");
         std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         std::istringstream words(line.substr(first));

@@ -53,11 +53,13 @@ struct ScriptTest : ::testing::Test {
 };
 
 TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
+    using namespace std::string_literals;
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     };
-    for (Case c : {Case{"wait 10\njump 3", "line 2: unknown command \"jump\""},
+    for (const Case& c : {Case{"wait 10\njump 3", "line 2: unknown command \"jump\""},
+                   Case{"wait 10\nwait 10\0 key a"s, "line 2: a NUL byte in the line"},
                    Case{"key shiftlock", "line 1: no key is called \"shiftlock\""},
                    Case{"# fine\n\nwait -5", "line 3: \"wait\" takes milliseconds"},
                    Case{"wait", "line 1: \"wait\" takes 1 argument"},
@@ -172,6 +174,28 @@ TEST_F(ScriptTest, TerminalBytesBecomeKeys) {
     run_for(ns_per_s);
     EXPECT_EQ(bios_keys(), (std::vector<std::uint16_t>{0x1E61, 0x3042, 0x1C0D, 0x48E0, 0x3B00, 0x53E0, 0x8600,
                                                        0x2E03, 0x0E08}));
+}
+
+// A sequence's number is the key's: a long one (which no key has) types
+// nothing, and never wraps round to a key nobody pressed.
+TEST_F(ScriptTest, TerminalSequenceNumbersAreBounded) {
+    struct Case {
+        const char* bytes;
+        std::vector<std::uint16_t> keys;
+    };
+    const Case cases[] = {
+        {"\x1b[99999999999~x", {0x2D78}},
+        {"\x1b[4294967299~x", {0x2D78}},     // 2^32 + 3 would wrap to Del
+        {"\x1b[0000000000003~", {0x53E0}},   // leading zeros: still Del
+        {"\x1b[11;99999999999~", {0x3B00}},  // a long modifier is skipped
+        {"\x1b[1000~\x1b[24~", {0x8600}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.bytes + 1);
+        terminal_send_bytes(t.bytes);
+        run_for(ns_per_s);
+        EXPECT_EQ(bios_keys(), t.keys);
+    }
 }
 
 // A small program: it prints, draws a pixel for each key until Esc, and the
