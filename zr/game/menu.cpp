@@ -303,7 +303,9 @@ int zr_main(int, char**) {
     files.arena_end = arena + 350000;
     files.data_file_routine = descramble_data_file;
     digit.cut = -1;
-    // Saved scores are read once, before the first screen.
+    // Saved scores are read once, before the first screen, after a save
+    // that an earlier run did not finish is put right.
+    recover_scores();
     load_scores();
     reset_draw_table();
     run_game();

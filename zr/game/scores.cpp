@@ -32,7 +32,6 @@ namespace {
 // Ours: the entry check's multiplier and mask.
 constexpr std::uint32_t check_multiplier = 0x2F6B3D97u;
 constexpr std::uint32_t check_mask = 0xA5C3F00Du;
-constexpr const char* temporary_file_name = "zr_score.tmp";
 
 constexpr std::uint8_t scan_backspace = 14, scan_return = 28, scan_esc = 1;
 constexpr std::int32_t left_x = 14, name_x = 54, top_y = 50, score_right = 315;
@@ -136,20 +135,7 @@ LibErrorCode save_scores() {
     score_table.check = score_checksums(score_table);
     std::uint8_t bytes[score_table_size];
     pc::record_write(score_table_codec(), score_table, bytes);
-    LibErrorCode code = save_file(temporary_file_name, bytes, static_cast<std::int32_t>(score_table_size));
-    if (code != err::none) {
-        pc::crt::remove(temporary_file_name);
-        files.last_file_name = score_file_name;
-        return code;
-    }
-    // DOS renames only onto a free name: the old file goes first. Until the
-    // rename the complete new table is in the temporary file.
-    pc::crt::remove(score_file_name);
-    if (pc::crt::rename(temporary_file_name, score_file_name) != 0) {
-        files.last_file_name = score_file_name;
-        return err::file_write;
-    }
-    return err::none;
+    return replace_file(score_file_name, bytes, static_cast<std::int32_t>(score_table_size));
 }
 
 bool accept_score_bytes(const std::uint8_t* bytes, std::size_t size, ScoreTable& out) {
@@ -158,8 +144,19 @@ bool accept_score_bytes(const std::uint8_t* bytes, std::size_t size, ScoreTable&
     pc::record_read(score_table_codec(), scratch, bytes);
     std::uint32_t stored = scratch.check;
     if (score_checksums(scratch) != stored) return false;
+    // A table put together outside the game may hold its entries in any
+    // order; a new score finds its place only in a table best first.
+    std::stable_sort(std::begin(scratch.entries), std::end(scratch.entries),
+                     [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
     out = scratch;
     return true;
+}
+
+void recover_scores() {
+    recover_replaced_file(score_file_name, score_table_size, [](const std::uint8_t* bytes, std::size_t size) {
+        ScoreTable scratch;
+        return accept_score_bytes(bytes, size, scratch);
+    });
 }
 
 LibErrorCode load_scores() {

@@ -44,14 +44,20 @@ std::uint32_t entry_check(const ScoreEntry& e);
 // The table check; stores each entry's fresh check, counting those that
 // differed from the stored one into the result.
 std::uint32_t score_checksums(ScoreTable& t);
-// Writes a temporary file and puts it in place of "zr_score.lst" only
-// after a complete write.
+// Replaces "zr_score.lst" with the table (replace_file): on a failure the
+// old file stays as it was and the code says what failed.
 LibErrorCode save_scores();
 // Takes "zr_score.lst" only when it is whole (150 bytes) and its checks
-// pass; otherwise the table stays as it was. Returns the load's code, or 0.
+// pass, its entries best first; otherwise the table stays as it was.
+// Returns the load's code, or 0.
 LibErrorCode load_scores();
-// The same checks on bytes already read (the loader's one entry point).
+// The same checks on bytes already read (the loader's one entry point);
+// the table taken is sorted best first.
 bool accept_score_bytes(const std::uint8_t* bytes, std::size_t size, ScoreTable& out);
+// At start-up, before load_scores: a score file that a save cut short left
+// beside its name is put back (recover_replaced_file), the new table only
+// when it is whole and its checks pass.
+void recover_scores();
 void insert_score();
 void enter_name();
 void show_hall_of_fame();

@@ -4,10 +4,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "pc/dos/dos.h"
 #include "pc/input/script.h"
+#include "pc/run.h"
 #include "pc/test_record_image.h"
 #include "sampledata/zr/data_scrambler.h"
 #include "sampledata/zr/zr_art.h"
@@ -115,7 +118,8 @@ TEST_F(ScoreFileTest, ASavedTableComesBackAndABadFileLeavesTheTableAsItWas) {
     ASSERT_EQ(save_scores(), err::none);
     Bytes good = saved_bytes();
     ASSERT_EQ(good.size(), score_table_size);
-    EXPECT_FALSE(std::filesystem::exists(c / "ZR_SCORE.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(c / "ZR_SCORE.LS#"));
+    EXPECT_FALSE(std::filesystem::exists(c / "ZR_SCORE.LS~"));
 
     score_table = builtin_score_table();
     EXPECT_EQ(load_scores(), err::none);
@@ -154,16 +158,171 @@ TEST_F(ScoreFileTest, ASavedTableComesBackAndABadFileLeavesTheTableAsItWas) {
     EXPECT_EQ(score_table, builtin_score_table());
 }
 
-TEST_F(ScoreFileTest, AFailedSaveKeepsTheOldFile) {
+// The score file's replace under a full disk, an I/O error and a kill at
+// every step it takes: after each, the old or the new table is whole under
+// its name, at once or once the next start has put it back, nothing else
+// is left beside it, and a save that did not take says what failed.
+TEST_F(ScoreFileTest, EveryStepOfASaveLeavesAWholeTable) {
+    using pc::dos::HostFault;
+    using pc::dos::HostStep;
+    const ScoreTable old_table = custom();
+    ScoreTable new_table = builtin_score_table();
+    new_table.entries[4] = entry("NEW", 1500);
+    new_table.check = score_checksums(new_table);
+    struct Step {
+        const char* what;
+        HostStep step;
+        const char* path;
+        int skip;
+        LibErrorCode code;   // save_scores' answer to a full disk or an I/O error there
+        bool new_kept;       // the new table stands after that failure
+        bool new_at_kill;    // the new table stands after a kill there and the next start
+    };
+    const Step steps[] = {
+        {"the write", HostStep::write, "C:\\ZR_SCORE.LS#", 0, err::file_write, false, false},
+        {"the close", HostStep::close, "C:\\ZR_SCORE.LS#", 0, err::file_close, false, false},
+        {"the old file's rename", HostStep::rename, "", 0, err::file_write, false, false},
+        {"the new file's rename", HostStep::rename, "", 1, err::file_write, false, true},
+        {"the old copy's removal", HostStep::remove, "C:\\ZR_SCORE.LS~", 0, err::none, true, true},
+    };
+    const std::pair<const char*, HostFault> faults[] = {
+        {"full disk", HostFault::no_space}, {"I/O error", HostFault::io_error}, {"kill", HostFault::kill}};
+    for (const Step& t : steps) {
+        for (const auto& [fault_name, fault] : faults) {
+            SCOPED_TRACE(std::string(t.what) + ", " + fault_name);
+            temp.clear();
+            std::filesystem::create_directories(c);
+            score_table = old_table;
+            ASSERT_EQ(save_scores(), err::none);
+            const Bytes old_bytes = saved_bytes();
+
+            pc::dos::inject_fault({t.step, t.path, t.skip, fault, 1});
+            score_table = new_table;
+            bool killed = false;
+            try {
+                EXPECT_EQ(save_scores(), t.code);
+                if (t.code != err::none) {
+                    EXPECT_EQ(files.last_file_name, score_file_name);
+                    EXPECT_EQ(saved_bytes(), old_bytes) << "the old file as it was";
+                }
+            } catch (const pc::dos::RunKilled&) {
+                killed = true;
+            }
+            EXPECT_EQ(killed, fault == HostFault::kill);
+            pc::dos::clear_faults();
+
+            // The next start.
+            recover_scores();
+            score_table = builtin_score_table();
+            EXPECT_EQ(load_scores(), err::none);
+            bool new_stands = killed ? t.new_at_kill : t.new_kept;
+            ScoreTable expected = new_stands ? new_table : old_table;
+            EXPECT_EQ(score_table, expected) << (new_stands ? "the new table" : "the old table");
+            std::vector<std::string> left;
+            for (const auto& e : std::filesystem::directory_iterator(c)) left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"ZR_SCORE.LST"});
+        }
+    }
+}
+
+// The whole program on a full disk: it saves its table as it quits, the
+// save does not take, the old file stays, and once the screen is back in
+// text mode the player reads what failed.
+TEST_F(ScoreFileTest, AFullDiskAtTheExitIsToldAndKeepsTheOldFile) {
+    for (const auto& f : std::filesystem::directory_iterator(ZR_DATA_SET))
+        std::filesystem::copy_file(f.path(), c / f.path().filename());
     score_table = custom();
     ASSERT_EQ(save_scores(), err::none);
-    Bytes before = saved_bytes();
-    // The temporary file's name is taken by a directory: the write fails
-    // before the old file is touched.
-    std::filesystem::create_directory(c / "ZR_SCORE.TMP");
-    score_table = builtin_score_table();
-    EXPECT_NE(save_scores(), err::none);
-    EXPECT_EQ(saved_bytes(), before);
+    const Bytes old_bytes = saved_bytes();
+    std::filesystem::path keys = temp.path / "keys.txt";
+    std::ofstream(keys) << "wait 3000\nkey esc\nwait 3000\nkey esc\nwait 60000\n";
+    pc::Profile p = profile();
+    p.script = keys.string();
+    p.time_limit_s = 120;
+    pc::shutdown();
+    char name[] = "zr";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStdout();
+    int status = pc::run_program(
+        p,
+        [](int argc, char** args) {
+            pc::dos::inject_fault({pc::dos::HostStep::write, "C:\\ZR_SCORE.LS#", 0, pc::dos::HostFault::no_space, -1});
+            return zr_main(argc, args);
+        },
+        1, argv);
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(console.find("FILE ERROR: Write file: zr_score.lst"), std::string::npos) << console;
+    EXPECT_EQ(saved_bytes(), old_bytes);
+    EXPECT_FALSE(std::filesystem::exists(c / "ZR_SCORE.LS#"));
+    pc::boot(profile());
+}
+
+// What a start finds beside the score file: the whole copy is put back,
+// a damaged one is not, and copies next to a file that is there go.
+TEST_F(ScoreFileTest, TheStartPutsBackAWholeCopyOnly) {
+    score_table = custom();
+    ASSERT_EQ(save_scores(), err::none);
+    const Bytes good = saved_bytes();
+    Bytes other = good;
+    {
+        ScoreTable t = builtin_score_table();
+        t.check = score_checksums(t);
+        pc::record_write(score_table_codec(), t, other.data());
+    }
+    Bytes damaged = good;
+    damaged[3] ^= 0x20;
+    Bytes cut(good.begin(), good.end() - 1);
+    struct Case {
+        const char* what;
+        const Bytes* file;   // ZR_SCORE.LST, or null
+        const Bytes* fresh;  // ZR_SCORE.LS#
+        const Bytes* kept;   // ZR_SCORE.LS~
+        const Bytes* after;  // ZR_SCORE.LST after the start, or null
+    };
+    const Case cases[] = {
+        {"a whole new copy", nullptr, &good, &other, &good},
+        {"a damaged new copy: the old one", nullptr, &damaged, &other, &other},
+        {"a cut new copy: the old one", nullptr, &cut, &other, &other},
+        {"a cut first save: nothing", nullptr, &cut, nullptr, nullptr},
+        {"only the old copy", nullptr, nullptr, &other, &other},
+        {"the file and both copies", &good, &other, &other, &good},
+        {"the file and a cut copy", &good, &cut, nullptr, &good},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        temp.clear();
+        std::filesystem::create_directories(c);
+        if (k.file) write_host_file("ZR_SCORE.LST", *k.file);
+        if (k.fresh) write_host_file("ZR_SCORE.LS#", *k.fresh);
+        if (k.kept) write_host_file("ZR_SCORE.LS~", *k.kept);
+        recover_scores();
+        EXPECT_EQ(std::filesystem::exists(c / "ZR_SCORE.LST"), k.after != nullptr);
+        if (k.after) {
+            EXPECT_EQ(saved_bytes(), *k.after);
+        }
+        EXPECT_FALSE(std::filesystem::exists(c / "ZR_SCORE.LS#"));
+        EXPECT_FALSE(std::filesystem::exists(c / "ZR_SCORE.LS~"));
+    }
+}
+
+// A table whose checks pass but whose entries are out of order (put
+// together outside the game) is taken best first, so a new score finds its
+// place.
+TEST_F(ScoreFileTest, AnUnsortedTableIsSortedOnLoad) {
+    ScoreTable t = builtin_score_table();
+    std::swap(t.entries[0], t.entries[3]);
+    std::swap(t.entries[1], t.entries[4]);
+    t.check = score_checksums(t);
+    Bytes bytes(score_table_size);
+    pc::record_write(score_table_codec(), t, bytes.data());
+    write_host_file("ZR_SCORE.LST", bytes);
+    score_table = custom();
+    EXPECT_EQ(load_scores(), err::none);
+    for (int i = 0; i < score_entries; ++i) EXPECT_EQ(score_table.entries[i], builtin_score_table().entries[i]) << i;
+    last_score = 3500;
+    insert_score();
+    EXPECT_EQ(new_entry, 2);
 }
 
 // The Hall Of Fame screen with the keyboard as the game has it.

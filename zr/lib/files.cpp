@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "pc/int_math.h"
 #include "pc/program.h"
@@ -97,7 +99,85 @@ LibErrorCode save_file(const char* name, const void* data, std::int32_t size) {
     std::size_t count = want ? pc::crt::fwrite(data, 1, want, file.f) : 0;
     files.saved_size = static_cast<std::int32_t>(count);
     if (count < want) return err::file_write;
+    // The bytes reach the disk only at the close: a full disk shows there.
+    bool flushed = pc::crt::fflush(file.f) == 0;
+    bool closed = pc::crt::fclose(std::exchange(file.f, nullptr)) == 0;
+    if (!flushed) return err::file_write;
+    if (!closed) return err::file_close;
     return err::none;
+}
+
+namespace {
+
+bool exists(const std::string& name) { return pc::crt::access(name.c_str(), 0) == 0; }
+
+// A copy read whole, when it is no larger than a file of its kind.
+bool read_copy(const std::string& name, std::size_t max_size, std::vector<std::uint8_t>& bytes) {
+    OpenFile file{pc::crt::fopen(name.c_str(), "rb")};
+    if (!file.f) return false;
+    bytes.assign(max_size + 1, 0);
+    std::size_t got = pc::crt::fread(bytes.data(), 1, bytes.size(), file.f);
+    if (pc::crt::ferror(file.f) || got > max_size) return false;
+    bytes.resize(got);
+    return true;
+}
+
+}  // namespace
+
+ReplaceNames replace_names(const char* name) {
+    std::string whole = name;
+    std::size_t start = whole.find_last_of("\\/:");
+    start = start == std::string::npos ? 0 : start + 1;
+    std::size_t dot = whole.find('.', start);
+    std::string base = whole.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : whole.substr(dot + 1);
+    std::string marked = (ext + "__").substr(0, 2);
+    return ReplaceNames{base + "." + marked + "#", base + "." + marked + "~"};
+}
+
+LibErrorCode replace_file(const char* name, const void* data, std::int32_t size) {
+    const ReplaceNames copy = replace_names(name);
+    LibErrorCode code = save_file(copy.fresh.c_str(), data, size);
+    files.last_file_name = name;
+    if (code != err::none) {
+        pc::crt::remove(copy.fresh.c_str());
+        return code;
+    }
+    const bool had_old = exists(name);
+    if (had_old) {
+        // An old copy beside a file that is there was left by a replace that
+        // put its new file in place: the file is the one to keep.
+        if (exists(copy.kept)) pc::crt::remove(copy.kept.c_str());
+        if (pc::crt::rename(name, copy.kept.c_str()) != 0) {
+            pc::crt::remove(copy.fresh.c_str());
+            return err::file_write;
+        }
+    }
+    if (pc::crt::rename(copy.fresh.c_str(), name) != 0) {
+        if (had_old && !exists(name)) pc::crt::rename(copy.kept.c_str(), name);
+        pc::crt::remove(copy.fresh.c_str());
+        return err::file_write;
+    }
+    // The new file has its name: an old copy that cannot go now goes at the
+    // next start.
+    if (had_old) pc::crt::remove(copy.kept.c_str());
+    return err::none;
+}
+
+void recover_replaced_file(const char* name, std::size_t max_size, WholeCheck whole) {
+    const ReplaceNames copy = replace_names(name);
+    if (!exists(name)) {
+        std::vector<std::uint8_t> bytes;
+        bool fresh_read = exists(copy.fresh) && read_copy(copy.fresh, max_size, bytes);
+        if (fresh_read && whole(bytes.data(), bytes.size())) pc::crt::rename(copy.fresh.c_str(), name);
+        else if (exists(copy.kept)) pc::crt::rename(copy.kept.c_str(), name);
+        // A first save cut short: nothing whole to put back.
+        else if (fresh_read) pc::crt::remove(copy.fresh.c_str());
+    }
+    // Only a name that has its file again lets its copies go.
+    if (!exists(name)) return;
+    if (exists(copy.fresh)) pc::crt::remove(copy.fresh.c_str());
+    if (exists(copy.kept)) pc::crt::remove(copy.kept.c_str());
 }
 
 std::int32_t descramble_data_file(std::uint8_t* buffer, std::int32_t size) {

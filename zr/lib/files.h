@@ -42,7 +42,35 @@ LibErrorCode file_size(const char* name);
 LibErrorCode load_file(const char* name, std::uint8_t* destination, std::size_t capacity);
 // Loads at the arena pointer and moves it past the data, rounded up to 4.
 LibErrorCode load_file_next(const char* name);
+// Writes a file whole and closes it: a short write is 204h, a close that
+// cannot put the bytes on the disk 202h.
 LibErrorCode save_file(const char* name, const void* data, std::int32_t size);
+
+// Replacing a file whole, for every file the library and the game write.
+// DOS renames only onto a free name, so a file is never written over: the
+// new bytes go to a copy beside it, which takes the name only once it is
+// complete and on the disk; the old file stands aside meanwhile and goes
+// last. A run stopped at any step leaves the old or the new file complete
+// under the name or beside it, and recover_replaced_file puts it back at the
+// next start. On a failure the old file is as it was and the code says
+// what failed (201h open, 204h write, 202h close; a rename that fails is a
+// write that did not take, 204h), with the file's name kept for the message.
+LibErrorCode replace_file(const char* name, const void* data, std::int32_t size);
+// The two copies of a replace: NAME.EXT is written as NAME.EX# and stands
+// aside as NAME.EX~ (a name without an extension: NAME.__# and NAME.__~).
+struct ReplaceNames {
+    std::string fresh;  // the new bytes, until they take the name
+    std::string kept;   // the old file, until the new one has its name
+};
+ReplaceNames replace_names(const char* name);
+// Whether a copy's bytes are a whole file of its kind (its length and the
+// program's own checks).
+using WholeCheck = bool (*)(const std::uint8_t* bytes, std::size_t size);
+// At start-up: a name whose file is missing gets back its new copy when
+// that is whole, else its old copy; a name whose file is there keeps it,
+// and the copies a finished or failed replace left beside it are removed.
+// Copies larger than max_size are not whole.
+void recover_replaced_file(const char* name, std::size_t max_size, WholeCheck whole);
 
 // The game's data-file routine: checks and descrambles a data file in place;
 // returns its trailer size (10 or 8), or -1 for a file without a known tag,

@@ -219,5 +219,27 @@ TEST_F(FilesTest, SavedFilesReadBackWhole) {
     EXPECT_EQ(file_size("NOFILE.LST"), err::file_open);
 }
 
+// A replace's two copies lie beside the file under names of its own: the
+// extension's first two letters and a mark, whatever the directory's name.
+TEST(ReplaceNames, BesideTheFileWithItsExtensionMarked) {
+    struct Case {
+        const char* name;
+        const char* fresh;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"zr_score.lst", "zr_score.ls#", "zr_score.ls~"},
+        {"DUMP0001.IFF", "DUMP0001.IF#", "DUMP0001.IF~"},
+        {"README", "README.__#", "README.__~"},
+        {"A.C", "A.C_#", "A.C_~"},
+        {"C:\\SAVE.D\\FILE", "C:\\SAVE.D\\FILE.__#", "C:\\SAVE.D\\FILE.__~"},
+    };
+    for (const Case& t : cases) {
+        ReplaceNames n = replace_names(t.name);
+        EXPECT_EQ(n.fresh, t.fresh) << t.name;
+        EXPECT_EQ(n.kept, t.kept) << t.name;
+    }
+}
+
 }  // namespace
 }  // namespace zr

@@ -63,15 +63,6 @@ void subdivide(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y
     subdivide(x0, my, mx, y1);
 }
 
-// A temporary name beside the file: its extension replaced.
-std::string temporary_name(const char* name) {
-    std::string s = name;
-    std::size_t slash = s.find_last_of("\\/:");
-    std::size_t dot = s.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return s + ".$$$";
-    return s.substr(0, dot) + ".$$$";
-}
-
 }  // namespace
 
 void draw_raw_image(const PictureInfo& picture) {
@@ -171,15 +162,7 @@ LibErrorCode save_screen(const char* name) {
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < w2; ++x) *pixels++ = get_pixel(video.clip_x0 + x, video.clip_y0 + y);
     // The dump takes its name only once written whole.
-    std::string temporary = temporary_name(name);
-    LibErrorCode code = save_file(temporary.c_str(), image, static_cast<std::int32_t>(file_size));
-    if (code == err::none) {
-        pc::crt::remove(name);
-        if (pc::crt::rename(temporary.c_str(), name) != 0) code = err::file_write;
-    } else {
-        pc::crt::remove(temporary.c_str());
-    }
-    files.last_file_name = name;
+    LibErrorCode code = replace_file(name, image, static_cast<std::int32_t>(file_size));
     keyb.pause_flag = pause;
     free_X_mem(image);
     return code;
