@@ -271,8 +271,7 @@ bool run_boss_level() {
     fatal_if(load_picture("zr_monst.gif"), "zr_monst.gif");
     const std::uint8_t* picture = picture_info.pixels;
     std::copy(picture_info.palette, picture_info.palette + 768, b.palette);
-    b.bob = files.arena_pointer;
-    fatal_if(load_file_next("zr_monst.bob"), "zr_monst.bob");
+    b.bob = load_data("zr_monst.bob", data::monster_file_end);
     load_effects();
     keyb.options &= static_cast<std::uint16_t>(
         ~(keyb_option::hold_to_pause | keyb_option::p_to_pause | keyb_option::space_latch));

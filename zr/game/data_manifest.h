@@ -493,4 +493,17 @@ constexpr std::array<std::int32_t, 2 * (pointer_frames + 1)> pointer_list() {
 // ---- zr_lds.tab ----
 constexpr int level_count = 61;
 
+// ---- what each file must hold ----
+// The game reads its images and palettes at the fixed places above: a file
+// that ends before the last of them is refused when it loads, so that no
+// read reaches past its end into the file loaded after it.
+constexpr std::int32_t palette_file_needed = 4 * 768;  // the palettes any screen takes
+constexpr std::int32_t brick_file_end = brick_offset(255) + image_bytes(brick_size);
+constexpr std::int32_t fill_file_end = end_of(frame_sizes, patterns_end);
+constexpr std::int32_t digit_file_end = status_digit_offset(10);
+constexpr std::int32_t rack_file_end = end_of(rack_sizes());
+constexpr std::int32_t enemy_file_end = blast_offset(blast_frames);
+constexpr std::int32_t monster_file_end = end_of(monster_sizes);
+constexpr std::int32_t menu_file_end = pointer_offset(pointer_frames);
+
 }  // namespace zr::data

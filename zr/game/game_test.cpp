@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@
 #include "zr/lib/files.h"
 #include "zr/lib/mouse.h"
 #include "zr/lib/palette.h"
+#include "zr/lib/startup.h"
 #include "zr/lib/test_machine.h"
 #include "zr/lib/video.h"
 #include "zr/test_support.h"
@@ -58,6 +60,59 @@ TEST(LevelRecord, RecordsPastTheEndWrapAndAShortFileHasNone) {
 
 // The order of a game's levels: a special level before every fifth one,
 // a final monster before every tenth, restarts by decade.
+// A data file cut short is refused with the library's file error naming it
+// before anything reads past its end, into the file loaded after it; one
+// long enough loads, and an image whose header claims more than its file
+// holds stops at the file's end.
+TEST_F(GameTest, AShortDataFileIsRefusedWithItsName) {
+    struct Case {
+        const char* file;
+        std::size_t keep;   // bytes of the file's data kept; none: the whole
+        LibErrorCode code;  // what the game ends with
+    };
+    const Case cases[] = {
+        {"ZR_ALL.PAL", 10, err::file_length},
+        {"ZR_ALL.PAL", 4 * 768 - 1, err::file_length},
+        {"ZR_ALL.PAL", 4 * 768, err::none},
+        {"ZR_BRICK.BOB", 100, err::file_length},
+        {"ZR_FILL.BOB", std::size_t(data::fill_file_end - 1), err::file_length},
+        {"ZR_FONT.BOB", 10, err::file_length},
+        {"ZR_SPELL.BOB", 18, err::file_length},
+        {"ZR_NMY.BOB", std::size_t(data::enemy_file_end - 1), err::file_length},
+        {"ZR_RACK.BOB", 0, err::file_length},
+        {"ZR_DIGIT.BOB", 2, err::file_length},
+        {"ZR_LDS.TAB", 100, err::file_read},  // not one whole level
+    };
+    const std::map<std::string, Bytes (*)()> payloads = {
+        {"ZR_ALL.PAL", zrdata::palette_file},  {"ZR_BRICK.BOB", zrdata::brick_file},
+        {"ZR_FILL.BOB", zrdata::fill_file},    {"ZR_FONT.BOB", zrdata::font_file},
+        {"ZR_SPELL.BOB", zrdata::spell_file},  {"ZR_NMY.BOB", zrdata::enemy_file},
+        {"ZR_RACK.BOB", zrdata::rack_file},    {"ZR_DIGIT.BOB", zrdata::digit_file},
+        {"ZR_LDS.TAB", zrdata::level_file},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(std::string(t.file) + " of " + std::to_string(t.keep) + " bytes");
+        for (const auto& [name, bytes] : data_set()) write_host_file(name, bytes);
+        Bytes cut = payloads.at(t.file)();
+        cut.resize(std::min(cut.size(), t.keep));
+        write_host_file(t.file, zrdata::scramble_data_file(cut, trailer::tag_cod1, 0x2468u));
+        pending_error = PendingError{};
+        files.arena_pointer = files.arena_start;
+        try {
+            play_level(0);
+        } catch (const pc::ProgramExit&) {
+        }
+        EXPECT_EQ(pending_error.code, t.code);
+        if (t.code != err::none) {
+            std::string name = t.file;
+            for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_EQ(pending_error.file_name, name);
+            EXPECT_STREQ(lib_error_text(t.code), t.code == err::file_length ? "FILE ERROR: Filelength file: "
+                                                                            : "FILE ERROR: Read file: ");
+        }
+    }
+}
+
 TEST_F(GameTest, LevelsComeInTheirOrder) {
     struct Step {
         int level, special, fights;

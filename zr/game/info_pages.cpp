@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pc/program.h"
+#include "zr/game/data_manifest.h"
 #include "zr/game/images.h"
 #include "zr/game/level.h"
 #include "zr/game/menu.h"
@@ -79,13 +80,6 @@ constexpr std::uint8_t scan_esc = 1;
 
 bool sound_card() { return system_info.sb_present == -1; }
 
-const std::uint8_t* load(const char* name, std::int32_t* size = nullptr) {
-    const std::uint8_t* at = files.arena_pointer;
-    fatal_if(load_file_next(name), name);
-    if (size) *size = files.last_loaded_size;
-    return at;
-}
-
 // The wait of the Hall Of Fame's and the pages': SPACE, a button, ESC or
 // the given number of frames.
 void wait_for_player(int frames) {
@@ -108,11 +102,11 @@ void show_info_pages() {
     files.arena_pointer = files.arena_start;
     fatal_if(load_picture("zr_score.gif"), "zr_score.gif");
     const std::uint8_t* picture = picture_info.pixels;
-    const std::uint8_t* palettes = load("zr_all.pal");
-    const std::uint8_t* font_file = load("zr_font.bob");
+    const std::uint8_t* palettes = load_data("zr_all.pal", data::palette_file_needed);
+    const std::uint8_t* font_file = load_data("zr_font.bob", data::font_file_end);
     if (sound_card()) {
         std::int32_t size = 0;
-        const std::uint8_t* tune = load("zr_infos.dig", &size);
+        const std::uint8_t* tune = load_data("zr_infos.dig", 0, &size);
         play_digit(tune, static_cast<std::uint32_t>(size), 7500, -1);
     }
     fatal_if(Init_vm(1));
@@ -154,7 +148,7 @@ void show_exit_pictures() {
     }
     if (sound_card()) {
         std::int32_t size = 0;
-        const std::uint8_t* tune = load("zr_pub.dig", &size);
+        const std::uint8_t* tune = load_data("zr_pub.dig", 0, &size);
         play_digit(tune, static_cast<std::uint32_t>(size), 10980, -1);
     }
     auto show = [](const std::uint8_t* p) {

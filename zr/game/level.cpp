@@ -9,6 +9,8 @@
 #include "zr/game/racket.h"
 #include "zr/game/sprites.h"
 #include "zr/lib/digit.h"
+#include "zr/lib/files.h"
+#include "zr/lib/startup.h"
 #include "zr/lib/random.h"
 #include "zr/lib/startup.h"
 #include "zr/lib/text.h"
@@ -52,6 +54,14 @@ void reset_draw_table(int mode) {
 
 void fatal_if(LibErrorCode code, const char* file_name) {
     if (code != 0) exit_with_error(code, file_name);
+}
+
+const std::uint8_t* load_data(const char* name, std::int32_t needed, std::int32_t* size) {
+    const std::uint8_t* at = files.arena_pointer;
+    fatal_if(load_file_next(name), name);
+    if (files.last_loaded_size < needed) exit_with_error(err::file_length, name);
+    if (size) *size = files.last_loaded_size;
+    return at;
 }
 
 void check_library_error() {

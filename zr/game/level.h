@@ -139,6 +139,11 @@ void present_page(const std::uint8_t* palette);
 
 // Ends the game with a library error and a file's name, when there is one.
 void fatal_if(LibErrorCode code, const char* file_name = nullptr);
+// Loads a data file at the arena pointer and returns where it lies (its
+// size, without the trailer, in *size). A failure ends the game with the
+// file's name, and so does a file shorter than the `needed` bytes the game
+// reads at fixed places in it (208h).
+const std::uint8_t* load_data(const char* name, std::int32_t needed = 0, std::int32_t* size = nullptr);
 void check_library_error();
 
 }  // namespace zr

@@ -71,14 +71,6 @@ void sound_toggle() {
     if (keyb.current_char == 'S' && keyb.previous_char != 'S') toggle_digit_mute();
 }
 
-// Loads at the arena pointer; a failure ends the game with its name.
-const std::uint8_t* load(const char* name, std::int32_t* size = nullptr) {
-    const std::uint8_t* at = files.arena_pointer;
-    fatal_if(load_file_next(name), name);
-    if (size) *size = files.last_loaded_size;
-    return at;
-}
-
 constexpr auto menu_font_table = data::menu_font_table();
 constexpr auto pointer_list = data::pointer_list();
 
@@ -185,7 +177,7 @@ void show_title() {
     const std::uint8_t* palette = picture_info.palette;
     if (sound_card()) {
         std::int32_t size = 0;
-        const std::uint8_t* tune = load("zr_tit.dig", &size);
+        const std::uint8_t* tune = load_data("zr_tit.dig", 0, &size);
         play_digit(tune, static_cast<std::uint32_t>(size), 8000, 0);
     }
     fatal_if(Init_vm(5));
@@ -212,14 +204,14 @@ void run_main_menu() {
     fatal_if(load_picture("zr_menu.gif"), "zr_menu.gif");
     menu_picture = picture_info.pixels;
     const std::uint8_t* palette = picture_info.palette;
-    menu_font = load("zr_menu.bob");
+    menu_font = load_data("zr_menu.bob", data::menu_file_end);
     if (sound_card()) {
         std::int32_t size = 0;
-        const std::uint8_t* tune = load("zr_menu.dig", &size);
+        const std::uint8_t* tune = load_data("zr_menu.dig", 0, &size);
         play_digit(tune, static_cast<std::uint32_t>(size), 8000, -1);
     }
     std::int32_t palette_size = 0;
-    const std::uint8_t* all = load("zr_all.pal", &palette_size);
+    const std::uint8_t* all = load_data("zr_all.pal", data::palette_file_needed, &palette_size);
     colour_strip = all + 3072;
     strip_length = std::max(0, (palette_size - 3072) / 3);
     fatal_if(Init_vm(2));

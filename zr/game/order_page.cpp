@@ -46,13 +46,6 @@ constexpr std::uint8_t scan_esc = 1, scan_space = 0x39;
 bool sound_card() { return system_info.sb_present == -1; }
 bool new_code(std::uint8_t code) { return keyb.current_code == code && keyb.previous_code != code; }
 
-const std::uint8_t* load(const char* name, std::int32_t* size = nullptr) {
-    const std::uint8_t* at = files.arena_pointer;
-    fatal_if(load_file_next(name), name);
-    if (size) *size = files.last_loaded_size;
-    return at;
-}
-
 constexpr auto menu_font_table = data::menu_font_table();
 
 // The page's strip: seven ramps of 64 colours; dark is 32, full 63.
@@ -70,11 +63,11 @@ void start_page(std::vector<std::uint8_t>& strip) {
     fatal_if(load_picture("zr_order.gif"), "zr_order.gif");
     const std::uint8_t* picture = picture_info.pixels;
     const std::uint8_t* palette = picture_info.palette;
-    const std::uint8_t* font_file = load("zr_menu.bob");
-    const std::uint8_t* palettes = load("zr_all.pal");
+    const std::uint8_t* font_file = load_data("zr_menu.bob", data::menu_file_end);
+    const std::uint8_t* palettes = load_data("zr_all.pal", data::palette_file_needed);
     if (sound_card()) {
         std::int32_t size = 0;
-        const std::uint8_t* tune = load("zr_pub.dig", &size);
+        const std::uint8_t* tune = load_data("zr_pub.dig", 0, &size);
         play_digit(tune, static_cast<std::uint32_t>(size), 10980, -1);
     }
     black_palette();

@@ -41,19 +41,11 @@ void sound_toggle() {
     if (keyb.current_char == 'S' && keyb.previous_char != 'S') toggle_digit_mute();
 }
 
-// Loads a file at the arena pointer; a failure ends the game with its name.
-const std::uint8_t* load(const char* name, std::int32_t* size = nullptr) {
-    const std::uint8_t* at = files.arena_pointer;
-    fatal_if(load_file_next(name), name);
-    if (size) *size = files.last_loaded_size;
-    return at;
-}
-
 // Loads beyond the arena pointer, which stays where it was: later loads
 // overwrite the file.
-const std::uint8_t* load_scratch(const char* name, std::int32_t* size = nullptr) {
+const std::uint8_t* load_scratch(const char* name, std::int32_t needed, std::int32_t* size = nullptr) {
     std::uint8_t* keep = files.arena_pointer;
-    const std::uint8_t* at = load(name, size);
+    const std::uint8_t* at = load_data(name, needed, size);
     files.arena_pointer = keep;
     return at;
 }
@@ -90,7 +82,7 @@ void load_effects() {
     LevelFiles& f = level_state.files;
     f.effects = nullptr;
     f.effects_size = 0;
-    if (sound_card()) f.effects = load_scratch("zr_main.dig", &f.effects_size);
+    if (sound_card()) f.effects = load_scratch("zr_main.dig", 0, &f.effects_size);
     relocate_effects(f.effects, f.effects_size);
 }
 
@@ -196,7 +188,7 @@ void end_level() {
     for (int page : {background_page, 0, 1})
         if (page != video.displayed) copy_page(video.displayed, 0, page, 0, video.page_size);
     stop_digit();
-    s.files.font = load_scratch("zr_font.bob");
+    s.files.font = load_scratch("zr_font.bob", data::font_file_end);
     reset_draw_table();
     PathElement words[4] = {
         along(160, 160, 150, data::game_word_offset), along(-50, 100, 150),
@@ -209,7 +201,7 @@ void end_level() {
 
 void pause_draw() {
     stop_digit();
-    level_state.files.font = load_scratch("zr_font.bob");
+    level_state.files.font = load_scratch("zr_font.bob", data::font_file_end);
     draw_bob_direct(video.displayed, draw_mode::direct, level_state.files.font + data::pause_offset, 160, 100);
 }
 
@@ -281,26 +273,26 @@ LifeEnd play_life() {
 void load_level_files() {
     LevelFiles& f = level_state.files;
     files.arena_pointer = files.arena_start;
-    const std::uint8_t* palette = load("zr_all.pal");
+    const std::uint8_t* palette = load_data("zr_all.pal", data::palette_file_needed);
     std::copy(palette, palette + 768, f.palette);
     files.arena_pointer = files.arena_start + 768;
-    f.brick = load("zr_brick.bob");
+    f.brick = load_data("zr_brick.bob", data::brick_file_end);
     std::uint8_t* keep = files.arena_pointer;
-    f.fill = load("zr_fill.bob");
-    f.font = load("zr_font.bob");
-    f.levels = load("zr_lds.tab", &f.levels_size);
+    f.fill = load_data("zr_fill.bob", data::fill_file_end);
+    f.font = load_data("zr_font.bob", data::font_file_end);
+    f.levels = load_data("zr_lds.tab", 0, &f.levels_size);
     f.level_tune = nullptr;
     f.level_tune_size = 0;
-    if (sound_card()) f.level_tune = load("zr_lvl.dig", &f.level_tune_size);
+    if (sound_card()) f.level_tune = load_data("zr_lvl.dig", 0, &f.level_tune_size);
     files.arena_pointer = keep;
 }
 
 void load_kept_files() {
     LevelFiles& f = level_state.files;
-    f.spell = load("zr_spell.bob");
-    f.enemy = load("zr_nmy.bob");
-    f.rack = load("zr_rack.bob");
-    f.digit = load("zr_digit.bob");
+    f.spell = load_data("zr_spell.bob", data::spell_file_end);
+    f.enemy = load_data("zr_nmy.bob", data::enemy_file_end);
+    f.rack = load_data("zr_rack.bob", data::rack_file_end);
+    f.digit = load_data("zr_digit.bob", data::digit_file_end);
     load_effects();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/program.h"
+#include "zr/game/data_manifest.h"
 #include "zr/game/images.h"
 #include "zr/game/level.h"
 #include "zr/game/program.h"
@@ -245,8 +246,7 @@ void show_hall_of_fame() {
     fatal_if(load_picture("zr_score.gif"), "zr_score.gif");
     const std::uint8_t* picture = picture_info.pixels;
     const std::uint8_t* palette = picture_info.palette;
-    font_file = files.arena_pointer;
-    fatal_if(load_file_next("zr_font.bob"), "zr_font.bob");
+    font_file = load_data("zr_font.bob", data::font_file_end);
     if (sound_card()) {
         const std::uint8_t* tune = files.arena_pointer;
         fatal_if(load_file_next("zr_score.dig"), "zr_score.dig");

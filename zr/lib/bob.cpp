@@ -43,9 +43,11 @@ namespace {
 
 bool planar() { return video.addressing == 1; }
 
-// Images in the load arena are read no further than its end: a damaged
-// file stops its image instead of reading what lies beyond.
+// Images are read no further than the end of the file they were loaded
+// with (else the load arena's end): a damaged file stops its image instead
+// of reading the file loaded after it.
 const std::uint8_t* readable_end(const std::uint8_t* p) {
+    if (const std::uint8_t* end = loaded_end(p)) return end;
     if (files.arena_start && p >= files.arena_start && p < files.arena_end) return files.arena_end;
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "pc/test_record_image.h"
 #include "pc/video/vga.h"
 #include "sampledata/zr/bob_writer.h"
+#include "zr/lib/files.h"
 #include "zr/lib/test_machine.h"
 #include "zr/lib/vga_draw.h"
 #include "zr/lib/video.h"
@@ -270,6 +271,32 @@ TEST_F(BobTest, ADamagedImageInTheArenaStopsAtTheArenaEnd) {
         lib_error = 0;
         draw_bob(arena.data(), 30, 30);
         EXPECT_EQ(lib_error, err::bob_damaged) << "kind " << kind;
+    }
+}
+
+// An image in a file cut short stops at its file's end, not at the
+// arena's: the file loaded after it is not read as the rest of its pixels.
+TEST_F(BobTest, AnImageStopsAtTheEndOfItsFile) {
+    ASSERT_EQ(Init_vm(1), 0u);
+    fill_pages();
+    std::vector<std::uint8_t> arena(4096, 0);
+    files.arena_start = files.arena_pointer = arena.data();
+    files.arena_end = arena.data() + arena.size();
+    for (int kind : {1, 3, 5}) {
+        SCOPED_TRACE(kind);
+        auto image = zrdata::bob_image(holed(20, 10, 3), kind);
+        std::size_t cut = 5 + (kind == 5 ? zrdata::bob_runs(holed(20, 10, 3)).size() : 0);
+        write_host_file("CUT.BOB", std::vector<std::uint8_t>(image.begin(), image.end() - std::ptrdiff_t(cut)));
+        // What comes after it would make the image whole, were it read.
+        write_host_file("NEXT.DAT", std::vector<std::uint8_t>(image.end() - std::ptrdiff_t(cut), image.end()));
+        files.arena_pointer = files.arena_start;
+        const std::uint8_t* bob = files.arena_pointer;
+        ASSERT_EQ(load_file("CUT.BOB", files.arena_pointer, 4096), 0u);
+        ASSERT_EQ(load_file("NEXT.DAT", arena.data() + image.size() - cut, 4096), 0u);
+        lib_error = 0;
+        draw_bob(bob, 30, 30);
+        EXPECT_EQ(lib_error, err::bob_damaged);
+        EXPECT_EQ(loaded_end(bob), bob + image.size() - cut);
     }
 }
 

@@ -37,6 +37,11 @@ LibErrorCode open_measured(const char* name, const char* mode, OpenFile& file, l
     return err::none;
 }
 
+// Files whose memory a load at [start, end) covers are no longer there.
+void forget_loaded(const std::uint8_t* start, const std::uint8_t* end) {
+    std::erase_if(files.loaded, [&](const FileState::Loaded& l) { return l.start < end && start < l.end; });
+}
+
 LibErrorCode load_into(const char* name, std::uint8_t* destination, std::size_t capacity) {
     OpenFile file{nullptr};
     long size = 0;
@@ -45,11 +50,13 @@ LibErrorCode load_into(const char* name, std::uint8_t* destination, std::size_t 
     if (LibErrorCode e = open_measured(name, "rb", file, size)) return e;
     if (static_cast<unsigned long>(size) > capacity || size > INT32_MAX) return err::file_overflow;
     std::size_t count = size > 0 ? pc::crt::fread(destination, 1, static_cast<std::size_t>(size), file.f) : 0;
+    forget_loaded(destination, destination + std::max<std::size_t>(count, 1));
     files.last_loaded_size = static_cast<std::int32_t>(count);
     if (count < static_cast<std::size_t>(size)) return err::file_read;
     std::int32_t trailer = files.data_file_routine(destination, files.last_loaded_size);
     if (trailer < 0 || trailer > files.last_loaded_size) return err::file_read;
     files.last_loaded_size -= trailer;
+    files.loaded.push_back({destination, destination + files.last_loaded_size});
     return err::none;
 }
 
@@ -62,6 +69,12 @@ LibErrorCode file_size(const char* name) {
     if (LibErrorCode e = open_measured(name, "rb", file, size)) return e;
     files.found_size = static_cast<std::int32_t>(std::min<long>(size, INT32_MAX));
     return err::none;
+}
+
+const std::uint8_t* loaded_end(const std::uint8_t* p) {
+    for (const FileState::Loaded& l : files.loaded)
+        if (p >= l.start && p < l.end) return l.end;
+    return nullptr;
 }
 
 LibErrorCode load_file(const char* name, std::uint8_t* destination, std::size_t capacity) {

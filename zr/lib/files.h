@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zr/lib/lib_error.h"
 
@@ -28,6 +29,13 @@ struct FileState {
     std::int32_t found_size = 0;       // what file_size found
     std::int32_t saved_size = 0;       // what save_file wrote
     DataFileRoutine data_file_routine = no_data_file_routine;
+    // Where each file loaded lies (its data, without the trailer), until a
+    // later load covers it: what reads an image stops at its file's end.
+    struct Loaded {
+        const std::uint8_t* start;
+        const std::uint8_t* end;
+    };
+    std::vector<Loaded> loaded;
 
     // What the descrambler found in the last file it looked at.
     std::uint16_t check_word = 0;
@@ -37,6 +45,9 @@ struct FileState {
 extern FileState files;
 
 LibErrorCode file_size(const char* name);
+// The end of the loaded file's data that p points into; null when p lies
+// in no file loaded.
+const std::uint8_t* loaded_end(const std::uint8_t* p);
 // Loads a whole file into a buffer of `capacity` bytes; a file that does not
 // fit is refused with 207h before anything is read.
 LibErrorCode load_file(const char* name, std::uint8_t* destination, std::size_t capacity);
