@@ -156,10 +156,7 @@ void entity_list_render() {
 
 kit3d::Clump* model_load(const char* file_name) {
     kit3d::Clump* c = kit3d::clump_read(file_name);
-    if (!c) {
-        std::strncpy(street.failing_file, file_name, sizeof street.failing_file - 1);
-        street.failing_file[sizeof street.failing_file - 1] = 0;
-    }
+    if (!c) note_failing_file(file_name);
     return c;
 }
 

@@ -1,9 +1,11 @@
 #include "dovrake/overlay.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "dovrake/street.h"
 #include "kits/kit3d/device.h"
 
 namespace dovrake {
@@ -34,9 +36,15 @@ void overlay_clip_set(int x, int y, int w, int h) {
 
 OverlaySprite* overlay_load(const char* raster_file, unsigned read_flags) {
     kit3d::Raster* r = kit3d::raster_read(raster_file, read_flags);
-    if (!r) return nullptr;
+    if (!r) {
+        note_failing_file(raster_file);
+        return nullptr;
+    }
     OverlaySprite* s = overlay_wrap(r);
     if (!s) {
+        if (r->depth != overlay.depth)
+            std::snprintf(street.failing_file, sizeof street.failing_file, "%s is not a %d-bit picture", raster_file,
+                          overlay.depth);
         kit3d::raster_destroy(r);
         return nullptr;
     }

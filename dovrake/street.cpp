@@ -42,6 +42,8 @@ Figure figure;
 
 void fail_text(const char* text) { std::snprintf(street.failing_file, sizeof street.failing_file, "%s", text); }
 
+bool file_there(const char* name) { return pc::crt::access(name, 0) == 0; }
+
 void show_once() {
     kit3d::camera_begin_update(street.camera);
     kit3d::camera_clear(street.camera);
@@ -64,7 +66,11 @@ int load_palette() {
     RgbPalette* p = rgb_palette_create();
     if (!p || !rgb_palette_read(".\\vornhale.pal", p)) {
         rgb_palette_destroy(p);
-        fail_text("Cannot access .\\vornhale.pal");
+        // A file that is there but does not read as a palette is named as
+        // such: "Cannot access" would send the player looking for a file
+        // that is in its place.
+        fail_text(p && file_there(".\\vornhale.pal") ? ".\\vornhale.pal is not a palette file"
+                                                     : "Cannot access .\\vornhale.pal");
         return 0;
     }
     long base = kit3d::device_info(kit3d::info_palette_base);
@@ -89,6 +95,14 @@ void door_step(Fixed dz) {
 }
 
 }  // namespace
+
+void note_failing_file(const char* asked) {
+    const int code = kit3d::last_error();
+    const char* kit_file = kit3d::last_error_file();
+    bool kit_names_it = *kit_file && (code == kit3d::error_read || code == kit3d::error_access ||
+                                      code == kit3d::error_script);
+    fail_text(kit_names_it ? kit_file : asked);
+}
 
 void device_open_failure_report(int reason) {
     pc::crt::printf("Unable to access the 3D kit!!\n");
@@ -199,7 +213,7 @@ int street_setup() {
         kit3d::camera_set_viewport(street.camera, 160, 140, 320, 200);
 
     kit3d::Raster* title = kit3d::raster_read("title.bmp", 0);
-    if (!title) return fail_text("title.bmp"), 0;
+    if (!title) return note_failing_file("title.bmp"), 0;
     kit3d::camera_set_backdrop(street.camera, title);
     kit3d::camera_set_backdrop_offset(street.camera, 0, 0);
     kit3d::camera_set_backdrop_viewport(street.camera, 0, 0, 320, 200);
@@ -208,10 +222,10 @@ int street_setup() {
     kit3d::raster_destroy(title);
     kit3d::camera_set_background_colour(street.camera, 0, 0, 0);
 
-    if (!(street.backdrop = kit3d::raster_read("backdrop", 0x20))) return fail_text("backdrop"), 0;
+    if (!(street.backdrop = kit3d::raster_read("backdrop", 0x20))) return note_failing_file("backdrop"), 0;
     kit3d::camera_set_backdrop(street.camera, street.backdrop);
     kit3d::camera_set_backdrop_offset(street.camera, 0, 0);
-    if (!low && !(street.panel = kit3d::raster_read("panel", 0x20))) return fail_text("panel"), 0;
+    if (!low && !(street.panel = kit3d::raster_read("panel", 0x20))) return note_failing_file("panel"), 0;
 
     camera_reset();
     kit3d::camera_set_view_window(street.camera, fixed_one, 49152);

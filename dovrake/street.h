@@ -78,6 +78,10 @@ struct StreetState {
 extern StreetState street;
 
 int cmdline_parse(int argc, char** argv);
+// A file that failed to load becomes the failing-file text: the kit's own
+// name for the file it could not find or read (a texture a model script
+// names, a raster found on the shape paths), else the name asked for.
+void note_failing_file(const char* asked);
 
 void camera_reset();
 void camera_walk(Fixed distance);

@@ -1,6 +1,7 @@
 // Set-up failures as the player sees them: the open's reason, the report
-// the kit's last error selects with the failing file, the missing palette,
-// and a missing board or muzzle texture named instead of used as nothing.
+// the kit's last error selects with the file that failed (a texture, not
+// the model that names it), a missing or damaged palette told apart, and a
+// missing board or muzzle texture named instead of used as nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,20 +73,33 @@ TEST(StreetSetup, AFailedLoadIsReportedWithItsFile) {
         {"a missing model", [](const fs::path& d) { fs::remove(d / "SCRIPTS" / "CITY.MSX"); }, {},
          "Unable to access (city.msx)\n"},
         {"a broken model", [](const fs::path& d) { pc::test::put(d / "SCRIPTS" / "BIN.MSX", "msx 1\npart 0\nvertex 1\n"); },
-         {}, "Error reading script (bin.msx)\n"},
+         {}, "Error reading script (SCRIPTS\\bin.msx)\n"},
         {"a broken picture", [](const fs::path& d) { pc::test::put(d / "TITLE.BMP", "BM broken"); }, {},
-         "Error reading (title.bmp)\n"},
+         "Error reading (.\\title.bmp)\n"},
         {"the figure's walk missing", [](const fs::path& d) { fs::remove(d / "CHAPPY.CAV"); }, {},
          "(Unable to access .\\chappy.cav)"},
         {"the palette missing", [](const fs::path& d) { fs::remove(d / "VORNHALE.PAL"); }, {},
          "(Cannot access .\\vornhale.pal)"},
         {"the palette missing in 16-bit colour", [](const fs::path& d) { fs::remove(d / "VORNHALE.PAL"); },
          {"-hicol"}, ""},
-        // A texture is read with the model that uses it: its model is named.
+        // A texture is read with the model that uses it: the texture is
+        // named, not the model whose script is as it should be.
         {"the muzzle texture missing", [](const fs::path& d) { fs::remove(d / "TEXTURES" / "GUN.RAS"); }, {},
-         "Error reading script (gun.msx)\n"},
+         "Unable to access (gun)\n"},
+        {"the muzzle texture damaged", [](const fs::path& d) { pc::test::put(d / "TEXTURES" / "GUN.RAS", "RAS0"); },
+         {}, "Error reading (TEXTURES\\gun.ras)\n"},
         {"a board's texture missing", [](const fs::path& d) { fs::remove(d / "TEXTURES" / "BBRITE.RAS"); }, {},
-         "Error reading script (city.msx)\n"},
+         "Unable to access (bbrite)\n"},
+        // The tally's pictures, found on the shape paths.
+        {"a tally label damaged", [](const fs::path& d) { pc::test::put(d / "T1.RAS", "broken"); }, {},
+         "Error reading (.\\t1.ras)\n"},
+        {"a rat face damaged", [](const fs::path& d) { pc::test::put(d / "RATFACE1.BMP", "BM broken"); }, {},
+         "Error reading (.\\ratface1.bmp)\n"},
+        {"a rat face missing", [](const fs::path& d) { fs::remove(d / "RATFACE3.BMP"); }, {},
+         "Unable to access (ratface3.bmp)\n"},
+        // A file that is there but damaged is not said to be missing.
+        {"the palette damaged", [](const fs::path& d) { pc::test::put(d / "VORNHALE.PAL", "JASC-PAL\n0100\n300\n"); },
+         {}, "(.\\vornhale.pal is not a palette file)"},
     };
     for (const Case& c : cases) {
         Outcome o = run("", c.args, c.change);

@@ -1,6 +1,7 @@
 // The kit's last error code: set by every operation that fails, read by the
 // program to choose its message.
 #pragma once
+#include <string>
 
 namespace kit3d {
 
@@ -18,6 +19,12 @@ enum Error {
 };
 
 int last_error();
+// The file the last error is about: the path of a file found but malformed
+// (a script, a raster, a texture a script names), or the name asked for when
+// none was found; "" when the last error is no file's.
+const char* last_error_file();
+// Sets the code and clears the file; set_file_error sets both.
 void set_error(int code);
+void set_file_error(int code, const std::string& file);
 
 }  // namespace kit3d

@@ -63,7 +63,7 @@ bool shape_path_add(const char* path, int mode) {
 bool file_load(const std::string& name, std::initializer_list<const char*> extensions, std::vector<std::uint8_t>* out,
                std::string* found) {
     if (name.empty() || name.size() >= path_max) {
-        set_error(error_access);
+        set_file_error(error_access, name);
         return false;
     }
     std::vector<std::string> bases;
@@ -88,14 +88,14 @@ bool file_load(const std::string& name, std::initializer_list<const char*> exten
             int r = read_whole(b + s, out);
             if (r == 1) continue;
             if (r == 2) {
-                set_error(error_read);
+                set_file_error(error_read, b + s);
                 return false;
             }
             if (found) *found = b + s;
             return true;
         }
     }
-    set_error(error_access);
+    set_file_error(error_access, name);
     return false;
 }
 

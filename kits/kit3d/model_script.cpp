@@ -259,14 +259,18 @@ Clump* clump_read(const char* name) {
         return nullptr;
     }
     std::vector<std::uint8_t> bytes;
-    if (!file_load(name, {".msx"}, &bytes)) {
-        if (last_error() == error_read) set_error(error_script);
+    std::string path;
+    if (!file_load(name, {".msx"}, &bytes, &path)) {
+        if (last_error() == error_read) set_file_error(error_script, last_error_file());
         return nullptr;
     }
+    set_error(error_none);
     ScriptError e;
     auto c = model_script_parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &e);
     if (!c) {
-        set_error(error_script);
+        // A texture the script names that cannot be found or read is that
+        // file's error, not the script's.
+        if (last_error() != error_read && last_error() != error_access) set_file_error(error_script, path);
         return nullptr;
     }
     return clump_register(std::move(c));

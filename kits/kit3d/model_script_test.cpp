@@ -81,6 +81,8 @@ TEST_F(ModelScriptTest, MalformedScriptsAreRefusedWithTheScriptError) {
         const char* what;
         const char* text;
         int line;
+        int error = error_script;
+        const char* file = "bad.msx";  // the file last_error_file names
     };
     const Case cases[] = {
         {"no header", "part 0\nend\n", 1},
@@ -98,7 +100,8 @@ TEST_F(ModelScriptTest, MalformedScriptsAreRefusedWithTheScriptError) {
         {"colour out of range", "msx 1\npart 0\ncolour 1 2 0\nend\n", 3},
         {"trailing words", "msx 1\npart 0 extra\nend\n", 2},
         {"coordinate too large", "msx 1\npart 0\nvertex 40000 0 0\nend\n", 3},
-        {"missing texture", "msx 1\npart 0\ntexture nowhere\nend\n", 3},
+        // The script is sound: the texture it names is the file the error is about.
+        {"missing texture", "msx 1\npart 0\ntexture nowhere\nend\n", 3, error_access, "nowhere"},
         {"negative tag", "msx 1\npart -1\nend\n", 2},
         {"end without part", "msx 1\npart 0\nend\nend\n", 4},
     };
@@ -110,7 +113,8 @@ TEST_F(ModelScriptTest, MalformedScriptsAreRefusedWithTheScriptError) {
         put("bad.msx", c.text);
         set_error(error_none);
         EXPECT_EQ(clump_read("bad.msx"), nullptr);
-        EXPECT_EQ(last_error(), error_script);
+        EXPECT_EQ(last_error(), c.error);
+        EXPECT_NE(std::string(last_error_file()).find(c.file), std::string::npos) << last_error_file();
     }
     std::string long_line = "msx 1\npart 0\n# " + std::string(300, 'x') + "\nend\n";
     EXPECT_EQ(model_script_parse(long_line, nullptr), nullptr);

@@ -104,7 +104,7 @@ bool raster_load(const std::string& name, unsigned flags, Raster* out, int* fram
     DecodedPicture p;
     bool ok = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? bmp_decode(bytes, &p) : ras_decode(bytes, &p);
     if (!ok || !raster_convert(p, kit().depth, flags, out)) {
-        set_error(error_read);
+        set_file_error(error_read, path);
         return false;
     }
     out->name = file_base_name(name);

@@ -27,7 +27,15 @@ void kit_reset() {
 }
 
 int last_error() { return kit().error; }
-void set_error(int code) { kit().error = code; }
+const char* last_error_file() { return kit().error_file.c_str(); }
+void set_error(int code) {
+    kit().error = code;
+    kit().error_file.clear();
+}
+void set_file_error(int code, const std::string& file) {
+    kit().error = code;
+    kit().error_file = file;
+}
 
 void palette_default(std::array<Rgb, 256>& p) {
     static const Rgb own[8] = {{0, 0, 0},     {255, 255, 255}, {192, 192, 192}, {96, 96, 96},

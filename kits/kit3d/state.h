@@ -61,6 +61,7 @@ struct Screen {
 
 struct Kit {
     int error = error_none;
+    std::string error_file;  // what last_error_file names
     bool open = false;
     Screen screen;
     int depth = 8;  // the pixel depth rasters and cameras are made in

@@ -31,7 +31,9 @@ Texture* texture_find(const char* name) {
     Raster r;
     int frames = 1;
     if (!raster_load(name, 0, &r, &frames)) return nullptr;
-    return texture_register(key, std::move(r), frames);
+    Texture* t = texture_register(key, std::move(r), frames);
+    if (!t) set_file_error(last_error(), name);
+    return t;
 }
 
 int texture_frame_count(const Texture* t) { return t ? t->frame_count : 0; }
