@@ -2,9 +2,12 @@
 # Runs the installer in this terminal, from its disk (drive A:), installing
 # onto scratch drives C: and D: (unless PC_DRIVE_C and PC_DRIVE_D say
 # otherwise) in the player's run directory (PLAY_RUN_DIR, which ./play
-# sets; beside this launcher without it). Then it lists the park games
-# installed on the drives it mapped, and after a failed installation says
-# which directory to remove to try again.
+# sets; beside this launcher without it). Under ./play the disk is the
+# player's copy of the one the build wrote, in the run directory: a player
+# may install onto A: as onto any drive, and the build's disk stays as
+# built. Then it lists the park games installed on the drives it mapped,
+# says so when the chosen drive already held one, and after a failed
+# installation says which directory to remove to try again.
 here="$(cd "$(dirname "$0")" && pwd)"
 base="${PLAY_RUN_DIR:-$here}"
 declare -A drive=()
@@ -12,7 +15,10 @@ for letter in {A..Z}; do
   var="PC_DRIVE_$letter"
   [ -n "${!var:-}" ] && drive[$letter]="${!var}"
 done
-drive[A]="$here/disk"
+drive[A]="$base/disk"
+if [ "$base" != "$here" ]; then
+  "@DOSFIVE_SEED_TOOL@" "$here/disk" "$base/disk" || exit 1
+fi
 drive[C]="${drive[C]:-$base/drive-c}"
 drive[D]="${drive[D]:-$base/drive-d}"
 mkdir -p "${drive[C]}" "${drive[D]}" || exit 1
@@ -24,12 +30,31 @@ PC_HOST=headless PC_DRIVE_A="${drive[A]}" PC_DRIVE_C="${drive[C]}" PC_DRIVE_D="$
   PC_PROFILE="dos.start_drive=A${PC_PROFILE:+;$PC_PROFILE}" "$here/installer" "$@" | tee "$log"
 status=${PIPESTATUS[0]}
 
+# A complete installation holds the unpacked park program and no longer
+# the archive, which the installer deletes last.
+complete() {
+  local parks=("$1"/[Pp][Aa][Rr][Kk]) archives=("$1"/[Gg][Aa][Mm][Ee].[Ee][Xx][Ee])
+  [ -f "${parks[0]}" ] && [ ! -e "${archives[0]}" ]
+}
+
 chosen="$(sed -n 's/^ Installing to \([A-Za-z]\):.*/\1/p' "$log" | tail -n 1 | tr a-z A-Z)"
 failed=""
+already=""
 if [ "$status" -ne 0 ] && [ -n "$chosen" ] && [ -n "${drive[$chosen]:-}" ]; then
   for wm in "${drive[$chosen]}"/[Ww][Mm][Dd][Ee][Mm][Oo]; do
-    [ -d "$wm" ] && failed="$wm"
+    [ -d "$wm" ] || continue
+    # A second run finds the first one's directory and changes nothing:
+    # the game there, and the player's saves, are not to be removed.
+    if grep -q '^ Cannot create directory' "$log" && complete "$wm"; then
+      already="$wm"
+    else
+      failed="$wm"
+    fi
   done
+fi
+if [ -n "$already" ]; then
+  echo
+  echo "The park game is already installed in $already (drive $chosen:)."
 fi
 
 # DOS has no executable bit: the unpacked program gets it here.

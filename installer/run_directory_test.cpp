@@ -92,5 +92,55 @@ TEST(RunDirectory, SeedingAgainKeepsWhatThePlayerChanged) {
     EXPECT_EQ(pc::test::get(run / "NEW.DAT"), "rebuilt");
 }
 
+// ./play's installer: the launcher in a run directory, keys piped in as a
+// person types them. A second run after a complete installation says
+// where the game is and leaves it; drive A: is the player's copy of the
+// disk, never the build's; a run that did not finish says what to remove.
+TEST(Launcher, SecondRunsDriveAAndFailedRunsAreToldApart) {
+    const fs::path built_disk = fs::path(INSTALLER_LAUNCH).parent_path() / "disk";
+    if (!fs::exists(built_disk / "game.exe")) GTEST_SKIP() << "no disk in " << built_disk;
+    pc::test::TempDirectory temp{"dosfive-launch"};
+    const fs::path run = temp.path / "run";
+    const fs::path out = temp.path / "out.txt";
+    auto launch = [&](const char* keys) {
+        std::string command = "printf '" + std::string(keys) + "' | env -u PC_DRIVE_A -u PC_DRIVE_C -u PC_DRIVE_D "
+                              "-u PC_PROFILE -u PC_SCRIPT -u PC_HOST -u DISPLAY -u WAYLAND_DISPLAY "
+                              "PC_TIME_LIMIT=120 ASAN_OPTIONS=detect_leaks=0 PLAY_RUN_DIR='" + run.string() + "' '" +
+                              INSTALLER_LAUNCH + "' >'" + out.string() + "' 2>&1";
+        int status = shell(command);
+        return std::make_pair(status, pc::test::get(out));
+    };
+    auto [first, first_said] = launch("yc");
+    ASSERT_EQ(first, 0) << first_said;
+    const fs::path installed = run / "drive-c" / "WMDEMO";
+    ASSERT_TRUE(fs::is_regular_file(installed / "PARK")) << first_said;
+    pc::test::put(installed / "SAVE.G0", "the player's park");
+
+    auto [second, second_said] = launch("yc");
+    EXPECT_EQ(second, 1);
+    EXPECT_NE(second_said.find("The park game is already installed in " + installed.string() + " (drive C:)."),
+              std::string::npos)
+        << second_said;
+    EXPECT_EQ(second_said.find("did not finish"), std::string::npos) << second_said;
+    EXPECT_EQ(pc::test::get(installed / "SAVE.G0"), "the player's park");
+
+    const auto disk_as_built = contents(built_disk);
+    auto [onto_a, onto_a_said] = launch("ya");
+    EXPECT_EQ(onto_a, 0) << onto_a_said;
+    EXPECT_TRUE(fs::is_regular_file(run / "disk" / "WMDEMO" / "PARK")) << onto_a_said;
+    EXPECT_EQ(contents(built_disk), disk_as_built);
+
+    // A directory left by an installation cut short: the game is not there.
+    fs::create_directories(run / "drive-d" / "WMDEMO");
+    pc::test::put(run / "drive-d" / "WMDEMO" / "GAME.EXE", "half copied");
+    auto [cut, cut_said] = launch("yd");
+    EXPECT_EQ(cut, 1);
+    EXPECT_NE(cut_said.find("The installation did not finish; to try again, remove " +
+                            (run / "drive-d" / "WMDEMO").string()),
+              std::string::npos)
+        << cut_said;
+    EXPECT_EQ(cut_said.find("already installed"), std::string::npos) << cut_said;
+}
+
 }  // namespace
 }  // namespace installer
