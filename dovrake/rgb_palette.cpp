@@ -15,14 +15,17 @@ constexpr int line_size = 80;
 
 bool read_line(pc::crt::FILE* f, char* line) { return pc::crt::fgets(line, line_size, f) != nullptr; }
 
-// The same directory and name with the extension "$$$".
-std::string temporary_beside(const char* file_name) {
+// The same directory and name with the extension given ("$$$" for the new
+// copy, "$$~" for the old file while the new one takes its name).
+std::string beside(const char* file_name, const char* extension) {
     std::string t = file_name;
     std::size_t base = t.find_last_of("\\/:");
     std::size_t dot = t.rfind('.');
     if (dot != std::string::npos && (base == std::string::npos || dot > base)) t.erase(dot);
-    return t + ".$$$";
+    return t + "." + extension;
 }
+
+bool exists(const std::string& name) { return pc::crt::access(name.c_str(), 0) == 0; }
 
 }  // namespace
 
@@ -59,7 +62,7 @@ RgbPalette* rgb_palette_read(const char* file_name, RgbPalette* palette) {
 
 RgbPalette* rgb_palette_write(const char* file_name, RgbPalette* palette) {
     if (!palette || palette->count < 0 || palette->count > 256) return nullptr;
-    const std::string temp = temporary_beside(file_name);
+    const std::string temp = beside(file_name, "$$$"), old = beside(file_name, "$$~");
     pc::crt::FILE* f = pc::crt::fopen(temp.c_str(), "w");
     if (!f) return nullptr;
     bool ok = pc::crt::fprintf(f, "JASC-PAL\n0100\n%d\n", int(palette->count)) > 0;
@@ -68,14 +71,22 @@ RgbPalette* rgb_palette_write(const char* file_name, RgbPalette* palette) {
         ok = pc::crt::fprintf(f, "%u %u %u\n", unsigned(e.red), unsigned(e.green), unsigned(e.blue)) > 0;
     }
     ok = pc::crt::fclose(f) == 0 && ok;
-    if (ok) {
-        pc::crt::remove(file_name);
-        ok = pc::crt::rename(temp.c_str(), file_name) == 0;
+    // DOS renames only onto a free name: the old file stands aside until
+    // the new one has its name, and comes back when it cannot take it.
+    const bool had_old = ok && exists(file_name);
+    if (had_old) {
+        if (exists(old)) pc::crt::remove(old.c_str());
+        ok = pc::crt::rename(file_name, old.c_str()) == 0;
+    }
+    if (ok && pc::crt::rename(temp.c_str(), file_name) != 0) {
+        if (had_old && !exists(file_name)) pc::crt::rename(old.c_str(), file_name);
+        ok = false;
     }
     if (!ok) {
         pc::crt::remove(temp.c_str());
         return nullptr;
     }
+    if (had_old) pc::crt::remove(old.c_str());
     return palette;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pc/dos/dos.h"
 #include "pc/test_drive.h"
 
 namespace dovrake {
@@ -86,6 +87,26 @@ TEST_F(Palette, WhatIsWrittenReadsBackTheSame) {
     rgb_palette_destroy(q);
     // A file that cannot be written leaves the old one.
     EXPECT_EQ(rgb_palette_write("nodir\\out.pal", p), nullptr);
+}
+
+// The old file stays whole whatever step of the replace fails: a full disk
+// at the write, the close or either rename.
+TEST_F(Palette, AFailedWriteLeavesTheOldFile) {
+    using pc::dos::HostFault;
+    using pc::dos::HostStep;
+    p->count = 1;
+    const std::pair<HostStep, int> steps[] = {
+        {HostStep::write, 0}, {HostStep::close, 0}, {HostStep::rename, 0}, {HostStep::rename, 1}};
+    for (auto [step, skip] : steps) {
+        SCOPED_TRACE(int(step) * 10 + skip);
+        put(c / "OUT.PAL", "the old file");
+        pc::dos::inject_fault({step, "", skip, HostFault::no_space, 1});
+        EXPECT_EQ(rgb_palette_write("out.pal", p), nullptr);
+        pc::dos::clear_faults();
+        EXPECT_EQ(get(c / "OUT.PAL"), "the old file");
+        EXPECT_FALSE(std::filesystem::exists(c / "OUT.$$$"));
+        EXPECT_FALSE(std::filesystem::exists(c / "OUT.$$~"));
+    }
 }
 
 TEST_F(Palette, TheColourCube) {
