@@ -90,22 +90,24 @@ TEST_F(Palette, WhatIsWrittenReadsBackTheSame) {
 }
 
 // The old file stays whole whatever step of the replace fails: a full disk
-// at the write, the close or either rename.
+// or an I/O error at the write, the close or either rename.
 TEST_F(Palette, AFailedWriteLeavesTheOldFile) {
     using pc::dos::HostFault;
     using pc::dos::HostStep;
     p->count = 1;
     const std::pair<HostStep, int> steps[] = {
         {HostStep::write, 0}, {HostStep::close, 0}, {HostStep::rename, 0}, {HostStep::rename, 1}};
-    for (auto [step, skip] : steps) {
-        SCOPED_TRACE(int(step) * 10 + skip);
-        put(c / "OUT.PAL", "the old file");
-        pc::dos::inject_fault({step, "", skip, HostFault::no_space, 1});
-        EXPECT_EQ(rgb_palette_write("out.pal", p), nullptr);
-        pc::dos::clear_faults();
-        EXPECT_EQ(get(c / "OUT.PAL"), "the old file");
-        EXPECT_FALSE(std::filesystem::exists(c / "OUT.$$$"));
-        EXPECT_FALSE(std::filesystem::exists(c / "OUT.$$~"));
+    for (HostFault fault : {HostFault::no_space, HostFault::io_error}) {
+        for (auto [step, skip] : steps) {
+            SCOPED_TRACE(int(fault) * 100 + int(step) * 10 + skip);
+            put(c / "OUT.PAL", "the old file");
+            pc::dos::inject_fault({step, "", skip, fault, 1});
+            EXPECT_EQ(rgb_palette_write("out.pal", p), nullptr);
+            pc::dos::clear_faults();
+            EXPECT_EQ(get(c / "OUT.PAL"), "the old file");
+            EXPECT_FALSE(std::filesystem::exists(c / "OUT.$$$"));
+            EXPECT_FALSE(std::filesystem::exists(c / "OUT.$$~"));
+        }
     }
 }
 

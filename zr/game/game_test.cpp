@@ -58,8 +58,6 @@ TEST(LevelRecord, RecordsPastTheEndWrapAndAShortFileHasNone) {
     EXPECT_FALSE(read_level_record(file.data(), 585, 0, r));
 }
 
-// The order of a game's levels: a special level before every fifth one,
-// a final monster before every tenth, restarts by decade.
 // A data file cut short is refused with the library's file error naming it
 // before anything reads past its end, into the file loaded after it; one
 // long enough loads, and an image whose header claims more than its file
@@ -113,6 +111,8 @@ TEST_F(GameTest, AShortDataFileIsRefusedWithItsName) {
     }
 }
 
+// The order of a game's levels: a special level before every fifth one,
+// a final monster before every tenth, restarts by decade.
 TEST_F(GameTest, LevelsComeInTheirOrder) {
     struct Step {
         int level, special, fights;
