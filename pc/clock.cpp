@@ -66,6 +66,14 @@ EventId Clock::schedule_at(Time when, EventFn fn) {
     return id;
 }
 
+EventId Clock::schedule_late_at(Time when, EventFn fn) {
+    // Ids order the events of one time: these sort above every plain id.
+    EventId id = (EventId(1) << 62) | next_id++;
+    events.emplace(std::make_pair(when, id), std::move(fn));
+    due_of.emplace(id, when);
+    return id;
+}
+
 void Clock::cancel(EventId id) {
     auto it = due_of.find(id);
     if (it == due_of.end()) return;

@@ -58,6 +58,11 @@ struct Clock {
     // The earliest pending event, or -1.
     Time next_event() const;
     EventId schedule_at(Time when, EventFn fn);
+    // An event that runs after every event scheduled with schedule_at for
+    // the same time, whenever either was scheduled: what arrives from
+    // outside the machine (a line's frames, read at host moments) then
+    // lands in the same order among the machine's own events every run.
+    EventId schedule_late_at(Time when, EventFn fn);
     void cancel(EventId id);
     // Runs every event due at or before now, in time order. Events may
     // schedule further events; those due already run in the same pass.

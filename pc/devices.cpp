@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "pc/serial/serial_ports.h"
 #include "pc/shell/archive_runner.h"
 #include "pc/shell/shell.h"
 #include "pc/sound/mixer.h"
@@ -32,6 +33,7 @@ void install_devices(Machine& m) {
     install_keyboard_controller(m);
     install_bios_keyboard(m);
     install_gameport(m);
+    install_serial_ports(m);
     install_audio(m);
     install_dma(m);
     dos::install_dos(m);

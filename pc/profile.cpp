@@ -35,7 +35,8 @@ constexpr const char* machine_keys[] = {
     "sb.port", "sb.irq", "sb.dma", "sb.hdma", "sb.fault", "opl", "mpu", "mpu.ack_after", "gus.memory_kb", "gus.ultramid", "awe.dram_kb", "awe.ports", "cpu", "cpu.mode", "cpu.iopl", "dos.read_rate",
     "wss.port", "wss.irq", "wss.dma", "wss.fault", "soundscape.board", "soundscape.wss", "soundscape.irq",
     "soundscape.dma", "soundscape.soundfx", "soundscape.fault", "monterey.port", "pas.irq", "pas.dma", "vds",
-    "kit3d.frame_rate",
+    "kit3d.frame_rate", "com1", "com2", "com3", "com4", "com1.cable", "com2.cable", "com3.cable", "com4.cable",
+    "modem.line", "modem.listen",
 };
 
 // The keys above that programs and kits read, not the machine.
@@ -61,6 +62,8 @@ std::string lower(std::string s) {
 
 bool Profile::is_known_key(const std::string& key) {
     if (key.size() > 4 && key.compare(0, 4, "env.") == 0) return true;
+    // The modem's telephone numbers, one key each.
+    if (key.size() > 11 && key.compare(0, 11, "modem.dial.") == 0) return true;
     return std::any_of(std::begin(machine_keys), std::end(machine_keys), [&](const char* k) { return key == k; });
 }
 

@@ -62,7 +62,7 @@ struct Profile {
     // ProfileError naming the first key that no part of the machine reads.
     void check_keys() const;
     static bool is_known_key(const std::string& key);
-    // The keys read, "env." ones apart.
+    // The keys read, "env." and "modem.dial." ones apart.
     static std::span<const char* const> known_keys();
 
     // A setting the machine keeps for the programs and kits it runs
