@@ -151,7 +151,7 @@ TEST(PersonsProfile, ValuesOutsideTheirRangesStopTheBoot) {
 TEST(PersonsProfile, KnownKeysAreTheDocumentedOnes) {
     std::ifstream doc(std::filesystem::path(DOSFIVE_SOURCE_DIR) / "docs/machine-profile.md");
     ASSERT_TRUE(doc);
-    std::regex name("`([a-z_0-9.]+(<NAME>)?)`");
+    std::regex name("`([a-z_0-9.]+(<NAME>|<number>)?)`");
     std::set<std::string> documented;
     std::string line;
     bool in_keys = false;  // inside a table headed "| key |"
@@ -163,6 +163,7 @@ TEST(PersonsProfile, KnownKeysAreTheDocumentedOnes) {
         for (std::sregex_iterator it(first_cell.begin(), first_cell.end(), name), e; it != e; ++it) {
             std::string key = (*it)[1];
             if (key == "env.<NAME>") key = "env.PATH";
+            if (key == "modem.dial.<number>") key = "modem.dial.5551234";
             EXPECT_TRUE(Profile::is_known_key(key)) << key << " is documented but refused";
             documented.insert(key);
         }

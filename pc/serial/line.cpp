@@ -61,7 +61,13 @@ void write_frame(Line& l, const std::string& bytes) {
     l.said_ms = host_ms();
     // In step the loss waits for the sync, which reads what the peer sent
     // before it went, so that it lands where it would every run.
-    if (!ok && l.timing != Line::Timing::in_step) fail(l, LineLoss::broken, "takes no more bytes");
+    if (ok || l.timing == Line::Timing::in_step) return;
+    ByteStream::State s = l.stream->state();
+    std::string why = l.stream->error();
+    fail(l, s == ByteStream::State::refused ? LineLoss::refused
+            : s == ByteStream::State::closed ? LineLoss::closed
+                                             : LineLoss::broken,
+         why.empty() ? "takes no more bytes" : why);
 }
 
 // Tells the peer that nothing stamped before t will come from here.

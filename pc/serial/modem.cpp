@@ -131,7 +131,7 @@ void end_call(Modem& m, Time at, const Result* result) {
 
 // Hangs up from this end: the other end hears it.
 void hang_up(Modem& m, Time at, const Result* result) {
-    if (line_up(m.line) && (m.carrier || m.mode == Modem::Mode::dialing || m.ringing))
+    if (line_open(m.line) && (m.carrier || m.mode == Modem::Mode::dialing || m.ringing))
         send_signal(m, at, LineFrame::hang_up);
     end_call(m, at, result);
 }
@@ -269,7 +269,7 @@ void dial(Modem& m, Time at, std::string text) {
         hang_up(m, at, nullptr);
     }
     if (m.private_line) {
-        if (!line_up(m.line)) {
+        if (!line_open(m.line)) {
             say(m, at, Result::no_carrier);
             return;
         }

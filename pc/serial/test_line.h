@@ -108,6 +108,7 @@ struct PortDriver {
     std::string received;
     std::vector<Time> received_at;
     std::string to_send;
+    std::vector<std::uint8_t> statuses;  // the modem status read on each of its interrupts
     int interrupts = 0;
 
     void open(std::uint16_t port_base, int line, std::uint16_t divisor) {
@@ -139,7 +140,7 @@ struct PortDriver {
                     to_send.erase(0, 1);
                 }
             } else if ((iir & 6) == 0) {
-                inp(base + 6);
+                statuses.push_back(inp(base + 6));
             } else {
                 inp(base + 5);
             }
