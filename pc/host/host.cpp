@@ -9,6 +9,7 @@
 
 #include "pc/host/audio_midi.h"
 #include "pc/host/sdl_host.h"
+#include "pc/host/serial_lines.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -52,12 +53,16 @@ void start_host(Machine& m) {
         };
     }
     if (!m.profile.midi.empty()) start_midi_log(m, m.profile.midi);
+    bool windowed = false;
     if (m.profile.host == HostKind::sdl) {
         std::string why;
-        if (start_sdl_host(m, why)) return;
-        std::fprintf(stderr, "pc: no window can be opened (%s); running in the terminal\n", why.c_str());
+        windowed = start_sdl_host(m, why);
+        if (!windowed) std::fprintf(stderr, "pc: no window can be opened (%s); running in the terminal\n", why.c_str());
     }
-    start_headless_host(m);
+    if (!windowed) start_headless_host(m);
+    // Last, once the machine's clock keeps the time it will keep: a line
+    // joined at boot runs in step only on a headless machine's own clock.
+    join_serial_lines(m);
 }
 
 WindowLayout window_layout(int out_w, int out_h, int mode_w, int mode_h) {

@@ -1,30 +1,16 @@
 // Sockets to other runs of the machine: TCP, or a local socket by its
-// path. Only this file touches the host's sockets; a line or a network
-// session sees them as ByteStreams (pc/host/stream.h). Nothing blocks
-// except a stream's or listener's wait, and the name look-up of an address
-// that is not written as numbers.
+// path (pc/socket_address.h). Only this file touches the host's sockets; a
+// line or a network session sees them as ByteStreams (pc/byte_stream.h).
+// Nothing blocks except a stream's or listener's wait, and the name
+// look-up of an address that is not written as numbers.
 #pragma once
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "pc/host/stream.h"
+#include "pc/byte_stream.h"
+#include "pc/socket_address.h"
 
 namespace pc {
-
-struct SocketAddress {
-    std::string path;  // a local socket when not empty
-    std::string host;  // otherwise an address ("127.0.0.1", "::1") or a host name
-    int port = 0;      // 1 to 65535
-    // As a person writes it: the path, or "host:port".
-    std::string text() const;
-};
-
-// Reads "[address:]port" (the port 1 to 65535; `default_host` where no
-// address is given; an IPv6 address in brackets) or a local socket's path
-// (any text with a '/' in it). False, with why, for anything else.
-bool parse_socket_address(std::string_view text, const std::string& default_host, SocketAddress& out,
-                          std::string& why);
 
 // Connects once, in the background: the stream is connecting until it is
 // open, refused (nobody listens there: every address the name gives was

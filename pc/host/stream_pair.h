@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/host/stream.h"
+#include "pc/byte_stream.h"
 
 namespace pc {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "pc/clock.h"
-#include "pc/host/stream.h"
+#include "pc/byte_stream.h"
 #include "pc/serial/line_wire.h"
 
 namespace pc {

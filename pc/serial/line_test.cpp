@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "pc/host/serial_lines.h"
 #include "pc/host/socket.h"
 #include "pc/serial/serial_ports.h"
 #include "pc/serial/test_line.h"
@@ -36,7 +37,7 @@ int free_port() {
 // The answering side sends every letter it hears back in upper case, so
 // what one machine sees depends on when the other saw what it sent.
 std::string play_side(const std::string& settings, bool modem, bool first) {
-    test::boot_with(settings);
+    join_serial_lines(test::boot_with(settings));
     test::PortDriver port;
     port.open(0x3F8, 4, 3);
     Line& line = modem ? serial_modem()->line : serial_cable(1)->line;
@@ -207,7 +208,7 @@ TEST(SerialLine, ASocketPeerSpeakingAnythingElseIsCutOff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int port = free_port();
-        test::boot_with("com1=cable;com2=none;com1.cable=listen:" + std::to_string(port), windowed());
+        join_serial_lines(test::boot_with("com1=cable;com2=none;com1.cable=listen:" + std::to_string(port), windowed()));
         RawPeer peer;
         ASSERT_TRUE(peer.connect_to(port));
         testing::internal::CaptureStderr();
@@ -233,7 +234,7 @@ TEST(SerialLine, ASocketPeerSpeakingAnythingElseIsCutOff) {
 
 TEST(SerialLine, AConnectingEndWaitsForItsPeerToListen) {
     int port = free_port();
-    test::boot_with("com1=cable;com2=none;com1.cable=connect:" + std::to_string(port), windowed());
+    join_serial_lines(test::boot_with("com1=cable;com2=none;com1.cable=connect:" + std::to_string(port), windowed()));
     run_for(300 * ns_per_ms);
     SocketListener listener;
     SocketAddress at;
@@ -274,7 +275,7 @@ TEST(SerialLine, ALocalSocketPathIsALineToo) {
         stale.made_path = false;  // as a run killed before it could clean up
     }
     ASSERT_TRUE(std::filesystem::exists(path));
-    test::boot_with("com1=cable;com2=none;com1.cable=listen:" + path, windowed());
+    join_serial_lines(test::boot_with("com1=cable;com2=none;com1.cable=listen:" + path, windowed()));
     SocketAddress at;
     std::string why;
     ASSERT_TRUE(parse_socket_address(path, "", at, why));
@@ -292,7 +293,7 @@ TEST(SerialLine, ALocalSocketPathIsALineToo) {
     // A file that is not a socket is left alone, and the line says why.
     { std::FILE* f = std::fopen(path.c_str(), "w"); std::fclose(f); }
     testing::internal::CaptureStderr();
-    test::boot_with("com1=cable;com2=none;com1.cable=listen:" + path, windowed());
+    join_serial_lines(test::boot_with("com1=cable;com2=none;com1.cable=listen:" + path, windowed()));
     run_for(10 * ns_per_ms);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("is there and is not a socket; the line is closed"), std::string::npos) << err;

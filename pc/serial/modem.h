@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/host/stream.h"
+#include "pc/byte_stream.h"
 #include "pc/serial/line.h"
 
 namespace pc {

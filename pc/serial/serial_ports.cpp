@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "pc/host/socket.h"
 #include "pc/machine.h"
+#include "pc/socket_address.h"
 
 namespace pc {
 
@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::uint16_t bases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr int irqs[4] = {4, 3, 4, 3};
-// A connecting end of a line joined at boot tries this often while its
-// peer is not there yet (for as long as line_join_ms).
-constexpr int connect_retry_ms = 200;
 
 std::string com_key(int n, const char* rest = "") { return "com" + std::to_string(n) + rest; }
 
@@ -21,8 +18,8 @@ std::string com_key(int n, const char* rest = "") { return "com" + std::to_strin
     throw ProfileError("profile key " + key + ": " + why);
 }
 
-// "listen:<where>" or "connect:<where>" as the stream of a line joined at boot.
-std::unique_ptr<ByteStream> boot_line_stream(const Profile& p, const std::string& key) {
+// "listen:<where>" or "connect:<where>": what the host will join at boot.
+void check_boot_line(const Profile& p, const std::string& key) {
     std::string v = p.get(key);
     bool listen = v.rfind("listen:", 0) == 0;
     bool connect = v.rfind("connect:", 0) == 0;
@@ -32,53 +29,13 @@ std::unique_ptr<ByteStream> boot_line_stream(const Profile& p, const std::string
     std::string why;
     if (!parse_socket_address(v.substr(listen ? 7 : 8), "127.0.0.1", at, why))
         refuse_key(key, "\"" + v + "\": <where> is " + why);
-    if (listen) return socket_accept_one(at);
-    return socket_connect_retrying(at, line_join_ms, connect_retry_ms);
 }
 
-SocketAddress address_setting(const Profile& p, const std::string& key, const std::string& fallback) {
-    std::string v = p.get(key, fallback);
+void check_address(const Profile& p, const std::string& key) {
     SocketAddress at;
     std::string why;
+    std::string v = p.get(key);
     if (!parse_socket_address(v, "127.0.0.1", at, why)) refuse_key(key, "\"" + v + "\" is not " + why);
-    return at;
-}
-
-// Calls go out by sockets: a number written address:port goes there, any
-// other is looked up as modem.dial.<number>; calls come in at modem.listen.
-void connect_modem_to_sockets(Machine& m, Modem& modem) {
-    const Profile& p = m.profile;
-    SocketAddress listen_at = address_setting(p, "modem.listen", "127.0.0.1:2400");
-    auto listener = std::make_shared<SocketListener>();
-    auto take_host_time = [] {
-        // A headless machine waits on other runs in their time from here on.
-        Clock& c = machine().clock;
-        if (c.mode == ClockMode::headless) c.follow_host(true);
-    };
-    modem.dial = [take_host_time](const std::string& number, std::string& why) -> std::unique_ptr<ByteStream> {
-        const Profile& prof = machine().profile;
-        SocketAddress to;
-        std::string key = "modem.dial." + number;
-        if (prof.settings.count(key)) {
-            to = address_setting(prof, key, "");
-        } else if (number.find(':') == std::string::npos || !parse_socket_address(number, "", to, why) ||
-                   !to.path.empty()) {
-            why = "it is not address:port and the profile has no " + key;
-            return nullptr;
-        }
-        take_host_time();
-        return socket_connect(to);
-    };
-    modem.listen = [listener, listen_at, take_host_time](std::string& why) {
-        if (!listener->open(listen_at, why)) {
-            why = listen_at.text() + ": " + why;
-            return false;
-        }
-        take_host_time();
-        return true;
-    };
-    modem.accept = [listener] { return listener->accept(); };
-    modem.unlisten = [listener] { listener->close(); };
 }
 
 void update_irq(SerialPorts& ports, int irq) {
@@ -111,10 +68,13 @@ void install_serial_ports(Machine& m) {
             refuse_key(com_key(n, ".cable"), "COM" + std::to_string(n) + " has no cable (" + key + "=" + k + ")");
     }
     if (p.settings.count("modem.line") && !modem_com) refuse_key("modem.line", "the machine has no modem");
-    // Every number's address is checked before the machine starts.
-    for (const auto& [key, value] : p.settings)
-        if (key.rfind("modem.dial.", 0) == 0) address_setting(p, key, "");
-    address_setting(p, "modem.listen", "127.0.0.1:2400");
+    // Every line's and number's address is checked before the machine
+    // starts; the host joins them when it starts (pc/host/serial_lines.h).
+    for (const auto& [key, value] : p.settings) {
+        if (key.rfind("modem.dial.", 0) == 0 || key == "modem.listen") check_address(p, key);
+        if (key == "modem.line" || (key.size() == 10 && key.rfind("com", 0) == 0 && key.compare(4, 6, ".cable") == 0))
+            check_boot_line(p, key);
+    }
 
     SerialPorts& ports = add_device<SerialPorts>();
     SerialPorts* pp = &ports;
@@ -137,19 +97,12 @@ void install_serial_ports(Machine& m) {
         if (kind[n - 1] == "cable") {
             auto c = std::make_unique<Cable>();
             cable_plug(*c, *up, label + " cable");
-            if (p.settings.count(com_key(n, ".cable")))
-                line_attach(c->line, boot_line_stream(p, com_key(n, ".cable")), true);
             ports.cable[n - 1] = std::move(c);
         } else {
             ports.modem = std::make_unique<Modem>();
             Modem& modem = *ports.modem;
             modem_plug(modem, *up, label + " modem");
-            if (p.settings.count("modem.line")) {
-                modem.private_line = true;
-                line_attach(modem.line, boot_line_stream(p, "modem.line"), true);
-            } else {
-                connect_modem_to_sockets(m, modem);
-            }
+            modem.private_line = p.settings.count("modem.line") > 0;
         }
         ports.uart[n - 1] = std::move(u);
     }

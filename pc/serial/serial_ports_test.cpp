@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/host/socket.h"
+#include "pc/socket_address.h"
 #include "pc/test_machine.h"
 
 namespace pc {

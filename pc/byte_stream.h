@@ -1,8 +1,8 @@
-// A byte connection between this machine and something outside it: a
-// socket to another run (pc/host/socket.h), or a test's end of an
-// in-process pair (pc/host/stream_pair.h). What travels on it is the
-// user's business (the serial line's frames, a network session's blocks).
-// Nothing here blocks unless asked to wait.
+// A byte connection between this machine and something outside it, as the
+// machine's lines see it; the host makes them (sockets to other runs,
+// pc/host/socket.h; a test's in-process pairs, pc/host/stream_pair.h).
+// What travels on it is its user's business (the serial line's frames, a
+// network session's blocks). Nothing here blocks unless asked to wait.
 #pragma once
 #include <cstddef>
 #include <cstdint>
