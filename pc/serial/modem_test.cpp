@@ -150,7 +150,13 @@ TEST(Modem, ADialledCallConnectsOrTellsWhyNot) {
             b.command(words ? "ATE0S7=5\r" : "ATE0V0S7=5\r");
             testing::internal::CaptureStderr();
             b.port.send("ATDT 10.0.0.1:2400\r");
-            run_for(c.after + 100 * ns_per_ms);
+            if (c.after > 0) {
+                run_for(c.after - 100 * ns_per_ms);
+                EXPECT_EQ(b.port.take(), "") << "nothing before S7 has passed";
+                run_for(200 * ns_per_ms);
+            } else {
+                run_for(100 * ns_per_ms);
+            }
             testing::internal::GetCapturedStderr();
             std::string said = words ? std::string("\r\n") + c.words + "\r\n" : std::string(c.number) + "\r";
             EXPECT_EQ(b.port.take(), said);
