@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "pc/host/serial_lines.h"
 #include "pc/host/socket.h"
@@ -159,6 +160,70 @@ TEST(SerialLine, TwoMachinesJoinedAtBootRunInStep) {
             EXPECT_LT(first, 50 * ns_per_ms + 400 * ns_per_us);
         }
     }
+}
+
+// Waits in host time (the machine follows it) until `done` or the limit.
+bool wait_for(const std::function<bool()>& done, Time limit = 5 * ns_per_s) {
+    Time end = now() + limit;
+    while (!done() && now() < end) run_for(5 * ns_per_ms);
+    return done();
+}
+
+// Two runs' modems call each other as two people's would: one takes calls
+// at modem.listen, the other dials its address; a number nobody answers is
+// busy.
+TEST(SerialLine, ModemsCallEachOtherOverTcp) {
+    int port = free_port();
+    std::string address = "127.0.0.1:" + std::to_string(port);
+    pid_t child = fork();
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        join_serial_lines(test::boot_with("com1=modem;com2=none;modem.listen=" + address));
+        test::PortDriver answerer;
+        answerer.open(0x3F8, 4, 3);
+        answerer.send("ATE0S0=1\r");
+        std::size_t echoed = 0;
+        bool over = wait_for(
+            [&] {
+                std::size_t at = answerer.received.find("CONNECT 38400\r\n");
+                if (at != std::string::npos)
+                    for (echoed = std::max(echoed, at + 15); echoed < answerer.received.size(); ++echoed)
+                        if (char c = answerer.received[echoed]; c >= 'a' && c <= 'z') answerer.send(std::string(1, char(c - 32)));
+                return answerer.received.find("NO CARRIER") != std::string::npos;
+            },
+            20 * ns_per_s);
+        shutdown();
+        _exit(over ? 0 : 1);
+    }
+    join_serial_lines(test::boot_with("com1=modem;com2=none"));
+    test::PortDriver caller;
+    caller.open(0x3F8, 4, 3);
+    caller.send("ATE0\r");
+    EXPECT_TRUE(wait_for([&] { return caller.received.find("OK") != std::string::npos; }));
+    caller.take();
+    caller.send("ATDT 127.0.0.1:" + std::to_string(free_port()) + "\r");
+    EXPECT_TRUE(wait_for([&] { return caller.received.find("BUSY") != std::string::npos; })) << caller.received;
+    // The other run may not be listening yet: busy until it is.
+    bool connected = false;
+    for (int tries = 0; tries < 50 && !connected; ++tries) {
+        caller.take();
+        caller.send("ATDT " + address + "\r");
+        wait_for([&] { return caller.received.find("\r\n", 2) != std::string::npos; });
+        connected = caller.received.find("CONNECT 38400") != std::string::npos;
+        if (!connected) run_for(100 * ns_per_ms);
+    }
+    ASSERT_TRUE(connected) << caller.received;
+    EXPECT_NE(caller.msr() & 0x80, 0);
+    caller.take();
+    caller.send("hello");
+    EXPECT_TRUE(wait_for([&] { return caller.received == "HELLO"; })) << caller.received;
+    caller.set_dtr(false);
+    run_for(50 * ns_per_ms);
+    EXPECT_EQ(caller.msr() & 0x80, 0);
+    shutdown();
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other run heard the call end";
 }
 
 // A raw socket as the peer of a machine that keeps the host's time.

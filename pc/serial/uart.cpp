@@ -1,5 +1,7 @@
 #include "pc/serial/uart.h"
 
+#include <algorithm>
+
 #include "pc/log.h"
 #include "pc/machine.h"
 
@@ -74,14 +76,50 @@ void Uart::set_inputs(Time, std::uint8_t bits) {
     inputs_changed(before);
 }
 
-void Uart::receive(Time, std::uint8_t byte, bool framing_error) {
-    if (mcr & mcr_loop) return;
+namespace {
+// On the host's clock: characters held beyond this many land at once, and
+// one waits at most this long for the program to read the last (a program
+// that reads nothing overruns as on the chip).
+constexpr std::size_t most_held = 64;
+constexpr Time hold_patience = 50 * ns_per_ms;
+}  // namespace
+
+void Uart::land(std::uint8_t byte, bool framing_error) {
     // An unread character is overwritten by the next one: an overrun.
     if (lsr & lsr_dr) lsr |= lsr_oe;
     rbr = byte;
     lsr |= lsr_dr;
     if (framing_error) lsr |= lsr_fe;
+    landed = machine().clock.now();
     update_interrupt();
+}
+
+void Uart::release_held() {
+    Clock& c = machine().clock;
+    if (hold_event) c.cancel(hold_event);
+    hold_event = 0;
+    if (held.empty()) return;
+    // The next one a character time after the last, once that was read.
+    Time when = std::max(c.now(), landed + ((lsr & lsr_dr) ? hold_patience : char_time()));
+    hold_event = c.schedule_at(when, [this](Time) {
+        hold_event = 0;
+        if (held.empty()) return;
+        auto [byte, framing_error] = held.front();
+        held.pop_front();
+        land(byte, framing_error);
+        release_held();
+    });
+}
+
+void Uart::receive(Time, std::uint8_t byte, bool framing_error) {
+    if (mcr & mcr_loop) return;
+    if (machine().clock.mode == ClockMode::realtime && held.size() < most_held &&
+        (!held.empty() || (lsr & lsr_dr))) {
+        held.emplace_back(byte, framing_error);
+        release_held();
+        return;
+    }
+    land(byte, framing_error);
 }
 
 void Uart::start_shift(Time at) {
@@ -121,6 +159,7 @@ std::uint8_t Uart::read(std::uint16_t port) {
             if (lcr & lcr_dlab) return static_cast<std::uint8_t>(divisor);
             v = rbr;
             lsr &= ~lsr_dr;
+            if (!held.empty()) release_held();
             break;
         case 1:
             if (lcr & lcr_dlab) return static_cast<std::uint8_t>(divisor >> 8);

@@ -11,7 +11,9 @@
 // through the on_* hooks and answers through receive() and set_inputs().
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <utility>
 
 #include "pc/clock.h"
 
@@ -45,6 +47,11 @@ struct Uart {
     Time tsr_done = 0;
     EventId tsr_event = 0;
     bool driving = false;       // what the UART puts on its interrupt line
+    // On the host's clock: characters waiting for the last one to be read
+    // (below), and when that one landed.
+    std::deque<std::pair<std::uint8_t, bool>> held;
+    Time landed = 0;
+    EventId hold_event = 0;
 
     // The connector: a byte that has left (at its last stop bit, cut to the
     // word length), DTR or RTS changed, the character format changed.
@@ -61,7 +68,12 @@ struct Uart {
 
     // A character has come in whole at `at` (ignored in loopback, where the
     // receiver listens to the transmitter). A framing error comes with a
-    // character sent at another rate or format.
+    // character sent at another rate or format. On the host's clock the
+    // machine runs its events late, several at once after a sleep, and the
+    // program's handler runs at the host's pace: there a character that
+    // would overwrite an unread one waits until it is read (a character
+    // time after the last landed, for at most 50 ms), so that the host's
+    // lateness is not taken for the program's.
     void receive(Time at, std::uint8_t byte, bool framing_error = false);
     // The connector's CTS, DSR, RI and DCD as MSR bits 4-7.
     void set_inputs(Time at, std::uint8_t bits);
@@ -79,6 +91,8 @@ struct Uart {
     bool interrupt_output() const;
 
   private:
+    void land(std::uint8_t byte, bool framing_error);
+    void release_held();
     void start_shift(Time at);
     void shift_done(Time at);
     void inputs_changed(std::uint8_t before);

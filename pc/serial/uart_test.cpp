@@ -196,6 +196,31 @@ TEST(Uart, ACharacterNotReadBeforeTheNextIsAnOverrun) {
     }
 }
 
+// On the host's clock the machine's events run late, in bunches: bytes
+// that come together there wait for the program to read the one before,
+// unless it reads nothing for 50 ms.
+TEST(Uart, OnTheHostsClockALateHostIsNoOverrun) {
+    Profile windowed;
+    windowed.realtime = true;
+    test::boot_with("com2=cable", windowed);
+    FarEnd far;
+    far.attach(serial_cable(2)->line, LineKind::cable);
+    run_for(20 * ns_per_ms);
+    far.send_bytes("abc", 1 * ns_per_us);
+    run_for(15 * ns_per_ms);
+    EXPECT_EQ(inp(com2 + 5) & 0x03, 0x01);
+    EXPECT_EQ(inp(com2), 'a');
+    run_for(2 * ns_per_ms);
+    EXPECT_EQ(inp(com2 + 5) & 0x03, 0x01);
+    EXPECT_EQ(inp(com2), 'b');
+    run_for(60 * ns_per_ms);  // the program takes longer than any host's hiccup
+    far.send_bytes("d", 0);
+    run_for(60 * ns_per_ms);
+    EXPECT_EQ(inp(com2 + 5) & 0x03, 0x03);
+    EXPECT_EQ(inp(com2), 'd');
+    shutdown();
+}
+
 TEST(Uart, LoopbackTurnsTheOutputsBackToTheInputs) {
     test::boot_with("com2=cable");
     FarEnd far;
