@@ -21,17 +21,30 @@ namespace {
 
 using test::run_for;
 
-int free_port() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
+// A loopback port bound and not listening: connections to it are refused,
+// and nothing else can take it while the socket is held.
+struct HeldPort {
+    int fd = -1;
+    int port = 0;
+    HeldPort() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+        port = ntohs(a.sin_port);
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    ~HeldPort() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// A port no one was using a moment ago, for a run that listens on it.
+int free_port() { return HeldPort().port; }
 
 // One machine's side of a two-machine run: its port at 38400 baud, what it
 // says and when, and what it hears with the machine time of each byte.
@@ -201,7 +214,8 @@ TEST(SerialLine, ModemsCallEachOtherOverTcp) {
     caller.send("ATE0\r");
     EXPECT_TRUE(wait_for([&] { return caller.received.find("OK") != std::string::npos; }));
     caller.take();
-    caller.send("ATDT 127.0.0.1:" + std::to_string(free_port()) + "\r");
+    HeldPort nobody;
+    caller.send("ATDT 127.0.0.1:" + std::to_string(nobody.port) + "\r");
     EXPECT_TRUE(wait_for([&] { return caller.received.find("BUSY") != std::string::npos; })) << caller.received;
     // The other run may not be listening yet: busy until it is.
     bool connected = false;
