@@ -182,28 +182,53 @@ TEST(Modem, NumbersAreTakenAfterTheirToneOrPulse) {
     EXPECT_EQ(b.numbers[2], "localhost:23");
 }
 
+// However the call ends from the far side, the program hears NO CARRIER
+// and sees DCD go; a far end that breaks the line is named on stderr.
 TEST(Modem, AConnectedCallCarriesBytesUntilTheOtherEndHangsUp) {
-    Bench b;
-    b.callee = [](FarEnd& f) {
-        f.on_frame = [&f](const LineFrame& fr) {
-            if (fr.type == LineFrame::ring) f.send(LineFrame::answer);
-        };
-        f.say_hello(LineKind::phone);
+    struct Case {
+        const char* what;
+        std::function<void(FarEnd&)> end;
+        const char* said;  // on stderr; none for a call hung up
+    } cases[] = {
+        {"hung up", [](FarEnd& f) { f.send(LineFrame::hang_up); }, nullptr},
+        {"vanished", [](FarEnd& f) { f.vanish(); }, "closed the connection"},
+        {"garbled", [](FarEnd& f) { f.raw("+++ATH\r"); }, "sent a frame of a type there is not (2Bh)"},
+        {"a cable's frame", [](FarEnd& f) { f.send(LineFrame::signals, 0x01); },
+         "sent a signals frame, which its kind of line does not carry"},
     };
-    b.command("ATE0\r");
-    EXPECT_EQ(b.command("ATDT127.0.0.1:2400\r"), "\r\nCONNECT 38400\r\n");
-    EXPECT_TRUE(b.carrier());
-    FarEnd& far = *b.called[0];
-    b.port.send("hello");
-    far.send_bytes("there", 300 * ns_per_us);
-    run_for(50 * ns_per_ms);
-    EXPECT_EQ(far.data(), "hello");
-    EXPECT_EQ(b.port.take(), "there");
-    far.send(LineFrame::hang_up);
-    run_for(20 * ns_per_ms);
-    EXPECT_EQ(b.port.take(), "\r\nNO CARRIER\r\n");
-    EXPECT_FALSE(b.carrier());
-    EXPECT_EQ(b.command("AT\r"), "\r\nOK\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        b.callee = [](FarEnd& f) {
+            f.on_frame = [&f](const LineFrame& fr) {
+                if (fr.type == LineFrame::ring) f.send(LineFrame::answer);
+            };
+            f.say_hello(LineKind::phone);
+        };
+        b.command("ATE0\r");
+        EXPECT_EQ(b.command("ATDT127.0.0.1:2400\r"), "\r\nCONNECT 38400\r\n");
+        EXPECT_TRUE(b.carrier());
+        FarEnd& far = *b.called[0];
+        b.port.send("hello");
+        far.send_bytes("there", 300 * ns_per_us);
+        run_for(50 * ns_per_ms);
+        EXPECT_EQ(far.data(), "hello");
+        EXPECT_EQ(b.port.take(), "there");
+        testing::internal::CaptureStderr();
+        c.end(far);
+        run_for(20 * ns_per_ms);
+        std::string err = testing::internal::GetCapturedStderr();
+        if (c.said) {
+            EXPECT_NE(err.find(std::string("pc: COM1 modem: the callee: ") + c.said + "; the line is closed"),
+                      std::string::npos)
+                << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        EXPECT_EQ(b.port.take(), "\r\nNO CARRIER\r\n");
+        EXPECT_FALSE(b.carrier());
+        EXPECT_EQ(b.command("AT\r"), "\r\nOK\r\n");
+    }
 }
 
 TEST(Modem, RingsEverySixSecondsAndAnswersOnTheRingS0Says) {
