@@ -9,7 +9,7 @@
 #include "pirovane/pending.h"
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
-#include "pirovane/world/file_commit.h"
+#include "pirovane/world/file_replace.h"
 #include "pirovane/world/gameend.h"
 #include "pirovane/world/gamestate.h"
 
@@ -162,7 +162,7 @@ int high_scores_update(const HistoryRecord& record) {
         if (existing && !file_readable(target)) target = path_in_start_dir(file_name);
         char path[path_buffer_size];
         std::snprintf(path, sizeof path, "%s", target);
-        if (!file_replace(path, bytes, sizeof bytes)) {
+        if (file_replace(path, bytes, sizeof bytes) != Replaced::done) {
             msgbox_show(nullptr, 1, existing ? "Error: Writing High Score record." : "Failed to open High Score File!!!");
         }
     }
@@ -228,9 +228,57 @@ int history_record_add() {
     const std::size_t at = content.size();
     content.resize(at + history_record_size);
     pc::record_write(history_codec(), record, content.data() + at);
-    if (!file_replace(path, content.data(), content.size())) msgbox_show(nullptr, 1, "Error: Writing History record.");
+    if (file_replace(path, content.data(), content.size()) != Replaced::done) msgbox_show(nullptr, 1, "Error: Writing History record.");
     high_scores_update(record);
     return 1;
+}
+
+namespace {
+
+long copy_length(const char* copy) {
+    File* f = pc::crt::fopen(copy, "rb");
+    if (!f) return -1;
+    const long length = file_length(f);
+    pc::crt::fclose(f);
+    return length;
+}
+
+// A whole history: whole records only, each chain link pointing forward to
+// a record of the file (what the history's walks refuse as corrupt).
+bool history_whole(const char* copy) {
+    File* f = pc::crt::fopen(copy, "rb");
+    if (!f) return false;
+    const long length = file_length(f);
+    bool whole = length >= 0 && length % long(history_record_size) == 0 && pc::crt::fseek(f, 0, 0) == 0;
+    std::uint8_t bytes[history_record_size];
+    for (long at = 0; whole && at < length; at += long(history_record_size)) {
+        whole = pc::crt::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
+        HistoryRecord r{};
+        if (whole) pc::record_read(history_codec(), r, bytes);
+        whole = whole && (r.next == 0 || (r.next > at && r.next % long(history_record_size) == 0 && r.next < length));
+    }
+    pc::crt::fclose(f);
+    return whole;
+}
+
+// A high-score table the game wrote has all its entries.
+bool high_scores_whole(const char* copy) {
+    return copy_length(copy) == long(high_score_entries * high_score_record_size);
+}
+
+}  // namespace
+
+void history_recover() {
+    for (const char* directory : {path_in_exe_dir(""), path_in_start_dir("")}) {
+        char in[path_buffer_size];
+        std::snprintf(in, sizeof in, "%s", directory);
+        char path[path_buffer_size];
+        if (std::snprintf(path, sizeof path, "%s%s", in, history_file) < int(sizeof path))
+            file_recover(path, history_whole);
+        for (int n = 0; n <= 6; ++n)
+            if (std::snprintf(path, sizeof path, "%sHIGH%d.DAT", in, n) < int(sizeof path))
+                file_recover(path, high_scores_whole);
+    }
 }
 
 std::uint8_t* history_ratings_load(const char* name, int n, std::uint16_t* k, int filter) {

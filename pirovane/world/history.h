@@ -50,6 +50,11 @@ int high_scores_update(const HistoryRecord& record);
 // are free. False when the file cannot be read.
 bool high_scores_read(int n, HighScoreRecord entries[high_score_entries]);
 
+// At start-up: the history and the high-score tables, in the program's
+// directory and the one it was started from, whose replace the last run
+// left half-way get their whole copy back (file_recover).
+void history_recover();
+
 // The ratings of a family's games (filter 0-5 one game length, 6 all):
 // skipping the first k, or the last n when k is 65535; k gives back how
 // many were found. A new block from the program's heap, unfilled entries

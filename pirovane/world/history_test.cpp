@@ -1,6 +1,9 @@
 #include "pirovane/world/history.h"
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
 
 #include "pc/test_record_image.h"
 #include "pirovane/testing/world_fixture.h"
@@ -207,6 +210,77 @@ TEST_F(HistoryTest, ACorruptChainIsReportedNotWalkedForEver) {
         EXPECT_EQ(get("HISTORY.DAT"), bad) << c.what << ": nothing written";
         std::uint16_t k = 0xFFFF;
         ratings("Dandolo", 4, &k, 6);  // ends too
+    }
+}
+
+// What a replace stopped at any step leaves beside the history and the
+// high-score tables, and what the next start makes of it: the new copy
+// when it is whole, else the old one; a file under its name stays; the
+// copies go.
+TEST_F(HistoryTest, TheStartPutsBackAWholeCopyOfAReplaceStoppedHalfWay) {
+    finish("Dandolo", 15, 1500);
+    const Bytes old_history = get("HISTORY.DAT");
+    const Bytes old_scores = get("HIGH5.DAT");
+    finish("Morosini", 15, 2500);
+    const Bytes new_history = get("HISTORY.DAT");
+    const Bytes new_scores = get("HIGH5.DAT");
+    ASSERT_NE(old_history, new_history);
+    ASSERT_NE(old_scores, new_scores);
+    Bytes torn_history = new_history;
+    torn_history.resize(new_history.size() - 5);
+    Bytes bad_link = new_history;
+    pc::put_le(&bad_link[0], 7u, 4);  // a link off a record's start
+    Bytes torn_scores = new_scores;
+    torn_scores.resize(100);
+    struct Case {
+        const char* what;
+        std::optional<Bytes> file, fresh, kept;  // under the name, NAME.EX#, NAME.EX~
+        Bytes stands;
+        std::optional<Bytes> scores_file, scores_fresh, scores_kept;
+        std::optional<Bytes> scores_stand;  // none: no table
+    } cases[] = {
+        {"stopped while the copy was written", old_history, torn_history, {}, old_history,
+         old_scores, torn_scores, {}, old_scores},
+        {"stopped before the old file stood aside", old_history, new_history, {}, old_history,
+         old_scores, new_scores, {}, old_scores},
+        {"stopped with the old file aside", {}, new_history, old_history, new_history,
+         {}, new_scores, old_scores, new_scores},
+        {"stopped with the new one in place", new_history, {}, old_history, new_history,
+         new_scores, {}, old_scores, new_scores},
+        {"a torn copy and the old file aside", {}, torn_history, old_history, old_history,
+         {}, torn_scores, old_scores, old_scores},
+        {"a copy that fails the check", {}, bad_link, old_history, old_history,
+         {}, old_scores, old_scores, old_scores},
+        {"a first replace stopped with a whole copy", {}, new_history, {}, new_history,
+         {}, new_scores, {}, new_scores},
+        {"a first replace stopped while its copy was written", {}, torn_history, {}, {},
+         {}, torn_scores, {}, {}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        for (const auto& e : std::filesystem::directory_iterator(c)) std::filesystem::remove(e.path());
+        auto place = [this](const char* name, const std::optional<Bytes>& bytes) {
+            if (bytes) put(name, *bytes);
+        };
+        place("HISTORY.DAT", t.file);
+        place("HISTORY.DA#", t.fresh);
+        place("HISTORY.DA~", t.kept);
+        place("HIGH5.DAT", t.scores_file);
+        place("HIGH5.DA#", t.scores_fresh);
+        place("HIGH5.DA~", t.scores_kept);
+        history_recover();
+        std::set<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(c)) left.insert(e.path().filename().string());
+        std::set<std::string> expected;
+        if (!t.stands.empty()) {
+            expected.insert("HISTORY.DAT");
+            EXPECT_EQ(get("HISTORY.DAT"), t.stands);
+        }
+        if (t.scores_stand) {
+            expected.insert("HIGH5.DAT");
+            EXPECT_EQ(get("HIGH5.DAT"), *t.scores_stand);
+        }
+        EXPECT_EQ(left, expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,7 @@
 #include "pirovane/world/politics.h"
 #include "pirovane/serial/crc16.h"
 #include "pirovane/world/citylist.h"
-#include "pirovane/world/file_commit.h"
+#include "pirovane/world/file_replace.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/wars.h"
 #include "pirovane/world/mercs.h"
@@ -39,6 +40,10 @@ constexpr char magic_plain[8] = "KD_GOLD";
 constexpr char magic_secured[8] = "KD_MULT";
 // The length of the family record before its name: what the checksum covers.
 constexpr std::size_t family_checked_bytes = 206;
+
+// While set, a read shows nothing: the start-up's look at a saved game's
+// copy, before there is a screen.
+bool reading_quietly = false;
 
 bool has_wildcard(const char* name) { return std::strpbrk(name, "*?") != nullptr; }
 
@@ -246,26 +251,26 @@ int security_get(SavedGame s, File* f) {
     if (failures) return failures;
     s.game.security = security;
     s.game.security.checksum = std::uint16_t(checksum_of(s, &security.checksum, 0));
-    if (!s.game.security.checksum) msgbox_show(nullptr, 1, "WARNING:\nFile fails multiplayer security checksum.");
+    if (!s.game.security.checksum && !reading_quietly) msgbox_show(nullptr, 1, "WARNING:\nFile fails multiplayer security checksum.");
     return 0;
 }
 
-// Writes the game to a file of its own; the failures, or -1 when the file
-// could not be made.
-int game_file_write(const SavedGame& saved, const char* path, void* parent) {
-    File* f = pc::crt::fopen(path, "wb");
-    if (!f) return -1;
-    const bool secured = saved.game.security.security_on != 0;
-    progress_open(static_cast<NORMAL*>(parent), "Please wait while saving...", secured ? 11 : 10);
+// Writes the game after its magic, block after block; the failed writes.
+struct GameWrite {
+    SavedGame saved;
+    void* parent;
+};
+int game_blocks_write(File* f, const void* context) {
+    const auto& job = *static_cast<const GameWrite*>(context);
+    const bool secured = job.saved.game.security.security_on != 0;
+    progress_open(static_cast<NORMAL*>(job.parent), "Please wait while saving...", secured ? 11 : 10);
     int failures = bin_write_bytes(secured ? magic_secured : magic_plain, 8, f);
     unsigned step = 0;
     for (const SaveBlock& block : savegame_blocks()) {
         if (block.secured_only && !secured) continue;
-        failures += block.put(saved, f);
+        failures += block.put(job.saved, f);
         if (block.progress_step) progress_update(++step);
     }
-    if (pc::crt::fflush(f) || pc::crt::ferror(f)) ++failures;
-    if (pc::crt::fclose(f)) ++failures;
     return failures;
 }
 
@@ -356,7 +361,7 @@ ReadResult game_file_read(const char* path, StagedGame& staged, void* parent) {
         pc::crt::fclose(f);
         return ReadResult::not_a_game;
     }
-    progress_open(static_cast<NORMAL*>(parent), "Please wait while loading...", secured ? 11 : 10);
+    if (!reading_quietly) progress_open(static_cast<NORMAL*>(parent), "Please wait while loading...", secured ? 11 : 10);
     SavedGame into = staged.view();
     unsigned step = 0;
     for (const SaveBlock& block : savegame_blocks()) {
@@ -365,7 +370,7 @@ ReadResult game_file_read(const char* path, StagedGame& staged, void* parent) {
             pc::crt::fclose(f);
             return ReadResult::failed;
         }
-        if (block.progress_step) progress_update(++step);
+        if (block.progress_step && !reading_quietly) progress_update(++step);
     }
     pc::crt::fclose(f);
     return ReadResult::ok;
@@ -486,24 +491,42 @@ const std::vector<SaveBlock>& savegame_blocks() {
 }
 
 int savegame_write(void* parent, const char* name) {
-    char directory[path_buffer_size];
-    char temp[path_buffer_size];
-    file_directory_of(name, directory, sizeof directory);
-    if (has_wildcard(name) || !fresh_name_in(directory, temp, sizeof temp)) {
+    if (has_wildcard(name)) {
         msgbox_show(parent, 1, "Error opening file for save!");
         return 1;
     }
-    int failures = game_file_write(saved_game_running(), temp, parent);
-    if (failures < 0) {
-        pc::crt::remove(temp);
-        msgbox_show(parent, 1, "Error opening file for save!");
-        return 1;
+    const GameWrite job{saved_game_running(), parent};
+    switch (file_replace_by(name, game_blocks_write, &job)) {
+        case Replaced::done: return 0;
+        case Replaced::not_made: msgbox_show(parent, 1, "Error opening file for save!"); return 1;
+        default: msgbox_show(parent, 1, "Critical Error Saving Game."); return 1;
     }
-    if (failures) {
-        pc::crt::remove(temp);
-        return failures;
+}
+
+bool savegame_whole(const char* path) {
+    reading_quietly = true;
+    StagedGame staged;
+    const bool whole = game_file_read(path, staged, nullptr) == ReadResult::ok;
+    reading_quietly = false;
+    return whole;
+}
+
+void savegame_recover(const char* directory) {
+    char pattern[path_buffer_size];
+    // A replace stopped half-way leaves GAME.GA# (the new copy) or GAME.GA~
+    // (the old one) beside, or in place of, GAME.GAM.
+    for (const char* copies : {"*.GA#", "*.GA~"}) {
+        if (std::snprintf(pattern, sizeof pattern, "%s%s", directory, copies) >= int(sizeof pattern)) return;
+        std::vector<std::string> targets;
+        pc::crt::find_t found{};
+        for (unsigned r = pc::crt::_dos_findfirst(pattern, 0, &found); r == 0; r = pc::crt::_dos_findnext(&found)) {
+            std::string name = found.name;
+            name.back() = 'M';
+            targets.push_back(directory + name);
+        }
+        pc::crt::_dos_findclose(&found);
+        for (const std::string& target : targets) file_recover(target.c_str(), savegame_whole);
     }
-    return file_commit(temp, name) ? 0 : 1;
 }
 
 int savegame_load_file(void* parent, const char* name) { return load(parent, name); }

@@ -27,11 +27,19 @@ struct SaveBlock {
 // multiplayer security), in the file's order.
 const std::vector<SaveBlock>& savegame_blocks();
 
-// Writes the running game to the named file: into a temporary file of the
-// same directory first, which takes the name only when every transfer went
-// through, so a failed save leaves the last good one as it was. Returns the
-// failed transfers, 0 for success.
+// Writes the running game to the named file, replacing it whole
+// (file_replace.h): a failed save leaves the last good one as it was and
+// says so. Returns 0 for success, else 1.
 int savegame_write(void* parent, const char* name);
+
+// Whether a file is a whole saved game: it reads to its end with every
+// check passed. Nothing is shown or taken.
+bool savegame_whole(const char* path);
+
+// At start-up: the saved games of a directory ("" the current one, else
+// ending in its separator) whose replace was stopped half-way get their
+// whole copy back under their name (file_recover).
+void savegame_recover(const char* directory);
 
 // Reads a saved game by name into a copy of the game, checked block by
 // block; the copy replaces the running game only when all of it is sound,

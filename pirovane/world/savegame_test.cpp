@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "pc/dos/dos.h"
@@ -338,18 +339,65 @@ TEST_F(SaveGameTest, EachBlockCutShortOrDamagedIsRefusedAndTheRunningGameStays) 
 TEST_F(SaveGameTest, AFailedSaveKeepsTheLastGoodOne) {
     const Bytes old = saved();
     game.families[1].money = 1;
-    pc::dos::inject_critical_error({'C', "C:\\TMP", 0x0A, pc::dos::Access::write, -1});
+    msgbox_shown.clear();
+    pc::dos::inject_critical_error({'C', "C:\\GAME.GA#", 0x0A, pc::dos::Access::write, -1});
     EXPECT_NE(savegame_write(nullptr, "C:\\GAME.GAM"), 0);
     pc::dos::clear_critical_errors();
+    EXPECT_EQ(msgbox_shown, std::vector<std::string>{"Error opening file for save!"});
     EXPECT_EQ(get("GAME.GAM"), old);
     for (const auto& e : std::filesystem::directory_iterator(c)) {
         const std::string name = e.path().filename().string();
-        EXPECT_FALSE(name.rfind("TMP", 0) == 0) << name << " left behind";
+        EXPECT_FALSE(name.rfind("GAME.GA", 0) == 0 && name != "GAME.GAM") << name << " left behind";
     }
     // A name with wildcards is never made into a file.
     msgbox_shown.clear();
     EXPECT_EQ(savegame_write(nullptr, "C:\\*.gam"), 1);
     EXPECT_EQ(msgbox_shown, std::vector<std::string>{"Error opening file for save!"});
+}
+
+// A save stopped at any step leaves GAME.GA# (the new copy) or GAME.GA~
+// (the old game) beside, or in place of, GAME.GAM; the next start puts
+// back the new copy when it reads whole, else the old one, quietly, and
+// leaves no copy.
+TEST_F(SaveGameTest, TheStartPutsBackAGameWhoseSaveStoppedHalfWay) {
+    const Bytes old_game = saved();
+    game.families[1].money = 54321;
+    const Bytes new_game = saved();
+    ASSERT_NE(old_game, new_game);
+    Bytes torn = new_game;
+    torn.resize(new_game.size() - 3);
+    struct Case {
+        const char* what;
+        std::optional<Bytes> file, fresh, kept;  // GAME.GAM, GAME.GA#, GAME.GA~
+        std::optional<Bytes> stands;
+    } cases[] = {
+        {"stopped while the copy was written", old_game, torn, {}, old_game},
+        {"stopped with the old game aside", {}, new_game, old_game, new_game},
+        {"stopped with the new game in place", new_game, {}, old_game, new_game},
+        {"a torn copy and the old game aside", {}, torn, old_game, old_game},
+        {"a first save stopped with a whole copy", {}, new_game, {}, new_game},
+        {"a first save stopped while its copy was written", {}, torn, {}, {}},
+    };
+    const Bytes running = saved("C:\\RUNNING.GAM");
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        for (const char* name : {"GAME.GAM", "GAME.GA#", "GAME.GA~", "RUNNING.GAM"}) pc::crt::remove(name);
+        if (t.file) put("GAME.GAM", *t.file);
+        if (t.fresh) put("GAME.GA#", *t.fresh);
+        if (t.kept) put("GAME.GA~", *t.kept);
+        msgbox_shown.clear();
+        savegame_recover("C:\\");
+        EXPECT_TRUE(msgbox_shown.empty());
+        std::set<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(c))
+            if (e.path().filename().string().rfind("GAME.", 0) == 0)
+                left.insert(e.path().filename().string());
+        EXPECT_EQ(left, t.stands ? std::set<std::string>{"GAME.GAM"} : std::set<std::string>{});
+        if (t.stands) {
+            EXPECT_EQ(get("GAME.GAM"), *t.stands);
+        }
+        EXPECT_EQ(saved("C:\\RUNNING.GAM"), running) << "the running game as it was";
+    }
 }
 
 TEST_F(SaveGameTest, TemporaryNamesAreFreeAndTakenWhenMade) {

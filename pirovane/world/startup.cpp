@@ -1,6 +1,7 @@
 // Start-up, the title loop and the window frame of the game's look.
 #include "pirovane/world/startup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "pc/program.h"
@@ -22,6 +23,7 @@
 #include "pirovane/world/citylist.h"
 #include "pirovane/world/cmdline.h"
 #include "pirovane/world/gamestate.h"
+#include "pirovane/world/history.h"
 #include "pirovane/world/savegame.h"
 #include "pirovane/world/newgame.h"
 #include "pirovane/world/hub_codes.h"
@@ -143,6 +145,14 @@ int pirovane_main(int argc, char** argv) {
     path_init(argv);
     bool setup = false;
     if (!command_line_read(argc, argv, &setup)) fatal_exit("Invalid Command Line!");
+    // A replace of a file the game keeps that the last run left half-way
+    // (a crash, a power cut) is put right before anything reads the file.
+    history_recover();
+    for (const char* directory : {path_in_exe_dir(""), path_in_start_dir("")}) {
+        char in[path_buffer_size];
+        std::snprintf(in, sizeof in, "%s", directory);
+        savegame_recover(in);
+    }
     snd_config_ensure(setup ? 1 : 0);
     pc::crt::srand(pc::mem_read32(0x46C));
     if (game.video_mode_index == -1) {
