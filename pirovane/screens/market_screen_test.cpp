@@ -135,6 +135,49 @@ TEST_F(MarketTest, ALoadDroppedBackOnTheMarketRestoresMoneyAndStock) {
     EXPECT_EQ(screens.market.held, MarketItem{});
 }
 
+// The purse on the screen is the money the player has at each step: a load
+// in hand is paid for, the one the market hands over after a drop into a
+// hold too, and given back with it.
+TEST_F(MarketTest, ThePurseShownFollowsPickUpDropAndDropBack) {
+    const Point purse = platform.char_width == 8 ? Point{8, 20} : Point{16, 40};
+    auto shown = [&] {
+        std::vector<std::uint8_t> px(160 * 16);
+        mouse_hide();
+        video_driver_get_image(purse.x, purse.y, px.data(), 160, 16);
+        mouse_show();
+        return px;
+    };
+    // The purse as the screen draws an amount.
+    auto drawn = [&](std::int32_t florins) {
+        const std::int32_t kept = game.families[0].money;
+        game.families[0].money = florins;
+        market_money_draw();
+        auto px = shown();
+        game.families[0].money = kept;
+        market_money_draw();
+        return px;
+    };
+    const int p = price(silk);
+    market_money_draw();
+    ASSERT_NE(shown(), drawn(1000 - p));
+    EXPECT_EQ(shown(), drawn(1000));
+    click(at_good(silk));  // picked up
+    EXPECT_EQ(shown(), drawn(1000 - p));
+    click(at_hold(0));  // dropped into a hold: the next load in hand
+    EXPECT_EQ(screens.market.held.good, silk + 1);
+    EXPECT_EQ(shown(), drawn(1000 - 2 * p));
+    click(nowhere);  // dropped back on the market
+    EXPECT_EQ(screens.market.held, MarketItem{});
+    EXPECT_EQ(shown(), drawn(1000 - p));
+    EXPECT_EQ(money(), 1000 - p);
+    drag(at_hold(0), nowhere);  // the hold's load taken and put back
+    EXPECT_EQ(group->units->holds[0], silk + 1);
+    EXPECT_EQ(shown(), drawn(1000 - p));
+    drag(at_hold(0), at_good(silk));  // sold
+    EXPECT_EQ(shown(), drawn(1000));
+    EXPECT_EQ(money(), 1000);
+}
+
 TEST_F(MarketTest, FourHoldsFilledInARowUntilMoneyRunsOut) {
     // One drag and three clicks: the market hands over the next load after
     // each drop.
