@@ -30,16 +30,6 @@ bool file_fresh_name(const char* directory, const char* extension, char* buffer,
     return false;
 }
 
-void file_directory_of(const char* path, char* out, std::size_t size) {
-    const char* cut = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') cut = p + 1;
-    std::size_t n = std::size_t(cut - path);
-    if (n >= size) n = 0;
-    std::memcpy(out, path, n);
-    out[n] = '\0';
-}
-
 ReplaceNames replace_names(const char* target) {
     ReplaceNames names{};
     const char* start = target;

@@ -21,9 +21,6 @@ bool file_readable(const char* name);
 // none.
 bool file_fresh_name(const char* directory, const char* extension, char* buffer, std::size_t size);
 
-// The directory part of a path, with its separator.
-void file_directory_of(const char* path, char* out, std::size_t size);
-
 // The two copies of a replace, beside the file: NAME.EXT is written as
 // NAME.EX# and stands aside as NAME.EX~ (a name without an extension:
 // NAME.__# and NAME.__~).
