@@ -1,7 +1,8 @@
 // The machine's sound: one machine second of every device at once (16-bit
 // stereo auto-init at 44.1 kHz on the 16, the FM chip's timers running, MPU
 // bytes at every timer tick) into the 44.1 kHz mix, with the FM chip silent
-// and with its 18 voices sounding; and a second of each other card playing
+// and with its 18 voices sounding on each FM core, and with nobody hearing
+// the mix (no sink: the devices keep only their timing); and a second of each other card playing
 // 16-bit stereo at 22,050 into the mix, its interrupts answered as a
 // driver answers them. The figure is machine seconds per host second
 // ("x_realtime").
@@ -24,11 +25,12 @@ void fm(std::uint16_t port, std::uint8_t reg, std::uint8_t v) {
     outp(std::uint16_t(port + 1), v);
 }
 
-void set_up(bool fm_sounding) {
+void set_up(bool fm_sounding, const std::string& core, bool heard) {
     pc::Profile p;
     p.time_limit_s = 0;
+    p.parse_settings("opl.core=" + core);
     pc::boot(p);
-    pc::audio_set_sink([](const std::int16_t*, std::size_t) {});
+    if (heard) pc::audio_set_sink([](const std::int16_t*, std::size_t) {});
 
     // The card: 16-bit stereo, auto-init, 44.1 kHz, from a 16 KB ring on
     // channel 5; its interrupt acknowledged and nothing else.
@@ -91,13 +93,18 @@ void set_up(bool fm_sounding) {
     });
 }
 
-void BM_SoundMix(benchmark::State& state) {
-    set_up(state.range(0) != 0);
+// `heard`: a sink takes the mix (a window, PC_WAV); without one the devices
+// only keep their timing.
+void BM_SoundMix(benchmark::State& state, bool fm_sounding, const std::string& core, bool heard) {
+    set_up(fm_sounding, core, heard);
     for (auto _ : state) pc::test::run_for(pc::ns_per_s);
     state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     pc::shutdown();
 }
-BENCHMARK(BM_SoundMix)->ArgName("fm_sounding")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoundMix, fm_silent, false, std::string("nuked"), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoundMix, fm_sounding_nuked, true, std::string("nuked"), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoundMix, fm_sounding_mame, true, std::string("mame"), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SoundMix, output_off, true, std::string("nuked"), false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

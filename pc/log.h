@@ -13,6 +13,11 @@ namespace pc {
 
 void log_unsupported(std::string_view device, std::string_view what);
 
+// Whether PC_LOG's file can be written, checked at start so that a wrong
+// name is said at once rather than lost with every line; false with the
+// reason in `why`. The file itself is made only by the first line.
+bool log_writable(const std::string& path, std::string& why);
+
 // "12h", "4F0Bh": how the log names a command, register or function number.
 std::string hex_code(unsigned value, int digits = 2);
 

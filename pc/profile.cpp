@@ -32,7 +32,7 @@ constexpr const char* machine_keys[] = {
     "dos.memory_end", "dos.disk_free", "dos.printer", "heap.budget", "dpmi.free_memory", "dpmi.lock_fail_after",
     "windows", "xms", "ems", "vcpi", "video_chip", "vesa", "vesa_version", "vesa_modes", "vesa_granularity",
     "video_memory_kb", "ati_revision", "refresh_hz", "retrace_jitter_us", "mouse", "joystick", "numlock", "sound",
-    "sb.port", "sb.irq", "sb.dma", "sb.hdma", "sb.fault", "opl", "mpu", "mpu.ack_after", "gus.memory_kb", "gus.ultramid", "awe.dram_kb", "awe.ports", "cpu", "cpu.mode", "cpu.iopl", "dos.read_rate",
+    "sb.port", "sb.irq", "sb.dma", "sb.hdma", "sb.fault", "opl", "opl.core", "mpu", "mpu.ack_after", "gus.memory_kb", "gus.ultramid", "awe.dram_kb", "awe.ports", "cpu", "cpu.mode", "cpu.iopl", "dos.read_rate",
     "wss.port", "wss.irq", "wss.dma", "wss.fault", "soundscape.board", "soundscape.wss", "soundscape.irq",
     "soundscape.dma", "soundscape.soundfx", "soundscape.fault", "monterey.port", "pas.irq", "pas.dma", "vds",
     "kit3d.frame_rate", "com1", "com2", "com3", "com4", "com1.cable", "com2.cable", "com3.cable", "com4.cable",

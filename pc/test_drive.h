@@ -15,6 +15,7 @@
 
 #include "pc/machine.h"
 #include "pc/test_temp_directory.h"
+#include "pc/test_machine.h"
 
 namespace pc::test {
 
@@ -49,6 +50,7 @@ struct FreshDriveTest : ::testing::Test {
     void SetUp() override {
         std::filesystem::create_directories(c);
         boot(profile());
+        listen();
     }
     void TearDown() override {
         if (machine_booted()) shutdown();
@@ -64,6 +66,7 @@ struct FreshDriveTest : ::testing::Test {
     void reboot(const Profile& p) {
         if (machine_booted()) shutdown();
         boot(p);
+        listen();
     }
 
     static void put(const std::filesystem::path& file, const std::string& bytes) { test::put(file, bytes); }

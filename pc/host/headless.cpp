@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "pc/host/host.h"
@@ -48,10 +49,19 @@ void start_headless_host(Machine& m) {
         };
     }
     if (!p.wav.empty()) {
+        // The sound goes to the file as it is made; nothing of it is kept.
+        auto wav = std::make_shared<WavStream>();
+        std::string why;
+        if (!wav_open(*wav, p.wav, why)) {
+            std::fprintf(stderr, "pc: cannot write the sound file PC_WAV=%s: %s\n", p.wav.c_str(), why.c_str());
+            throw ProgramExit{2};
+        }
+        audio_set_sink([wav](const std::int16_t* frames, std::size_t count) { wav_append(*wav, frames, count); });
         std::string path = p.wav;
-        m.on_shutdown.push_back([path] {
+        m.on_shutdown.push_back([wav, path] {
             audio_flush(machine().clock.now());
-            if (!write_wav(path, audio_captured())) std::fprintf(stderr, "pc: cannot write %s\n", path.c_str());
+            audio_set_sink(nullptr);
+            if (!wav_finish(*wav)) std::fprintf(stderr, "pc: cannot write %s\n", path.c_str());
         });
     }
 }

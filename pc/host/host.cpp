@@ -10,6 +10,7 @@
 #include "pc/host/audio_midi.h"
 #include "pc/host/sdl_host.h"
 #include "pc/host/serial_lines.h"
+#include "pc/log.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -51,6 +52,11 @@ void start_host(Machine& m) {
             std::fwrite(shown.data(), 1, shown.size(), stdout);
             std::fflush(stdout);
         };
+    }
+    std::string why;
+    if (!log_writable(m.profile.log, why)) {
+        std::fprintf(stderr, "pc: cannot write the log file PC_LOG=%s: %s\n", m.profile.log.c_str(), why.c_str());
+        throw ProgramExit{2};
     }
     if (!m.profile.midi.empty()) start_midi_log(m, m.profile.midi);
     bool windowed = false;

@@ -10,6 +10,7 @@
 #include "pc/host/wav.h"
 #include "pc/machine.h"
 #include "pc/sound/monterey.h"
+#include "pc/test_machine.h"
 
 namespace pc::test {
 

@@ -413,7 +413,7 @@ void Emu8000::play_voice(int v, int n, float* acc) {
     const double cutoff = std::clamp((ifatn >> 8) + menv * signed_byte(pefe, false) + lfo1 * signed_byte(fmmod, false), 0.0, 255.0);
     const int q = cell[data2][0][v] >> 12;
     static const double open = 32 * std::log2(0.45 * rate / 100.0);  // no filter from here up
-    const bool filtered = q > 0 || cutoff < open;
+    const bool filtered = acc && (q > 0 || cutoff < open);
     if (filtered) {
         static const auto damping = [] {
             std::array<float, 16> d{};
@@ -453,6 +453,26 @@ void Emu8000::play_voice(int v, int n, float* acc) {
     sg.address = x.address;
     sg.x1 = x.x1, sg.x2 = x.x2, sg.y1 = x.y1, sg.y2 = x.y2;
 
+    if (!acc) {
+        // Nobody listens: the address runs on at the segment's pitch, a
+        // step a frame, each step past the loop's end going back by its
+        // length, as it does while sounding.
+        std::uint64_t a = sg.address;
+        const std::uint64_t all = sg.step * std::uint64_t(n);
+        if (a + all < sg.jump && a + all >= a) {
+            a += all;
+        } else {
+            for (int i = 0; i < n; ++i) {
+                a += sg.step;
+                if (a >= sg.jump) a -= sg.span;
+            }
+        }
+        x.address = a & address_mask;
+        run_modulation(x.modulation, n, cell[data2][6][v], cell[data1][7][v], (cell[data1][7][v] & 0x8000) != 0);
+        run_lfo(x.lfo1, n, static_cast<std::uint8_t>(tremfrq));
+        run_lfo(x.lfo2, n, static_cast<std::uint8_t>(fm2frq2));
+        return;
+    }
     // The words the segment can touch, all in one run of memory: read
     // straight from it; else word by word.
     const std::uint32_t first = std::uint32_t(sg.address >> 32);
@@ -496,8 +516,9 @@ void Emu8000::play(std::int64_t n, std::int16_t* out) {
             advance_silent(v, n);
             continue;
         }
-        play_voice(v, int(n), acc);
+        play_voice(v, int(n), out ? acc : nullptr);
     }
+    if (!out) return;
     const bool audio_on = cell[data1][1][0x1F] & 0x0004;
     for (std::int64_t i = 0; i < n * 2; ++i)
         out[i] = audio_on ? static_cast<std::int16_t>(std::clamp(acc[i] * 0.5f, -32768.0f, 32767.0f)) : 0;
@@ -517,17 +538,18 @@ void Emu8000::render(Time t) {
         next_frame = upto;
         return;
     }
+    const bool heard = audio_heard();
     static thread_local std::vector<std::int16_t> buf;
-    buf.resize(std::size_t(upto - next_frame) * 2);
+    if (heard) buf.resize(std::size_t(upto - next_frame) * 2);
     std::size_t at = 0;
     while (next_frame < upto) {
         // Control updates on the chip's 32-frame grid.
         std::int64_t n = std::min(upto, (next_frame / block + 1) * block) - next_frame;
-        play(n, buf.data() + at);
+        play(n, heard ? buf.data() + at : nullptr);
         at += std::size_t(n) * 2;
         next_frame += n;
     }
-    audio_mix(audio_frame_time(first), buf.data(), std::size_t(upto - first));
+    if (heard) audio_mix(audio_frame_time(first), buf.data(), std::size_t(upto - first));
 }
 
 // --- registers ---

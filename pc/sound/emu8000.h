@@ -93,6 +93,8 @@ struct Emu8000 {
     bool memory_voices(bool writing) const;
     void start_note(int v);
     void release_note(int v);
+    // Plays the voices for a piece of the control grid into out, or with
+    // no out only moves them on (nobody listens).
     void play(std::int64_t frames, std::int16_t* out);
     void play_voice(int v, int frames, float* acc);
     void advance_silent(int v, std::int64_t frames);

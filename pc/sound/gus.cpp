@@ -193,6 +193,24 @@ void Gus::play_frames(std::int64_t n) {
         out.begin(frame_time(frames), std::int64_t(active) * ns_per_s, master_clock);
         idle = false;
     }
+    if (!audio_heard()) {
+        // Nobody listens: the voices move on (their places, volumes and
+        // interrupts are the program's to see) with nothing fetched or mixed.
+        for (int i = 0; i < active; ++i) {
+            Voice& v = voices[std::size_t(i)];
+            for (std::int64_t f = 0; f < n; ++f) {
+                const bool wave = !(v.control & 0x03);
+                const bool ramp = !(v.ramp_control & 0x03);
+                if (!wave && !ramp) break;
+                if (wave) step_voice(v);
+                if (ramp) step_ramp(v);
+            }
+        }
+        out.pass(n);
+        frames += n;
+        update_line();
+        return;
+    }
     const bool heard = !(mix_control & 0x02) && (reset & 0x02);
     constexpr std::int64_t chunk = 512;
     float acc[chunk * 2];

@@ -1,9 +1,11 @@
 #include "pc/sound/opl.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 extern "C" {
+#include <adplug/fmopl.h>
 #include <adplug/nukedopl.h>
 }
 
@@ -15,16 +17,38 @@ namespace pc {
 
 struct OplChip {
     opl3_chip chip;
+    // The lighter core: one OPL2 for each register bank.
+    FM_OPL* pair[2] = {nullptr, nullptr};
+    bool opl3_mode = false;  // 105h bit 0
+    std::uint8_t test = 0;   // 01h as the program wrote it
+    ~OplChip() {
+        for (FM_OPL* c : pair)
+            if (c) OPLDestroy(c);
+    }
 };
 
 namespace {
 
 constexpr Time timer_tick[2] = {80 * ns_per_us, 320 * ns_per_us};
 constexpr std::int64_t quiet_check_frames = 256;
+// The OPL2's crystal, which the lighter core divides itself.
+constexpr int opl_clock = 3579545;
+// The lighter core's envelope counter once a slot has died away.
+constexpr INT32 fmopl_envelope_off = 0x20000000;
 
 }  // namespace
 
-Opl::Opl(OplModel m) : model(m), chip(std::make_unique<OplChip>()) { OPL3_Reset(&chip->chip, audio_rate); }
+Opl::Opl(OplModel m, OplCore c) : model(m), core(c), chip(std::make_unique<OplChip>()) {
+    if (core == OplCore::nuked) {
+        OPL3_Reset(&chip->chip, audio_rate);
+        return;
+    }
+    for (FM_OPL*& p : chip->pair) {
+        p = OPLCreate(OPL_TYPE_YM3812, opl_clock, audio_rate);
+        if (!p) throw std::bad_alloc();
+        OPLResetChip(p);
+    }
+}
 
 Opl::~Opl() = default;
 
@@ -101,25 +125,71 @@ void Opl::write_register(std::uint16_t reg, std::uint8_t v) {
         audio_source = audio_add_source([this](Time until) { render(until); });
     }
     render(t);
-    OPL3_WriteReg(&chip->chip, reg, v);
+    if (core == OplCore::nuked) {
+        OPL3_WriteReg(&chip->chip, reg, v);
+    } else {
+        // An OPL2 knows none of the OPL3's own registers (the four-operator
+        // pairs, the stereo bits): they are lost on this core. What the
+        // OPL3's mode does keep is its choice of waveforms without the
+        // OPL2's enable bit, so the mode sets that bit on both chips.
+        const std::uint8_t r = reg & 0xFF;
+        if (reg == 0x104 || reg == 0x101) return;
+        if (reg == 0x105) chip->opl3_mode = v & 0x01;
+        if (reg == 0x001) chip->test = v;
+        if (reg == 0x105 || reg == 0x001) {
+            for (FM_OPL* c : chip->pair) {
+                OPLWrite(c, 0, 0x01);
+                OPLWrite(c, 1, chip->test | (chip->opl3_mode ? 0x20 : 0));
+            }
+        } else {
+            FM_OPL* c = chip->pair[reg >> 8];
+            OPLWrite(c, 0, r);
+            OPLWrite(c, 1, v);
+        }
+    }
     quiet = false;
 }
 
 // --- sound ---
 
 bool Opl::output_silent() const {
+    if (core == OplCore::mame) {
+        for (const FM_OPL* c : chip->pair)
+            for (int ch = 0; ch < c->max_ch; ++ch)
+                for (const OPL_SLOT& s : c->P_CH[ch].SLOT)
+                    if (s.evc < fmopl_envelope_off) return false;
+        return true;
+    }
     const opl3_chip& c = chip->chip;
     for (const opl3_slot& s : c.slot)
         if (s.key || s.eg_rout < 0x1FF) return false;
     return true;
 }
 
+void Opl::generate(std::int16_t* frames, std::size_t n) {
+    if (core == OplCore::nuked) {
+        for (std::size_t i = 0; i < n; ++i) OPL3_GenerateResampled(&chip->chip, frames + 2 * i);
+        return;
+    }
+    // Both chips sound on both sides (an OPL2 has one output), at half
+    // the core's own level, which is the other core's level for one voice.
+    INT16 a[quiet_check_frames], b[quiet_check_frames];
+    YM3812UpdateOne(chip->pair[0], a, int(n));
+    if (model == OplModel::opl3) YM3812UpdateOne(chip->pair[1], b, int(n));
+    else std::fill(b, b + n, INT16(0));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int16_t v = static_cast<std::int16_t>((int(a[i]) + int(b[i])) >> 1);
+        frames[2 * i] = frames[2 * i + 1] = v;
+    }
+}
+
 void Opl::render(Time t) {
     if (next_frame < 0) return;
     std::int64_t upto = audio_frames_before(t);
     if (upto <= next_frame) return;
-    if (quiet) {
-        // Nothing sounds: the emulator need not run until a register changes.
+    if (quiet || !audio_heard()) {
+        // Nothing sounds, or nobody listens: the emulator need not run
+        // until a register changes.
         next_frame = upto;
         return;
     }
@@ -132,12 +202,16 @@ void Opl::render(Time t) {
     std::int64_t first = next_frame;
     std::size_t n = 0;
     while (next_frame < upto) {
-        std::int16_t frame[2];
-        OPL3_GenerateResampled(&chip->chip, frame);
-        buf[n * 2] = static_cast<std::int16_t>((std::int64_t(frame[0]) * gain[0]) >> 15);
-        buf[n * 2 + 1] = static_cast<std::int16_t>((std::int64_t(frame[1]) * gain[1]) >> 15);
-        ++n;
-        ++next_frame;
+        // A piece up to the next point where silence is looked for.
+        const std::size_t m = std::size_t(std::min<std::int64_t>(upto - next_frame, quiet_check_frames - std::int64_t(n % quiet_check_frames)));
+        std::int16_t* f = buf.data() + n * 2;
+        generate(f, m);
+        for (std::size_t i = 0; i < m * 2; i += 2) {
+            f[i] = static_cast<std::int16_t>((std::int64_t(f[i]) * gain[0]) >> 15);
+            f[i + 1] = static_cast<std::int16_t>((std::int64_t(f[i + 1]) * gain[1]) >> 15);
+        }
+        n += m;
+        next_frame += std::int64_t(m);
         if (n % quiet_check_frames == 0 && output_silent()) {
             quiet = true;
             next_frame = upto;
@@ -149,8 +223,8 @@ void Opl::render(Time t) {
 
 // --- fitting ---
 
-void install_opl(Machine& m, OplModel model, int card_port, bool card_has_both_banks) {
-    Opl& o = add_device<Opl>(model);
+void install_opl(Machine& m, OplModel model, int card_port, bool card_has_both_banks, OplCore core) {
+    Opl& o = add_device<Opl>(model, core);
     Opl* p = &o;
     bool opl3 = model == OplModel::opl3;
     // Even ports take the index (and read the status), odd ones the data.

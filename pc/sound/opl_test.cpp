@@ -37,7 +37,8 @@ double pitch(const std::vector<std::int16_t>& out, std::size_t from) {
 }
 
 TEST_F(OplTest, FNumber580Block4SoundsAt440Hz) {
-    for (const char* profile : {"sound=sb16", "sound=sb2", "sound=none;opl=opl2"}) {
+    for (const char* profile : {"sound=sb16", "sound=sb2", "sound=none;opl=opl2", "sound=sb16;opl.core=mame",
+                                "sound=sb2;opl.core=mame"}) {
         SCOPED_TRACE(profile);
         test::boot_with(profile);
         // One voice, its carrier a plain sine; the modulator silent.
@@ -62,6 +63,7 @@ TEST_F(OplTest, FNumber580Block4SoundsAt440Hz) {
         int peak = 0;
         for (std::size_t i = 0; i < std::size_t(audio_rate) * 2; ++i) peak = std::max(peak, std::abs(int(out[i])));
         EXPECT_GT(peak, 2000);
+        EXPECT_LT(peak, 6000);  // either core, one voice at full level
         // Released and died away: silence at the end.
         for (std::size_t i = out.size() - 200; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
         shutdown();

@@ -18,8 +18,9 @@ Time SampleOut::frame_time(std::int64_t k) const {
 void SampleOut::emit(std::int64_t upto) {
     if (next_out < 0) next_out = upto;
     if (upto <= next_out) return;
-    if (!holding) {
-        // Silence: nothing is mixed, so what is ready goes on its own.
+    if (!holding || !audio_heard()) {
+        // Silence, or nobody listening: nothing is mixed, so what is ready
+        // goes on its own.
         if (!ready.empty()) {
             audio_mix(audio_frame_time(ready_first), ready.data(), ready.size() / 2);
             ready.clear();
@@ -70,6 +71,23 @@ void SampleOut::push(std::int16_t left, std::int16_t right) {
     if (rest < 0) {
         rest += b;
         ++bound;
+    }
+}
+
+void SampleOut::pass(std::int64_t n) {
+    if (n <= 0) return;
+    emit(bound);
+    hold[0] = hold[1] = 0;
+    holding = true;
+    pushed += n;
+    const i128 r = i128(rest) - i128(n) * step_rest;
+    bound += static_cast<std::int64_t>(i128(n) * step);
+    if (r < 0) {
+        const i128 k = (-r + b - 1) / b;
+        rest = static_cast<std::int64_t>(r + k * b);
+        bound += static_cast<std::int64_t>(k);
+    } else {
+        rest = static_cast<std::int64_t>(r);
     }
 }
 

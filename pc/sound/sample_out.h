@@ -31,6 +31,9 @@ struct SampleOut {
     void begin(Time t0, std::int64_t period_num, std::int64_t period_den);
     // The run's next frame.
     void push(std::int16_t left, std::int16_t right);
+    // The run's next n frames, which nobody hears: they keep the run's
+    // time as silence.
+    void pass(std::int64_t n);
     // The run ends: the last frame pushed sounds to the end of its period.
     void end();
     // Decides every output frame before `until` and hands the decided frames

@@ -75,7 +75,12 @@ void fit_fm(Machine& m, const char* fallback, int card_port, bool both_banks) {
         bad_setting("opl", fm, "none");
         fm = "none";
     }
-    if (fm != "none") install_opl(m, fm == "opl2" ? OplModel::opl2 : OplModel::opl3, card_port, both_banks);
+    const std::string core = m.profile.get("opl.core", "nuked");
+    if (core != "nuked" && core != "mame")
+        throw ProfileError("profile key opl.core: \"" + core + "\" is not one of nuked, mame");
+    if (fm != "none")
+        install_opl(m, fm == "opl2" ? OplModel::opl2 : OplModel::opl3, card_port, both_banks,
+                    core == "mame" ? OplCore::mame : OplCore::nuked);
 }
 
 // The Sound Blaster family (and no card at all).
