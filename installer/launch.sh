@@ -19,9 +19,19 @@ drive[A]="$base/disk"
 if [ "$base" != "$here" ]; then
   "@DOSFIVE_SEED_TOOL@" "$here/disk" "$base/disk" || exit 1
 fi
-drive[C]="${drive[C]:-$base/drive-c}"
-drive[D]="${drive[D]:-$base/drive-d}"
-mkdir -p "${drive[C]}" "${drive[D]}" || exit 1
+# A drive the player names must be there (a mistyped one is not made); the
+# scratch drives are made on first use.
+for letter in C D; do
+  if [ -n "${drive[$letter]:-}" ]; then
+    if [ ! -d "${drive[$letter]}" ]; then
+      echo "installer: PC_DRIVE_$letter: ${drive[$letter]} is not a directory" >&2
+      exit 2
+    fi
+  else
+    drive[$letter]="$base/drive-${letter,,}"
+    mkdir -p "${drive[$letter]}" || exit 1
+  fi
+done
 
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
