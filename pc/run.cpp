@@ -1,12 +1,15 @@
 #include "pc/run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pc/crt/crt.h"
 #include "pc/dos/dos.h"
 #include "pc/host/host.h"
+#include "pc/host/run_lock.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -68,6 +71,16 @@ int run_program(int (*main_fn)(int, char**), int argc, char** argv) {
     } catch (const ProfileError& e) {
         std::fprintf(stderr, "pc: %s\n", e.what());
         return 2;
+    }
+    // One copy of a program at a time in a run directory.
+    RunLock lock;
+    std::string holder;
+    std::error_code ec;
+    std::string dir = std::filesystem::current_path(ec).string();
+    if (!ec && !hold_run_directory(dir, program_invocation_short_name, lock, holder)) {
+        std::fprintf(stderr, "pc: the run directory %s is in use by another copy (%s); end that one first\n",
+                     dir.c_str(), holder.c_str());
+        return 1;
     }
     return run_program(profile, main_fn, argc, argv);
 }
