@@ -32,6 +32,11 @@ int pow2_near(double ratio) {
 
 MouseDriver* driver() { return find_device<MouseDriver>(); }
 
+// The sensitivity's factor, in 1024ths.
+std::int64_t speed_factor(int sensitivity) {
+    return std::lround(1024.0 * std::exp2((std::clamp(sensitivity, 0, 100) - default_sensitivity) / 25.0));
+}
+
 }  // namespace
 
 void MouseDriver::reset() {
@@ -39,9 +44,10 @@ void MouseDriver::reset() {
     virtual_screen(w, h);
     min_x = 0, max_x = w - 1, min_y = 0, max_y = h - 1;
     x = w / 2, y = h / 2;
-    ratio_x = 8, ratio_y = 16, threshold = 64;
+    ratio_x = ratio_y = default_mickey_ratio, threshold = 64;
     acc_x = acc_y = 0;
     mickeys_x = mickeys_y = 0;
+    for (Count& c : counts) c = Count{};
     cursor_level = -1;
     handler_mask = 0;
     handler = nullptr;
@@ -57,12 +63,13 @@ void MouseDriver::move_mickeys(int mx, int my) {
     if (mx == 0 && my == 0) return;
     mickeys_x = static_cast<std::uint16_t>(mickeys_x + mx);
     mickeys_y = static_cast<std::uint16_t>(mickeys_y + my);
-    acc_x += mx * 8;
-    acc_y += my * 8;
-    int dx = acc_x / ratio_x, dy = acc_y / ratio_y;
-    acc_x -= dx * ratio_x;
-    acc_y -= dy * ratio_y;
-    x += dx, y += dy;
+    acc_x += std::int64_t(mx) * 8 * speed_factor(sensitivity_x);
+    acc_y += std::int64_t(my) * 8 * speed_factor(sensitivity_y);
+    std::int64_t unit_x = std::int64_t(ratio_x) * 1024, unit_y = std::int64_t(ratio_y) * 1024;
+    std::int64_t dx = acc_x / unit_x, dy = acc_y / unit_y;
+    acc_x -= dx * unit_x;
+    acc_y -= dy * unit_y;
+    x += int(dx), y += int(dy);
     clamp();
     pending |= mouse_moved;
     raise_irq(mouse_irq);
@@ -86,13 +93,23 @@ void MouseDriver::set_buttons(unsigned mask) {
     static const unsigned down_bits[3] = {mouse_left_down, mouse_right_down, mouse_middle_down};
     for (int b = 0; b < 3; ++b) {
         if (!(changed & (1u << b))) continue;
-        pending |= (mask & (1u << b)) ? down_bits[b] : down_bits[b] << 1;
+        bool down = (mask & (1u << b)) != 0;
+        pending |= down ? down_bits[b] : down_bits[b] << 1;
+        Count& c = counts[b];
+        if (down) {
+            ++c.presses;
+            c.press_x = x, c.press_y = y;
+        } else {
+            ++c.releases;
+            c.release_x = x, c.release_y = y;
+        }
     }
     buttons = mask;
     raise_irq(mouse_irq);
 }
 
 void MouseDriver::irq() {
+    ++irq_count;
     unsigned conditions = pending & handler_mask;
     pending = 0;
     if (conditions && handler) {
@@ -134,6 +151,23 @@ void MouseDriver::call(Regs& r) {
             x = s16(r.c.x()), y = s16(r.d.x());
             clamp();
             return;
+        case 0x0005:  // presses of a button since last asked, and where the last was
+        case 0x0006: {  // the same for releases
+            bool presses = r.a.x() == 0x0005;
+            unsigned b = r.b.x();
+            r.a.x(static_cast<std::uint16_t>(buttons));
+            if (b > 2) {
+                r.b.x(0), r.c.x(0), r.d.x(0);
+                return;
+            }
+            Count& c = counts[b];
+            std::uint16_t& n = presses ? c.presses : c.releases;
+            r.b.x(n);
+            r.c.x(static_cast<std::uint16_t>(presses ? c.press_x : c.release_x));
+            r.d.x(static_cast<std::uint16_t>(presses ? c.press_y : c.release_y));
+            n = 0;
+            return;
+        }
         case 0x0007:
             min_x = std::min(s16(r.c.x()), s16(r.d.x()));
             max_x = std::max(s16(r.c.x()), s16(r.d.x()));
@@ -154,13 +188,13 @@ void MouseDriver::call(Regs& r) {
             ratio_y = std::max(1, int(r.d.x()));
             return;
         case 0x001A:
-            ratio_x = std::max(1, int(r.b.x()));
-            ratio_y = std::max(1, int(r.c.x()));
+            sensitivity_x = std::min(100, int(r.b.x()));
+            sensitivity_y = std::min(100, int(r.c.x()));
             threshold = r.d.x();
             return;
         case 0x001B:
-            r.b.x(static_cast<std::uint16_t>(ratio_x));
-            r.c.x(static_cast<std::uint16_t>(ratio_y));
+            r.b.x(static_cast<std::uint16_t>(sensitivity_x));
+            r.c.x(static_cast<std::uint16_t>(sensitivity_y));
             r.d.x(static_cast<std::uint16_t>(threshold));
             return;
         case 0x0024:
