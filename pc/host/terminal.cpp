@@ -11,6 +11,7 @@
 
 #include "pc/input/bios_keyboard.h"
 #include "pc/input/keyboard.h"
+#include "pc/input/press_hold.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -46,11 +47,13 @@ void tap(std::uint8_t sc, bool ext = false, std::uint8_t modifier = 0) {
     if (!keys) keys = &add_device<TerminalKeys>();
     Time at = std::max(clock.now(), keys->next);
     keys->next = at + key_spacing;
+    // A terminal gives no releases: each key is a tap, held for the program
+    // until it has seen it (pc/input/press_hold.h).
     clock.schedule_at(at, [sc, ext, modifier](Time) {
-        if (modifier) key_event(modifier, true);
-        key_event(sc, true, ext);
-        key_event(sc, false, ext);
-        if (modifier) key_event(modifier, false);
+        if (modifier) host_key(modifier, true);
+        host_key(sc, true, ext);
+        host_key(sc, false, ext);
+        if (modifier) host_key(modifier, false);
     });
 }
 
