@@ -10,8 +10,10 @@ std::int64_t host_ns() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+Time Clock::host_time() const { return host_ns() - host_start_ns; }
+
 Time Clock::follow_host_now() {
-    Time t = host_ns() - host_start_ns;
+    Time t = host_time() - max_lag;
     if (t > time) time = t;
     return time;
 }

@@ -42,8 +42,16 @@ struct Clock {
     std::map<std::pair<Time, EventId>, EventFn> events;
     std::map<EventId, Time> due_of;  // for cancel
 
-    // The clock of the machine booted now.
+    // The clock of the machine booted now. Following the host, machine time
+    // keeps within a few milliseconds of the host's clock: it skips ahead
+    // of it while the program waits (see pc::halt), and a host that did not
+    // run the machine for a moment leaves it up to max_lag behind, so that
+    // it goes through what came meanwhile (a retrace, a tick) in its order
+    // rather than jumping over it.
     Time now() { return mode == ClockMode::realtime ? follow_host_now() : time; }
+    static constexpr Time max_lag = 10 * ns_per_ms;
+    // The host's clock on the machine's scale (realtime).
+    Time host_time() const;
     // Headless: moves time on by a cost (a port access, a service call).
     // Realtime: time follows the host clock and costs are what they are.
     void spend(Time cost);

@@ -68,8 +68,7 @@ inline void service(Machine& m) {
 // thing, whose last two answers were the same, with nothing else done since.
 bool spinning(const Machine& m, int kind, std::uint32_t what) {
     const Machine::Spin& s = m.spin;
-    return s.repeats > 0 && s.kind == kind && s.what == what && s.at == m.accesses && m.spin_skip &&
-           m.clock.mode == ClockMode::headless;
+    return s.repeats > 0 && s.kind == kind && s.what == what && s.at == m.accesses && m.spin_skip;
 }
 
 // Records an access and its answer for spinning() to compare with.
@@ -86,6 +85,39 @@ void note_access(Machine& m, int kind, std::uint32_t what, std::uint8_t value) {
     s.at = ++m.accesses;
 }
 
+// How far a machine that follows the host's clock may skip ahead of it
+// while the program waits (what it draws and sounds is that much early),
+// how far ahead it must be before it sleeps, and how much of its lead it
+// keeps when it wakes: a host that wakes the machine late would otherwise
+// carry it past a change it was waiting for (the retrace lasts 64 us).
+constexpr Time max_lead = 4 * ns_per_ms;
+constexpr Time sleep_lead = 2 * ns_per_ms;
+constexpr Time wake_lead = 1 * ns_per_ms;
+
+// A machine that follows the host's clock and finds its program waiting
+// (spinning on an answer that cannot change before `until`, or halted)
+// moves straight on to `until`, as a headless one does, so the program sees
+// a retrace or a timer tick at the very time it comes, without the host
+// reading the port thousands of times meanwhile; but never more than
+// max_lead past the host's clock. Once it is ahead by sleep_lead it sleeps
+// until the host's clock is nearly there, waking for the host's next look
+// at its window and input. A waiting program so costs the host next to nothing,
+// and runs at the host's pace.
+void rest(Machine& m, Time until) {
+    Clock& c = m.clock;
+    Time host = c.host_time();
+    if (c.time - host >= sleep_lead) {
+        std::int64_t wait = c.time - host - wake_lead;
+        if (m.host_pump) wait = std::min(wait, m.last_pump_ns + m.pump_interval_ns - host_ns());
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+        return;
+    }
+    // Behind the host, it catches up no further than the change, so that
+    // the program sees it.
+    Time to = std::min(until, host + max_lead);
+    if (to > c.time) c.time = to;
+}
+
 // Skips the accesses of a spin that cannot see anything new: those that come
 // before `until` (when the answer may change) and before the next event, each
 // `cost` apart from now. The clock stops one step short, so that the access
@@ -96,6 +128,10 @@ void skip_spin(Machine& m, Time cost, Time until) {
     if (next >= 0 && next < until) until = next;
     // The watchdog fires where reading one by one would pass its limit.
     if (c.limit > 0 && c.limit < until) until = c.limit + 1;
+    if (c.mode == ClockMode::realtime) {
+        rest(m, until);
+        return;
+    }
     if (until == time_never || cost <= 0) return;
     Time gap = until - c.time;
     if (gap <= cost) return;
@@ -280,12 +316,10 @@ void halt() {
         }
         c.advance_to(next);
     } else {
-        // Sleep towards the next event, waking often enough to keep the
-        // host's window and input alive.
         c.check_limit();
-        Time t = c.now();
-        Time wait = next < 0 ? 2 * ns_per_ms : std::min<Time>(next - t, 2 * ns_per_ms);
-        if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+        Time until = next < 0 ? time_never : next;
+        if (c.limit > 0 && c.limit < until) until = c.limit + 1;
+        rest(m, until);
     }
     service(m);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "pc/input/keyboard.h"
 #include "pc/machine.h"
 #include "pc/test_machine.h"
+#include "pc/test_window.h"
 
 namespace pc {
 namespace {
@@ -299,6 +301,69 @@ TEST_F(MachineTest, FollowingTheHostGoesOnFromMachineTime) {
     EXPECT_GE(after, before);
     EXPECT_LT(after, before + ns_per_s);
     EXPECT_EQ(machine().clock.limit, 0);  // a person's run has no watchdog
+}
+
+// A machine that follows the host's clock and a program that waits on it
+// (for the retrace, for a key, in a halt): the wait costs the host little,
+// the program keeps the host's pace, and it sees each retrace at the very
+// time it begins, one frame after the last.
+TEST(MachineFollowingTheHost, AWaitingProgramRestsAtTheHostsPace) {
+    struct Wait {
+        const char* name;
+        std::function<void()> once;
+        int times;
+        int lasts_ms;  // how long the waits go on (not asking the machine)
+    } waits[] = {
+        {"the retrace",
+         [] {
+             while (inp(0x3DA) & 0x08) {
+             }
+             while (!(inp(0x3DA) & 0x08)) {
+             }
+         },
+         40, 0},
+        {"a key (int 16h)",
+         [] {
+             Regs r;
+             r.a.h(0x01);
+             int86(0x16, r);
+         },
+         0, 600},
+        {"an interrupt (halt)", [] { halt(); }, 0, 600},
+    };
+    for (const Wait& w : waits) {
+        SCOPED_TRACE(w.name);
+        Profile p;
+        p.realtime = true;
+        boot(p);
+        Regs r;
+        r.a.x(0x13);
+        int86(0x10, r);
+        Time frame = 0;
+        std::vector<Time> starts;
+        double cpu = test::process_cpu_seconds();
+        auto t0 = std::chrono::steady_clock::now();
+        Time m0 = now();
+        if (w.times) {
+            for (int i = 0; i < w.times; ++i) {
+                w.once();
+                starts.push_back(now());
+            }
+            frame = starts[1] - starts[0];
+        } else {
+            while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(w.lasts_ms)) w.once();
+        }
+        double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double used = test::process_cpu_seconds() - cpu;
+        double machine_s = double(now() - m0) / double(ns_per_s);
+        EXPECT_NEAR(host, machine_s, 0.05 + machine_s * 0.1) << "the host's pace";
+        EXPECT_LT(used, host * 0.25) << used << " s of processor in " << host << " s";
+        for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], frame) << "frame " << i;
+        if (w.times) {
+            EXPECT_NEAR(double(frame), double(ns_per_s) / 70.086, 1e5);
+        }
+        shutdown();
+    }
 }
 
 TEST_F(MachineTest, SameProgramSameTimes) {

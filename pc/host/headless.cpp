@@ -47,6 +47,11 @@ void start_headless_host(Machine& m) {
         m.host_pump = [] {
             if (!piped_input_poll()) machine().host_pump = nullptr;
         };
+    } else if (p.stdin_keys) {
+        // No script and nothing to read keys from (standard input closed):
+        // still a person's run, at the person's pace, resting while the
+        // program waits, until it ends or its time limit strikes.
+        m.clock.follow_host(true);
     }
     if (!p.wav.empty()) {
         // The sound goes to the file as it is made; nothing of it is kept.
