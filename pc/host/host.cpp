@@ -92,6 +92,9 @@ void sdl_window_close() {}
 bool sdl_window_captured() { return false; }
 std::string sdl_window_title() { return ""; }
 void sdl_window_resize(int, int) {}
+void sdl_window_push_key(std::uint8_t, bool, bool) {}
+void sdl_window_push_motion(int, int) {}
+void sdl_window_push_button(int, bool) {}
 #endif
 
 }  // namespace pc

@@ -3,8 +3,7 @@
 // the whole screen), host keys as set-1 scan codes, the host mouse as
 // mickeys while the window holds it (a click takes it, Ctrl+F10 or leaving
 // the window gives it back), sound through SDL's audio queue. Closing the
-// window sends Esc; a program still running a little after the keyboard
-// has handed the Esc over is ended through the run-time's exit.
+// window lets the program leave by its own way out (below).
 #include "pc/host/sdl_host.h"
 
 #include <SDL.h>
@@ -21,6 +20,7 @@
 #include "pc/host/audio_midi.h"
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
+#include "pc/input/press_hold.h"
 #include "pc/machine.h"
 #include "pc/sound/mixer.h"
 #include "pc/spare_memory.h"
@@ -30,7 +30,17 @@ namespace pc {
 namespace {
 
 constexpr std::int64_t present_interval_ns = 16 * 1000 * 1000;
-constexpr std::int64_t close_grace_ns = 600LL * 1000 * 1000;
+// Closing the window: the sound stops, the pointer is given back, and the
+// machine runs on as fast as the host can run it (as headless), with Esc
+// pressed for 120 ms every 400 ms of its time, so that a program that goes
+// back a screen at a time on Esc gets back to its way out and leaves by it,
+// its exit writing what it writes (a score table, a saved game). One still
+// running after 60 s of machine time, or 10 s of the host's, is ended
+// through the run-time's exit; a second close ends it at once.
+constexpr Time close_esc_period = 400 * ns_per_ms;
+constexpr Time close_esc_held = 120 * ns_per_ms;
+constexpr Time close_machine_bound = 60 * ns_per_s;
+constexpr std::int64_t close_host_bound_ns = 10LL * 1000 * 1000 * 1000;
 // The window's first size is the largest whole multiple of the DOS screen
 // at 4:3 (320 by 240) that the desktop has room for.
 constexpr int unit_w = 320, unit_h = 240;
@@ -103,6 +113,11 @@ std::string lower_name(const char* s) {
     return out;
 }
 
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    return r ? r : SDL_CreateRenderer(window, -1, 0);
+}
+
 struct SdlHost {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -114,13 +129,22 @@ struct SdlHost {
     std::string name;  // the program's, for the title
     SDL_AudioDeviceID audio = 0;
     std::int64_t last_present = 0;
-    // From the window's close: when the grace began (0 while open), the
-    // keyboard's last seen state and how many key bytes it will have sent
-    // once the Esc is through.
-    std::int64_t close_at = 0;
-    std::uint64_t keyboard_seen = 0;
-    std::uint64_t esc_through = 0;
-    unsigned buttons = 0;
+    // The frame last shown, and whether the window needs it again (a new
+    // size, uncovered) though it did not change.
+    std::vector<std::uint32_t> shown_rgb;
+    int shown_w = 0, shown_h = 0;
+    bool redraw = true;
+    unsigned buttons = 0;  // the host's, while the window holds the mouse
+    bool whole_screen = false;
+    int windowed_x = 0, windowed_y = 0, windowed_w = 0, windowed_h = 0;  // before the whole screen
+    // Host motion not yet a whole mickey.
+    double motion_x = 0, motion_y = 0;
+    // From the window's close: when it was closed, in machine and host
+    // time, and whether the program is being ended.
+    bool closing = false;
+    Time close_machine = 0;
+    std::int64_t close_host = 0;
+    bool ending = false;
 
     ~SdlHost() {
         if (audio) SDL_CloseAudioDevice(audio);
@@ -131,10 +155,26 @@ struct SdlHost {
         SDL_Quit();
     }
 
-    // Draws the screen into the back buffer at the window's size.
-    void draw() {
+    // Draws the screen into the back buffer at the window's size; with
+    // only_changed, only when the picture or the window changed since it
+    // was last drawn (false when nothing was drawn).
+    bool draw(bool only_changed = false) {
+        if (!renderer) return false;
         ScreenImage img = capture_screen();
-        if (img.width <= 0 || img.height <= 0) return;
+        if (img.width <= 0 || img.height <= 0) {
+            give_back(img.rgb);
+            return false;
+        }
+        bool same = img.width == shown_w && img.height == shown_h && img.rgb == shown_rgb;
+        if (only_changed && same && !redraw) {
+            give_back(img.rgb);
+            return false;
+        }
+        redraw = false;
+        if (!same) {
+            shown_rgb.assign(img.rgb.begin(), img.rgb.end());
+            shown_w = img.width, shown_h = img.height;
+        }
         if (img.width != tex_w || img.height != tex_h || !texture) {
             if (texture) SDL_DestroyTexture(texture);
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -142,7 +182,10 @@ struct SdlHost {
             if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
             tex_w = img.width, tex_h = img.height;
         }
-        if (!texture) return;
+        if (!texture) {
+            give_back(img.rgb);
+            return false;
+        }
         SDL_UpdateTexture(texture, nullptr, img.rgb.data(), img.width * 4);
         give_back(img.rgb);  // the next frame's capture reuses it
         // The whole output, as it is now: a window made fullscreen does not
@@ -150,9 +193,9 @@ struct SdlHost {
         SDL_RenderSetViewport(renderer, nullptr);
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-        WindowLayout l = window_layout(out_w, out_h, img.width, img.height);
+        WindowLayout l = window_layout(out_w, out_h, tex_w, tex_h);
         SDL_Rect dest{l.x, l.y, l.w, l.h};
-        int w = img.width * l.fx, h = img.height * l.fy;
+        int w = tex_w * l.fx, h = tex_h * l.fy;
         if (w != sharp_w || h != sharp_h || !sharp) {
             if (sharp) SDL_DestroyTexture(sharp);
             sharp = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -165,9 +208,11 @@ struct SdlHost {
             SDL_SetRenderTarget(renderer, nullptr);
             shown = sharp;
         }
+        SDL_RenderSetViewport(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, shown, nullptr, &dest);
+        return true;
     }
 
     void set_title() {
@@ -181,20 +226,51 @@ struct SdlHost {
         if (on == captured) return;
         captured = on;
         SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
-        if (!on && buttons) {
+        if (!on) {
             buttons = 0;
-            mouse_buttons(0);
+            host_buttons(0);
         }
+        motion_x = motion_y = 0;
         set_title();
     }
 
+    // The whole screen is a window without a frame that covers the
+    // display, rather than the display server's fullscreen state: that is
+    // granted by a window manager, and without one the window stayed where
+    // it was while the renderer drew for the whole screen (the picture's
+    // last 32 rows cut, the rest 32 rows too high).
     void toggle_fullscreen() {
-        bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!whole_screen) {
+            SDL_GetWindowSize(window, &windowed_w, &windowed_h);
+            SDL_GetWindowPosition(window, &windowed_x, &windowed_y);
+            SDL_Rect screen{0, 0, windowed_w, windowed_h};
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
+            SDL_SetWindowMinimumSize(window, 1, 1);
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, screen.x, screen.y);
+            SDL_SetWindowSize(window, screen.w, screen.h);
+        } else {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowSize(window, windowed_w, windowed_h);
+            SDL_SetWindowPosition(window, windowed_x, windowed_y);
+            SDL_SetWindowMinimumSize(window, unit_w, unit_h);
+        }
+        whole_screen = !whole_screen;
+        renew_renderer();
+    }
+
+    void renew_renderer() {
+        if (sharp) SDL_DestroyTexture(sharp);
+        if (texture) SDL_DestroyTexture(texture);
+        sharp = texture = nullptr;
+        sharp_w = sharp_h = tex_w = tex_h = 0;
+        if (renderer) SDL_DestroyRenderer(renderer);
+        renderer = make_renderer(window);
+        redraw = true;
     }
 
     // Keys the window keeps for itself: Alt+Enter and Ctrl+F10.
-    bool host_key(const SDL_KeyboardEvent& k) {
+    bool window_key(const SDL_KeyboardEvent& k) {
         SDL_Keymod mod = static_cast<SDL_Keymod>(k.keysym.mod);
         if (k.keysym.scancode == SDL_SCANCODE_RETURN && (mod & KMOD_ALT)) {
             if (k.type == SDL_KEYDOWN && !k.repeat) toggle_fullscreen();
@@ -208,30 +284,63 @@ struct SdlHost {
     }
 
     void close_requested() {
-        if (close_at) return;
-        close_at = host_ns();
-        key_event(0x01, true);
-        key_event(0x01, false);
-        if (auto* kc = find_device<KeyboardController>()) esc_through = kc->irq_count + kc->pending.size();
-    }
-
-    // The grace runs from the moment the keyboard has nothing more of the
-    // Esc to hand over; while it still moves the key on (a byte loaded, a
-    // byte taken) the grace starts again, so a busy host that runs the
-    // machine in fits never ends the program before it has seen the key.
-    bool grace_over(std::int64_t t) {
-        if (auto* kc = find_device<KeyboardController>()) {
-            bool through = kc->irq_count >= esc_through && !kc->output_full;
-            std::uint64_t state = (kc->irq_count << 8) | (kc->pending.size() << 1) | (kc->output_full ? 1 : 0);
-            if (!through && state != keyboard_seen) close_at = t;
-            keyboard_seen = state;
+        if (closing) {
+            end_now();
+            return;
         }
-        return t - close_at > close_grace_ns;
+        closing = true;
+        Machine& m = machine();
+        close_machine = m.clock.now();
+        close_host = host_ns();
+        capture(false);
+        audio_set_sink(nullptr);
+        if (audio) {
+            SDL_PauseAudioDevice(audio, 1);
+            SDL_ClearQueuedAudio(audio);
+        }
+        m.clock.mode = ClockMode::headless;
+        press_esc(close_machine);
     }
 
-    // The host mouse's counts are the mickeys: how far the pointer goes for
-    // them is the program's choice (ranges, mickey ratio), as on DOS.
-    void motion(int xrel, int yrel) { mouse_motion(xrel, yrel); }
+    static void press_esc(Time at) {
+        Clock& clock = machine().clock;
+        clock.schedule_at(at, [](Time due) {
+            key_event(0x01, true);
+            machine().clock.schedule_at(due + close_esc_held, [](Time) { key_event(0x01, false); });
+            press_esc(due + close_esc_period);
+        });
+    }
+
+    // The program's exit list runs, then ProgramExit ends it; asked again
+    // (a close while the exit list runs), it ends at once.
+    void end_now() {
+        if (ending) throw ProgramExit{0};
+        ending = true;
+        crt::exit(0);
+    }
+
+    // The host mouse's motion as a mouse's counts, the same both ways: as
+    // many as carry the program's pointer, at the driver's ratio and the
+    // program's units, as far across its screen as the host's pointer went
+    // across the picture. How far it goes down for them is the driver's
+    // and the program's affair, as on DOS.
+    void motion(int xrel, int yrel) {
+        MouseDriver* d = find_device<MouseDriver>();
+        int sw = 0, sh = 0;
+        screen_size(sw, sh);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        if (!d || sw <= 0 || sh <= 0 || ww <= 0 || wh <= 0) return;
+        WindowLayout l = window_layout(ww, wh, sw, sh);
+        int units_x = 1, units_y = 1;
+        mouse_pixel_scale(units_x, units_y);
+        double per_pixel = double(units_x) * sw / l.w * d->ratio_x / 8.0;
+        motion_x += xrel * per_pixel;
+        motion_y += yrel * per_pixel;
+        int mx = int(motion_x), my = int(motion_y);
+        motion_x -= mx, motion_y -= my;
+        mouse_motion(mx, my);
+    }
 
     void pump() {
         SDL_Event e;
@@ -241,14 +350,15 @@ struct SdlHost {
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested();
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) capture(false);
+                    redraw = true;
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
-                    if (host_key(e.key)) break;
+                    if (window_key(e.key) || closing) break;
                     if (e.key.repeat) break;  // the keyboard repeats by itself
                     for (const auto& k : key_map) {
                         if (k.sdl == e.key.keysym.scancode) {
-                            key_event(k.code, e.type == SDL_KEYDOWN, k.extended);
+                            host_key(k.code, e.type == SDL_KEYDOWN, k.extended);
                             break;
                         }
                     }
@@ -258,6 +368,7 @@ struct SdlHost {
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
+                    if (closing) break;
                     // The click that takes the mouse is the window's, not the program's.
                     if (!captured) {
                         if (e.type == SDL_MOUSEBUTTONDOWN) capture(true);
@@ -269,7 +380,7 @@ struct SdlHost {
                                                                           : 0;
                     if (!bit) break;
                     buttons = e.type == SDL_MOUSEBUTTONDOWN ? (buttons | bit) : (buttons & ~bit);
-                    mouse_buttons(buttons);
+                    host_buttons(buttons);
                     break;
                 }
                 default: break;
@@ -277,18 +388,18 @@ struct SdlHost {
         }
         std::int64_t t = host_ns();
         if (t - last_present >= present_interval_ns) {
-            draw();
-            SDL_RenderPresent(renderer);
+            // A picture that has not changed is not drawn again: a program
+            // waiting in a still menu costs the host next to nothing.
+            if (draw(true)) SDL_RenderPresent(renderer);
             // Counted from the frame's end: on a host slower to draw a frame
             // than the timer ticks, a frame begun from each tick's handler
             // would leave the next tick due before it returned, and the
             // machine would never get past its interrupts.
             last_present = host_ns();
         }
-        if (close_at && grace_over(t)) {
-            close_at = t;  // once
-            crt::exit(0);  // the program's exit list runs, then ProgramExit ends it
-        }
+        if (closing && !ending &&
+            (machine().clock.now() - close_machine > close_machine_bound || t - close_host > close_host_bound_ns))
+            end_now();
     }
 };
 
@@ -346,8 +457,7 @@ bool start_sdl_host(Machine& m, std::string& why) {
     int k = std::max(1, std::min(desk.w / unit_w, desk.h / unit_h));
     host->window = SDL_CreateWindow(host->name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, unit_w * k,
                                     unit_h * k, SDL_WINDOW_RESIZABLE);
-    if (host->window) host->renderer = SDL_CreateRenderer(host->window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (host->window && !host->renderer) host->renderer = SDL_CreateRenderer(host->window, -1, 0);
+    if (host->window) host->renderer = make_renderer(host->window);
     if (!host->renderer) {
         why = SDL_GetError();
         return false;  // the host's destructor closes what was opened
@@ -393,7 +503,7 @@ bool start_sdl_host(Machine& m, std::string& why) {
 
 bool sdl_window_snapshot(ScreenImage& out) {
     if (!current) return false;
-    current->draw();
+    if (!current->draw()) return false;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(current->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
     out.width = w, out.height = h;
@@ -410,6 +520,34 @@ std::string sdl_window_title() { return current ? SDL_GetWindowTitle(current->wi
 
 void sdl_window_resize(int w, int h) {
     if (current) SDL_SetWindowSize(current->window, w, h);
+}
+
+void sdl_window_push_key(std::uint8_t scancode, bool extended, bool down) {
+    for (const auto& k : key_map) {
+        if (k.code != scancode || k.extended != extended) continue;
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = k.sdl;
+        SDL_PushEvent(&e);
+        return;
+    }
+}
+
+void sdl_window_push_motion(int xrel, int yrel) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
+    SDL_PushEvent(&e);
+}
+
+void sdl_window_push_button(int button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = Uint8(button == 2 ? SDL_BUTTON_RIGHT : button == 3 ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
 }
 
 void sdl_window_close() {

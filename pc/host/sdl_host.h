@@ -1,6 +1,7 @@
 // The windowed host (SDL2). Without SDL in the build these answer false.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "pc/video/screen.h"
@@ -30,4 +31,11 @@ void sdl_window_close();
 bool sdl_window_captured();
 std::string sdl_window_title();
 void sdl_window_resize(int w, int h);
+// For tests: events as the window's would come, taken at the host's next
+// look at its window: a key by its set-1 code (extended for the E0h keys),
+// the mouse's motion in window pixels, a button (1 left, 2 right, 3
+// middle) going down or up.
+void sdl_window_push_key(std::uint8_t scancode, bool extended, bool down);
+void sdl_window_push_motion(int xrel, int yrel);
+void sdl_window_push_button(int button, bool down);
 }  // namespace pc

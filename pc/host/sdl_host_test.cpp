@@ -13,11 +13,6 @@
 #include <tuple>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "pc/host/host.h"
@@ -25,152 +20,37 @@
 #include "pc/input/keyboard.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
+#include "pc/test_window.h"
 #include "pc/video/screen.h"
 
 namespace pc {
 namespace {
 
-// A program of the test's own, ended (and waited for) when the test is.
-struct Started {
-    pid_t pid = -1;
-    Started() = default;
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-    ~Started() { stop(); }
-    void stop() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (waitpid(pid, nullptr, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                break;
-            }
-            usleep(10 * 1000);
-        }
-        pid = -1;
-    }
-};
-
-// Starts args[0] from the PATH, its output thrown away; it inherits the
-// descriptors not made close-on-exec, but for close_fd. It is ended with
-// the test's process, should that be killed before it could stop it.
-bool start(Started& s, const std::vector<std::string>& args, int close_fd = -1) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t parent = getpid();
-    s.pid = fork();
-    if (s.pid < 0) return false;
-    if (s.pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        if (close_fd >= 0) close(close_fd);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return true;
-}
-
-bool installed(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// An X server of the test's own. Xvfb chooses a display no other server
-// holds (its lock file is taken atomically) and names it once it listens,
-// so tests started at the same moment on one machine never share one.
-bool start_virtual_display(Started& server, std::string& display) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    bool started = start(server,
-                         {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                          "tcp"},
-                         fds[0]);
-    close(fds[1]);
-    std::string said;
-    // However long a loaded machine takes; a server that fails closes the pipe.
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (started && said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd pfd{fds[0], POLLIN, 0};
-        if (poll(&pfd, 1, 1000) <= 0) continue;
-        char buf[32];
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        said.append(buf, std::size_t(n));
-    }
-    close(fds[0]);
-    if (said.empty() || said.find('\n') == std::string::npos) return false;
-    display = ":" + said.substr(0, said.find('\n'));
-    return true;
-}
-
-// A window manager on that display, up once it has announced itself on the
-// root window (SDL looks there when it starts to know whether one runs).
-bool start_window_manager(Started& wm, const std::string& display) {
-    if (!start(wm, {"evilwm", "-display", display, "-fn", "fixed"})) return false;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string ask = "xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-    while (std::chrono::steady_clock::now() < end) {
-        if (std::system(ask.c_str()) == 0) return true;
-        if (waitpid(wm.pid, nullptr, WNOHANG) == wm.pid) {
-            wm.pid = -1;
-            return false;
-        }
-        usleep(50 * 1000);
-    }
-    return false;
-}
-
 // The window is tested for real: this test starts the test binary again
-// on a virtual X server, where the child below opens the window. Under a
-// window manager (as on a desktop) the child makes it fullscreen as well.
+// on a virtual X server, where the child tests below open the window; once
+// under a window manager (as on a desktop) and once without one.
 TEST(SdlHost, WindowUnderVirtualDisplay) {
 #ifndef PC_HAVE_SDL
     GTEST_SKIP() << "built without SDL";
 #endif
-    if (!installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = '\0';
-    Started server, wm;
-    std::string display;
-    ASSERT_TRUE(start_virtual_display(server, display)) << "Xvfb named no display";
-    bool fullscreen = installed("evilwm") && installed("xprop");
-    if (fullscreen) {
-        EXPECT_TRUE(start_window_manager(wm, display)) << "the window manager did not come up on " << display;
-    } else {
-        std::printf("evilwm or xprop is not installed: fullscreen is not checked\n");
+    for (bool with_wm : {true, false}) {
+        SCOPED_TRACE(with_wm ? "under a window manager" : "without a window manager");
+        auto shot = std::filesystem::temp_directory_path() /
+                    ("pc_sdl_window_" + std::to_string(getpid()) + (with_wm ? "_wm" : "") + ".png");
+        std::string output;
+        int status = 0;
+        bool wm = false;
+        if (!test::run_window_child("SdlHostChild.*-SdlHostChild.NoWindow*", "PC_SDL_SHOT='" + shot.string() + "'",
+                                    output, status, with_wm, &wm))
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (with_wm && !wm) std::printf("evilwm or xprop is not installed: the window manager's case is not checked\n");
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ]"), std::string::npos) << output;
+        EXPECT_EQ(output.find("[  FAILED  ]"), std::string::npos) << output;
+        EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
+        EXPECT_TRUE(std::filesystem::exists(shot)) << output;
+        for (const char* more : {"", ".wide.png", ".full.png"}) std::filesystem::remove(shot.string() + more);
     }
-    auto shot = std::filesystem::temp_directory_path() / ("pc_sdl_window_" + std::to_string(getpid()) + ".png");
-    // The system's display libraries (loaded by SDL at run time) keep a few
-    // blocks to the end, which the leak checker cannot attribute: the child
-    // runs without it.
-    // The child waits on the window and on the program's end, however long
-    // a loaded machine takes; only a hang is cut short, before CTest's limit
-    // would leave the child running.
-    std::string cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" DISPLAY=" + display +
-                      " PC_SDL_CHILD=1 PC_SDL_FULLSCREEN=" + (wm.pid > 0 ? "1" : "0") + " PC_SDL_SHOT='" +
-                      shot.string() + "' SDL_AUDIODRIVER=dummy timeout -k 10 240 '" + self +
-                      "' --gtest_filter=SdlHostChild.Draws* 2>&1";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) output += buf;
-    int status = pclose(p);
-    wm.stop();
-    server.stop();
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    EXPECT_TRUE(std::filesystem::exists(shot)) << output;
-    for (const char* more : {"", ".wide.png", ".full.png"}) std::filesystem::remove(shot.string() + more);
 }
 
 // A DISPLAY that is set but leads nowhere (a stale forwarding) gives the
@@ -277,7 +157,7 @@ void push_button(Uint32 type) {
 
 TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
     const char* shot_path = std::getenv("PC_SDL_SHOT");
-    if (!std::getenv("PC_SDL_CHILD") || !shot_path) GTEST_SKIP() << "runs inside SdlHost.WindowUnderVirtualDisplay";
+    if (!test::window_child() || !shot_path) GTEST_SKIP() << "runs inside SdlHost.WindowUnderVirtualDisplay";
     Profile p;
     p.host = HostKind::sdl;
     p.realtime = true;
@@ -307,8 +187,8 @@ TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
 
     // Alt+Enter: the whole desktop (1280 by 1024), the picture at 4:3 in the
     // middle with 32 rows of bar above and below; Alt+Enter again gives the
-    // window back at its size.
-    if (std::string(std::getenv("PC_SDL_FULLSCREEN") ? std::getenv("PC_SDL_FULLSCREEN") : "") == "1") {
+    // window back at its size. With a window manager and without.
+    {
         push_key(SDL_SCANCODE_RETURN, KMOD_LALT);
         ASSERT_TRUE(shot_of_size(shot, 1280, 1024));
         write_png(shot, std::string(shot_path) + ".full.png");
