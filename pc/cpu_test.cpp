@@ -2,6 +2,7 @@
 
 #include "pc/host/host.h"
 #include "pc/machine.h"
+#include "pc/run.h"
 #include "pc/test_machine.h"
 
 namespace pc {
@@ -43,9 +44,29 @@ TEST(Processor, FlagsAndStatusWordFollowTheProfile) {
     }
 }
 
+int prints_dos_characters(int, char**) {
+    Regs r;
+    r.a.h(0x40);
+    r.b.x(1);
+    static const char line[] = "  \xFE\xDB\xFE 80486\r\n";
+    r.c.x(sizeof line - 1);
+    r.ds_edx = const_cast<char*>(line);
+    int86(0x21, r);
+    return 0;
+}
+
+// A terminal, a file or a pipe: whoever reads the output sees the
+// characters as they looked on the DOS screen.
 TEST(Processor, DosCharactersReachATerminalAsTheyLooked) {
     EXPECT_EQ(cp437_to_utf8("  \xFE\xDB\xFE 80486"), "  ■█■ 80486");
     EXPECT_EQ(cp437_to_utf8("\xAE<ERROR>\xAF \x82\xE4"), "«<ERROR>» éΣ");
+    ::testing::internal::CaptureStdout();
+    char name[] = "zr";
+    char* argv[] = {name, nullptr};
+    int status = run_program(Profile{}, prints_dos_characters, 1, argv);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "  ■█■ 80486\n");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "pc/host/host.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,15 +43,14 @@ std::string cp437_to_utf8(std::string_view text) {
 
 void start_host(Machine& m) {
     // Console text goes to stdout; DOS puts it on the screen through the
-    // BIOS teletype, as on a PC. A terminal shows the DOS characters as they
-    // looked; a file or a pipe gets the bytes as the program wrote them.
-    if (isatty(fileno(stdout)) == 1) {
-        m.console_out = [](std::string_view text) {
-            std::string shown = cp437_to_utf8(text);
-            std::fwrite(shown.data(), 1, shown.size(), stdout);
-            std::fflush(stdout);
-        };
-    }
+    // BIOS teletype, as on a PC. Stdout gets the DOS characters as they
+    // looked, in UTF-8, whether a terminal shows them or a file or a pipe
+    // keeps them to be read later.
+    m.console_out = [](std::string_view text) {
+        std::string shown = cp437_to_utf8(text);
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+        std::fflush(stdout);
+    };
     std::string why;
     if (!log_writable(m.profile.log, why)) {
         std::fprintf(stderr, "pc: cannot write the log file PC_LOG=%s: %s\n", m.profile.log.c_str(), why.c_str());
@@ -61,7 +59,6 @@ void start_host(Machine& m) {
     if (!m.profile.midi.empty()) start_midi_log(m, m.profile.midi);
     bool windowed = false;
     if (m.profile.host == HostKind::sdl) {
-        std::string why;
         windowed = start_sdl_host(m, why);
         if (!windowed) std::fprintf(stderr, "pc: no window can be opened (%s); running in the terminal\n", why.c_str());
     }
