@@ -35,12 +35,12 @@ constexpr std::int64_t present_interval_ns = 16 * 1000 * 1000;
 // pressed for 120 ms every 400 ms of its time, so that a program that goes
 // back a screen at a time on Esc gets back to its way out and leaves by it,
 // its exit writing what it writes (a score table, a saved game). One still
-// running after 60 s of machine time, or 10 s of the host's, is ended
+// running after 60 s of machine time, or 30 s of the host's, is ended
 // through the run-time's exit; a second close ends it at once.
 constexpr Time close_esc_period = 400 * ns_per_ms;
 constexpr Time close_esc_held = 120 * ns_per_ms;
 constexpr Time close_machine_bound = 60 * ns_per_s;
-constexpr std::int64_t close_host_bound_ns = 10LL * 1000 * 1000 * 1000;
+constexpr std::int64_t close_host_bound_ns = 30LL * 1000 * 1000 * 1000;
 // The window's first size is the largest whole multiple of the DOS screen
 // at 4:3 (320 by 240) that the desktop has room for.
 constexpr int unit_w = 320, unit_h = 240;

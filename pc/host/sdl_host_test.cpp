@@ -268,6 +268,82 @@ TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
     shutdown();
 }
 
+// Equal host motion across and down moves the pointer as far across as
+// down, in the units and modes each game keeps it in, and as far across
+// its picture as the host's pointer went across the window's.
+TEST(SdlHostChild, ThePointerMovesAlikeAcrossAndDown) {
+    if (!test::window_child()) GTEST_SKIP() << "runs inside SdlHost.WindowUnderVirtualDisplay";
+    struct Case {
+        const char* game;
+        std::uint16_t mode;
+        int range_w, range_h;  // the driver's units the program sets across the screen
+    } cases[] = {
+        {"zr (its units halved)", 0x13, 640, 400},
+        {"dovrake", 0x13, 320, 200},
+        {"dovrake -hires", 0x101, 640, 480},
+        {"pirovane", 0x101, 640, 480},
+        {"wendmoor", 0x100, 640, 400},
+        {"wendmoor, 640x480 (eight units a pixel)", 0x101, 5120, 3840},
+    };
+    Profile p;
+    p.host = HostKind::sdl;
+    p.realtime = true;
+    Machine& m = boot(p);
+    start_host(m);
+    ScreenImage shot;
+    ASSERT_TRUE(sdl_window_snapshot(shot)) << "no window";
+    Regs r;
+    auto mouse = [&r](std::uint16_t fn, int cx = 0, int dx = 0) {
+        r = Regs{};
+        r.a.x(fn);
+        r.c.x(std::uint16_t(cx));
+        r.d.x(std::uint16_t(dx));
+        int86(0x33, r);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        r = Regs{};
+        if (c.mode > 0xFF) {
+            r.a.x(0x4F02);
+            r.b.x(c.mode);
+        } else {
+            r.a.x(c.mode);
+        }
+        int86(0x10, r);
+        int sw = 0, sh = 0;
+        screen_size(sw, sh);
+        mouse(0x0000);
+        mouse(0x0007, 0, c.range_w - 1);
+        mouse(0x0008, 0, c.range_h - 1);
+        mouse(0x0004, c.range_w / 2, c.range_h / 2);
+        if (!sdl_window_captured()) {
+            push_button(SDL_MOUSEBUTTONDOWN);
+            push_button(SDL_MOUSEBUTTONUP);
+            pump_events();
+            ASSERT_TRUE(sdl_window_captured());
+        }
+        mouse(0x0003);
+        int x0 = r.c.x(), y0 = r.d.x();
+        sdl_window_push_motion(240, 0);
+        pump_events();
+        mouse(0x0003);
+        int x1 = r.c.x(), y1 = r.d.x();
+        sdl_window_push_motion(0, 240);
+        pump_events();
+        mouse(0x0003);
+        int x2 = r.c.x(), y2 = r.d.x();
+        // In screen pixels.
+        double across = double(x1 - x0) * sw / c.range_w, down = double(y2 - y1) * sh / c.range_h;
+        EXPECT_EQ(y1, y0);
+        EXPECT_EQ(x2, x1);
+        ASSERT_TRUE(sdl_window_snapshot(shot));
+        double picture_w = window_layout(shot.width, shot.height, sw, sh).w;
+        EXPECT_NEAR(across, sw * 240.0 / picture_w, 1.0) << "as far as the host's pointer";
+        EXPECT_NEAR(down, across, 1.0);
+    }
+    shutdown();
+}
+
 #endif  // PC_HAVE_SDL
 
 }  // namespace
