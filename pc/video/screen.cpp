@@ -120,13 +120,17 @@ void capture_256(const Vga& v, ScreenImage& img) {
     img.rgb = unfilled<std::uint32_t>(std::size_t(img.width) * std::size_t(img.height));  // every pixel is set below
     std::uint32_t start = v.start_address();
     std::uint32_t step = v.line_step();
+    // The colours once, not once a pixel: a window draws this sixty times a
+    // second.
+    std::uint32_t colour[256];
+    for (int i = 0; i < 256; ++i) colour[i] = v.dac_rgb(std::uint8_t(i & v.pel_mask));
     for (int y = 0; y < img.height; ++y) {
         std::uint32_t row = std::uint32_t(y * shown / repeat);
         std::uint32_t base = start + row * step;
         std::uint32_t* out = &img.rgb[std::size_t(y) * std::size_t(img.width)];
         for (int x = 0; x < img.width; ++x) {
             std::size_t cellpos = ((base + std::uint32_t(x >> 2)) & 0xFFFF) * 4u + std::size_t(x & 3);
-            out[x] = v.dac_rgb(v.vram[cellpos] & v.pel_mask);
+            out[x] = colour[v.vram[cellpos]];
         }
     }
 }
