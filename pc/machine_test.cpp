@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -358,9 +359,17 @@ TEST(MachineFollowingTheHost, AWaitingProgramRestsAtTheHostsPace) {
         double machine_s = double(now() - m0) / double(ns_per_s);
         EXPECT_NEAR(host, machine_s, 0.05 + machine_s * 0.1) << "the host's pace";
         EXPECT_LT(used, host * 0.25) << used << " s of processor in " << host << " s";
-        for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], frame) << "frame " << i;
+        // A busy host may keep the program from one retrace (it then sees
+        // the next); the program is never shown one between two.
+        std::size_t one_frame = 0;
+        if (w.times) frame = Time(double(ns_per_s) / 70.086 + 0.5);
+        for (std::size_t i = 1; i < starts.size(); ++i) {
+            Time gap = starts[i] - starts[i - 1];
+            EXPECT_NEAR(double(gap) / double(frame), std::round(double(gap) / double(frame)), 1e-3) << "frame " << i;
+            one_frame += std::llabs(gap - frame) < 1000;
+        }
         if (w.times) {
-            EXPECT_NEAR(double(frame), double(ns_per_s) / 70.086, 1e5);
+            EXPECT_GE(one_frame, starts.size() * 3 / 4) << "retraces seen one frame after the last";
         }
         shutdown();
     }

@@ -319,11 +319,12 @@ struct SdlHost {
         crt::exit(0);
     }
 
-    // The host mouse's motion as a mouse's counts, the same both ways: as
-    // many as carry the program's pointer, at the driver's ratio and the
-    // program's units, as far across its screen as the host's pointer went
-    // across the picture. How far it goes down for them is the driver's
-    // and the program's affair, as on DOS.
+    // The host mouse's motion as a mouse's counts: as many as carry the
+    // program's pointer, at the driver's ratios after a reset and in the
+    // program's units, as far across and down its picture as the host's
+    // pointer went across and down the window's, so that a captured
+    // pointer keeps the host pointer's speed both ways. A program that sets
+    // other ratios (0Fh, 1Ah) makes it faster or slower, as on DOS.
     void motion(int xrel, int yrel) {
         MouseDriver* d = find_device<MouseDriver>();
         int sw = 0, sh = 0;
@@ -334,9 +335,8 @@ struct SdlHost {
         WindowLayout l = window_layout(ww, wh, sw, sh);
         int units_x = 1, units_y = 1;
         mouse_pixel_scale(units_x, units_y);
-        double per_pixel = double(units_x) * sw / l.w * d->ratio_x / 8.0;
-        motion_x += xrel * per_pixel;
-        motion_y += yrel * per_pixel;
+        motion_x += xrel * double(units_x) * sw / l.w * default_ratio_x / 8.0;
+        motion_y += yrel * double(units_y) * sh / l.h * default_ratio_y / 8.0;
         int mx = int(motion_x), my = int(motion_y);
         motion_x -= mx, motion_y -= my;
         mouse_motion(mx, my);

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "pc/crt/crt.h"
 #include "pc/host/host.h"
 #include "pc/host/sdl_host.h"
 #include "pc/input/keyboard.h"
@@ -266,11 +267,29 @@ TEST(SdlHostChild, DrawsTheModeAndClosesThroughEsc) {
     EXPECT_EQ(keys[0], 0x01);
     EXPECT_EQ(keys[1], 0x81);
     shutdown();
+
+    // A second close ends a program that has not left at once, its exit
+    // list run.
+    Machine& again = boot(p);
+    start_host(again);
+    bool exit_list_ran = false;
+    crt::atexit_fn([&exit_list_ran] { exit_list_ran = true; });
+    Time first = now();
+    sdl_window_close();
+    sdl_window_close();
+    try {
+        for (;;) halt();
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_TRUE(exit_list_ran);
+    EXPECT_LT(now() - first, 100 * ns_per_ms) << "of machine time after the closes";
+    shutdown();
 }
 
-// Equal host motion across and down moves the pointer as far across as
-// down, in the units and modes each game keeps it in, and as far across
-// its picture as the host's pointer went across the window's.
+// Equal host motion across and down moves the pointer as far across the
+// picture as down it, as far as the host's pointer went, in the units and
+// modes each game keeps it in.
 TEST(SdlHostChild, ThePointerMovesAlikeAcrossAndDown) {
     if (!test::window_child()) GTEST_SKIP() << "runs inside SdlHost.WindowUnderVirtualDisplay";
     struct Case {
@@ -332,14 +351,15 @@ TEST(SdlHostChild, ThePointerMovesAlikeAcrossAndDown) {
         pump_events();
         mouse(0x0003);
         int x2 = r.c.x(), y2 = r.d.x();
-        // In screen pixels.
-        double across = double(x1 - x0) * sw / c.range_w, down = double(y2 - y1) * sh / c.range_h;
+        // In the window's pixels.
+        ASSERT_TRUE(sdl_window_snapshot(shot));
+        WindowLayout l = window_layout(shot.width, shot.height, sw, sh);
+        double across = double(x1 - x0) * sw / c.range_w * l.w / sw;
+        double down = double(y2 - y1) * sh / c.range_h * l.h / sh;
         EXPECT_EQ(y1, y0);
         EXPECT_EQ(x2, x1);
-        ASSERT_TRUE(sdl_window_snapshot(shot));
-        double picture_w = window_layout(shot.width, shot.height, sw, sh).w;
-        EXPECT_NEAR(across, sw * 240.0 / picture_w, 1.0) << "as far as the host's pointer";
-        EXPECT_NEAR(down, across, 1.0);
+        EXPECT_NEAR(across, 240, 240.0 * 8 / c.range_w + 1) << "as far as the host's pointer";
+        EXPECT_NEAR(down, across, 240.0 * 8 / c.range_h + 1);
     }
     shutdown();
 }

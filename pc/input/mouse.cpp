@@ -32,11 +32,6 @@ int pow2_near(double ratio) {
 
 MouseDriver* driver() { return find_device<MouseDriver>(); }
 
-// The sensitivity's factor, in 1024ths.
-std::int64_t speed_factor(int sensitivity) {
-    return std::lround(1024.0 * std::exp2((std::clamp(sensitivity, 0, 100) - default_sensitivity) / 25.0));
-}
-
 }  // namespace
 
 void MouseDriver::reset() {
@@ -44,7 +39,7 @@ void MouseDriver::reset() {
     virtual_screen(w, h);
     min_x = 0, max_x = w - 1, min_y = 0, max_y = h - 1;
     x = w / 2, y = h / 2;
-    ratio_x = ratio_y = default_mickey_ratio, threshold = 64;
+    ratio_x = default_ratio_x, ratio_y = default_ratio_y, threshold = 64;
     acc_x = acc_y = 0;
     mickeys_x = mickeys_y = 0;
     for (Count& c : counts) c = Count{};
@@ -63,13 +58,12 @@ void MouseDriver::move_mickeys(int mx, int my) {
     if (mx == 0 && my == 0) return;
     mickeys_x = static_cast<std::uint16_t>(mickeys_x + mx);
     mickeys_y = static_cast<std::uint16_t>(mickeys_y + my);
-    acc_x += std::int64_t(mx) * 8 * speed_factor(sensitivity_x);
-    acc_y += std::int64_t(my) * 8 * speed_factor(sensitivity_y);
-    std::int64_t unit_x = std::int64_t(ratio_x) * 1024, unit_y = std::int64_t(ratio_y) * 1024;
-    std::int64_t dx = acc_x / unit_x, dy = acc_y / unit_y;
-    acc_x -= dx * unit_x;
-    acc_y -= dy * unit_y;
-    x += int(dx), y += int(dy);
+    acc_x += mx * 8;
+    acc_y += my * 8;
+    int dx = acc_x / ratio_x, dy = acc_y / ratio_y;
+    acc_x -= dx * ratio_x;
+    acc_y -= dy * ratio_y;
+    x += dx, y += dy;
     clamp();
     pending |= mouse_moved;
     raise_irq(mouse_irq);
@@ -188,13 +182,13 @@ void MouseDriver::call(Regs& r) {
             ratio_y = std::max(1, int(r.d.x()));
             return;
         case 0x001A:
-            sensitivity_x = std::min(100, int(r.b.x()));
-            sensitivity_y = std::min(100, int(r.c.x()));
+            ratio_x = std::max(1, int(r.b.x()));
+            ratio_y = std::max(1, int(r.c.x()));
             threshold = r.d.x();
             return;
         case 0x001B:
-            r.b.x(static_cast<std::uint16_t>(sensitivity_x));
-            r.c.x(static_cast<std::uint16_t>(sensitivity_y));
+            r.b.x(static_cast<std::uint16_t>(ratio_x));
+            r.c.x(static_cast<std::uint16_t>(ratio_y));
             r.d.x(static_cast<std::uint16_t>(threshold));
             return;
         case 0x0024:

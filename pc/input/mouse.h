@@ -21,24 +21,17 @@ enum MouseCondition : unsigned {
     mouse_middle_up = 0x40,
 };
 
-// The driver's default mickeys per 8 of its pixels, both ways. (The first
-// drivers took 16 down, for the 200-line screens of their day, whose rows
-// were more than twice as tall as their columns were wide; every program
-// here keeps its pointer in units as tall as they are wide, and with 16 its
-// pointer crossed the screen downwards at half the speed it went across.)
-constexpr int default_mickey_ratio = 8;
-// The sensitivity of functions 1Ah/1Bh: 0 to 100, the pointer's speed
-// doubling every 25 above 50 and halving every 25 below.
-constexpr int default_sensitivity = 50;
+// The driver's mickeys per 8 of its pixels after a reset, across and down
+// (functions 0Fh, 1Ah and 1Bh set and read them).
+constexpr int default_ratio_x = 8, default_ratio_y = 16;
 
 // Buttons: bit 0 left, bit 1 right, bit 2 middle.
 struct MouseDriver {
     int x = 0, y = 0;
     int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
-    int ratio_x = default_mickey_ratio, ratio_y = default_mickey_ratio;  // mickeys per 8 pixels
-    int sensitivity_x = default_sensitivity, sensitivity_y = default_sensitivity;
+    int ratio_x = default_ratio_x, ratio_y = default_ratio_y;  // mickeys per 8 pixels
     int threshold = 64;              // double-speed threshold (kept, not applied)
-    std::int64_t acc_x = 0, acc_y = 0;  // motion not yet turned into whole pixels
+    int acc_x = 0, acc_y = 0;        // motion not yet turned into whole pixels
     std::uint16_t mickeys_x = 0, mickeys_y = 0;  // running counts (SI, DI)
     unsigned buttons = 0;
     // Per button (functions 5 and 6): presses and releases since the

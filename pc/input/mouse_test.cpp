@@ -77,16 +77,16 @@ TEST_F(MouseTest, RangesClampThePosition) {
 TEST_F(MouseTest, EventHandlerGetsTheDocumentedRegisters) {
     mouse(0x0000);
     install_handler(0x7F);
-    mouse_motion(10, 32);  // 8 mickeys per 8 pixels both ways
+    mouse_motion(10, 32);  // 8 mickeys a pixel across, 16 down: 10 and 16 pixels
     poll();
     mouse_buttons(1);
     poll();
     mouse_buttons(0);
     poll();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0], (Call{0x01, 0, 330, 132, 10, 32}));
-    EXPECT_EQ(calls[1], (Call{0x02, 1, 330, 132, 10, 32}));
-    EXPECT_EQ(calls[2], (Call{0x04, 0, 330, 132, 10, 32}));
+    EXPECT_EQ(calls[0], (Call{0x01, 0, 330, 116, 10, 32}));
+    EXPECT_EQ(calls[1], (Call{0x02, 1, 330, 116, 10, 32}));
+    EXPECT_EQ(calls[2], (Call{0x04, 0, 330, 116, 10, 32}));
 
     // While interrupts are off the events gather into one call.
     calls.clear();
@@ -118,11 +118,8 @@ TEST_F(MouseTest, EventHandlerGetsTheDocumentedRegisters) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
-TEST_F(MouseTest, MickeyRatiosAndSensitivity) {
+TEST_F(MouseTest, MickeyRatiosAndSpeed) {
     mouse(0x0000);
-    Regs r = mouse(0x001B);
-    EXPECT_EQ(r.b.x(), 50) << "the sensitivity's middle";
-    EXPECT_EQ(r.c.x(), 50);
     // The park game's high mode: ranges eight times the screen, one mickey
     // per eight of them.
     mouse(0x0007, 0, 0, 5120);
@@ -131,38 +128,20 @@ TEST_F(MouseTest, MickeyRatiosAndSensitivity) {
     mouse(0x0004, 0, 0, 0);
     mouse_motion(3, 2);
     poll();
-    r = mouse(0x0003);
+    Regs r = mouse(0x0003);
     EXPECT_EQ(r.c.x(), 24);
     EXPECT_EQ(r.d.x(), 16);
 
-    // The sensitivity doubles the speed every 25 above 50 and halves it
-    // every 25 below; what a program sets it reads back, the ratios stay.
-    struct Case {
-        std::uint16_t sensitivity;
-        int mickeys, moved;
-    } cases[] = {{50, 8, 8}, {75, 8, 16}, {100, 8, 32}, {25, 8, 4}, {0, 8, 2}, {48, 100, 94}};
-    mouse(0x000F, 0, 8, 8);
-    for (const Case& c : cases) {
-        SCOPED_TRACE("sensitivity " + std::to_string(c.sensitivity));
-        mouse(0x001A, c.sensitivity, c.sensitivity, 80);
-        r = mouse(0x001B);
-        EXPECT_EQ(r.b.x(), c.sensitivity);
-        EXPECT_EQ(r.c.x(), c.sensitivity);
-        EXPECT_EQ(r.d.x(), 80);
-        mouse(0x0004, 0, 100, 100);
-        mouse_motion(c.mickeys, c.mickeys);
-        poll();
-        r = mouse(0x0003);
-        EXPECT_EQ(r.c.x(), 100 + c.moved);
-        EXPECT_EQ(r.d.x(), 100 + c.moved);
-    }
-    // A reset brings the ratios back, not the player's sensitivity.
-    mouse(0x0000);
-    EXPECT_EQ(mouse(0x001B).b.x(), 48);
+    mouse(0x001A, 4, 12, 80);
+    r = mouse(0x001B);
+    EXPECT_EQ(r.b.x(), 4);
+    EXPECT_EQ(r.c.x(), 12);
+    EXPECT_EQ(r.d.x(), 80);
+    // Half a pixel a mickey across, whole ones come in pairs.
     mouse(0x0004, 0, 100, 100);
-    mouse_motion(50, 50);
+    mouse_motion(3, 0);
     poll();
-    EXPECT_EQ(mouse(0x0003).c.x(), 147);
+    EXPECT_EQ(mouse(0x0003).c.x(), 106);
 }
 
 // Functions 5 and 6: each press and release is counted, with where it
