@@ -41,7 +41,7 @@ void sprite_draw_mode(int x, int y, const SpriteTabEntry* e) {
 template <class Visit>
 void cells_walk(int x0, int y0, int count, Visit&& visit) {
     const int w = program().cell_width;
-    const std::int16_t left = sim().view.view_left_offset;
+    const std::int16_t left = std::int16_t(view_left_offset_used());
     if (w <= 0) return;
     for (int i = 0; i < count; ++i) {
         const int my = y0 + i;
@@ -56,6 +56,18 @@ void cells_walk(int x0, int y0, int count, Visit&& visit) {
         }
     }
 }
+
+}  // namespace
+
+int view_left_offset_used() {
+    const int w = program().cell_width;
+    // Each row's leftmost cell reaches the screen's left edge only when the
+    // offset is at least two thirds of a cell left (the game sets three
+    // quarters).
+    return std::clamp<int>(sim().view.view_left_offset, -2 * w, -(2 * w / 3));
+}
+
+namespace {
 
 bool inside_map(int mx, int my) { return mx >= 0 && mx < map_width && my >= 0 && my < map_height; }
 
@@ -157,7 +169,7 @@ CellPlace parkview_cell_place(int column, int row) {
     const PlayerView& view = sim().view;
     const int w = program().cell_width, h = program().cell_height;
     if (w <= 0) return {};
-    const int anchor = 640 - w * ((640 - view.view_left_offset) / w);
+    const int anchor = 640 - w * ((640 - view_left_offset_used()) / w);
     return {anchor + w * (column - view.view_origin_column) + (w / 3) * (row - view.view_origin_row),
             h * (row - view.view_origin_row)};
 }
@@ -228,7 +240,11 @@ void parkview_redraw() {
     const PlayerView& view = sim().view;
     if (p.cell_height == 0) return;  // no display mode yet: nothing fits
     const int height = (p.display_mode & display_hires) ? 480 : 400;
-    parkview_draw(view.view_origin_column, view.view_origin_row, (height + p.cell_height - 1) / p.cell_height);
+    // The origin is kept on the map where it is moved, but a saved game
+    // brings its own.
+    parkview_draw(std::clamp<int>(view.view_origin_column, 0, map_width - 1),
+                  std::clamp<int>(view.view_origin_row, 0, map_height - 1),
+                  (height + p.cell_height - 1) / p.cell_height);
 }
 
 }  // namespace wendmoor

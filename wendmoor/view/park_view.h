@@ -23,6 +23,12 @@ struct ParkView {
 ParkView& park_view();
 void park_view_reset();
 
+// The view's left offset as the drawing uses it: a saved game may hold
+// any number there, and one far outside a cell's width (7FFFh) would leave
+// every row empty, so it is held between two cells and two thirds of a
+// cell left, where every row fills the view.
+int view_left_offset_used();
+
 // Draws rows y0 .. y0 + count - 1 of the view starting at map column x0.
 void parkview_draw(int x0, int y0, int count);
 // Draws the park view from the view origin with as many rows as fit.

@@ -103,6 +103,8 @@ TEST_F(ParkViewTest, TheGridIsAnchoredAtTheViewsRightEdge) {
         {display_lowres, 48, 32, -36, 0, 0, -32, 0}, {display_lowres, 48, 32, -36, 1, 1, 32, 32},
         {display_lowres, 48, 32, -36, 0, 3, 16, 96}, {display_hires, 24, 16, -18, 0, 0, -8, 0},
         {display_hires, 24, 16, -18, 2, 1, 48, 16},  {display_hires, 24, 16, -18, -1, 5, 8, 80},
+        // A saved game's offset far outside is held within two cells.
+        {display_hires, 24, 16, 0x7FFF, 0, 0, -8, 0}, {display_hires, 24, 16, -0x8000, 0, 0, -32, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " wide, " << c.column << ", " << c.row);
@@ -134,6 +136,19 @@ TEST_F(ParkViewTest, EachCellsBlockStandsWhereTheViewPutsTheCell) {
     }
     EXPECT_EQ(sim().redraw_flag, 0);
     EXPECT_EQ(drawn(), hires_screen_bytes) << "every pixel of the view is some cell's block";
+}
+
+TEST_F(ParkViewTest, AViewOffsetFromASavedGameFarOutsideStillFillsTheView) {
+    for (const int left : {0x7FFF, -0x8000, 500, 0}) {
+        SCOPED_TRACE(left);
+        sim().view.view_left_offset = std::int16_t(left);
+        sim().view.view_origin_column = 0x7FFF;  // held on the map too
+        sim().view.view_origin_row = -5;
+        clear();
+        sim().redraw_flag = 1;
+        parkview_redraw();
+        EXPECT_EQ(drawn(), hires_screen_bytes) << "every pixel of the view is some cell's block";
+    }
 }
 
 TEST_F(ParkViewTest, CellsOutsideTheMapShowTileZerosBlockAndNoThings) {

@@ -120,7 +120,7 @@ void staff_route_draw(Thing& staff, int with_pointer) {
     const int w = program().cell_width, h = program().cell_height;
     if (w <= 0 || h <= 0) return;
     const int px = program().pointer_x, py = program().pointer_y;
-    const int column = (px + 10 * w - view.view_left_offset - py / 2) / w - 10 + view.view_origin_column;
+    const int column = (px + 10 * w - view_left_offset_used() - py / 2) / w - 10 + view.view_origin_column;
     const int row = py / h + view.view_origin_row;
     route_marker_draw(column, row, route_tiles, pointer_colour);
 }
