@@ -10,6 +10,7 @@
 #include "wendmoor/platform/sprite_bank.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/saves/dosfile.h"
+#include "wendmoor/sim/saves/file_replace.h"
 
 namespace wendmoor {
 
@@ -118,6 +119,11 @@ bool demo_recording_playable() {
     return true;
 }
 
+bool demo_recording_whole(std::span<const std::uint8_t> bytes) {
+    return !bytes.empty() && bytes.size() % demo_record_size == 0 &&
+           bytes.size() <= std::size_t(demo_record_frames) * demo_record_size;
+}
+
 void demo_buffer_open() {
     Program& p = program();
     p.record_count = 0;
@@ -127,7 +133,9 @@ void demo_buffer_open() {
         return;
     }
     if (p.demo_mode & demo_play_back) {
-        const int h = dosfile_open(demo_file_name, dosfile_read_mode);
+        // Read only: a recording in a run directory that cannot be written
+        // still plays.
+        const int h = dosfile_open(demo_file_name, dosfile_read_only);
         if (h >= 0) {
             dosfile_read(h, p.record_buffer, unsigned(demo_buffer_size));
             dosfile_close(h);
@@ -141,12 +149,15 @@ void demo_buffer_close() {
     // Only a recording writes the file: a play back leaves it as it was, so
     // the same recording can be played again (and a failed or shortened
     // play back cannot cut it down).
+    // The recording replaces the file only now, when the game ends by its
+    // own way out; until then (and when the replace fails) the player's
+    // last recording stays as it was.
     if (p.demo_mode & demo_record) {
-        const int h = dosfile_open(demo_file_name, dosfile_create_mode);
-        if (h >= 0) {
-            dosfile_write(h, p.record_buffer, unsigned(std::size_t(p.record_count) * demo_record_size));
-            dosfile_close(h);
-        }
+        const std::span<const std::uint8_t> bytes(p.record_buffer, std::size_t(p.record_count) * demo_record_size);
+        const ReplaceResult r = file_replace(demo_file_name, bytes);
+        if (!r)
+            pc::crt::printf("The recording could not be written to %s: %s. The one before it is kept.\n",
+                            demo_file_name, replace_fault_words(r));
     }
     pool_free(p.record_buffer);
     p.record_buffer = nullptr;

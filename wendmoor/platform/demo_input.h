@@ -1,8 +1,9 @@
 // Input recording: in demo mode every frame's pointer, buttons, scan code
-// and shift state is one 6-byte record, written to "RECORD.GAM" at the end
-// of a recording run and played back frame for frame with -P.
+// and shift state is one 6-byte record, put in place of "RECORD.GAM" when a
+// recording run ends and played back frame for frame with -P.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "pc/record_codec.h"
 
@@ -32,6 +33,10 @@ void demo_input_frame();
 // to play back. A missing, empty or cut-short one would play nothing, the
 // game idling for good; it is named on the console and the run ends.
 bool demo_recording_playable();
+
+// Whether a copy left by a replace that stopped half-way is a whole
+// recording.
+bool demo_recording_whole(std::span<const std::uint8_t> bytes);
 
 // Start-up and shut-down of the recording: the buffer, reading the file for
 // play back and writing it after a recording.

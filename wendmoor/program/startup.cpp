@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "pc/program.h"
 #include "wendmoor/pending.h"
@@ -17,6 +19,9 @@
 #include "wendmoor/program/program_state.h"
 #include "wendmoor/program/switches.h"
 #include "wendmoor/sim/program.h"
+#include "wendmoor/sim/saves/end_info.h"
+#include "wendmoor/sim/saves/file_replace.h"
+#include "wendmoor/sim/saves/savegame.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/view/anim.h"
 #include "wendmoor/view/presentation.h"
@@ -94,15 +99,31 @@ LoadLists& lists() {
 
 // What the start-up cannot go on without: the palette, the thing and block
 // sprites, the animation tables, the glass table, the map and the
-// companies.
+// companies. A file the loader took but that is too short for what it
+// holds is named with what is wrong; one the loader could not take it has
+// named already.
 bool needed_data_loaded() {
     const LoadLists& l = lists();
     const SpriteBanks& b = sprite_banks();
     const AnimTables& a = anim_tables();
-    auto size_of = [](const LoadListEntry& e) { return e.start && *e.start ? e.size : 0; };
-    return size_of(l.sprites[8]) >= palette_bytes && size_of(l.sprites[15]) >= glass_bytes && b.things.dat &&
-           b.things.tab && b.blocks.dat && b.blocks.tab && a.frames_file && a.starts_file && a.elements_file && l.map &&
-           l.companies;
+    bool ok = b.things.dat && b.things.tab && b.blocks.dat && b.blocks.tab && a.frames_file && a.starts_file &&
+              a.elements_file && l.map && l.companies;
+    struct Sized {
+        const LoadListEntry& entry;
+        std::uint32_t needed;
+        const char* what;
+    };
+    for (const Sized& f : {Sized{l.sprites[8], palette_bytes, "a palette"}, Sized{l.sprites[15], glass_bytes, "a glass table"}}) {
+        if (!f.entry.start || !*f.entry.start) {
+            ok = false;
+        } else if (f.entry.size < f.needed) {
+            pc::crt::printf("ERROR: File %s is %u bytes long; %s has %u.\n", f.entry.name.data(),
+                            unsigned(f.entry.size), f.what, unsigned(f.needed));
+            ok = false;
+        }
+    }
+    if (!ok) pc::crt::printf("The park cannot start without the files above.\n");
+    return ok;
 }
 
 }  // namespace
@@ -209,9 +230,34 @@ void park_data_free() {
     l.reset();
 }
 
+void park_files_recover() {
+    file_replace_recover(demo_file_name, demo_recording_whole);
+    file_replace_recover(end_info_file_name, end_info_whole);
+    // The saved games' copies name their slot: "PARK.G3$" is slot 3's new
+    // copy. Whichever save name wrote them, each is put back.
+    std::vector<std::string> names;
+    for (const char* pattern : {"save\\*.G?$", "save\\*.G?~"}) {
+        pc::crt::find_t f{};
+        for (unsigned e = pc::crt::_dos_findfirst(pattern, 0, &f); e == 0; e = pc::crt::_dos_findnext(&f)) {
+            std::string name = f.name;
+            name.pop_back();
+            names.push_back("save/" + name);
+        }
+        pc::crt::_dos_findclose(&f);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) file_replace_recover(name, savegame_whole);
+}
+
 int wendmoor_main(int argc, char** argv) {
     program_state_reset();
-    switches_read(argc, argv);
+    std::string refused;
+    if (!switches_read(argc, argv, &refused)) {
+        switches_usage(refused);
+        return 1;
+    }
+    park_files_recover();
     if (!demo_recording_playable()) return 1;
     if (!park_startup()) {
         // What was loaded goes back; the display was never set.

@@ -22,6 +22,7 @@
 #include "wendmoor/program/switches.h"
 #include "wendmoor/sim/program.h"
 #include "wendmoor/sim/saves/end_info.h"
+#include "wendmoor/sim/saves/savegame.h"
 #include "wendmoor/sim/sim_state.h"
 #include "wendmoor/testing/park_fixture.h"
 #include "wendmoor/testing/test_support.h"
@@ -53,15 +54,14 @@ TEST(Switches, Table) {
         {{"-N3"}, 0, 1, 1, 0, 0, 3, 0},
         {{"-N0"}, 0, 1, 1, 0, 0, 0, 0},
         {{"-n12d"}, 0, 1, 1, 0, 0, 12, 1},
-        {{"R", "x-D", "-?"}, 0, 1, 1, 0, 0, 0, 0},  // not switches, or unknown letters
     };
     for (const Case& c : cases) {
         program_reset();
         std::vector<const char*> argv = {"WENDMOOR"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        switches_read(int(argv.size()), argv.data());
-        const Program& p = program();
         const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_TRUE(switches_read(int(argv.size()), argv.data())) << what;
+        const Program& p = program();
         EXPECT_EQ(p.demo_mode, c.demo) << what;
         EXPECT_EQ(p.effects_enabled, c.effects) << what;
         EXPECT_EQ(p.music_enabled, c.music) << what;
@@ -69,6 +69,33 @@ TEST(Switches, Table) {
         EXPECT_EQ(p.network_players, c.network) << what;
         EXPECT_EQ(p.load_slot, c.slot) << what;
         EXPECT_EQ(p.debug_level, c.debug) << what;
+    }
+}
+
+TEST(Switches, AnythingElseIsRefusedAndNamed) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {{"--version"}, "--version"},  // holds an r: it must not start a recording
+        {{"--verbose"}, "--verbose"},
+        {{"-R", "save"}, "save"},  // no switch at all
+        {{"x-D"}, "x-D"},
+        {{"-?"}, "-?"},
+        {{"-Rx"}, "-Rx"},  // an unknown letter behind a known one
+        {{"-M2q"}, "-M2q"},
+        {{"-"}, "-"},
+        {{"/"}, "/"},
+        {{""}, ""},
+    };
+    for (const Case& c : cases) {
+        program_reset();
+        std::vector<const char*> argv = {"WENDMOOR"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string refused;
+        EXPECT_FALSE(switches_read(int(argv.size()), argv.data(), &refused)) << c.refused;
+        EXPECT_EQ(refused, c.refused);
     }
 }
 
@@ -219,6 +246,102 @@ TEST_F(ParkProgram, PlayingBackWithoutARecordingIdlesAndWritesNothing) {
     EXPECT_EQ(program().pointer_x, 0);
     demo_buffer_close();
     EXPECT_FALSE(std::filesystem::exists(c / "RECORD.GAM"));
+}
+
+TEST_F(ParkProgram, AStraySwitchIsRefusedWithTheUsageAndTheRecordingKept) {
+    const auto recording = sampledata::wendmoor::recording_bytes(sampledata::wendmoor::demo_year_frames(10));
+    put("RECORD.GAM", recording);
+    for (const char* stray : {"--version", "--verbose", "park"}) {
+        SCOPED_TRACE(stray);
+        console.clear();
+        EXPECT_EQ(run({stray}), 1);
+        EXPECT_NE(console.find(std::string("Unknown switch: ") + stray + "\nUsage: WENDMOOR"), std::string::npos)
+            << console;
+        EXPECT_EQ(file("RECORD.GAM"), recording);
+    }
+    EXPECT_EQ(stand_in_calls().counts["lang_texts_load"], 0) << "nothing started";
+}
+
+TEST_F(ParkProgram, ARecordingReplacesRecordGamOnlyWhenTheGameEndsByItsOwnWay) {
+    const auto recording = sampledata::wendmoor::recording_bytes(sampledata::wendmoor::demo_year_frames(10));
+    put("RECORD.GAM", recording);
+    // A run the machine stops (here its watchdog) leaves the player's
+    // recording and no copy beside it.
+    pc::Profile p = profile();
+    p.time_limit_s = 3;
+    reboot(p);
+    capture_console();
+    EXPECT_THROW(run({"-R"}), pc::WatchdogExpired);
+    pc::machine().clock.limit = 0;  // time again for the clean-up
+    park_data_free();
+    pool_release_all();
+    EXPECT_EQ(file("RECORD.GAM"), recording);
+    EXPECT_FALSE(std::filesystem::exists(c / "RECORD.GA$"));
+
+    // F2 on the main menu ends the game: the new recording takes the name.
+    boot({});
+    pc::load_script_text("wait 1000\nkey f2\n");
+    EXPECT_EQ(run({"-R"}), 0);
+    const auto recorded = file("RECORD.GAM");
+    EXPECT_NE(recorded, recording);
+    EXPECT_EQ(recorded.size() % demo_record_size, 0u);
+    EXPECT_FALSE(std::filesystem::exists(c / "RECORD.GA$"));
+    EXPECT_FALSE(std::filesystem::exists(c / "RECORD.GA~"));
+}
+
+TEST_F(ParkProgram, StartUpPutsBackWhatAStoppedReplaceLeftAside) {
+    const auto recording = sampledata::wendmoor::recording_bytes(sampledata::wendmoor::demo_year_frames(10));
+    const std::vector<std::uint8_t> game = savegame_encode();
+    const std::vector<std::uint8_t> end_info(20, 7);
+    std::vector<std::uint8_t> cut = game;
+    cut.resize(40000);
+    std::filesystem::create_directories(c / "save");
+    put("RECORD.GA$", recording);  // stopped after the old one went aside
+    put("RECORD.GA~", std::vector<std::uint8_t>(12, 1));
+    put("END.IN~", end_info);  // stopped after the old one went aside, the new one not closed
+    put("END.IN$", std::vector<std::uint8_t>(7, 2));
+    put("save/PARK.g3$", cut);  // stopped while writing
+    put("save/PARK.g3~", game);
+    put("save/PARK.g5$", game);  // stopped before the new one took the name
+    put("save/PARK.g6", game);  // stopped before the old copy was removed
+    put("save/PARK.g6~", cut);
+    park_files_recover();
+    // DOS gives a renamed file its name in capitals.
+    EXPECT_EQ(file("RECORD.GAM"), recording);
+    EXPECT_EQ(file("END.INF"), end_info);
+    EXPECT_EQ(file("save/PARK.G3"), game);
+    EXPECT_EQ(file("save/PARK.G5"), game);
+    EXPECT_EQ(file("save/PARK.g6"), game);
+    for (const auto& dir : {c, c / "save"})
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            EXPECT_TRUE(n.back() != '$' && n.back() != '~') << n << " left over";
+        }
+}
+
+TEST_F(ParkProgram, ADataFileTooShortIsNamedWithWhatIsWrong) {
+    struct Case {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"data/mpalette.dat", std::vector<std::uint8_t>(10, 0x21),
+         "ERROR: File data/mpalette.dat is 10 bytes long; a palette has 768.\n"},
+        {"data/mglass-0.dat", std::vector<std::uint8_t>(300, 0x5A),
+         "ERROR: File data/mglass-0.dat is 300 bytes long; a glass table has 65536.\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        const auto good = file(k.file);
+        put(k.file, k.bytes);
+        put("RECORD.GAM", std::vector<std::uint8_t>(6, 0));  // a recording to play, so that start-up reaches the data
+        boot({});
+        EXPECT_EQ(run({"-P"}), 1);
+        EXPECT_NE(console.find(k.words), std::string::npos) << console;
+        EXPECT_NE(console.find("The park cannot start without the files above.\n"), std::string::npos);
+        put(k.file, good);
+    }
 }
 
 // DOS memory only for what the start-up holds back, so the heap budget

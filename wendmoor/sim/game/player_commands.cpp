@@ -128,10 +128,20 @@ void run_cell_click(int, const PlayerCommand& c) {
     }
 }
 
+void message_set(const std::string& text) {
+    std::array<char, 256>& message = current_player_record().message;
+    message.fill(0);
+    std::memcpy(message.data(), text.data(), std::min(text.size(), message.size() - 1));
+    sim().screen_state = screen_message;
+}
+
 // The command names no slot: it saves into slot 0, the one that loading
 // and the main menu take; a failure is told in a message box.
 void run_save(int, const PlayerCommand&) {
-    if (!savegame_write(0)) sim().screen_state = screen_message;
+    ReplaceResult why;
+    if (savegame_write(0, &why)) return;
+    message_set(std::string("The park could not be saved: ") + replace_fault_words(why) +
+                ". The saved game before it is kept.");
 }
 void run_load(int, const PlayerCommand&) { savegame_load(0); }
 void run_quit(int, const PlayerCommand&) { sim().quit_flag = 1; }
@@ -159,11 +169,7 @@ void run_cash_gift(int, const PlayerCommand& c) {
     company.cash = pc::add32(company.cash, std::int32_t(c.arg1));
     const PlayerRecord& giver = s.players[c.player < player_slots ? c.player : 0];
     const std::string name(giver.name.data(), strnlen(giver.name.data(), giver.name.size()));
-    const std::string text = with_name(lang_text_section(message_section, message_cash_gift), name.c_str());
-    std::array<char, 256>& message = current_player_record().message;
-    message.fill(0);
-    std::memcpy(message.data(), text.data(), std::min(text.size(), message.size() - 1));
-    s.screen_state = screen_message;
+    message_set(with_name(lang_text_section(message_section, message_cash_gift), name.c_str()));
 }
 
 void run_new_park(int, const PlayerCommand& c) {

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "wendmoor/sim/saves/dosfile.h"
+#include "pc/program.h"
+#include "wendmoor/sim/saves/file_replace.h"
 #include "wendmoor/sim/sim_state.h"
 
 namespace wendmoor {
@@ -31,13 +32,17 @@ std::array<std::int32_t, 5> end_info_values() {
     return {park.ride_count, current_company().cash, track, park.staff_count, park.visitors_this_year};
 }
 
+bool end_info_whole(std::span<const std::uint8_t> bytes) { return bytes.size() == end_info_codec().size; }
+
 void end_info_write() {
-    const int h = dosfile_open(end_info_file_name, dosfile_create_mode);
-    if (h < 0) return;
     const auto v = end_info_values();
     const std::vector<std::uint8_t> bytes = pc::record_encode(end_info_codec(), EndInfo{v[0], v[1], v[2], v[3], v[4]});
-    dosfile_write(h, bytes.data(), unsigned(bytes.size()));
-    dosfile_close(h);
+    const ReplaceResult r = file_replace(end_info_file_name, bytes);
+    // The game is over and its window gone: the console is where the
+    // player reads it.
+    if (!r)
+        pc::crt::printf("%s could not be written: %s. The one before it is kept.\n", end_info_file_name,
+                        replace_fault_words(r));
 }
 
 }  // namespace wendmoor

@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "pc/record_codec.h"
 
@@ -23,8 +24,10 @@ const pc::RecordCodec<EndInfo>& end_info_codec();
 // staff count, visitors this year.
 std::array<std::int32_t, 5> end_info_values();
 
-// Creates END.INF with the five values; skipped silently when it cannot be
-// created.
+// Replaces END.INF with the five values; when that fails the player is
+// told and the file before it stays.
 void end_info_write();
+// Whether a copy left by a replace that stopped half-way is a whole END.INF.
+bool end_info_whole(std::span<const std::uint8_t> bytes);
 
 }  // namespace wendmoor

@@ -42,7 +42,8 @@ void savegame_slots_scan() {
         const std::string path = savegame_file_name(slot);
         flags[slot] = 0;
         if (path.empty()) continue;
-        const int h = dosfile_open(path.c_str(), dosfile_read_mode);
+        // A slot whose file can be read is full, written or not.
+        const int h = dosfile_open(path.c_str(), dosfile_read_only);
         if (h >= 0) {
             flags[slot] = 1;
             dosfile_close(h);

@@ -237,7 +237,9 @@ bool state_ok(const Sim& s) {
 std::span<const std::uint8_t> file_read(const std::string& path, bool& opened) {
     static std::vector<std::uint8_t> bytes(savegame_size + 1);
     opened = false;
-    const int h = dosfile_open(path.c_str(), dosfile_read_mode);
+    // Read only: a saved game in a run directory that cannot be written
+    // (or a file marked read-only) still loads.
+    const int h = dosfile_open(path.c_str(), dosfile_read_only);
     if (h < 0) return {};
     opened = true;
     std::size_t got = 0;
@@ -275,16 +277,18 @@ std::vector<std::uint8_t> savegame_encode() {
     return out;
 }
 
-bool savegame_decode(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The file decoded into a copy of the running game, checked: true when the
+// bytes are exactly one saved game that passes every check. The copy is
+// kept from load to load: a park with its 1,200 things made anew and given
+// back for every load was a good part of a load's time, and copying into
+// one of the same size allocates nothing.
+bool savegame_stage(std::span<const std::uint8_t> bytes, Sim& staged_sim) {
     // A table cut short by the start-up's fallback cannot take the file's.
     if (bytes.size() != savegame_size || sim().things.size() < std::size_t(thing_capacity) ||
         sim().thing_end < thing_table_end)
         return false;
-    // The file is decoded into a copy and taken only when whole and sound.
-    // The copy is kept from load to load: a park with its 1,200 things made
-    // anew and given back for every load was a good part of a load's time,
-    // and copying into one of the same size allocates nothing.
-    static Sim staged_sim;
     staged_sim = sim();
     GameState g{staged_sim};
     std::size_t at = 0;
@@ -292,7 +296,21 @@ bool savegame_decode(std::span<const std::uint8_t> bytes) {
         b.get(g, bytes.data() + at);
         at += b.size;
     }
-    if (at != savegame_size || !state_ok(staged_sim)) return false;
+    return at == savegame_size && state_ok(staged_sim);
+}
+
+Sim& staged() {
+    static Sim staged_sim;
+    return staged_sim;
+}
+
+}  // namespace
+
+bool savegame_whole(std::span<const std::uint8_t> bytes) { return savegame_stage(bytes, staged()); }
+
+bool savegame_decode(std::span<const std::uint8_t> bytes) {
+    Sim& staged_sim = staged();
+    if (!savegame_stage(bytes, staged_sim)) return false;
     // Command 40 loads inside the command loop: the file's commands must
     // not run in the slots after it.
     for (PlayerCommand& c : staged_sim.commands) c.code = 0;
@@ -310,33 +328,15 @@ int savegame_load(int slot) {
     return opened && savegame_decode(bytes) ? 1 : 0;
 }
 
-int savegame_write(int slot) {
+int savegame_write(int slot, ReplaceResult* why) {
     const std::string path = savegame_file_name(slot);
-    if (path.empty()) return 0;
-    const std::string temporary = path.substr(0, path.rfind('.')) + ".tmp";
-    const std::vector<std::uint8_t> bytes = savegame_encode();
-    const int h = dosfile_open(temporary.c_str(), dosfile_create_mode);
-    if (h < 0) return 0;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const unsigned piece = unsigned(std::min<std::size_t>(bytes.size() - written, 32768));
-        const int n = dosfile_write(h, bytes.data() + written, piece);
-        if (n <= 0) break;
-        written += std::size_t(n);
-    }
-    dosfile_close(h);
-    // The run-time renames only onto a free name: the old file goes once
-    // the new one is whole.
-    if (written != bytes.size()) {
-        pc::crt::remove(temporary.c_str());
+    if (path.empty()) {
+        if (why) *why = {ReplaceFault::create, pc::crt::einval};
         return 0;
     }
-    pc::crt::remove(path.c_str());
-    if (pc::crt::rename(temporary.c_str(), path.c_str()) != 0) {
-        pc::crt::remove(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    const ReplaceResult r = file_replace(path, savegame_encode());
+    if (why) *why = r;
+    return r ? 1 : 0;
 }
 
 }  // namespace wendmoor

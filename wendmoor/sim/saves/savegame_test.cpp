@@ -121,7 +121,7 @@ TEST_F(SavedGames, AWrittenGameLoadsBackByteForByte) {
     const std::vector<std::uint8_t> file = pc::test::get_bytes(saved("PARK.g4"));
     ASSERT_EQ(file.size(), savegame_size);
     EXPECT_EQ(file, savegame_encode());
-    EXPECT_FALSE(std::filesystem::exists(saved("PARK.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(saved("PARK.g4$")));
     // The values at their blocks' places.
     auto le = [&](std::size_t at, int bytes) {
         std::uint32_t v = 0;
@@ -282,8 +282,11 @@ TEST_F(SavedGames, TheSaveCommandWritesSlotZeroAndTellsOfAFailure) {
     player_commands_run();
     pc::dos::clear_critical_errors();
     EXPECT_EQ(sim().screen_state, screen_message);
+    EXPECT_STREQ(current_player_record().message.data(),
+                 "The park could not be saved: the disk could not be written. The saved game before it is kept.");
     EXPECT_EQ(pc::test::get(saved("PARK.g0")), old);
-    EXPECT_FALSE(std::filesystem::exists(saved("PARK.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(saved("PARK.g0$")));
+    EXPECT_FALSE(std::filesystem::exists(saved("PARK.g0~")));
 }
 
 TEST_F(SavedGames, SlotFlagsFollowTheFiles) {
