@@ -88,6 +88,11 @@ int visitor_shop_buy(int index) {
             if (s.game_clock % 4 == 0) anim_advance(v);
             if (!served) return 0;
             shop_purchase(index, shop_index);
+            // The served animation is the counter and the vendor only, drawn
+            // over the stall while it serves: left showing, the stall
+            // itself went missing from the first sale on. Served, it goes
+            // back to its own look, as a prize stall does (kind 8).
+            shop.frame = anim_first_frame(t->cell_anims[0]);
         } else {
             shop_purchase(index, shop_index);
             shop_pending_cost_book(shop_index);

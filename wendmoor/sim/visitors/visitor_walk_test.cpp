@@ -6,9 +6,11 @@
 #include <set>
 #include <string>
 
+#include "wendmoor/sim/things/anim_chain.h"
 #include "wendmoor/sim/things/bus.h"
 #include "wendmoor/sim/things/thing_update.h"
 #include "wendmoor/sim/visitors/visitor_mood.h"
+#include "wendmoor/sim/visitors/visitors.h"
 #include "wendmoor/testing/visitor_fixture.h"
 
 namespace wendmoor {
@@ -259,6 +261,20 @@ TEST_F(Walking, AVisitorWithLitterInHandPassesShopsBy) {
             EXPECT_EQ(th(v).thought_timer, litter_thought_ticks);
         }
     }
+}
+
+TEST_F(Walking, AStallThatHasServedItsCustomerShowsItselfAgain) {
+    const int shop = thing(M_SHOP, at(2, 0), 2);
+    const ShopType& type = sim().types.shops[0];
+    ASSERT_NE(type.served_anim, 0);
+    th(shop).link = 0;
+    th(shop).frame = anim_first_frame(type.served_anim);  // serving, as the arrival made it
+    const int v = visitor(at(2, 0), visitor_buying, 1);
+    th(v).money = 1000;
+    const int ticks = run_until_state_changes(visitor_shop_buy, v);
+    EXPECT_GT(ticks, 1) << "the serving animation ran first";
+    EXPECT_EQ(th(v).state, visitor_shop_leaving);
+    EXPECT_EQ(th(shop).frame, anim_first_frame(type.cell_anims[0])) << "the stall's own look, which the view draws whole";
 }
 
 class Queues : public Walking {
