@@ -289,6 +289,18 @@ TEST_F(SavedGames, TheSaveCommandWritesSlotZeroAndTellsOfAFailure) {
     EXPECT_FALSE(std::filesystem::exists(saved("PARK.g0~")));
 }
 
+TEST_F(SavedGames, AReadOnlySavedGameIsShownAndLoads) {
+    // As in a run directory that cannot be written: the file reads.
+    ASSERT_EQ(savegame_write(2), 1);
+    const std::uint32_t clock = sim().game_clock;
+    std::filesystem::permissions(saved("PARK.g2"), std::filesystem::perms::owner_read);
+    sim().game_clock = 1;
+    savegame_slots_scan();
+    EXPECT_EQ(save_slot_flags()[2], 1);
+    EXPECT_EQ(savegame_load(2), 1);
+    EXPECT_EQ(sim().game_clock, clock);
+}
+
 TEST_F(SavedGames, SlotFlagsFollowTheFiles) {
     ASSERT_EQ(savegame_write(3), 1);
     savegame_slots_scan();
