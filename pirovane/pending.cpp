@@ -1,8 +1,10 @@
 // What is still to come, each stood in for here by the smallest honest
 // behaviour until its part is built:
 //
-// - the sound library: no sound or song is played, no configuration is
-//   needed; there are no cached samples or voices to give up for memory;
+// - the sound library's songs and music devices, its set-up (a player
+//   picking the Sound Blaster when BLASTER is set, else Esc), its wave list,
+//   and the other cards' digital sides (no card answers): the driver start
+//   starts the digital output alone;
 // - the music choice: the music window's picker and the intro start no
 //   song;
 // - the full-screen world map of the hub: it is not shown;
@@ -32,6 +34,10 @@
 #include "pirovane/platform/fatal.h"
 #include "pirovane/world/gamestate.h"
 #include "pirovane/world/hub_codes.h"
+#include "pirovane/platform/files.h"
+#include "pirovane/sound/mixer.h"
+#include "pirovane/sound/music_timer.h"
+#include "pirovane/sound/output.h"
 
 namespace pirovane {
 
@@ -53,21 +59,57 @@ int screen(const char* name, int fallback) {
 }  // namespace
 
 // ---- sound library ----
-std::int32_t snd_music_on = 0;
-std::int32_t snd_effects_on = 0;
-void snd_config_ensure(int) {}
-void snd_digital_start() {}
-void snd_music_start() {}
-int snd_wave_play(const char*, int, int, int) { return -1; }
-int snd_cache_play(const char* name, int, int, int) {
-    note("snd_cache_play", name);
-    return -1;
-}
 void snd_song_stop() {}
 void snd_song_play(const char*) {}
 int snd_song_is_playing() { return 0; }
-void snd_cache_flush() { note("snd_cache_flush"); }
-void snd_voices_stop_all() { note("snd_voices_stop_all"); }
+int snd_setup_run(const char* config_path, int options) {
+    const char* blaster = pc::crt::getenv("BLASTER");
+    if (!blaster) return 0;
+    File* f = pc::crt::fopen(config_path, "w");
+    if (!f) return 0;
+    pc::crt::fprintf(f, "blaster=%s\nfmspeed=128\n", blaster);
+    if (options & 16) pc::crt::fputs("16bit=1\n", f);
+    pc::crt::fputs("midi=blaster\nwave=blaster\n", f);
+    pc::crt::fclose(f);
+    return 1;
+}
+int snd_drivers_start(const char* program_directory) {
+    snd_indos_locate();
+    if (snd.settings.digital_pas16) {
+        if (File* f = pc::crt::fopen("MVPROAS", "w")) {
+            pc::crt::fputs("RESET\n", f);
+            pc::crt::fclose(f);
+        }
+    }
+    const SoundSettings& s = snd.settings;
+    if (!s.digital_none && (s.digital_card || s.music_fm || s.use_gravis || s.digital_rap10 || s.use_monterey))
+        return dig_start(program_directory);
+    return 1;
+}
+void snd_music_shutdown(const char*) {
+    snd_music_timer_stop();
+    music_all_notes_off();
+    mix_stop_all();
+    dig_stop();
+}
+int wave_list_load(const char*, const char*) { return 0; }
+void ultrasound_preload() {}
+void music_all_notes_off() {}
+void music_tick() {}
+int song_playing() { return 0; }
+int snd_mpu_mem_lock() { return 1; }
+void snd_mpu_mem_unlock() {}
+int snd_awe_mem_lock() { return 1; }
+void snd_awe_mem_unlock() {}
+void wave_list_release() {}
+void music_buffers_release() {}
+int wss_codec_probe(unsigned) { return 0; }
+unsigned wss_codec_open() { return 0; }
+int ultrasound_digital_start() { return 0; }
+int rap10_digital_start() { return 0; }
+void rap10_digital_stop() {}
+int monterey_digital_start() { return 0; }
+void monterey_digital_stop() {}
 
 // ---- the music choice ----
 std::int32_t music_track_pick(NORMAL*, int, GuiArg, GuiArg) { return 0; }

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "pirovane/gui/normal.h"
+#include "pirovane/sound/library.h"
+#include "pirovane/sound/voices.h"
 
 namespace pirovane {
 
@@ -16,20 +18,37 @@ struct MapView;
 
 
 // ---- sound library ----
-extern std::int32_t snd_music_on;
-extern std::int32_t snd_effects_on;
-void snd_config_ensure(int force);
-void snd_digital_start();
-void snd_music_start();
-int snd_wave_play(const char* name, int flags, int level, int pan);
-int snd_cache_play(const char* name, int flags, int level, int pan);
+// The start-up, the effect voices and the cache are real (sound/); these are
+// the parts of it still to come.
 void snd_song_stop();
 void snd_song_play(const char* name);
 int snd_song_is_playing();
-// Frees the cached samples no voice is playing.
-void snd_cache_flush();
-// Stops every effect voice and closes its disk stream.
-void snd_voices_stop_all();
+// The set-up answers as a player picking the Sound Blaster when BLASTER is
+// set, or as Esc without it.
+int snd_setup_run(const char* config_path, int options);
+// Starts the digital output only; no music device yet.
+int snd_drivers_start(const char* program_directory);
+// Stops the music timer and the digital output.
+void snd_music_shutdown(const char* program_path);
+int wave_list_load(const char* name, const char* program_path);
+void ultrasound_preload();
+void music_all_notes_off();
+void music_tick();
+int song_playing();
+int snd_mpu_mem_lock();
+void snd_mpu_mem_unlock();
+int snd_awe_mem_lock();
+void snd_awe_mem_unlock();
+void wave_list_release();
+void music_buffers_release();
+// The other cards' digital sides: no card answers.
+int wss_codec_probe(unsigned port);
+unsigned wss_codec_open();
+int ultrasound_digital_start();
+int rap10_digital_start();
+void rap10_digital_stop();
+int monterey_digital_start();
+void monterey_digital_stop();
 
 // ---- the music choice ----
 // The music window's handler: picks and starts the next background song.

@@ -96,7 +96,7 @@ TEST_F(ButtonTest, EachStyleReportsItsPressesAndPlaysItsClicks) {
         gui_send(&b, msg_setting, k.states, 0);
         dialog_add(&d, &b);
         log.clear();
-        sounds_cached_played.clear();
+        testing::sounds_cached_clear();
         script("wait 50\n" + k.input + "wait 50\nkey esc\n");
         EXPECT_EQ(dialog_run(&d, noting_proc), 0);
         std::vector<Call> want = k.want;
@@ -110,7 +110,7 @@ TEST_F(ButtonTest, EachStyleReportsItsPressesAndPlaysItsClicks) {
             sounds.push_back("s\\click1.snd");
             sounds.push_back("s\\click2.snd");
         }
-        EXPECT_EQ(sounds_cached_played, sounds);
+        EXPECT_EQ(testing::sounds_cached_played(), sounds);
         EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
         pc::test::run_for(2 * pc::ns_per_s);
     }

@@ -88,7 +88,7 @@ TEST_F(DialogTest, EndingWhileInitialisingReturnsAfterOneFullPaint) {
         SCOPED_TRACE(code);
         Screen s(&log, 2);
         log.clear();
-        sounds_cached_played.clear();
+        testing::sounds_cached_clear();
         proc_behaviour = [code](DIALOG* d, int message, GuiArg, GuiArg) {
             if (message == msg_init) dialog_end(d, code);
             return 0;
@@ -108,7 +108,7 @@ TEST_F(DialogTest, EndingWhileInitialisingReturnsAfterOneFullPaint) {
             {0, msg_focus_lose, 0, 0}, {1, msg_focus_lose, 0, 0},
         };
         EXPECT_EQ(without_noise(log), want);
-        EXPECT_EQ(sounds_cached_played, std::vector<std::string>{"s\\start1.snd"});
+        EXPECT_EQ(testing::sounds_cached_played(), std::vector<std::string>{"s\\start1.snd"});
         EXPECT_EQ(toolkit.gui_top, &toolkit.gui_desktop);
         EXPECT_EQ(toolkit.gui_running_dialog, nullptr);
         EXPECT_EQ(s.dialog.visible, 0);

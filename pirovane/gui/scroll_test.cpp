@@ -106,7 +106,7 @@ TEST_F(ScrollTest, ArrowsPagesAndTheThumbWorkByMouse) {
     gui_send(&bar, msg_left_down, 605, 105);
     gui_send(nullptr, msg_left_up, 605, 105);
     EXPECT_EQ(bar.position, 4);
-    EXPECT_EQ(sounds_cached_played, (std::vector<std::string>{"s\\click1.snd", "s\\click2.snd"}));
+    EXPECT_EQ(testing::sounds_cached_played(), (std::vector<std::string>{"s\\click1.snd", "s\\click2.snd"}));
     EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
 
     // A page click below the thumb, repeated by later events only after
@@ -125,7 +125,7 @@ TEST_F(ScrollTest, ArrowsPagesAndTheThumbWorkByMouse) {
     EXPECT_EQ(bar.position, 9);
 
     // The thumb dragged to the top, then released.
-    sounds_cached_played.clear();
+    testing::sounds_cached_clear();
     int on_thumb = 100 + bar.thumb + 8;
     gui_send(&bar, msg_left_down, 605, on_thumb);
     EXPECT_EQ(toolkit.gui_capture_head, &bar);
@@ -136,7 +136,7 @@ TEST_F(ScrollTest, ArrowsPagesAndTheThumbWorkByMouse) {
     EXPECT_EQ(bar.position, 9);
     gui_send(nullptr, msg_left_up, 605, 400);
     EXPECT_EQ(toolkit.gui_capture_head, &toolkit.gui_desktop);
-    EXPECT_EQ(sounds_cached_played, (std::vector<std::string>{"s\\click1.snd", "s\\click2.snd"}));
+    EXPECT_EQ(testing::sounds_cached_played(), (std::vector<std::string>{"s\\click1.snd", "s\\click2.snd"}));
     // The thumb's picture lies at the bottom of the track.
     EXPECT_EQ(bar.thumb, 200 - 2 * 16 - 2);
     EXPECT_EQ(at(600, 100 + bar.thumb), 147);

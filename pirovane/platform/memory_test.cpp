@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pirovane/testing/platform_fixture.h"
+#include "pirovane/testing/sound_fixture.h"
 #include "pirovane/testing/test_support.h"
 
 namespace pirovane {
@@ -14,23 +14,31 @@ TEST_F(MemoryTest, GivesUpCachedSamplesThenVoicesBeforeReportingNoMemory) {
     struct Case {
         int failures;  // of the run-time heap, in a row
         bool granted;
-        std::vector<std::string> sound_calls;
+        bool cache_emptied, voice_stopped;
     } cases[] = {
-        {0, true, {}},
-        {1, true, {"snd_cache_flush"}},
-        {2, true, {"snd_cache_flush", "snd_voices_stop_all", "snd_cache_flush"}},
-        {3, false, {"snd_cache_flush", "snd_voices_stop_all", "snd_cache_flush"}},
+        {0, true, false, false},
+        {1, true, true, false},
+        {2, true, true, true},
+        {3, false, true, true},
     };
     test_support_reset();  // the stand-ins tell the tests' answer hook of their calls
     for (const Case& c : cases) {
-        std::vector<std::string> calls;
-        pending_call_log = &calls;
+        SCOPED_TRACE(c.failures);
+        testing::sound_forget();
+        // An idle cached sample and a voice playing a sample of its own.
+        snd.snd_digital_on = 1;
+        snd.cache[0].name = mem_strdup("s\\tink.wav");
+        snd.cache[0].sample.data = static_cast<std::uint8_t*>(mem_new(16));
+        snd.voice.voices[0].flags = VOICE_ACTIVE | VOICE_STARTED | VOICE_OWNS_DATA;
+        snd.voice.voices[0].data = static_cast<std::uint8_t*>(mem_new(16));
+        snd.voice.snd_voice_count = 1;
         pc::crt::fail_next_allocations(c.failures);
         void* p = heap_alloc_retry(100);
-        pending_call_log = nullptr;
-        EXPECT_EQ(p != nullptr, c.granted) << c.failures;
-        EXPECT_EQ(calls, c.sound_calls) << c.failures;
+        EXPECT_EQ(p != nullptr, c.granted);
+        EXPECT_EQ(snd.cache[0].name == nullptr, c.cache_emptied);
+        EXPECT_EQ(snd.voice.snd_voice_count == 0, c.voice_stopped);
         mem_delete(p);
+        testing::sound_forget();
     }
 }
 

@@ -153,23 +153,16 @@ TEST_F(TimerTest, TheExitListRemovesTheTickHandler) {
     EXPECT_EQ(platform.timer_ticks, ticks);
 }
 
-TimerCallbackSlot* seen_slot = nullptr;
 int timer_callback_runs = 0;
-TimerCallbackSlot* counts_ticks(TimerCallbackSlot* slot) {
-    seen_slot = slot;
-    ++timer_callback_runs;
-    return slot;
-}
+void counts_ticks() { ++timer_callback_runs; }
 
 TEST_F(TimerTest, TheTickHandlerRunsItsOwnCallbacksEveryTick) {
-    platform.pit_tick.callbacks[0].routine = counts_ticks;
-    platform.pit_tick.callbacks[1].routine = counts_ticks;
-    platform.pit_tick.callback_count = 2;
+    timer_callback_add(counts_ticks);
+    timer_callback_add(counts_ticks);
     timer_callback_runs = 0;
     timer_tick_start();
     run_for(pc::ns_per_s);
     EXPECT_NEAR(double(timer_callback_runs), 2.0 * platform.timer_ticks, 2.0);
-    EXPECT_EQ(seen_slot, &platform.pit_tick.callbacks[1]);
 }
 
 TEST_F(TimerTest, APageLockFailureEndsTheProgram) {

@@ -5,6 +5,8 @@
 #include "pirovane/screens/venice_hub.h"
 
 #include <algorithm>
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,7 +26,6 @@ namespace {
 
 const VeniceHotSpot& spot(int id) { return venice_hot_spots[id - 1000]; }
 
-std::string to_text(const char* s) { return s; }
 
 AccessCodes codes_of(const std::string& text) {
     return access_codes_parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -259,7 +260,8 @@ TEST_F(HubTest, WhatEachCodeDoes) {
     EXPECT_EQ(company.first_seat, 0);
     ASSERT_EQ(msgbox_shown.size(), 1u);
     EXPECT_NE(msgbox_shown[0].find("remains of Lord Quorrel"), std::string::npos);
-    EXPECT_EQ(std::count(sounds_cached_played.begin(), sounds_cached_played.end(), to_text("S\\BONK.WAV")), 5);
+    const std::vector<std::string> played = testing::sounds_cached_played();
+    EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const std::string& n) { return strcasecmp(n.c_str(), "S\\BONK.WAV") == 0; }), 5);
 }
 
 TEST_F(HubTest, EndTurnQuestion) {

@@ -42,11 +42,7 @@ void pit_tick_isr(pc::Regs& regs) {
     pc::sti();
     pc::outp(0x20, 0x60);  // specific end of interrupt for IRQ 0, before any work
     ++platform.timer_ticks;
-    TimerCallbackSlot* slot = platform.pit_tick.callbacks;
-    for (int i = 0; i < platform.pit_tick.callback_count; ++i) {
-        slot = slot->routine(slot);
-        ++slot;
-    }
+    for (int i = 0; i < platform.pit_tick.callback_count; ++i) platform.pit_tick.callbacks[i]();
     std::uint16_t before = platform.pit_tick.chain_accumulator;
     platform.pit_tick.chain_accumulator = std::uint16_t(before - pit_tick_divisor);
     if (before < pit_tick_divisor) chain_previous(regs);
@@ -73,6 +69,27 @@ void pit_tick_isr_remove() {
     platform.pit_tick.previous = nullptr;
     counter0_load(0xFFFF);
     pc::sti();
+}
+
+int timer_callback_add(TimerCallback routine) {
+    if (platform.pit_tick.callback_count >= timer_callback_capacity) return 0;
+    bool flags = pc::save_flags();
+    pc::cli();
+    platform.pit_tick.callbacks[platform.pit_tick.callback_count++] = routine;
+    pc::restore_flags(flags);
+    return 1;
+}
+
+void timer_callback_remove(TimerCallback routine) {
+    bool flags = pc::save_flags();
+    pc::cli();
+    for (int i = 0; i < platform.pit_tick.callback_count; ++i) {
+        if (platform.pit_tick.callbacks[i] != routine) continue;
+        for (int k = i + 1; k < platform.pit_tick.callback_count; ++k) platform.pit_tick.callbacks[k - 1] = platform.pit_tick.callbacks[k];
+        platform.pit_tick.callbacks[--platform.pit_tick.callback_count] = nullptr;
+        break;
+    }
+    pc::restore_flags(flags);
 }
 
 }  // namespace pirovane

@@ -8,19 +8,16 @@
 
 namespace pirovane {
 
-// A timer callback gets a pointer to its own slot and gives it back.
-struct TimerCallbackSlot;
-using TimerCallback = TimerCallbackSlot* (*)(TimerCallbackSlot* slot);
-struct TimerCallbackSlot {
-    TimerCallback routine = nullptr;
-};
+// A timer callback takes nothing and gives nothing back; it runs with
+// interrupts enabled, so the next tick may interrupt it.
+using TimerCallback = void (*)();
 constexpr int timer_callback_capacity = 10;
 
 // Counter 0's divisor for 100 Hz (1,193,182 / 11,932 is 99.998).
 constexpr std::uint16_t pit_tick_divisor = 11932;
 
 struct PitTickState {
-    TimerCallbackSlot callbacks[timer_callback_capacity] = {};
+    TimerCallback callbacks[timer_callback_capacity] = {};
     std::uint16_t callback_count = 0;
     std::uint16_t chain_accumulator = 0;
     // The interrupt 8 handler found at installation: its far address, put
@@ -33,5 +30,10 @@ struct PitTickState {
 void pit_tick_isr(pc::Regs& regs);
 void pit_tick_isr_install();
 void pit_tick_isr_remove();
+
+// 1, or 0 when ten are listed already; the same routine may be listed twice.
+int timer_callback_add(TimerCallback routine);
+// Removes the first entry equal to the routine, keeping the others' order.
+void timer_callback_remove(TimerCallback routine);
 
 }  // namespace pirovane

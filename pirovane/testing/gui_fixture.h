@@ -24,6 +24,7 @@
 #include "pirovane/world/startup.h"
 #include "pirovane/platform/platform_state.h"
 #include "pirovane/gui/toolkit_state.h"
+#include "pirovane/testing/sound_observe.h"
 #include "sampledata/pirovane/cursor_writer.h"
 #include "sampledata/pirovane/font_writer.h"
 #include "sampledata/pirovane/picture_writer.h"
@@ -168,10 +169,12 @@ struct ToolkitFixture : PlatformFixture {
         PlatformFixture::SetUp();
         toolkit_forget(false);
         test_support_reset();
+        sound_effects_observe(dir / "GAME");
     }
     void TearDown() override {
         toolkit_forget(pc::machine_booted());
         test_support_reset();
+        sound_forget();
         PlatformFixture::TearDown();
     }
 

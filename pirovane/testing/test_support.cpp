@@ -24,7 +24,6 @@ std::function<std::int32_t(int player)> player_worth_driver;
 std::vector<ScoresShown> scores_shown;
 std::vector<std::pair<std::string, int>> graphs_shown;
 std::vector<int> msg_read_all_starts;
-std::vector<std::string> sounds_cached_played;
 
 namespace {
 
@@ -51,10 +50,6 @@ int next_box_answer(const char* text) {
 // A call of a part still to come: noted, and watched or answered where a
 // test drives it.
 bool stand_in_called(const char* name, const void* detail, int* answer) {
-    if (std::strcmp(name, "snd_cache_play") == 0) {
-        sounds_cached_played.emplace_back(static_cast<const char*>(detail));
-        return true;
-    }
     if (std::strcmp(name, "player_worth") == 0) {
         if (!player_worth_driver) return false;
         *answer = player_worth_driver(*static_cast<const int*>(detail));
@@ -127,7 +122,6 @@ void test_support_reset() {
     scores_shown.clear();
     graphs_shown.clear();
     msg_read_all_starts.clear();
-    sounds_cached_played.clear();
 }
 
 }  // namespace pirovane

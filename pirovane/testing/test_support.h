@@ -66,10 +66,6 @@ extern std::vector<std::pair<std::string, int>> graphs_shown;
 // at.
 extern std::vector<int> msg_read_all_starts;
 
-// Until the sound library plays them, the names of the short sounds asked
-// of its sample cache, in order.
-extern std::vector<std::string> sounds_cached_played;
-
 // The answer hook of the tests: answers the windows as the switches and
 // queues above say.
 bool test_answers_hook(AnswerKind kind, const char* what, const void* detail, int fallback, int* answer);

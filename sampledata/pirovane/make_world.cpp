@@ -21,6 +21,7 @@
 #include "sampledata/pirovane/intro_art.h"
 #include "sampledata/pirovane/picture_writer.h"
 #include "sampledata/pirovane/sample_game.h"
+#include "sampledata/pirovane/sound_writer.h"
 #include "sampledata/pirovane/toolkit_art.h"
 #include "sampledata/pirovane/world_rules.h"
 
@@ -61,6 +62,14 @@ int main(int argc, char** argv) {
     for (const pvdata::NamedFile& f : pvdata::merc_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::market_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::hub_files()) write(f.name, f.bytes);
+    for (const pvdata::NamedFile& f : pvdata::effect_files()) write(f.name, f.bytes);
+    // The default machine's card, as the set-up writes it with BLASTER set.
+    std::vector<std::uint8_t> config;
+    for (char c : pvdata::sound_config_text("A220 I5 D1 H5 P330 T6")) {
+        if (c == '\n') config.push_back('\r');
+        config.push_back(std::uint8_t(c));
+    }
+    write("zqsound.cfg", config);
     // Last: the game is set up from the WORLD.MAP written above.
     if (ok && !pvdata::write_sample_game(dir)) ok = false;
     return ok ? 0 : 1;
