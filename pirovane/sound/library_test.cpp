@@ -11,7 +11,7 @@ namespace {
 
 using LibraryTest = testing::SoundFixture;
 
-const std::string good = pvdata::sound_config_text("A220 I5 D1 H5 P330 T6");
+const std::string good = pvdata::sound_config_sb16_defaults();
 
 int listed(TimerCallback routine) {
     int n = 0;

@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
     for (const pvdata::NamedFile& f : pvdata::market_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::hub_files()) write(f.name, f.bytes);
     for (const pvdata::NamedFile& f : pvdata::effect_files()) write(f.name, f.bytes);
-    // The default machine's card, as the set-up writes it with BLASTER set.
+    // The default machine's card, as the set-up writes it.
     std::vector<std::uint8_t> config;
-    for (char c : pvdata::sound_config_text("A220 I5 D1 H5 P330 T6")) {
+    for (char c : pvdata::sound_config_sb16_defaults()) {
         if (c == '\n') config.push_back('\r');
         config.push_back(std::uint8_t(c));
     }

@@ -167,6 +167,10 @@ std::string sound_config_text(const std::string& blaster) {
     return "blaster=" + blaster + "\nfmspeed=128\n16bit=1\nmidi=blaster\nwave=blaster\n";
 }
 
+std::string sound_config_sb16_defaults() {
+    return "blaster=A220 D1 H5 I5 T6\nawe=0\nfmspeed=128\n16bit=1\nmidi=blaster\nwave=blaster\n";
+}
+
 namespace {
 
 std::vector<double> envelope_tone(double seconds, int rate, const std::vector<std::pair<double, double>>& partials,

@@ -25,6 +25,10 @@ Bytes ima_adpcm_encode(const std::vector<std::int16_t>& samples, int channels, i
 
 // zqsound.cfg as the set-up writes it for a Sound Blaster with BLASTER.
 std::string sound_config_text(const std::string& blaster);
+// ... and for a Sound Blaster 16 taking every default of its questions
+// (its blaster value fits the 19 characters the reader keeps, where the
+// default machine's BLASTER, with its P330, does not and would lose T6).
+std::string sound_config_sb16_defaults();
 
 std::vector<NamedFile> effect_files();
 
