@@ -6,7 +6,7 @@
 #include "pc/sound/mixer.h"
 #include "pc/sound/pas16.h"
 #include "pc/sound/sound_blaster.h"
-#include "pirovane/sound/sound_fixture.h"
+#include "pirovane/testing/sound_fixture.h"
 #include "sampledata/pirovane/sound_writer.h"
 
 namespace pirovane {
