@@ -90,7 +90,7 @@ TEST_F(VoicesTest, TheCacheByNameAgeAndFlush) {
     // Twenty-one names, each ending first: the twenty-first evicts the first.
     const pvdata::Bytes wave = pvdata::wave_coded(std::vector<double>(64, 0.3), 1, 22050, pvdata::WaveCoding::pcm8);
     for (int i = 0; i < 21; ++i) put_file("GAME/N" + std::to_string(i) + ".WAV", wave);
-    sound_forget();
+    testing::sound_forget();
     snd.snd_digital_on = 1;
     snd_effects_on = 1;
     for (int i = 0; i < 21; ++i) {
