@@ -8,7 +8,7 @@
 #include "pirovane/platform/files.h"
 #include "pirovane/platform/memory.h"
 #include "pirovane/sound/library.h"
-#include "pirovane/world/file_commit.h"
+#include "pirovane/world/file_replace.h"
 
 namespace pirovane {
 
@@ -373,23 +373,7 @@ int snd_config_tune_write(const char* config_path) {
     if (!tune_written && snd.settings.snd_tune != 0) append(tune_line);
     // A file longer than the rewrite holds stays as it was rather than
     // losing its end.
-    bool ok = fits;
-    if (ok) {
-        char directory[path_buffer_size];
-        char temporary[path_buffer_size];
-        file_directory_of(config_path, directory, sizeof directory);
-        ok = file_fresh_name(directory, "TMP", temporary, sizeof temporary);
-        if (ok) {
-            File* out = pc::crt::fopen(temporary, "w");
-            ok = out != nullptr;
-            if (out) {
-                ok = pc::crt::fwrite(buffer, 1, used, out) == used;
-                ok &= pc::crt::fflush(out) == 0 && !pc::crt::ferror(out);
-                ok &= pc::crt::fclose(out) == 0;
-            }
-            ok = ok ? file_commit(temporary, config_path) : (pc::crt::remove(temporary), false);
-        }
-    }
+    const bool ok = fits && file_replace(config_path, buffer, used) == Replaced::done;
     mem_delete(buffer);
     return ok ? 1 : 0;
 }

@@ -178,8 +178,8 @@ TEST_F(ConfigTest, AFailedWriteReportsFailureAndKeepsTheFile) {
     boot_sound("sound=none");
     put_text("GAME/zqsound.cfg", "irq=5\r\n");
     snd.settings.snd_tune = 5;
-    // Every write to the temporary file fails; the old file stays.
-    pc::dos::inject_critical_error({'C', "C:\\GAME\\TMP", 0x0A, pc::dos::Access::write, -1});
+    // Every write to the new copy fails; the old file stays.
+    pc::dos::inject_critical_error({'C', "C:\\GAME\\ZQSOUND.CF#", 0x0A, pc::dos::Access::write, -1});
     EXPECT_EQ(snd_config_tune_write(cfg), 0);
     pc::dos::clear_critical_errors();
     EXPECT_EQ(read_text("GAME/zqsound.cfg"), "irq=5\r\n");
