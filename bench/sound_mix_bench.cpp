@@ -11,7 +11,7 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "pc/sound/card_test.h"
+#include "pc/sound/test_card.h"
 #include "pc/sound/mixer.h"
 #include "pc/test_machine.h"
 

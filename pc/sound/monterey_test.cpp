@@ -8,7 +8,7 @@
 
 #include "pc/host/audio_midi.h"
 #include "pc/machine.h"
-#include "pc/sound/card_test.h"
+#include "pc/sound/test_card.h"
 #include "pc/sound/midi_line.h"
 #include "pc/sound/mixer.h"
 #include "pc/test_drive.h"

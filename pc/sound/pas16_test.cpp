@@ -11,7 +11,7 @@
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/service_blocks.h"
-#include "pc/sound/card_test.h"
+#include "pc/sound/test_card.h"
 #include "pc/sound/mixer.h"
 #include "pc/sound/opl.h"
 #include "pc/sound/pas16_driver.h"

@@ -2,7 +2,7 @@
 
 #include "pc/dpmi/dpmi.h"
 #include "pc/dpmi/vds.h"
-#include "pc/sound/card_test.h"
+#include "pc/sound/test_card.h"
 #include "pc/sound/mixer.h"
 #include "pc/sound/pas16.h"
 #include "pc/sound/sound_blaster.h"
