@@ -18,11 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string setting = "BLASTER=" + value;
     pc::crt::putenv(setting.c_str());
     dovrake::sample_bank = dovrake::SampleBankState{};
-    if (dovrake::sample_bank_init()) {
-        dovrake::sample_bank_load("squeak.sb", 63, 200, 2);
-        dovrake::sample_bank_play("squeak");
-        pc::test::run_for(50 * pc::ns_per_ms);
-        dovrake::sample_bank_shutdown();
+    // A setting that names another device's ports (a serial port at 2F8h
+    // answers the card's status reads) keeps the card's counted waits
+    // polling it, which the machine's time skipping stretches to its limit:
+    // that ends the input, as a program's watchdog would end its run.
+    try {
+        if (dovrake::sample_bank_init()) {
+            dovrake::sample_bank_load("squeak.sb", 63, 200, 2);
+            dovrake::sample_bank_play("squeak");
+            pc::test::run_for(50 * pc::ns_per_ms);
+            dovrake::sample_bank_shutdown();
+        }
+    } catch (const pc::WatchdogExpired&) {
     }
     fuzz::end_input();
     return 0;
