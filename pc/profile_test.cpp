@@ -125,7 +125,7 @@ TEST(PersonsProfile, MalformedSwitchesStopTheBoot) {
 // middle of the program, and never taken as the nearest value it has.
 TEST(PersonsProfile, ValuesOutsideTheirRangesStopTheBoot) {
     for (const char* setting : {"cpu=586", "cpu=", "cpu.mode=long", "cpu.iopl=4", "cpu.iopl=-1", "dos.version=abc",
-                                "dos.version=6", "dos.version=6.", "dos.version=11.0", "dos.version=6.100",
+                                "dos.version=6", "dos.version=6.", "dos.version=21.0", "dos.version=6.100",
                                 "dos.version=1.0", "dos.disk_free=-2", "dos.read_rate=1000000001",
                                 "dos.read_rate=1e9", "windows=x.y", "windows=3", "windows=3.100", "windows=0.5",
                                 "windows=-3.10"}) {
@@ -138,7 +138,7 @@ TEST(PersonsProfile, ValuesOutsideTheirRangesStopTheBoot) {
             EXPECT_EQ(std::string(e.what()).rfind("profile key " + key + ":", 0), 0u) << e.what();
         }
     }
-    for (const char* setting : {"cpu=386", "cpu.iopl=3", "cpu.mode=virtual", "dos.version=5.0", "dos.version=10.99",
+    for (const char* setting : {"cpu=386", "cpu.iopl=3", "cpu.mode=virtual", "dos.version=5.0", "dos.version=10.99", "dos.version=20.30",
                                 "dos.disk_free=-1", "dos.read_rate=1000000000", "windows=3.10", "windows=no"}) {
         SCOPED_TRACE(setting);
         EXPECT_NO_THROW(test::boot_with(setting));

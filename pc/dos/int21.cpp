@@ -453,7 +453,7 @@ void install_dos(Machine& m) {
         s.handles[i].access = 2;
     }
 
-    Profile::Version version = p.get_version_in("dos.version", {6, 22}, 2, 10);
+    Profile::Version version = p.get_version_in("dos.version", {6, 22}, 2, 20);
     s.version_major = static_cast<std::uint8_t>(version.major);
     s.version_minor = static_cast<std::uint8_t>(version.minor);
     // Read once: every read and every free-space call would otherwise look

@@ -336,6 +336,29 @@ int snd_config_read(const char* config_path, const char* dummy_program_path) {
     return (snd_drivers_start(directory) & 0xFF) != 0 ? 1 : 0;
 }
 
+namespace {
+
+// The rewrite's lines, read in text mode, go back to the disk as text: each
+// line ends in CR LF again.
+struct TextLines {
+    const char* text;
+    std::size_t size;
+};
+
+int write_text_lines(File* f, const void* context) {
+    const TextLines& t = *static_cast<const TextLines*>(context);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < t.size; ++i) {
+        if (t.text[i] != '\n') continue;
+        if (pc::crt::fwrite(t.text + start, 1, i - start, f) != i - start) return 1;
+        if (pc::crt::fwrite("\r\n", 1, 2, f) != 2) return 1;
+        start = i + 1;
+    }
+    return pc::crt::fwrite(t.text + start, 1, t.size - start, f) == t.size - start ? 0 : 1;
+}
+
+}  // namespace
+
 int snd_config_tune_write(const char* config_path) {
     File* f = pc::crt::fopen(config_path, "r");
     if (!f) return 0;
@@ -373,7 +396,8 @@ int snd_config_tune_write(const char* config_path) {
     if (!tune_written && snd.settings.snd_tune != 0) append(tune_line);
     // A file longer than the rewrite holds stays as it was rather than
     // losing its end.
-    const bool ok = fits && file_replace(config_path, buffer, used) == Replaced::done;
+    const TextLines lines{buffer, used};
+    const bool ok = fits && file_replace_by(config_path, write_text_lines, &lines) == Replaced::done;
     mem_delete(buffer);
     return ok ? 1 : 0;
 }
