@@ -140,10 +140,7 @@ std::uint16_t snd_dos_version() {
     return r.a.x();
 }
 
-std::uintptr_t snd_stack_pointer() {
-    int here = 0;
-    return reinterpret_cast<std::uintptr_t>(&here);
-}
+std::uintptr_t snd_stack_pointer() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
 
 std::uint8_t snd_fm_music() { return snd.settings.music_fm; }
 std::uint8_t snd_mpu_synth_type() { return snd.settings.mpu_synth; }
