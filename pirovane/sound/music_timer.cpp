@@ -40,21 +40,6 @@ void music_path_unlock() {
     snd.timer.music_path_locked = 0;
 }
 
-void counter0_load(std::uint16_t divisor) {
-    pc::outp(0x43, 0x36);
-    pc::outp(0x40, std::uint8_t(divisor));
-    pc::outp(0x40, std::uint8_t(divisor >> 8));
-}
-
-void vector_set(std::uint16_t selector, std::uint32_t offset) {
-    pc::Regs r;
-    r.a.h(0x25);
-    r.a.l(timer_vector);
-    r.ds = selector;
-    r.d.e = offset;
-    pc::int86(0x21, r);
-}
-
 pc::Vector own_previous;
 
 void sequencer_run() {
@@ -106,7 +91,7 @@ int snd_music_timer_start() {
         t.previous_offset = r.b.e;
         own_previous = pc::get_vector(timer_vector);
         pc::dpmi::FarHandler self = pc::dpmi::far_handler(snd_music_isr);
-        vector_set(self.selector, self.offset);
+        timer_vector_set(self.selector, self.offset);
         counter0_load(t.snd_music_divisor);
     }
     t.started = 1;
@@ -120,7 +105,7 @@ void snd_music_timer_stop() {
     pc::cli();
     if (t.started) {
         if (t.snd_timer_divisor == 0) {
-            vector_set(t.previous_selector, t.previous_offset);
+            timer_vector_set(t.previous_selector, t.previous_offset);
             counter0_load(0xFFFF);
             t.previous_selector = 0;
             t.previous_offset = 0;

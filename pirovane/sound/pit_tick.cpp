@@ -10,22 +10,6 @@ namespace {
 
 constexpr std::uint8_t timer_vector = 0x08;
 
-// Counter 0, low byte then high byte, mode 3 (square wave), binary.
-void counter0_load(std::uint16_t divisor) {
-    pc::outp(0x43, 0x36);
-    pc::outp(0x40, std::uint8_t(divisor));
-    pc::outp(0x40, std::uint8_t(divisor >> 8));
-}
-
-void vector_set(std::uint16_t selector, std::uint32_t offset) {
-    pc::Regs r;
-    r.a.h(0x25);
-    r.a.l(timer_vector);
-    r.ds = selector;
-    r.d.e = offset;
-    pc::int86(0x21, r);
-}
-
 // The handler behind the saved far address, called as an interrupt is.
 void chain_previous(pc::Regs& regs) {
     const pc::Vector& previous = platform.pit_tick.previous;
@@ -58,14 +42,14 @@ void pit_tick_isr_install() {
     platform.pit_tick.previous_offset = r.b.e;
     platform.pit_tick.previous = pc::get_vector(timer_vector);
     pc::dpmi::FarHandler self = pc::dpmi::far_handler(pit_tick_isr);
-    vector_set(self.selector, self.offset);
+    timer_vector_set(self.selector, self.offset);
     counter0_load(pit_tick_divisor);
     pc::sti();
 }
 
 void pit_tick_isr_remove() {
     pc::cli();
-    vector_set(platform.pit_tick.previous_selector, platform.pit_tick.previous_offset);
+    timer_vector_set(platform.pit_tick.previous_selector, platform.pit_tick.previous_offset);
     platform.pit_tick.previous = nullptr;
     counter0_load(0xFFFF);
     pc::sti();
@@ -90,6 +74,21 @@ void timer_callback_remove(TimerCallback routine) {
         break;
     }
     pc::restore_flags(flags);
+}
+
+void counter0_load(std::uint16_t divisor) {
+    pc::outp(0x43, 0x36);
+    pc::outp(0x40, std::uint8_t(divisor));
+    pc::outp(0x40, std::uint8_t(divisor >> 8));
+}
+
+void timer_vector_set(std::uint16_t selector, std::uint32_t offset) {
+    pc::Regs r;
+    r.a.h(0x25);
+    r.a.l(timer_vector);
+    r.ds = selector;
+    r.d.e = offset;
+    pc::int86(0x21, r);
 }
 
 }  // namespace pirovane

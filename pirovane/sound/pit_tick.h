@@ -27,6 +27,11 @@ struct PitTickState {
     pc::Vector previous;
 };
 
+// Counter 0, low byte then high byte, mode 3 (square wave), binary.
+void counter0_load(std::uint16_t divisor);
+// Sets the timer interrupt's (8) vector through DOS.
+void timer_vector_set(std::uint16_t selector, std::uint32_t offset);
+
 void pit_tick_isr(pc::Regs& regs);
 void pit_tick_isr_install();
 void pit_tick_isr_remove();
