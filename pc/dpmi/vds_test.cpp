@@ -9,6 +9,7 @@
 #include "pc/machine.h"
 #include "pc/service_blocks.h"
 #include "pc/test_machine.h"
+#include "pc/dpmi/test_real_mode.h"
 
 namespace pc {
 namespace {
@@ -19,14 +20,7 @@ dpmi::RealModeCall vds_call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_
     dpmi::RealModeCall c;
     c.eax = ax, c.ebx = bx, c.es = es, c.edi = di;
     c.flags = 0x0001;  // a carry the service must clear
-    std::uint8_t block[dpmi::rmcs::size];
-    record_write(dpmi::real_mode_call_codec(), c, block);
-    Regs r;
-    r.a.x(0x0300);
-    r.b.x(0x004B);
-    r.es_edi = block;
-    int86(0x31, r);
-    record_read(dpmi::real_mode_call_codec(), c, block);
+    test::real_mode_interrupt(0x004B, c);
     return c;
 }
 bool carry(const dpmi::RealModeCall& c) { return c.flags & 1; }

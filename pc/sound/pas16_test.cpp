@@ -17,6 +17,7 @@
 #include "pc/sound/pas16_driver.h"
 #include "pc/test_drive.h"
 #include "pc/test_machine.h"
+#include "pc/dpmi/test_real_mode.h"
 
 namespace pc {
 namespace {
@@ -26,14 +27,7 @@ namespace {
 dpmi::RealModeCall multiplex(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
     dpmi::RealModeCall c;
     c.eax = ax, c.ebx = bx, c.ecx = cx, c.edx = dx;
-    std::uint8_t block[dpmi::rmcs::size];
-    record_write(dpmi::real_mode_call_codec(), c, block);
-    Regs r;
-    r.a.x(0x0300);
-    r.b.x(0x002F);
-    r.es_edi = block;
-    int86(0x31, r);
-    record_read(dpmi::real_mode_call_codec(), c, block);
+    test::real_mode_interrupt(0x002F, c);
     return c;
 }
 

@@ -10,6 +10,7 @@
 #include "pc/dma.h"
 #include "pc/machine.h"
 #include "pc/sound/mixer.h"
+#include "pc/sound/test_card.h"
 #include "pc/test_machine.h"
 
 namespace pc {
@@ -67,22 +68,7 @@ int vector_of(int irq) { return irq < 8 ? 8 + irq : 0x70 + irq - 8; }
 // What an unsigned 8-bit byte 80h + i sounds as.
 std::int16_t level_of(int i) { return std::int16_t(std::int8_t(std::uint8_t(i)) * 256); }
 
-// Programs a DMA channel (memory to card, or card to memory).
-void dma_program(int ch, std::uint8_t mode, std::uint32_t linear, std::uint32_t units) {
-    bool word = ch >= 4;
-    std::uint32_t a = word ? (linear >> 1) & 0xFFFF : linear & 0xFFFF;
-    std::uint16_t addr_port = word ? std::uint16_t(0xC0 + 4 * (ch - 4)) : std::uint16_t(2 * ch);
-    static const std::uint16_t pages[8] = {0x87, 0x83, 0x81, 0x82, 0x8F, 0x8B, 0x89, 0x8A};
-    outp(word ? 0xD4 : 0x0A, std::uint8_t((ch & 3) | 4));
-    outp(word ? 0xD8 : 0x0C, 0);
-    outp(word ? 0xD6 : 0x0B, std::uint8_t(mode | (ch & 3)));
-    outp(addr_port, std::uint8_t(a));
-    outp(addr_port, std::uint8_t(a >> 8));
-    outp(std::uint16_t(addr_port + (word ? 2 : 1)), std::uint8_t(units - 1));
-    outp(std::uint16_t(addr_port + (word ? 2 : 1)), std::uint8_t((units - 1) >> 8));
-    outp(pages[ch], std::uint8_t(linear >> 16));
-    outp(word ? 0xD4 : 0x0A, std::uint8_t(ch & 3));
-}
+using test::dma_program;
 
 std::uint16_t dma_count(int ch) {
     bool word = ch >= 4;

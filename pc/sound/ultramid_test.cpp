@@ -18,6 +18,7 @@
 #include "pc/test_drive.h"
 #include "pc/sound/test_sound.h"
 #include "pc/test_machine.h"
+#include "pc/dpmi/test_real_mode.h"
 
 namespace pc {
 namespace {
@@ -88,14 +89,7 @@ struct Bridge {
         dpmi::RealModeCall c;
         c.eax = ax, c.ebx = bx, c.ecx = cx, c.edx = dx, c.es = es, c.edi = di;
         c.ss = seg, c.sp = stack;
-        std::uint8_t block[dpmi::rmcs::size];
-        record_write(dpmi::real_mode_call_codec(), c, block);
-        Regs r;
-        r.a.x(0x0300);
-        r.b.l(0x66);
-        r.es_edi = block;
-        int86(0x31, r);
-        record_read(dpmi::real_mode_call_codec(), c, block);
+        test::real_mode_interrupt(0x66, c);
         Regs out;
         out.a.e = c.eax, out.b.e = c.ebx, out.c.e = c.ecx, out.d.e = c.edx;
         return out;
